@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QHash>
+#include <QByteArray>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
+
+namespace quillon::platform::linux_ {
+
+/// One connection of our own to the X server, read through a socket notifier
+/// on the main thread (nothing is polled). Facilities that need events of
+/// their own (raw input, window changes) each open one, so their event masks
+/// and grabs never disturb Qt's connection or one another.
+class X11Connection final : public QObject {
+public:
+    /// Connects to $DISPLAY; none when there is no X server.
+    static std::unique_ptr<X11Connection> open();
+    ~X11Connection() override;
+
+    xcb_connection_t* get() const { return m_conn; }
+    xcb_screen_t* screen() const { return m_screen; }
+    xcb_window_t root() const { return m_screen->root; }
+    /// False once the server has closed the connection.
+    bool isAlive() const;
+
+    /// The atom of a name, interned once and cached.
+    xcb_atom_t atom(const char* name);
+    /// Interns several atoms in one round trip.
+    void internAtoms(std::initializer_list<const char*> names);
+
+    /// Handlers see every event and error of this connection, in order.
+    int addEventHandler(std::function<void(const xcb_generic_event_t*)> handler);
+    void removeEventHandler(int token);
+
+    /// Sends queued requests, then reads events that may already have arrived:
+    /// a reply wait can pull events into xcb's queue without the socket ever
+    /// becoming readable again.
+    void flush();
+    /// Handles every event in xcb's queue now.
+    void dispatchPending();
+
+private:
+    X11Connection(xcb_connection_t* conn, xcb_screen_t* screen);
+
+    xcb_connection_t* m_conn = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
+    QHash<QByteArray, xcb_atom_t> m_atoms;
+    std::map<int, std::function<void(const xcb_generic_event_t*)>> m_handlers;
+    int m_lastToken = 0;
+    bool m_dispatchQueued = false;
+};
+
+/// A reply of xcb, freed with free().
+template <typename T>
+struct XcbFree {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T>
+using XcbReply = std::unique_ptr<T, XcbFree<T>>;
+
+} // namespace quillon::platform::linux_
