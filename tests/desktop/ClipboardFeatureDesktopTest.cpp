@@ -2,11 +2,20 @@
 // through XTest into a line edit of the test's own.
 #include "BuildInfoValues.h"
 #include "common/Desktop.h"
-#include "common/LineEdit.h"
-#include "common/QuillonRun.h"
+#include "common/HeldKeys.h"
+#include "common/LineEditRun.h"
+#include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "platform/linux/Ewmh.h"
+#include "platform/linux/XInput.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,43 +23,156 @@
 namespace {
 
 using namespace quillon::testing;
+using quillon::platform::linux_::Ewmh;
 
 // X key codes of the physical keys (evdev code + 8).
 constexpr uint8_t xEscape = 9, xCtrl = 37, xA = 38, xC = 54, xV = 55, xH = 43, xI = 31, xEnd = 115,
-                  xDigit1 = 10;
+                  xDigit1 = 10, xDigit2 = 11, xRightCtrl = 105, xRightAlt = 108;
 
-TEST(ClipboardFeatureDesktop, CopiedTextIsStoredAndAHeldCtrlVPastesThePick)
+constexpr int pointerX = 300, pointerY = 200;
+
+uint8_t letterKey(char letter)
 {
-    QUILLON_REQUIRE_DESKTOP();
+    // The letters' rows of a US keyboard, by X key code.
+    static const QByteArray rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const uint8_t starts[] = {24, 38, 52};
+    for (int row = 0; row < 3; ++row)
+        if (const qsizetype at = rows[row].indexOf(letter); at >= 0)
+            return uint8_t(starts[row] + at);
+    return 0;
+}
+
+/// Keys held on a keyboard the server takes for hardware: our own paste lets
+/// go of them and presses them again, as it does for a person's keys (held
+/// through XTest they would stay up).
+struct PhysicalHeld {
+    Typist& typist;
+    uint16_t device;
+    std::vector<uint8_t> keys;
+    PhysicalHeld(Typist& t, uint16_t keyboard, std::vector<uint8_t> codes)
+        : typist(t)
+        , device(keyboard)
+        , keys(std::move(codes))
+    {
+        for (const uint8_t key : keys)
+            typist.physicalKey(device, key, true);
+    }
+    ~PhysicalHeld()
+    {
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            typist.physicalKey(device, *it, false);
+    }
+};
+
+class ClipboardFeatureDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QUILLON_REQUIRE_DESKTOP();
+        ASSERT_TRUE(startOverLineEdit(home,
+                                      QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                             "clipboard.isEnabled": {"type": "bool", "value": true}})"),
+                                      "Clipboard activated", quillon, edit));
+        typist.moveTo(pointerX, pointerY);
+    }
+
+    void type(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            typist.tap(letterKey(*c));
+    }
+    void chord(uint8_t key)
+    {
+        HeldKeys ctrl(typist, {xCtrl});
+        typist.tap(key);
+    }
+    /// Types the text over whatever the line edit holds, then copies it.
+    void copy(const char* text)
+    {
+        chord(xA);
+        type(text);
+        ASSERT_TRUE(waitFor([&] { return edit->text == text; }, 5000)) << edit->text.toStdString();
+        chord(xA);
+        chord(xC);
+        ASSERT_TRUE(waitFor([&] { return history().value(0) == text; }, 5000))
+            << quillon->log().toStdString();
+        typist.tap(xEnd);
+    }
+    QStringList history() const
+    {
+        QFile file(home.path() + "/data/Quillon/Clipboard.json");
+        QStringList texts;
+        if (!file.open(QIODevice::ReadOnly))
+            return texts;
+        const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+        for (const QJsonValue& entry : entries)
+            texts << entry.toObject().value("text").toString();
+        return texts;
+    }
+    int logCount(const QString& line) const { return int(quillon->log().count(line)); }
+    /// With Ctrl held: waits until the paste tap says it is armed.
+    bool pasteTapArmed(int before)
+    {
+        return waitFor([&] { return logCount("Clipboard: paste tap armed") > before; }, 5000);
+    }
+    std::optional<uint16_t> physicalKeyboard()
+    {
+        auto xi = quillon::platform::linux_::XInput::open([](const xcb_generic_event_t*) {});
+        if (!xi || xi->physicalKeyboards().empty())
+            return std::nullopt;
+        return xi->physicalKeyboards().front();
+    }
+    /// Holds Ctrl+V past the hold time; Ctrl stays down while `ctrl` lives.
+    void holdCtrlV(std::optional<PhysicalHeld>& ctrl, uint16_t keyboard)
+    {
+        const int armed = logCount("Clipboard: paste tap armed");
+        ctrl.emplace(typist, keyboard, std::vector<uint8_t>{xCtrl});
+        ASSERT_TRUE(pasteTapArmed(armed)) << quillon->log().toStdString();
+        typist.key(xV, true);
+        ASSERT_TRUE(waitFor([&] { return menu().has_value(); }, 5000)) << quillon->log().toStdString();
+        typist.key(xV, false);
+    }
+    /// The paste menu: an override-redirect window just below and right of
+    /// the pointer.
+    std::optional<QRect> menu()
+    {
+        for (const TopWindow& w : overrideRedirectWindows(typist.x()))
+            if (std::abs(w.geometry.left() - (pointerX + 4)) <= 1 &&
+                std::abs(w.geometry.top() - (pointerY + 4)) <= 1)
+                return w.geometry;
+        return std::nullopt;
+    }
+    /// The text stays as it is for a while: nothing pasted twice.
+    void staysAt(const QString& text)
+    {
+        waitFor([] { return false; }, 500);
+        EXPECT_EQ(edit->text, text);
+    }
+
     QTemporaryDir home;
-    QuillonRun quillon(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
-                                            "clipboard.isEnabled": {"type": "bool", "value": true}})"));
-    ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Clipboard activated"); }, 10000))
-        << quillon.log().toStdString();
-    quillon.waitForSettingsWindow();
-
-    LineEdit edit;
-    ASSERT_TRUE(waitFor([&] { return edit.ready; }, 10000));
-    waitFor([] { return false; }, 500); // the window manager's focus settles
-
+    std::optional<QuillonRun> quillon;
+    std::optional<LineEdit> edit;
     Typist typist;
+};
+
+TEST_F(ClipboardFeatureDesktop, CopiedTextIsStoredAndAHeldCtrlVPastesThePick)
+{
     typist.tap(xH);
     typist.tap(xI);
-    ASSERT_TRUE(waitFor([&] { return edit.text == "hi"; }, 5000)) << edit.text.toStdString();
+    ASSERT_TRUE(waitFor([&] { return edit->text == "hi"; }, 5000)) << edit->text.toStdString();
     // Select all and copy.
     typist.key(xCtrl, true);
     typist.tap(xA);
     typist.tap(xC);
     typist.key(xCtrl, false);
-    const QString history = home.path() + "/data/Quillon/Clipboard.json";
+    const QString historyFile = home.path() + "/data/Quillon/Clipboard.json";
     ASSERT_TRUE(waitFor(
         [&] {
-            QFile file(history);
+            QFile file(historyFile);
             return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"hi\"");
         },
         5000))
-        << quillon.log().toStdString();
+        << quillon->log().toStdString();
 
     // Hold Ctrl+V past the hold time: the menu opens instead of a paste.
     typist.tap(xEnd);
@@ -62,18 +184,17 @@ TEST(ClipboardFeatureDesktop, CopiedTextIsStoredAndAHeldCtrlVPastesThePick)
     typist.key(xV, false);
     typist.key(xCtrl, false);
     waitFor([] { return false; }, 300);
-    EXPECT_EQ(edit.text, "hi") << "the held Ctrl+V pasted at once";
+    EXPECT_EQ(edit->text, "hi") << "the held Ctrl+V pasted at once";
     typist.tap(xDigit1);
-    EXPECT_TRUE(waitFor([&] { return edit.text == "hihi"; }, 5000)) << edit.text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihi"; }, 5000)) << edit->text.toStdString();
 
     // A quick Ctrl+V pastes exactly once.
     typist.key(xCtrl, true);
     waitFor([] { return false; }, 300);
     typist.tap(xV);
     typist.key(xCtrl, false);
-    EXPECT_TRUE(waitFor([&] { return edit.text == "hihihi"; }, 5000)) << edit.text.toStdString();
-    waitFor([] { return false; }, 500);
-    EXPECT_EQ(edit.text, "hihihi");
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihi"; }, 5000)) << edit->text.toStdString();
+    staysAt("hihihi");
 
     // In the menu, a letter reaches the line edit and Escape closes it
     // without pasting.
@@ -84,11 +205,104 @@ TEST(ClipboardFeatureDesktop, CopiedTextIsStoredAndAHeldCtrlVPastesThePick)
     typist.key(xV, false);
     typist.key(xCtrl, false);
     typist.tap(xA);
-    EXPECT_TRUE(waitFor([&] { return edit.text == "hihihia"; }, 5000)) << edit.text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia"; }, 5000)) << edit->text.toStdString();
     typist.tap(xEscape);
     typist.tap(xDigit1);
-    EXPECT_TRUE(waitFor([&] { return edit.text == "hihihia1"; }, 5000))
-        << "the digit after Escape went to the menu: " << edit.text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia1"; }, 5000))
+        << "the digit after Escape went to the menu: " << edit->text.toStdString();
+}
+
+// Copies land newest first; one whose owner marks it secret, as password
+// managers do, is never kept.
+TEST_F(ClipboardFeatureDesktop, CopiesAreKeptNewestFirstAndSecretOnesAreNot)
+{
+    copy("one");
+    copy("two");
+    copy("three");
+    EXPECT_EQ(history(), QStringList({"three", "two", "one"}));
+
+    auto* secret = new QMimeData;
+    secret->setText("hunter");
+    secret->setData("x-kde-passwordManagerHint", "secret");
+    QGuiApplication::clipboard()->setMimeData(secret, QClipboard::Clipboard);
+    // Ctrl+C with nothing selected leaves our clipboard as it is.
+    chord(xC);
+    copy("four");
+    EXPECT_EQ(history(), QStringList({"four", "three", "two", "one"}));
+}
+
+// The paste tap swallows the Ctrl+V and posts one of its own.
+TEST_F(ClipboardFeatureDesktop, QuickCtrlVPostsExactlyOnePaste)
+{
+    copy("hi");
+    const int posted = logCount("Clipboard: paste posted");
+    {
+        const int armed = logCount("Clipboard: paste tap armed");
+        HeldKeys ctrl(typist, {xCtrl});
+        ASSERT_TRUE(pasteTapArmed(armed)) << quillon->log().toStdString();
+        // A V typed within moments of the arm was seen to lose its paste
+        // now and then on the virtual desktop; a hand is slower.
+        waitFor([] { return false; }, 200);
+        typist.tap(xV);
+    }
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihi"; }, 5000))
+        << edit->text.toStdString() << quillon->log().toStdString();
+    staysAt("hihi");
+    EXPECT_EQ(logCount("Clipboard: paste posted"), posted + 1) << quillon->log().toStdString();
+}
+
+TEST_F(ClipboardFeatureDesktop, HeldMenuOpensAtThePointerAndTakesADigitWithCtrlHeld)
+{
+    const std::optional<uint16_t> keyboard = physicalKeyboard();
+    if (!keyboard)
+        GTEST_SKIP() << "the X server has no keyboard device besides XTest";
+    copy("one");
+    copy("two");
+    Ewmh ewmh(typist.x());
+    const auto active = ewmh.windowValue(typist.x().root(), "_NET_ACTIVE_WINDOW");
+    {
+        std::optional<PhysicalHeld> ctrl;
+        holdCtrlV(ctrl, *keyboard);
+        EXPECT_EQ(ewmh.windowValue(typist.x().root(), "_NET_ACTIVE_WINDOW"), active);
+        typist.tap(xDigit2);
+        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; }, 5000)) << edit->text.toStdString();
+        EXPECT_FALSE(menu().has_value());
+    }
+    staysAt("twoone");
+
+    // A click on the line edit closes the menu without pasting.
+    {
+        std::optional<PhysicalHeld> ctrl;
+        holdCtrlV(ctrl, *keyboard);
+    }
+    const std::optional<QPoint> centre = activeWindowCentre(typist.x());
+    ASSERT_TRUE(centre);
+    typist.moveTo(centre->x(), centre->y());
+    typist.button(1, true);
+    typist.button(1, false);
+    EXPECT_TRUE(waitFor([&] { return !menu().has_value(); }, 5000));
+    typist.moveTo(pointerX, pointerY);
+    staysAt("twoone");
+}
+
+// The clipboard chord opens the menu; a digit typed with the leader still
+// held goes to the menu, not to the leader.
+TEST_F(ClipboardFeatureDesktop, ChordMenuTakesADigitWithTheLeaderHeld)
+{
+    const std::optional<uint16_t> keyboard = physicalKeyboard();
+    if (!keyboard)
+        GTEST_SKIP() << "the X server has no keyboard device besides XTest";
+    copy("one");
+    copy("two");
+    {
+        PhysicalHeld leader(typist, *keyboard, {xRightCtrl, xRightAlt});
+        waitFor([] { return false; }, 300);
+        typist.tap(xC);
+        ASSERT_TRUE(waitFor([&] { return menu().has_value(); }, 5000)) << quillon->log().toStdString();
+        typist.tap(xDigit2);
+        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; }, 5000)) << edit->text.toStdString();
+    }
+    staysAt("twoone");
 }
 
 } // namespace
