@@ -37,4 +37,10 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+void nothingHappensFor(int ms, const char* reason)
+{
+    Q_UNUSED(reason);
+    waitFor([] { return false; }, ms);
+}
+
 } // namespace quillon::testing

@@ -22,6 +22,13 @@ constexpr int patientMs = 15000;
 /// Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = patientMs);
 
+/// The one fixed wait a desktop test may make: when it checks that
+/// something does NOT happen (no second paste, no menu, no window), it gives
+/// that thing `ms` to show up, spinning the event loop meanwhile. `reason`
+/// names what is being given the chance; keep `ms` short. Never use it to
+/// wait for something that should happen: wait for that event instead.
+void nothingHappensFor(int ms, const char* reason);
+
 } // namespace quillon::testing
 
 /// Skips a desktop test when there is no virtual desktop.
