@@ -7,14 +7,15 @@
 
 namespace quillon::platform {
 
-/// Small previews of files for the shelf's cards: an image scaled to fill the
-/// asked size, a PDF's first page. The work runs off the main thread; the
+/// Small previews of files for the shelf's cards: the middle of an image, or
+/// of a PDF's first page, scaled to fill the asked size. The work runs off the main thread; the
 /// answer comes back on it.
 class Thumbnails {
 public:
     virtual ~Thumbnails() = default;
 
-    /// Asks for the preview of `path` at `pixelSize` (aspect fill). `done` runs
+    /// Asks for the preview of `path` at `pixelSize` (aspect fill, cut to that
+    /// size). `done` runs
     /// on the main thread with the image, or with a null image when the file
     /// has no preview (an unknown type, a corrupt or vanished file). Answers an
     /// id for `cancel`.

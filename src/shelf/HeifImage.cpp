@@ -40,18 +40,11 @@ bool fitsAllocationLimit(int width, int height)
     return qint64(width) * height * 4 <= qint64(limitMiB) * 1024 * 1024;
 }
 
-} // namespace
-
-QImage HeifImage::read(const QString& path)
+// The primary image of a context that has read a file or its bytes.
+QImage primaryImage(heif_context* context)
 {
-    Context context(heif_context_alloc());
-    if (!context)
-        return {};
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code !=
-        heif_error_Ok)
-        return {};
     heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+    if (heif_context_get_primary_image_handle(context, &rawHandle).code != heif_error_Ok)
         return {};
     Handle handle(rawHandle);
     // The handle's size is the one after rotation; checking it before the
@@ -75,6 +68,29 @@ QImage HeifImage::read(const QString& path)
     // copy(): the pixels must outlive the libheif image released below.
     return QImage(data, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888)
         .copy();
+}
+
+} // namespace
+
+QImage HeifImage::read(const QString& path)
+{
+    Context context(heif_context_alloc());
+    if (!context ||
+        heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code !=
+            heif_error_Ok)
+        return {};
+    return primaryImage(context.get());
+}
+
+QImage HeifImage::fromData(const QByteArray& data)
+{
+    Context context(heif_context_alloc());
+    // The context reads the bytes in place: `data` outlives it.
+    if (!context || heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                               size_t(data.size()), nullptr)
+                            .code != heif_error_Ok)
+        return {};
+    return primaryImage(context.get());
 }
 
 bool HeifImage::write(const QImage& source, const QString& path, int quality)

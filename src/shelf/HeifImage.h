@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -14,6 +15,8 @@ public:
     /// when the file does not decode or would take more memory than Qt's image
     /// allocation limit allows.
     static QImage read(const QString& path);
+    /// The same for a file's content in memory.
+    static QImage fromData(const QByteArray& data);
     /// Encodes as HEVC at `quality` (0–100); false when no encoder is present
     /// or the file cannot be written.
     static bool write(const QImage& image, const QString& path, int quality);

@@ -39,17 +39,21 @@ public:
     /// false when the drop carries nothing usable.
     static bool receive(const DragData& drag, Completion completion);
 
-private:
+    /// Image data kept as a file when no file arrives: its bytes and a plain
+    /// name inside the drop's folder.
     struct SnapshotEntry {
         QByteArray data;
         QString name;
     };
     using Snapshot = std::vector<SnapshotEntry>;
+    /// The image data of each item, the preferred type of each (a TIFF as
+    /// PNG pixels), named as the promises name their files or numbered.
+    static Snapshot dataSnapshot(const DragData& drag, const QStringList& names);
 
+private:
     static std::vector<std::shared_ptr<platform::FilePromiseReceiver>> receivers(const DragData& drag);
     static QString scratchDirectory();
     static QList<QUrl> receiveCarbonPromise(const DragData& drag, const QString& folder);
-    static Snapshot dataSnapshot(const DragData& drag, const QStringList& names);
     static void awaitPromises(const std::vector<std::shared_ptr<platform::FilePromiseReceiver>>& receivers,
                               const QString& folder, Snapshot snapshot, Completion completion);
     static void deliver(const PromiseWait& wait, const QString& folder, const Snapshot& snapshot,

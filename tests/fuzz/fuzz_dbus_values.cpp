@@ -7,6 +7,7 @@
 // that were sent, an object manager's objects to their paths and interfaces,
 // and a list of byte strings to as many strings.
 
+#include "fuzz/FuzzSupport.h"
 #include "platform/linux/DBusValues.h"
 
 #include <QCoreApplication>
@@ -27,14 +28,9 @@
 
 using namespace quillon::platform::linux_;
 using Interfaces = QMap<QString, QVariantMap>;
+using quillon::fuzz::require;
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 /// Reads fuzzer bytes as a small tree of D-Bus values.
 class Builder {

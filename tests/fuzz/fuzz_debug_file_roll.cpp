@@ -3,6 +3,7 @@
 // two or more lines always drops something, and the header carried over is
 // a header line from the part dropped.
 
+#include "fuzz/FuzzSupport.h"
 #include "support/FileLog.h"
 
 #include <QDateTime>
@@ -13,16 +14,7 @@
 #include <cstring>
 
 using namespace quillon;
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using quillon::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,6 +2,7 @@
 // every value it reads, escaped again by the desktop-entry rules into a new
 // entry, reads back the same.
 
+#include "fuzz/FuzzSupport.h"
 #include "platform/linux/DesktopEntry.h"
 
 #include <QSet>
@@ -12,14 +13,9 @@
 
 using namespace quillon;
 using platform::linux_::DesktopEntry;
+using quillon::fuzz::require;
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // The writer's side of the escapes: backslash, the four named ones, and any
 // other blank a reader would trim from the ends.

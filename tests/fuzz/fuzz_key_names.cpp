@@ -3,6 +3,7 @@
 // crashing: keycaps written out one per word split into the same keycaps,
 // and a text without modifier glyphs reads as itself.
 
+#include "fuzz/FuzzSupport.h"
 #include "input/HotkeyFormat.h"
 #include "support/KeyNames.h"
 
@@ -10,16 +11,7 @@
 #include <cstdlib>
 
 using namespace quillon;
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using quillon::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,6 +3,7 @@
 // without changing anything.
 
 #include "fakes/FakePlatform.h"
+#include "fuzz/FuzzSupport.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDocument.h"
 
@@ -10,16 +11,7 @@
 #include <cstdlib>
 
 using namespace quillon;
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using quillon::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -64,6 +64,10 @@ TEST_F(EdgeTilingTest, KWinSidesOrTop)
         {"[Windows]\nElectricBorderTiling=false\nElectricBorderMaximize=false\n", false},
         {"[Other]\nElectricBorderTiling=false\nElectricBorderMaximize=false\n", true},
         {"[Windows\nnot a file of settings\n", true},
+        // Booleans as KConfig writes and reads them; the last of a key counts.
+        {"# KWin\n[Windows]\n ElectricBorderTiling = off\nElectricBorderMaximize[$i]=No\n", false},
+        {"[Windows]\nElectricBorderTiling=0\nElectricBorderMaximize=false\nElectricBorderMaximize=maybe\n",
+         true},
     };
     for (const auto& [text, expected] : cases) {
         QFile::remove(config.path() + "/kwinrc");

@@ -104,6 +104,10 @@ TEST_F(LoginItemTest, ExecQuoting)
         {"/opt/a$b/quillon", "\"/opt/a\\\\$b/quillon\""},
         {"/opt/100%/quillon", "/opt/100%%/quillon"},
         {"/opt/back\\slash", "\"/opt/back\\\\\\\\slash\""},
+        // A line break would end the entry's line; other white space would
+        // split the program or be trimmed off.
+        {"/opt/line\nbreak", "\"/opt/line\\nbreak\""},
+        {"/opt/no\u00a0break\u00a0", "\"/opt/no\u00a0break\u00a0\""},
     };
     for (const auto& [program, exec] : cases)
         EXPECT_EQ(AutostartLoginItem::quoteExec(program), exec) << program;

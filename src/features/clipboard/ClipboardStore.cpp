@@ -181,32 +181,43 @@ std::optional<std::pair<std::vector<ClipboardEntry>, bool>> ClipboardStore::deco
     return std::pair{std::move(*pins), manual.toBool()};
 }
 
+ClipboardStore::Loaded ClipboardStore::parse(const std::optional<QByteArray>& history,
+                                             const std::optional<QByteArray>& pins)
+{
+    Loaded loaded;
+    if (history) {
+        if (auto list = decode(*history))
+            loaded.entries = std::move(*list);
+        else
+            loaded.historyDamaged = true;
+    }
+    if (pins) {
+        if (auto decoded = decodePins(*pins)) {
+            loaded.pinned = std::move(decoded->first);
+            loaded.pinsManualOrder = decoded->second;
+        } else {
+            loaded.pinsDamaged = true;
+        }
+    }
+    cap(loaded.entries);
+    cap(loaded.pinned);
+    if (loaded.pinned.empty())
+        loaded.pinsManualOrder = false;
+    return loaded;
+}
+
 void ClipboardStore::load()
 {
     drainQueue();
     m_loaded = true;
-    entries.clear();
-    pinned.clear();
-    pinsManualOrder = false;
-
-    if (const std::optional<QByteArray> data = readFile(m_fileURL)) {
-        if (auto list = decode(*data))
-            entries = std::move(*list);
-        else
-            setAside(m_fileURL);
-    }
-    if (const std::optional<QByteArray> data = readFile(m_pinsURL)) {
-        if (auto pins = decodePins(*data)) {
-            pinned = std::move(pins->first);
-            pinsManualOrder = pins->second;
-        } else {
-            setAside(m_pinsURL);
-        }
-    }
-    cap(entries);
-    cap(pinned);
-    if (pinned.empty())
-        pinsManualOrder = false;
+    Loaded loaded = parse(readFile(m_fileURL), readFile(m_pinsURL));
+    if (loaded.historyDamaged)
+        setAside(m_fileURL);
+    if (loaded.pinsDamaged)
+        setAside(m_pinsURL);
+    entries = std::move(loaded.entries);
+    pinned = std::move(loaded.pinned);
+    pinsManualOrder = loaded.pinsManualOrder;
 }
 
 void ClipboardStore::loadIfNeeded()

@@ -105,6 +105,17 @@ public:
     /// A pins document in either form; none when it is neither.
     static std::optional<std::pair<std::vector<ClipboardEntry>, bool>> decodePins(const QByteArray& data);
 
+    /// What `load` takes from the two files' contents (none: no file).
+    struct Loaded {
+        std::vector<ClipboardEntry> entries;
+        std::vector<ClipboardEntry> pinned;
+        bool pinsManualOrder = false;
+        /// The file was read but decodes as none of its forms.
+        bool historyDamaged = false;
+        bool pinsDamaged = false;
+    };
+    static Loaded parse(const std::optional<QByteArray>& history, const std::optional<QByteArray>& pins);
+
 private:
     void refrontPinIfNeeded(const QString& text);
     void queueWrite(const QString& path, QByteArray data);

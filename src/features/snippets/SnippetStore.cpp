@@ -122,8 +122,13 @@ void SnippetStore::remove(const QUuid& id)
 
 QJsonArray SnippetStore::exportEntries()
 {
+    return exportEntries(all());
+}
+
+QJsonArray SnippetStore::exportEntries(const std::vector<Snippet>& list)
+{
     QJsonArray array;
-    for (const Snippet& snippet : all())
+    for (const Snippet& snippet : list)
         array.append(QJsonObject{{triggerKey, snippet.trigger}, {bodyKey, snippet.body}});
     return array;
 }
@@ -131,6 +136,14 @@ QJsonArray SnippetStore::exportEntries()
 int SnippetStore::importEntries(const QJsonArray& entries)
 {
     std::vector<Snippet> list = all();
+    const int count = importEntries(list, entries);
+    if (count > 0)
+        persist(std::move(list));
+    return count;
+}
+
+int SnippetStore::importEntries(std::vector<Snippet>& list, const QJsonArray& entries)
+{
     int count = 0;
     for (const QJsonValue& entry : entries) {
         const QJsonObject object = entry.toObject();
@@ -151,8 +164,6 @@ int SnippetStore::importEntries(const QJsonArray& entries)
         list.push_back({uuidSource(), trigger, body.toString()});
         ++count;
     }
-    if (count > 0)
-        persist(std::move(list));
     return count;
 }
 

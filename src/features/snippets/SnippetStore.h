@@ -43,6 +43,10 @@ public:
     /// snippet of its trigger and goes to the end with a new id. Answers how
     /// many were taken; writes the file when any was.
     int importEntries(const QJsonArray& entries);
+    /// The same on a list in memory: what `exportEntries` and
+    /// `importEntries` do before the file is written.
+    static QJsonArray exportEntries(const std::vector<Snippet>& list);
+    static int importEntries(std::vector<Snippet>& list, const QJsonArray& entries);
 
     /// Triggers are equal when their lower-case forms are.
     static bool sameTrigger(const QString& a, const QString& b);

@@ -22,10 +22,11 @@ QString AutostartLoginItem::entryPath() const
 
 QString AutostartLoginItem::quoteExec(const QString& program)
 {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    // Any white space counts: readers split words and trim values on all of it.
+    static const QString reserved = QStringLiteral("\"'\\><~|&;$*?#()`");
     bool needsQuotes = program.isEmpty();
     for (const QChar c : program)
-        needsQuotes |= reserved.contains(c);
+        needsQuotes |= reserved.contains(c) || c.isSpace();
     QString argument = program;
     if (needsQuotes) {
         QString quoted;
@@ -36,8 +37,11 @@ QString AutostartLoginItem::quoteExec(const QString& program)
         }
         argument = QLatin1Char('"') + quoted + QLatin1Char('"');
     }
-    // The string rules of the file apply before the quoting rules.
+    // The string rules of the file apply before the quoting rules; a line
+    // break would end the line.
     argument.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    argument.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    argument.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     argument.replace(QLatin1Char('%'), QStringLiteral("%%"));
     return argument;
 }
@@ -58,11 +62,15 @@ LoginItem::Status AutostartLoginItem::status()
     QFile file(entryPath());
     if (!file.open(QIODevice::ReadOnly))
         return Status::notRegistered;
-    // Only the keys that switch an entry off count; any Exec (even one
-    // written by hand) starts something at login.
+    return statusOf(file.readAll());
+}
+
+LoginItem::Status AutostartLoginItem::statusOf(const QByteArray& text)
+{
+    // Any Exec (even one written by hand) starts something at login.
     bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inEntry = line == QLatin1String("[Desktop Entry]");
             continue;

@@ -16,6 +16,9 @@ public:
     std::optional<QString> unregisterItem() override;
 
     QString entryPath() const;
+    /// The status an entry's text gives: only the keys that switch an entry
+    /// off count.
+    static Status statusOf(const QByteArray& text);
     /// The entry's text, with `executable` on the Exec line.
     static QByteArray entry(const QString& executable);
     /// A program path as one argument of an Exec line: quoted when it holds

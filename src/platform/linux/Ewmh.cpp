@@ -1,5 +1,7 @@
 #include "platform/linux/Ewmh.h"
 
+#include "platform/linux/XProperty.h"
+
 #include <QStringList>
 #include <QSysInfo>
 #include <xcb/randr.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 namespace quillon::platform::linux_ {
 
@@ -22,31 +25,9 @@ XcbReply<xcb_get_property_reply_t> property(X11Connection& x, xcb_window_t windo
     return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(x.get(), cookie, nullptr));
 }
 
-std::vector<uint32_t> words(const xcb_get_property_reply_t* reply)
-{
-    if (!reply || reply->format != 32 || reply->type == XCB_ATOM_NONE)
-        return {};
-    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    const int count = xcb_get_property_value_length(reply) / 4;
-    return std::vector<uint32_t>(data, data + count);
-}
-
-std::optional<uint32_t> firstWord(const xcb_get_property_reply_t* reply)
-{
-    const auto values = words(reply);
-    if (values.empty())
-        return std::nullopt;
-    return values.front();
-}
-
-std::optional<QString> text(const xcb_get_property_reply_t* reply, bool utf8)
-{
-    if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE)
-        return std::nullopt;
-    const char* data = static_cast<const char*>(xcb_get_property_value(reply));
-    const int length = xcb_get_property_value_length(reply);
-    return utf8 ? QString::fromUtf8(data, length) : QString::fromLatin1(data, length);
-}
+using XProperty::firstWord;
+using XProperty::text;
+using XProperty::words;
 
 using PropertyCookie = std::optional<xcb_get_property_cookie_t>;
 
@@ -141,10 +122,11 @@ std::optional<QString> Ewmh::utf8(xcb_window_t window, const char* name)
 
 std::optional<QString> Ewmh::title(xcb_window_t window)
 {
+    // WM_NAME is asked for only when there is no _NET_WM_NAME.
     if (auto name = utf8(window, "_NET_WM_NAME"))
         return name;
-    auto reply = property(m_x, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY);
-    return text(reply.get(), reply && reply->type == m_x.atom("UTF8_STRING"));
+    return XProperty::title(nullptr, property(m_x, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY).get(),
+                            m_x.atom("UTF8_STRING"));
 }
 
 bool Ewmh::supports(std::initializer_list<const char*> names)
@@ -262,30 +244,19 @@ std::vector<ClientInfo> Ewmh::clients(const std::vector<xcb_window_t>& windows, 
             info.exists = attributes != nullptr;
             info.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             if (geometry && origin) {
-                QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-                if (extents.size() == 4) {
-                    info.frameExtents = {int(extents[0]), int(extents[1]), int(extents[2]), int(extents[3])};
-                    frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-                }
-                if (gtkExtents.size() == 4) {
-                    info.gtkFrameExtents = {int(gtkExtents[0]), int(gtkExtents[1]), int(gtkExtents[2]),
-                                            int(gtkExtents[3])};
-                    frame.adjust(int(gtkExtents[0]), int(gtkExtents[2]), -int(gtkExtents[1]), -int(gtkExtents[3]));
-                }
-                info.frame = frame;
+                info.frameExtents = XProperty::extents(extents);
+                info.gtkFrameExtents = XProperty::extents(gtkExtents);
+                info.frame =
+                    XProperty::frame(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
+                                     info.frameExtents, info.gtkFrameExtents);
             }
         }
-        if (fields & ClientInfo::Title) {
-            info.title = text(replyOf(m_x, k.netName).get(), true);
-            auto wmName = replyOf(m_x, k.wmName);
-            if (!info.title)
-                info.title = text(wmName.get(), wmName && wmName->type == utf8Type);
-        }
+        if (fields & ClientInfo::Title)
+            info.title =
+                XProperty::title(replyOf(m_x, k.netName).get(), replyOf(m_x, k.wmName).get(), utf8Type);
         if (fields & ClientInfo::AppHints) {
-            const QString wmClass = text(replyOf(m_x, k.wmClass).get(), false).value_or(QString());
-            const QStringList parts = wmClass.split(QChar(0));
-            info.wmInstance = parts.value(0);
-            info.wmClass = parts.value(1);
+            std::tie(info.wmInstance, info.wmClass) =
+                XProperty::instanceAndClass(replyOf(m_x, k.wmClass).get());
             info.gtkApplicationId = text(replyOf(m_x, k.gtkId).get(), true).value_or(QString());
             info.kdeDesktopFile = text(replyOf(m_x, k.kdeFile).get(), true).value_or(QString());
         }

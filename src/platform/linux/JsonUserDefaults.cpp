@@ -44,25 +44,17 @@ void JsonDefaultsStore::load()
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    QString error;
+    std::optional<Parsed> parsed = parse(bytes, &error);
+    if (!parsed) {
         // Never overwrite a file we could not read: keep it for the person to inspect.
         const QString aside = AtomicFile::moveAside(m_path, platform().clock().now());
         logError(QStringLiteral("Settings file %1 is not valid (%2); moved aside as %3, starting empty")
-                     .arg(m_path, error.error != QJsonParseError::NoError ? error.errorString()
-                                                                         : QStringLiteral("not an object"),
-                          aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
+                     .arg(m_path, error, aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
         return;
     }
-    const QJsonObject values = doc.object();
-    QStringList unreadable;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (auto value = PlistValue::fromTaggedJson(it.value()))
-            m_values.insert(it.key(), *value);
-        else
-            unreadable << QLatin1Char('"') + it.key() + QLatin1Char('"');
-    }
+    m_values = std::move(parsed->values);
+    const QStringList& unreadable = parsed->unreadable;
     if (unreadable.isEmpty())
         return;
     // The next save would drop what could not be read: keep the file as it
@@ -75,13 +67,39 @@ void JsonDefaultsStore::load()
         save();
 }
 
+std::optional<JsonDefaultsStore::Parsed> JsonDefaultsStore::parse(const QByteArray& bytes, QString* error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error)
+            *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                  : QStringLiteral("not an object");
+        return std::nullopt;
+    }
+    Parsed parsed;
+    const QJsonObject values = doc.object();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (auto value = PlistValue::fromTaggedJson(it.value()))
+            parsed.values.insert(it.key(), *value);
+        else
+            parsed.unreadable << QLatin1Char('"') + it.key() + QLatin1Char('"');
+    }
+    return parsed;
+}
+
+QByteArray JsonDefaultsStore::encode(const QMap<QString, PlistValue>& values)
+{
+    QJsonObject object;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        object.insert(it.key(), it.value().toTaggedJson());
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
 void JsonDefaultsStore::save()
 {
-    QJsonObject values;
-    for (auto it = m_values.begin(); it != m_values.end(); ++it)
-        values.insert(it.key(), it.value().toTaggedJson());
     QString error;
-    if (!AtomicFile::write(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented), &error))
+    if (!AtomicFile::write(m_path, encode(m_values), &error))
         logError(QStringLiteral("Settings file %1 could not be written: %2").arg(m_path, error));
 }
 

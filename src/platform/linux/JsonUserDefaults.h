@@ -2,8 +2,11 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QByteArray>
+
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quillon::platform::linux_ {
 
@@ -21,6 +24,17 @@ public:
     QStringList storedKeys() const override { return m_values.keys(); }
 
     QString path() const { return m_path; }
+
+    /// What a load takes from a file's bytes: the values it can read and the
+    /// keys of those it cannot. None when the bytes are no JSON object;
+    /// `error` then says why.
+    struct Parsed {
+        QMap<QString, PlistValue> values;
+        QStringList unreadable;
+    };
+    static std::optional<Parsed> parse(const QByteArray& bytes, QString* error = nullptr);
+    /// The bytes a save writes for these values.
+    static QByteArray encode(const QMap<QString, PlistValue>& values);
 
 private:
     void load();

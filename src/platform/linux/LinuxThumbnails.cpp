@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "shelf/HeifImage.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <poppler-qt6.h>
@@ -11,38 +12,66 @@ namespace quillon::platform {
 
 namespace {
 
-// The size that covers `box` with `size`'s proportions.
-QSize fillSize(const QSize& size, const QSize& box)
+// The middle of an image of `size` in the proportions of `box`: what a card
+// of that box shows of it, filled.
+QRect shownPart(const QSize& size, const QSize& box)
 {
-    if (size.isEmpty())
-        return box;
-    return size.scaled(box, Qt::KeepAspectRatioByExpanding);
+    const QSize shown = box.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return QRect(QPoint((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2), shown);
 }
 
+// The image as the card shows it, at the card's size. Only the part shown is
+// scaled: a picture of extreme proportions costs no more than any other.
 QImage fitted(const QImage& image, const QSize& box)
 {
-    if (image.isNull())
+    if (image.isNull() || box.isEmpty())
         return {};
-    return image.scaled(fillSize(image.size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.size() == box)
+        return image;
+    return image.copy(shownPart(image.size(), box))
+        .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage pdfPage(const QString& path, const QSize& box)
+QImage pdfPage(const std::unique_ptr<Poppler::Document>& document, const QSize& box)
 {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked() || document->numPages() < 1)
+    if (!document || document->isLocked() || document->numPages() < 1 || box.isEmpty())
         return {};
     const std::unique_ptr<Poppler::Page> page = document->page(0);
     if (!page)
         return {};
     const QSizeF points = page->pageSizeF();
-    if (points.isEmpty())
+    // The resolution at which the page covers the box, and the page's size
+    // in pixels there. Only the middle the card shows is rendered; a page
+    // whose proportions put that beyond any screen has no preview.
+    const double scale = std::max(box.width() / points.width(), box.height() / points.height());
+    const QSizeF covered = points * scale;
+    constexpr double largest = 1 << 20;
+    if (!(points.width() > 0 && points.height() > 0 && covered.width() <= largest &&
+          covered.height() <= largest))
         return {};
-    // Render at the resolution that makes the page cover the box.
-    const QSize target = fillSize(points.toSize().expandedTo(QSize(1, 1)), box);
-    const double dpi = 72.0 * std::max(target.width() / points.width(), target.height() / points.height());
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
-    return page->renderToImage(dpi, dpi);
+    return fitted(page->renderToImage(72.0 * scale, 72.0 * scale, int((covered.width() - box.width()) / 2),
+                                      int((covered.height() - box.height()) / 2), box.width(), box.height()),
+                  box);
+}
+
+QImage scaledRead(QImageReader& reader, const QSize& box)
+{
+    if (!reader.canRead() || box.isEmpty())
+        return {};
+    reader.setAutoTransform(true);
+    // Clipping and scaling come before the reader turns the image: they are
+    // in its stored orientation. Only the part shown is decoded at card size,
+    // so a huge photo is never held whole.
+    const QSize stored =
+        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? box.transposed() : box;
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+        reader.setClipRect(shownPart(size, stored));
+        reader.setScaledSize(stored);
+    }
+    return fitted(reader.read(), box);
 }
 
 } // namespace
@@ -51,25 +80,24 @@ QImage LinuxThumbnails::make(const QString& path, const QSize& pixelSize)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == "pdf")
-        return pdfPage(path, pixelSize);
+        return pdfPage(Poppler::Document::load(path), pixelSize);
     if (suffix == "heic" || suffix == "heif")
         return fitted(HeifImage::read(path), pixelSize);
     QImageReader reader(path);
-    if (!reader.canRead())
-        return {};
-    reader.setAutoTransform(true);
-    // Decoding at card size keeps a huge photo from ever being held whole.
-    const QSize size = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
-                           ? reader.size().transposed()
-                           : reader.size();
-    if (size.isValid() && !size.isEmpty()) {
-        QSize scaled = fillSize(size, pixelSize);
-        if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-            scaled.transpose();
-        reader.setScaledSize(scaled);
-    }
-    const QImage image = reader.read();
-    return image.isNull() ? QImage() : fitted(image, pixelSize);
+    return scaledRead(reader, pixelSize);
+}
+
+QImage LinuxThumbnails::fromData(const QByteArray& data, const QString& suffix, const QSize& pixelSize)
+{
+    const QString lower = suffix.toLower();
+    if (lower == "pdf")
+        return pdfPage(Poppler::Document::loadFromData(data), pixelSize);
+    if (lower == "heic" || lower == "heif")
+        return fitted(HeifImage::fromData(data), pixelSize);
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    return scaledRead(reader, pixelSize);
 }
 
 int LinuxThumbnails::request(const QString& path, const QSize& pixelSize,

@@ -18,6 +18,9 @@ public:
 
     /// The preview itself, on the calling thread; null when there is none.
     static QImage make(const QString& path, const QSize& pixelSize);
+    /// The same for a file's content in memory, of the kind its name's
+    /// suffix tells ("pdf", "heic", "heif", else any image).
+    static QImage fromData(const QByteArray& data, const QString& suffix, const QSize& pixelSize);
 
 private:
     int m_lastId = 0;

@@ -29,7 +29,7 @@ QClipboard* clipboard()
                                                                         : nullptr;
 }
 
-using ReadTarget = std::function<std::optional<QByteArray>(const QString&)>;
+using ReadTarget = QtPasteboard::ReadTarget;
 
 // Our types for the owner's X targets: text under the plain-text type, the
 // protocol's own targets left out, a password manager's hint as concealed.
@@ -63,7 +63,10 @@ std::optional<QString> stringFrom(const QString& type, const ReadTarget& read)
     return std::nullopt;
 }
 
-PasteboardContents contentsFrom(const QStringList& targets, const ReadTarget& read, const QStringList& wanted)
+} // namespace
+
+PasteboardContents QtPasteboard::contentsOf(const QStringList& targets, const ReadTarget& read,
+                                            const QStringList& wanted)
 {
     PasteboardContents contents;
     contents.types = typesFrom(targets, read);
@@ -73,8 +76,6 @@ PasteboardContents contentsFrom(const QStringList& targets, const ReadTarget& re
                 contents.strings.emplace(type, *text);
     return contents;
 }
-
-} // namespace
 
 QtPasteboard::QtPasteboard() = default;
 QtPasteboard::~QtPasteboard() = default;
@@ -207,7 +208,7 @@ void QtPasteboard::read(const QStringList& wanted, std::function<void(Pasteboard
     if (ownsClipboard()) {
         // Our own clipboard is at hand; the answer still comes on a later
         // turn, as for any other owner.
-        auto contents = std::make_shared<PasteboardContents>(contentsFrom(
+        auto contents = std::make_shared<PasteboardContents>(contentsOf(
             ownTargets(), [this](const QString& target) { return read(target); }, wanted));
         QMetaObject::invokeMethod(
             &m_context, [contents, done = std::move(done)] { done(*contents); }, Qt::QueuedConnection);
@@ -222,7 +223,7 @@ void QtPasteboard::read(const QStringList& wanted, std::function<void(Pasteboard
             // One deadline for the whole read: the targets and every text.
             const auto deadline = std::chrono::steady_clock::now() + readTimeout;
             if (const std::optional<QStringList> targets = reader->targets("CLIPBOARD", deadline))
-                *contents = contentsFrom(
+                *contents = contentsOf(
                     *targets,
                     [reader, deadline](const QString& target) {
                         return reader->read("CLIPBOARD", target, deadline);

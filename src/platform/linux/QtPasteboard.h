@@ -28,6 +28,14 @@ public:
     bool write(const std::vector<PasteboardItem>& items) override;
     void read(const QStringList& wanted, std::function<void(PasteboardContents)> done) override;
 
+    /// The bytes an owner hands over under an X target; none when it refuses
+    /// or does not answer.
+    using ReadTarget = std::function<std::optional<QByteArray>(const QString& target)>;
+    /// What a read finds, from the owner's X targets and its answers: our
+    /// types for its targets and the text under each wanted one.
+    static PasteboardContents contentsOf(const QStringList& targets, const ReadTarget& read,
+                                         const QStringList& wanted);
+
 private:
     /// Starts counting owner changes once Qt's clipboard exists.
     void watch();

@@ -4,6 +4,7 @@
 #include "platform/linux/X11Connection.h"
 
 #include <chrono>
+#include <cstring>
 
 #include <poll.h>
 #include <xcb/xfixes.h>
@@ -116,23 +117,54 @@ void X11DragProbe::study()
         return;
 
     xcb_atom_t listType = XCB_ATOM_NONE;
-    if (auto targets = convert(m_x->atom("TARGETS"), &listType); targets && listType == XCB_ATOM_ATOM)
-        m_types = atomNames(reinterpret_cast<const xcb_atom_t*>(targets->constData()),
-                            int(targets->size() / qsizetype(sizeof(xcb_atom_t))));
-    if (m_types.isEmpty())
-        m_types = ownerTypeList();
-    if (!m_types.isEmpty() && !m_types.contains(uriListType))
-        return;
+    std::optional<QStringList> targets;
+    if (auto answer = convert(m_x->atom("TARGETS"), &listType); answer && listType == XCB_ATOM_ATOM)
+        targets = atomNames(atomsOf(*answer));
+    const Study study = studyOf(
+        targets, [this] { return ownerTypeList(); }, [this] { return convert(m_x->atom("text/uri-list")); });
+    m_carries = study.carries;
+    m_files = study.files;
+    m_types = study.types;
+}
 
-    if (auto list = convert(m_x->atom("text/uri-list"))) {
-        m_files = localFilesOfUriList(*list);
-        m_carries = !m_files.isEmpty();
-        return;
+X11DragProbe::Study X11DragProbe::studyOf(const std::optional<QStringList>& targets,
+                                          const std::function<QStringList()>& typeList,
+                                          const std::function<std::optional<QByteArray>()>& uriList)
+{
+    // MIME types only, not the selection's own targets (TARGETS, TIMESTAMP...).
+    const auto mimeTypes = [](const QStringList& names) {
+        QStringList types;
+        for (const QString& name : names)
+            if (name.contains(QLatin1Char('/')) && !types.contains(name))
+                types.push_back(name);
+        return types;
+    };
+    Study study;
+    if (targets)
+        study.types = mimeTypes(*targets);
+    if (study.types.isEmpty())
+        study.types = mimeTypes(typeList());
+    if (!study.types.isEmpty() && !study.types.contains(uriListType))
+        return study;
+
+    if (auto list = uriList()) {
+        study.files = localFilesOfUriList(*list);
+        study.carries = !study.files.isEmpty();
+        return study;
     }
     // Qt sources answer their drop target only. A drag that lists file URLs,
     // or lists nothing at all (toolkits publish the list above three types
     // only), may carry files: of which types cannot be told before the drop.
-    m_carries = true;
+    study.carries = true;
+    return study;
+}
+
+std::vector<xcb_atom_t> X11DragProbe::atomsOf(const QByteArray& value)
+{
+    std::vector<xcb_atom_t> atoms(std::size_t(value.size()) / sizeof(xcb_atom_t));
+    if (!atoms.empty())
+        std::memcpy(atoms.data(), value.constData(), atoms.size() * sizeof(xcb_atom_t));
+    return atoms;
 }
 
 std::optional<QByteArray> X11DragProbe::convert(xcb_atom_t target, xcb_atom_t* type)
@@ -171,22 +203,18 @@ std::optional<QByteArray> X11DragProbe::convert(xcb_atom_t target, xcb_atom_t* t
                       xcb_get_property_value_length(reply.get()));
 }
 
-QStringList X11DragProbe::atomNames(const xcb_atom_t* atoms, int count)
+QStringList X11DragProbe::atomNames(const std::vector<xcb_atom_t>& atoms)
 {
     xcb_connection_t* c = m_x->get();
     std::vector<xcb_get_atom_name_cookie_t> cookies;
-    for (int i = 0; i < count; ++i)
-        cookies.push_back(xcb_get_atom_name(c, atoms[i]));
+    for (const xcb_atom_t atom : atoms)
+        cookies.push_back(xcb_get_atom_name(c, atom));
     QStringList names;
     for (const auto& cookie : cookies) {
         XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr));
-        if (!reply)
-            continue;
-        const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
-                                                 xcb_get_atom_name_name_length(reply.get()));
-        // MIME types only, not the selection's own targets (TARGETS, TIMESTAMP...).
-        if (name.contains(QLatin1Char('/')) && !names.contains(name))
-            names.push_back(name);
+        if (reply)
+            names.push_back(QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
+                                                xcb_get_atom_name_name_length(reply.get())));
     }
     return names;
 }
@@ -198,8 +226,8 @@ QStringList X11DragProbe::ownerTypeList()
         c, xcb_get_property(c, 0, m_owner, m_x->atom("XdndTypeList"), XCB_ATOM_ATOM, 0, 4096), nullptr));
     if (!reply || reply->format != 32)
         return {};
-    return atomNames(static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get())),
-                     xcb_get_property_value_length(reply.get()) / 4);
+    return atomNames(atomsOf(QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                        xcb_get_property_value_length(reply.get()))));
 }
 
 } // namespace quillon::platform::linux_

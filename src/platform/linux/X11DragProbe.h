@@ -4,8 +4,11 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -32,6 +35,22 @@ public:
     /// How long a conversion may wait for the drag source's answer.
     static constexpr int answerWaitMs = 100;
 
+    /// What a drag carries.
+    struct Study {
+        bool carries = false;
+        QList<QUrl> files;
+        QStringList types;
+    };
+    /// What the drag source's answers tell: the names of its TARGETS (none
+    /// when it gave no list of atoms), its XdndTypeList (read only when the
+    /// targets name no type) and its text/uri-list (asked for only when the
+    /// types allow files).
+    static Study studyOf(const std::optional<QStringList>& targets,
+                         const std::function<QStringList()>& typeList,
+                         const std::function<std::optional<QByteArray>()>& uriList);
+    /// The atoms of a property's value, as the server sends a list of them.
+    static std::vector<xcb_atom_t> atomsOf(const QByteArray& value);
+
 private:
     void handle(const xcb_generic_event_t* event);
     /// Works out what the current drag carries, once per drag.
@@ -39,7 +58,7 @@ private:
     /// The drag selection converted to `target`; none when the source
     /// refuses or does not answer in time.
     std::optional<QByteArray> convert(xcb_atom_t target, xcb_atom_t* type = nullptr);
-    QStringList atomNames(const xcb_atom_t* atoms, int count);
+    QStringList atomNames(const std::vector<xcb_atom_t>& atoms);
     QStringList ownerTypeList();
 
     std::unique_ptr<X11Connection> m_x;

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/linux/DevicePixels.h"
+#include "platform/linux/XProperty.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -172,12 +173,7 @@ bool X11WindowControl::isResizable(WindowId window)
 {
     if (!m_ewmh)
         return true;
-    // WM_SIZE_HINTS: flags, then x, y, width, height, min w/h (PMinSize, bit 4)
-    // and max w/h (PMaxSize, bit 5).
-    const auto hints = m_ewmh->values32(window, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
-    constexpr uint32_t minSize = 1u << 4, maxSize = 1u << 5;
-    if (hints.size() >= 9 && (hints[0] & minSize) && (hints[0] & maxSize) && hints[5] == hints[7] &&
-        hints[6] == hints[8])
+    if (XProperty::hasFixedSize(m_ewmh->values32(window, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS)))
         return false;
     const auto allowed = m_ewmh->atoms(window, "_NET_WM_ALLOWED_ACTIONS");
     if (!allowed.empty()) {

@@ -10,7 +10,6 @@
 #include "platform/linux/X11Connection.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QXmlStreamReader>
 
 namespace quillon::platform::linux_ {
@@ -81,21 +80,80 @@ std::optional<bool> X11WindowManagerPrefs::mutterEdgeTiling(const std::optional<
     return enabled;
 }
 
+namespace {
+
+// Bounds what is read of a settings file: these are a few KiB.
+constexpr qint64 largestSettingsFile = 1 << 20;
+
+// The file's first MiB; none when it cannot be read.
+std::optional<QByteArray> readSettingsFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(largestSettingsFile);
+}
+
+// A boolean as KConfig reads one; none for any other text, which reads as
+// the default.
+std::optional<bool> kconfigBoolean(const QByteArray& text)
+{
+    const QByteArray lower = text.toLower();
+    if (lower == "true" || lower == "on" || lower == "yes" || lower == "1")
+        return true;
+    if (lower == "false" || lower == "off" || lower == "no" || lower == "0")
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
 bool X11WindowManagerPrefs::kwinEdgeTiling(const QString& configHome)
 {
-    const QSettings rc(configHome + QStringLiteral("/kwinrc"), QSettings::IniFormat);
+    return kwinEdgeTilingOf(readSettingsFile(configHome + QStringLiteral("/kwinrc")).value_or(QByteArray()));
+}
+
+bool X11WindowManagerPrefs::kwinEdgeTilingOf(const QByteArray& kwinrc)
+{
+    // KConfig's format: "[Group]" lines, "Key=Value" lines and "#" comments;
+    // of a key given twice the last counts. "Key[$i]" is a locked value.
+    std::optional<bool> sides;
+    std::optional<bool> top;
+    bool inWindows = false;
+    for (const QByteArray& raw : kwinrc.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            inWindows = line == "[Windows]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inWindows || equals <= 0)
+            continue;
+        QByteArray key = line.left(equals).trimmed();
+        if (key.endsWith("[$i]"))
+            key.chop(4);
+        const std::optional<bool> value = kconfigBoolean(line.mid(equals + 1).trimmed());
+        if (key == "ElectricBorderTiling")
+            sides = value;
+        else if (key == "ElectricBorderMaximize")
+            top = value;
+    }
     // Side edges tile, the top edge maximises; either counts.
-    const bool sides = rc.value(QStringLiteral("Windows/ElectricBorderTiling"), true).toBool();
-    const bool top = rc.value(QStringLiteral("Windows/ElectricBorderMaximize"), true).toBool();
-    return sides || top;
+    return sides.value_or(true) || top.value_or(true);
 }
 
 bool X11WindowManagerPrefs::xfwmEdgeTiling(const QString& configHome)
 {
-    QFile file(configHome + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"));
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    QXmlStreamReader xml(&file);
+    const auto channel =
+        readSettingsFile(configHome + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"));
+    return !channel || xfwmEdgeTilingOf(*channel);
+}
+
+bool X11WindowManagerPrefs::xfwmEdgeTilingOf(const QByteArray& channel)
+{
+    QXmlStreamReader xml(channel);
     QStringList path;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();

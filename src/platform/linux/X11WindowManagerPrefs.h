@@ -2,6 +2,7 @@
 
 #include "platform/WindowManagerPrefs.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     static std::optional<bool> mutterEdgeTiling(const std::optional<QString>& schemaDir);
     static bool kwinEdgeTiling(const QString& configHome);
     static bool xfwmEdgeTiling(const QString& configHome);
+    /// The answers for the text of a kwinrc and of an xfwm4.xml.
+    static bool kwinEdgeTilingOf(const QByteArray& kwinrc);
+    static bool xfwmEdgeTilingOf(const QByteArray& channel);
 
 private:
     QString windowManagerName();

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/StatusNotifierPids.h"
+#include "platform/linux/XProperty.h"
 #include "support/Log.h"
 
 #include <QProcess>
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -370,22 +370,12 @@ QIcon X11Workspace::icon(const RunningApp& app)
     const auto it = m_apps.find(app.pid);
     if (it == m_apps.end() || !m_ewmh)
         return QIcon();
-    // The window's own picture: _NET_WM_ICON holds sizes one after the other,
-    // each as width, height and ARGB pixels.
+    // The window's own picture, in the sizes it gives.
     for (const xcb_window_t window : it->second.windows) {
-        const auto data = m_ewmh->values32(window, "_NET_WM_ICON", XCB_ATOM_CARDINAL);
         QIcon icon;
-        size_t i = 0;
-        while (i + 2 <= data.size()) {
-            const uint32_t w = data[i], h = data[i + 1];
-            if (w == 0 || h == 0 || w > 1024 || h > 1024 || i + 2 + size_t(w) * h > data.size())
-                break;
-            QImage image(int(w), int(h), QImage::Format_ARGB32);
-            for (uint32_t y = 0; y < h; ++y)
-                std::memcpy(image.scanLine(int(y)), &data[i + 2 + size_t(y) * w], w * 4);
+        for (const QImage& image :
+             XProperty::icons(m_ewmh->values32(window, "_NET_WM_ICON", XCB_ATOM_CARDINAL)))
             icon.addPixmap(QPixmap::fromImage(image));
-            i += 2 + size_t(w) * h;
-        }
         if (!icon.isNull())
             return icon;
     }

@@ -106,7 +106,14 @@ std::optional<QString> SettingsBackup::readImport(const QString& path)
         return std::nullopt;
     // The size may have changed since it was looked at: never read past the limit.
     const QByteArray data = file.read(SettingsDocument::maxBytes + 1);
-    if (data.size() > SettingsDocument::maxBytes || file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return importText(data);
+}
+
+std::optional<QString> SettingsBackup::importText(const QByteArray& data)
+{
+    if (data.size() > SettingsDocument::maxBytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(data);

@@ -65,6 +65,9 @@ public:
     /// is larger than a backup can be, or is not UTF-8. Safe off the main
     /// thread.
     static std::optional<QString> readImport(const QString& path);
+    /// The text of a file's bytes: none when they are more than a backup can
+    /// be, or not UTF-8.
+    static std::optional<QString> importText(const QByteArray& data);
 
 signals:
     void statusChanged();
