@@ -17,8 +17,10 @@
 #include "notch/NotchGeometry.h"
 #include "permissions/ScreenRecordingPermission.h"
 #include "platform/Platform.h"
+#include "platform/Tasks.h"
 #include "shelf/ScreenshotThumbnail.h"
 #include "shelf/ShelfFeature.h"
+#include "support/AppFiles.h"
 #include "support/CrashReporter.h"
 #include "support/Log.h"
 #include "support/MachineInfo.h"
@@ -236,6 +238,7 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     makeStatusItem();
     settingsWindow();
     reconcile();
+    narrowFileModes();
     openSettingsOnFirstRun();
     actOnOptions(options);
 }
@@ -244,6 +247,17 @@ bool AppDelegate::applicationShouldHandleReopen()
 {
     settingsWindow().show();
     return true;
+}
+
+void AppDelegate::narrowFileModes()
+{
+    platform::platform().tasks().runWithResult<int>(
+        [folders = AppFiles::folders()] { return AppFiles::narrowModes(folders); },
+        [](int changed) {
+            if (changed > 0)
+                Log::info(QStringLiteral("Made %1 entries in Quillon's folders readable by this account only")
+                              .arg(changed));
+        });
 }
 
 void AppDelegate::applicationWillTerminate()

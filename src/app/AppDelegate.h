@@ -136,6 +136,9 @@ private:
     void pulse(const QString& key);
     NotchBarView* hintBar();
     void warnIfSpacesUnavailable();
+    /// Takes group and other access away from what is already in Quillon's
+    /// folders, in the background, and logs what changed.
+    void narrowFileModes();
     /// A callback that does nothing once the delegate is gone (answering
     /// the result type's empty value).
     template <typename F> auto weakly(F&& fn)
