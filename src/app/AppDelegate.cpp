@@ -15,6 +15,7 @@
 #include "features/swipe/SwipeFeature.h"
 #include "notch/NotchFeature.h"
 #include "notch/NotchGeometry.h"
+#include "notch/NotchStates.h"
 #include "permissions/ScreenRecordingPermission.h"
 #include "platform/Platform.h"
 #include "platform/Tasks.h"
@@ -110,11 +111,19 @@ BreaksFeature& AppDelegate::breaks()
 }
 ClipboardFeature& AppDelegate::clipboard()
 {
-    return lazily(m_clipboard, *m_settings, m_modifiers);
+    if (!m_clipboard) {
+        lazily(m_clipboard, *m_settings, m_modifiers);
+        m_clipboard->store().saveReport().setHandler(noticeHandler());
+    }
+    return *m_clipboard;
 }
 SnippetsFeature& AppDelegate::snippets()
 {
-    return lazily(m_snippets, *m_settings);
+    if (!m_snippets) {
+        lazily(m_snippets, *m_settings);
+        m_snippets->store().saveReport().setHandler(noticeHandler());
+    }
+    return *m_snippets;
 }
 OCRFeature& AppDelegate::ocr()
 {
@@ -238,6 +247,9 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     makeStatusItem();
     settingsWindow();
     reconcile();
+    // After the first reconcile, so that a settings folder found unusable at
+    // start is told at the notch.
+    platform::platform().userDefaults().setSaveFailureHandler(noticeHandler());
     narrowFileModes();
     openSettingsOnFirstRun();
     actOnOptions(options);
@@ -258,6 +270,23 @@ void AppDelegate::narrowFileModes()
                 Log::info(QStringLiteral("Made %1 entries in Quillon's folders readable by this account only")
                               .arg(changed));
         });
+}
+
+void AppDelegate::notice(const QString& text)
+{
+    const bool atTheNotch = notch().isActive();
+    Log::debug([&] {
+        return (atTheNotch ? QStringLiteral("Notice at the notch: ") : QStringLiteral("Notice: ")) + text;
+    });
+    if (atTheNotch)
+        chip(NotchStates::noticeChip(text), noticeDuration);
+    else
+        Notifier::post(QStringLiteral("notice: ") + text, QStringLiteral("Quillon"), text);
+}
+
+std::function<void(const QString&)> AppDelegate::noticeHandler()
+{
+    return weakly([](AppDelegate& self, const QString& text) { self.notice(text); });
 }
 
 void AppDelegate::applicationWillTerminate()
