@@ -99,7 +99,13 @@ NotchFeature& AppDelegate::notch()
 }
 ShelfFeature& AppDelegate::shelf()
 {
-    return lazily(m_shelf, *m_settings, m_drags, m_notchStage);
+    if (!m_shelf) {
+        lazily(m_shelf, *m_settings, m_drags, m_notchStage);
+        m_shelf->controller().store().onFolderRefused = weakly([](AppDelegate& self, const QString& reason) {
+            self.notice(QStringLiteral("The shelf can't use its folder: ") + reason);
+        });
+    }
+    return *m_shelf;
 }
 FocusFeature& AppDelegate::focus()
 {

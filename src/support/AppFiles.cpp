@@ -1,14 +1,11 @@
 #include "support/AppFiles.h"
 
 #include "platform/Platform.h"
-#include "support/AtomicFile.h"
 #include "support/OpenFolder.h"
 
 namespace quillon {
 
 QString AppFiles::root() { return platform::platform().paths().dataDir(); }
-
-bool AppFiles::makeRoot() { return AtomicFile::makeFolder(root()); }
 
 QStringList AppFiles::folders()
 {

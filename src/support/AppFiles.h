@@ -15,9 +15,6 @@ public:
 
     /// The data folder.
     static QString root();
-    /// Creates the data folder, 0700, when it is missing. False when it does
-    /// not exist afterwards.
-    static bool makeRoot();
     /// The data, settings and log folders.
     static QStringList folders();
 

@@ -373,6 +373,12 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
              t.expectChip(NotchStates::noticeChip("Settings can't be saved: because"),
                           AppDelegate::noticeDuration);
          }},
+        {"shelf: a shelf folder it cannot use is told",
+         [](auto&, AppDelegate& a) { a.shelf().controller().store().onFolderRefused("it is a link"); },
+         [](auto& t, AppDelegate&) {
+             t.expectChip(NotchStates::noticeChip("The shelf can't use its folder: it is a link"),
+                          AppDelegate::noticeDuration);
+         }},
         {"jump: the jumped-to key pulses",
          [](auto& t, AppDelegate& a) {
              t.showFeatureHints();
