@@ -15,10 +15,13 @@
 #include "features/swipe/SwipeFeature.h"
 #include "notch/NotchFeature.h"
 #include "notch/NotchGeometry.h"
+#include "notch/NotchStates.h"
 #include "permissions/ScreenRecordingPermission.h"
 #include "platform/Platform.h"
+#include "platform/Tasks.h"
 #include "shelf/ScreenshotThumbnail.h"
 #include "shelf/ShelfFeature.h"
+#include "support/AppFiles.h"
 #include "support/CrashReporter.h"
 #include "support/Log.h"
 #include "support/MachineInfo.h"
@@ -96,7 +99,13 @@ NotchFeature& AppDelegate::notch()
 }
 ShelfFeature& AppDelegate::shelf()
 {
-    return lazily(m_shelf, *m_settings, m_drags, m_notchStage);
+    if (!m_shelf) {
+        lazily(m_shelf, *m_settings, m_drags, m_notchStage);
+        m_shelf->controller().store().onFolderRefused = weakly([](AppDelegate& self, const QString& reason) {
+            self.notice(QStringLiteral("The shelf can't use its folder: ") + reason);
+        });
+    }
+    return *m_shelf;
 }
 FocusFeature& AppDelegate::focus()
 {
@@ -108,11 +117,19 @@ BreaksFeature& AppDelegate::breaks()
 }
 ClipboardFeature& AppDelegate::clipboard()
 {
-    return lazily(m_clipboard, *m_settings, m_modifiers);
+    if (!m_clipboard) {
+        lazily(m_clipboard, *m_settings, m_modifiers);
+        m_clipboard->store().saveReport().setHandler(noticeHandler());
+    }
+    return *m_clipboard;
 }
 SnippetsFeature& AppDelegate::snippets()
 {
-    return lazily(m_snippets, *m_settings);
+    if (!m_snippets) {
+        lazily(m_snippets, *m_settings);
+        m_snippets->store().saveReport().setHandler(noticeHandler());
+    }
+    return *m_snippets;
 }
 OCRFeature& AppDelegate::ocr()
 {
@@ -236,6 +253,10 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     makeStatusItem();
     settingsWindow();
     reconcile();
+    // After the first reconcile, so that a settings folder found unusable at
+    // start is told at the notch.
+    platform::platform().userDefaults().setSaveFailureHandler(noticeHandler());
+    narrowFileModes();
     openSettingsOnFirstRun();
     actOnOptions(options);
 }
@@ -244,6 +265,34 @@ bool AppDelegate::applicationShouldHandleReopen()
 {
     settingsWindow().show();
     return true;
+}
+
+void AppDelegate::narrowFileModes()
+{
+    platform::platform().tasks().runWithResult<int>(
+        [folders = AppFiles::folders()] { return AppFiles::narrowModes(folders); },
+        [](int changed) {
+            if (changed > 0)
+                Log::info(QStringLiteral("Made %1 entries in Quillon's folders readable by this account only")
+                              .arg(changed));
+        });
+}
+
+void AppDelegate::notice(const QString& text)
+{
+    const bool atTheNotch = notch().isActive();
+    Log::debug([&] {
+        return (atTheNotch ? QStringLiteral("Notice at the notch: ") : QStringLiteral("Notice: ")) + text;
+    });
+    if (atTheNotch)
+        chip(NotchStates::noticeChip(text), noticeDuration);
+    else
+        Notifier::post(QStringLiteral("notice: ") + text, QStringLiteral("Quillon"), text);
+}
+
+std::function<void(const QString&)> AppDelegate::noticeHandler()
+{
+    return weakly([](AppDelegate& self, const QString& text) { self.notice(text); });
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -109,6 +109,8 @@ public:
     static constexpr double ocrChipDuration = 4.5;
     /// Seconds the shelf chord's "drag a file" chip stays.
     static constexpr double shelfHintChipDuration = 1.2;
+    /// Seconds a notice of something gone wrong stays at the notch.
+    static constexpr double noticeDuration = 6.0;
 
 private:
     void permissionChanged(bool granted);
@@ -136,6 +138,14 @@ private:
     void pulse(const QString& key);
     NotchBarView* hintBar();
     void warnIfSpacesUnavailable();
+    /// Tells the person of something gone wrong that they should act on: at
+    /// the notch while it runs, else as a notification.
+    void notice(const QString& text);
+    /// The handler of a store's failures: a notice.
+    std::function<void(const QString&)> noticeHandler();
+    /// Takes group and other access away from what is already in Quillon's
+    /// folders, in the background, and logs what changed.
+    void narrowFileModes();
     /// A callback that does nothing once the delegate is gone (answering
     /// the result type's empty value).
     template <typename F> auto weakly(F&& fn)

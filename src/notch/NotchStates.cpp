@@ -161,6 +161,14 @@ NotchContent NotchStates::snippetCopiedChip()
     return content;
 }
 
+NotchContent NotchStates::noticeChip(const QString& text)
+{
+    NotchContent content;
+    content.left = {symbol("exclamationmark.triangle.fill")};
+    content.caption = text;
+    return content;
+}
+
 NotchContent NotchStates::ocrChip(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -31,6 +31,8 @@ public:
     static NotchContent leaderHints(const std::vector<NotchBarItem>& items,
                                     const std::optional<QString>& caption);
     static NotchContent snippetCopiedChip();
+    /// Something the person should know went wrong, said in the caption.
+    static NotchContent noticeChip(const QString& text);
     static NotchContent ocrChip(const QString& text);
     static NotchContent ocrPermissionChip();
     static NotchContent ocrRestartChip();

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace quillon::platform {
@@ -51,6 +52,11 @@ public:
     /// The store of a named suite, created on first use and kept; none when
     /// the suite cannot be used.
     virtual DefaultsStore* suite(const QString& name) = 0;
+    /// Where the database tells, once per run of failures, that values cannot
+    /// be saved: a save that failed, or at start a settings folder that cannot
+    /// hold files. The text is a notice for the person. A failure found
+    /// before the handler is set reaches it when it is set.
+    virtual void setSaveFailureHandler(std::function<void(const QString& notice)> handler) = 0;
 };
 
 } // namespace quillon::platform

@@ -5,6 +5,7 @@
 #include "shelf/PromiseWait.h"
 #include "support/CrashReporter.h"
 #include "support/Log.h"
+#include "support/OpenFolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -201,8 +202,8 @@ bool ShelfDrop::receive(const DragData& drag, Completion completion)
         finish(written, std::move(completion));
         return true;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(QFile::encodeName(scratch).toStdString(), ignored);
+    const QFileInfo made(scratch);
+    OpenFolder(made.path()).remove(QFile::encodeName(made.fileName()));
     return false;
 }
 

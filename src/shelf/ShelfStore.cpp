@@ -1,8 +1,8 @@
 #include "shelf/ShelfStore.h"
 
-#include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
+#include "support/OpenFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -37,21 +39,34 @@ QString fromNative(const fs::path& path)
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
-bool isMetadata(const std::string& name)
+bool isMetadata(const QByteArray& name)
 {
     return std::any_of(std::begin(metadataNames), std::end(metadataNames),
                        [&](const char* meta) { return name == meta; });
+}
+
+constexpr const char* stagingSuffixes[] = {".partial", ".removing"};
+
+/// A folder a stash or a removal was making or taking apart: an item's name
+/// with one of the staging suffixes.
+bool isStaging(const QByteArray& name)
+{
+    return std::any_of(std::begin(stagingSuffixes), std::end(stagingSuffixes), [&](const char* suffix) {
+        return name.endsWith(suffix) &&
+               ShelfStore::idOfFolderName(QFile::decodeName(name.chopped(qsizetype(std::strlen(suffix)))));
+    });
 }
 
 /// Seconds and nanoseconds; the earliest value stands for "no date".
 using Stamp = std::pair<long long, long long>;
 constexpr Stamp noDate{LLONG_MIN, 0};
 
-std::optional<Stamp> statStamp(const fs::path& path, bool birth)
+std::optional<Stamp> statStamp(const OpenFolder& folder, const QByteArray& name, bool birth)
 {
     struct statx info {};
     const unsigned mask = birth ? STATX_BTIME : STATX_MTIME;
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &info) != 0 || !(info.stx_mask & mask))
+    if (::statx(folder.descriptor(), name.constData(), AT_SYMLINK_NOFOLLOW, mask, &info) != 0 ||
+        !(info.stx_mask & mask))
         return std::nullopt;
     const statx_timestamp& t = birth ? info.stx_btime : info.stx_mtime;
     return Stamp{t.tv_sec, t.tv_nsec};
@@ -60,14 +75,31 @@ std::optional<Stamp> statStamp(const fs::path& path, bool birth)
 /// The order of adding: the folder's birth; where the filesystem keeps none,
 /// the time ".origins" was written (it never is again), else the folder's
 /// last change.
-Stamp itemDate(const fs::path& folder, bool readsBirthTimes)
+Stamp itemDate(const OpenFolder& shelf, const QByteArray& name, const OpenFolder& item, bool readsBirthTimes)
 {
     if (readsBirthTimes)
-        if (auto born = statStamp(folder, true))
+        if (auto born = statStamp(shelf, name, true))
             return *born;
-    if (auto written = statStamp(folder / ShelfStore::originsName, false))
+    if (auto written = statStamp(item, ShelfStore::originsName, false))
         return *written;
-    return statStamp(folder, false).value_or(noDate);
+    return statStamp(shelf, name, false).value_or(noDate);
+}
+
+/// The origins an item folder keeps; none when it has no ".origins" file.
+QStringList readOrigins(const OpenFolder& item)
+{
+    if (item.kindOf(ShelfStore::originsName) != OpenFolder::Kind::file)
+        return {};
+    const int fd =
+        ::openat(item.descriptor(), ShelfStore::originsName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    return ShelfStore::parseOrigins(file.readAll());
 }
 
 bool occupied(const fs::path& path)
@@ -122,15 +154,15 @@ std::error_code copyData(const fs::path& source, const fs::path& target)
     return result;
 }
 
-/// Copies a file, a link (as a link) or a whole folder (its links as links).
-std::error_code copyEntry(const fs::path& source, const fs::path& target)
+/// Copies a file, a link (as a link) or a whole folder (its links as links)
+/// to `target`, an entry of `building`.
+std::error_code copyEntry(const fs::path& source, const OpenFolder& building, const fs::path& target)
 {
     std::error_code ec;
     fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (!ec)
         return {};
-    std::error_code ignored;
-    fs::remove_all(target, ignored);
+    building.remove(QByteArray::fromStdString(target.filename().native()));
     // Data alone, for a file only: a folder is copied whole or not at all,
     // and a pipe or device has no end to copy up to.
     struct stat info {};
@@ -186,58 +218,92 @@ QString ShelfStore::standardPath(const QUrl& url)
     return QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
 }
 
+bool ShelfStore::refuses(const OpenFolder& shelf)
+{
+    if (shelf.isOpen() || shelf.openError() == ENOENT)
+        return false;
+    if (!std::exchange(m_refusalReported, true)) {
+        const QString reason = shelf.openErrorText();
+        Log::error(QStringLiteral("Shelf: %1 is left as it is and not used: %2").arg(m_directory, reason));
+        if (onFolderRefused)
+            onFolderRefused(reason);
+    }
+    return true;
+}
+
+void ShelfStore::reportStrays(const QList<QByteArray>& names)
+{
+    QStringList fresh;
+    for (const QByteArray& name : names)
+        if (!std::exchange(m_reportedStrays[name], true))
+            fresh.push_back(QFile::decodeName(name));
+    if (fresh.isEmpty())
+        return;
+    fresh.sort();
+    Log::info(QStringLiteral("Shelf: left in %1, not being shelf items: %2")
+                  .arg(m_directory, fresh.join(QStringLiteral(", "))));
+}
+
 void ShelfStore::load()
 {
     m_items.clear();
-    const fs::path root = native(m_directory);
-    std::error_code ec;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->path().filename().native().starts_with('.'))
-            entries.push_back(it->path());
+    const OpenFolder shelf(m_directory);
+    if (!shelf.isOpen()) {
+        refuses(shelf);
+        return;
     }
-    if (ec)
+    bool listed = false;
+    const QList<QByteArray> entries = shelf.names(&listed);
+    if (!listed)
         return;
 
     std::vector<std::pair<Stamp, ShelfItem>> found;
-    for (const fs::path& entry : entries) {
-        std::error_code ignored;
-        const auto id = idOfFolderName(fromNative(entry.filename()));
-        // Strays (a leftover ".partial" or ".removing" folder among them) go;
-        // a link goes as a link, whatever it points at.
-        if (!id || !fs::is_directory(fs::symlink_status(entry, ignored))) {
-            fs::remove_all(entry, ignored);
+    QList<QByteArray> strays;
+    for (const QByteArray& entry : entries) {
+        const OpenFolder::Kind kind = shelf.kindOf(entry);
+        // What a stash or a removal cut short goes; anything else that is
+        // not an item stays, whatever it is: only Quillon's own is cleared.
+        if (isStaging(entry) && kind == OpenFolder::Kind::folder) {
+            shelf.remove(entry);
             continue;
         }
-        std::vector<std::string> names;
-        std::error_code listing;
-        for (fs::directory_iterator it(entry, listing), end; !listing && it != end; it.increment(listing)) {
-            std::string name = it->path().filename().native();
-            if (!isMetadata(name))
-                names.push_back(std::move(name));
+        const auto id = idOfFolderName(QFile::decodeName(entry));
+        if (!id || kind != OpenFolder::Kind::folder) {
+            if (!isMetadata(entry))
+                strays.push_back(entry);
+            continue;
         }
-        if (listing) {
+        const OpenFolder folder = shelf.child(entry);
+        bool readable = false;
+        QList<QByteArray> names = folder.names(&readable);
+        if (!readable) {
             // Unreadable for now, perhaps not for good: its files stay.
             Log::debug([&] {
-                return QStringLiteral("ShelfStore: cannot list %1: %2")
-                    .arg(fromNative(entry), QString::fromStdString(listing.message()));
+                return QStringLiteral("ShelfStore: cannot list %1/%2: %3")
+                    .arg(m_directory, QFile::decodeName(entry),
+                         folder.isOpen() ? QStringLiteral("it cannot be read") : folder.openErrorText());
             });
             continue;
         }
-        if (names.empty()) {
-            fs::remove_all(entry, ignored);
+        names.removeIf([](const QByteArray& name) { return isMetadata(name); });
+        if (names.isEmpty()) {
+            // An item whose files are all gone: its own notes go with it, and
+            // the folder only if nothing else has come into it.
+            for (const char* meta : metadataNames)
+                if (folder.kindOf(meta) == OpenFolder::Kind::file)
+                    ::unlinkat(folder.descriptor(), meta, 0);
+            ::unlinkat(shelf.descriptor(), entry.constData(), AT_REMOVEDIR);
             continue;
         }
         // Byte order of UTF-8 names is code-point order.
         std::stable_sort(names.begin(), names.end());
-        ShelfItem item{*id, {}, {}};
-        for (const std::string& name : names)
-            item.urls.push_back(QUrl::fromLocalFile(fromNative(entry / name)));
-        QFile origins(fromNative(entry / originsName));
-        if (origins.open(QIODevice::ReadOnly))
-            item.origins = parseOrigins(origins.readAll());
-        found.emplace_back(itemDate(entry, readsBirthTimes), std::move(item));
+        const QString path = m_directory + QLatin1Char('/') + QFile::decodeName(entry) + QLatin1Char('/');
+        ShelfItem item{*id, {}, readOrigins(folder)};
+        for (const QByteArray& name : std::as_const(names))
+            item.urls.push_back(QUrl::fromLocalFile(path + QFile::decodeName(name)));
+        found.emplace_back(itemDate(shelf, entry, folder, readsBirthTimes), std::move(item));
     }
+    reportStrays(strays);
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& pair : found)
@@ -266,18 +332,29 @@ ShelfStore::AddResult ShelfStore::add(const QList<QUrl>& urls)
     if (fresh.isEmpty())
         return result;
 
-    if (m_directory.startsWith(AppFiles::root() + QLatin1Char('/')))
-        AppFiles::makeRoot();
-    std::error_code ignored;
-    const fs::path shelf = native(m_directory);
-    fs::create_directories(shelf, ignored);
+    OpenFolder shelf(m_directory);
+    if (!shelf.isOpen() && shelf.openError() == ENOENT) {
+        QString error;
+        if (!AtomicFile::makeFolder(m_directory, &error)) {
+            logFailedStash(QFileInfo(fresh.first()).fileName(), error);
+            return result;
+        }
+        shelf = OpenFolder(m_directory);
+    }
+    if (refuses(shelf) || !shelf.isOpen())
+        return result;
 
     // The item takes shape under a name no load takes for an item, so a stash
     // cut short is cleared away instead of showing as a whole item.
     const QUuid id = QUuid::createUuid();
     const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
-    const fs::path building = shelf / native(idText + QStringLiteral(".partial"));
-    fs::create_directory(building, ignored);
+    const QByteArray buildingName = QFile::encodeName(idText + QStringLiteral(".partial"));
+    if (::mkdirat(shelf.descriptor(), buildingName.constData(), 0700) != 0) {
+        logFailedStash(QFileInfo(fresh.first()).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
+    const OpenFolder building = shelf.child(buildingName);
+    const fs::path buildingPath = native(m_directory) / buildingName.toStdString();
 
     QStringList names;
     QStringList origins;
@@ -290,9 +367,10 @@ ShelfStore::AddResult ShelfStore::add(const QList<QUrl>& urls)
             continue;
         }
         QString target = name;
-        for (int counter = 2; occupied(building / native(target)); ++counter)
+        for (int counter = 2; occupied(buildingPath / native(target)); ++counter)
             target = numberedName(name, counter);
-        if (const std::error_code error = copyEntry(native(source), building / native(target))) {
+        if (const std::error_code error =
+                copyEntry(native(source), building, buildingPath / native(target))) {
             logFailedStash(name, QString::fromStdString(error.message()));
             continue;
         }
@@ -300,41 +378,43 @@ ShelfStore::AddResult ShelfStore::add(const QList<QUrl>& urls)
         origins.push_back(source);
     }
 
-    const fs::path finished = shelf / native(idText);
+    const QByteArray finishedName = QFile::encodeName(idText);
     bool placed = false;
     if (!names.isEmpty()) {
-        AtomicFile::write(fromNative(building / originsName), origins.join(QLatin1Char('\n')).toUtf8());
+        // A copy takes its original's mode, which may let others in: on the
+        // shelf it is the user's alone.
+        building.narrowModes();
+        AtomicFile::write(fromNative(buildingPath / originsName), origins.join(QLatin1Char('\n')).toUtf8());
         // The copies reach the disk before the name that makes them an item:
         // each file by itself, a copied folder with the whole filesystem.
         bool copiedFolder = false;
         for (const QString& name : std::as_const(names)) {
-            const fs::path copy = building / native(name);
-            std::error_code ec;
-            if (fs::is_directory(fs::symlink_status(copy, ec)))
+            const QByteArray copy = QFile::encodeName(name);
+            if (building.kindOf(copy) == OpenFolder::Kind::folder)
                 copiedFolder = true;
-            else if (const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            else if (const int fd = ::openat(building.descriptor(), copy.constData(),
+                                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
                      fd >= 0) {
                 ::fsync(fd);
                 ::close(fd);
             }
         }
-        if (const int fd = ::open(building.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-            copiedFolder ? ::syncfs(fd) : ::fsync(fd);
-            ::close(fd);
-        }
-        placed = ::rename(building.c_str(), finished.c_str()) == 0;
+        copiedFolder ? ::syncfs(building.descriptor()) : ::fsync(building.descriptor());
+        placed = ::renameat(shelf.descriptor(), buildingName.constData(), shelf.descriptor(),
+                            finishedName.constData()) == 0;
         if (!placed)
             Log::debug([&] { return QStringLiteral("ShelfStore: cannot place item %1").arg(idText); });
     }
     if (!placed) {
-        fs::remove_all(building, ignored);
+        shelf.remove(buildingName);
         return result;
     }
-    AtomicFile::syncFolder(m_directory);
+    ::fsync(shelf.descriptor());
 
     ShelfItem item{id, {}, origins};
+    const QString finished = shelfPrefix + idText + QLatin1Char('/');
     for (const QString& name : std::as_const(names))
-        item.urls.push_back(QUrl::fromLocalFile(fromNative(finished / native(name))));
+        item.urls.push_back(QUrl::fromLocalFile(finished + name));
     m_items.push_back(item);
     result.added.push_back(std::move(item));
     if (onChange)
@@ -352,17 +432,17 @@ void ShelfStore::remove(const QSet<QUuid>& ids)
             going.push_back(item);
     if (going.isEmpty())
         return;
+    const OpenFolder shelf(m_directory);
     for (const ShelfItem& item : std::as_const(going)) {
-        const fs::path folder = native(QFileInfo(item.urls.first().toLocalFile()).path());
-        fs::path doomed = folder;
-        doomed += ".removing";
+        const QByteArray folder =
+            QFile::encodeName(QFileInfo(QFileInfo(item.urls.first().toLocalFile()).path()).fileName());
+        const QByteArray doomed = folder + ".removing";
         // Renamed first, so a deletion cut short is finished by the next load
         // rather than bringing back part of the item.
-        std::error_code ignored;
-        if (::rename(folder.c_str(), doomed.c_str()) == 0)
-            fs::remove_all(doomed, ignored);
-        else
-            fs::remove_all(folder, ignored);
+        if (::renameat(shelf.descriptor(), folder.constData(), shelf.descriptor(), doomed.constData()) == 0)
+            shelf.remove(doomed);
+        else if (shelf.kindOf(folder) == OpenFolder::Kind::folder)
+            shelf.remove(folder);
     }
     m_items.removeIf([&](const ShelfItem& item) { return ids.contains(item.id); });
     if (onChange)

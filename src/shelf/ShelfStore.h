@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -11,6 +13,8 @@
 #include <optional>
 
 namespace quillon {
+
+class OpenFolder;
 
 /// One stash on the shelf: a folder of its own holding copies of the stashed
 /// files, and the paths they were copied from.
@@ -45,8 +49,10 @@ public:
     /// The shelf's content, oldest first.
     const QList<ShelfItem>& items() const { return m_items; }
 
-    /// Replaces the items by what the folder holds, clearing away strays and
-    /// what a stash or removal cut short left behind.
+    /// Replaces the items by what the folder holds, clearing away what a
+    /// stash or removal cut short left behind. Nothing else is removed: an
+    /// entry that is not an item stays where it is (logged once), and a shelf
+    /// folder that is a link or not a folder is left alone.
     void load();
     /// Stashes the offered files that are not on the shelf yet as one item.
     AddResult add(const QList<QUrl>& urls);
@@ -55,6 +61,9 @@ public:
 
     /// Called after every add or remove that changed the items.
     std::function<void()> onChange;
+    /// Called the first time the shelf folder turns out to be a link or not a
+    /// folder, with the reason; the store then neither reads nor writes it.
+    std::function<void(const QString& reason)> onFolderRefused;
 
     /// Whether load() dates items by their folders' birth times. Off, it
     /// behaves as on a filesystem that keeps none.
@@ -75,8 +84,15 @@ public:
     static constexpr const char* originsName = ".origins";
 
 private:
+    /// Whether the shelf folder cannot be used; reports it the first time.
+    bool refuses(const OpenFolder& shelf);
+    /// Logs the names not logged before.
+    void reportStrays(const QList<QByteArray>& names);
+
     QString m_directory;
     QList<ShelfItem> m_items;
+    bool m_refusalReported = false;
+    QHash<QByteArray, bool> m_reportedStrays;
 };
 
 } // namespace quillon

@@ -1,27 +1,24 @@
 #include "support/AppFiles.h"
 
 #include "platform/Platform.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <sys/stat.h>
+#include "support/OpenFolder.h"
 
 namespace quillon {
 
 QString AppFiles::root() { return platform::platform().paths().dataDir(); }
 
-bool AppFiles::makeRoot()
+QStringList AppFiles::folders()
 {
-    const QString folder = root();
-    if (QFileInfo(folder).isDir())
-        return true;
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    // mkdir with the mode, rather than a chmod afterwards: the folder is never
-    // open to others, not even for a moment.
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    return QFileInfo(folder).isDir();
+    const platform::Paths& paths = platform::platform().paths();
+    return {paths.dataDir(), paths.configDir(), paths.logDir()};
+}
+
+int AppFiles::narrowModes(const QStringList& folders)
+{
+    int changed = 0;
+    for (const QString& folder : folders)
+        changed += OpenFolder(folder).narrowModes();
+    return changed;
 }
 
 } // namespace quillon

@@ -28,7 +28,10 @@ void removeLeftovers(const QString& path)
     const QFileInfo target(path);
     QDir folder = target.absoluteDir();
     const QString pattern = QFileInfo(temporaryPrefix(path)).fileName() + QStringLiteral("??????");
-    for (const QString& name : folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+    // Files only, as `write` makes them: a link or a folder of such a name
+    // is not ours to remove.
+    for (const QString& name :
+         folder.entryList({pattern}, QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System))
         folder.remove(name);
 }
 
@@ -61,30 +64,78 @@ bool writeAll(int fd, const QByteArray& data)
 
 } // namespace
 
+bool makeFolder(const QString& folder, QString* error)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    // From the top down, so that every folder made here is made by mkdir
+    // with its mode: none is open to others, not even for a moment.
+    QString path;
+    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) == 0) {
+            // The umask may have taken some of the owner's bits.
+            ::chmod(native.constData(), 0700);
+            continue;
+        }
+        if (errno != EEXIST)
+            return fail(error, QStringLiteral("%1 cannot be created (%2)").arg(path, errnoText()));
+        if (!QFileInfo(path).isDir())
+            return fail(error, QStringLiteral("%1 is not a folder").arg(path));
+    }
+    return true;
+}
+
+std::optional<QString> folderProblem(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QString path;
+    QString parent = QStringLiteral("/");
+    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            // The first missing folder is made in its parent.
+            if (::access(QFile::encodeName(parent).constData(), W_OK | X_OK) != 0)
+                return QStringLiteral("%1 cannot be written (%2)").arg(parent, errnoText());
+            return std::nullopt;
+        }
+        if (!info.isDir())
+            return QStringLiteral("%1 is not a folder").arg(path);
+        parent = path;
+    }
+    if (::access(QFile::encodeName(clean).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("%1 cannot be written (%2)").arg(clean, errnoText());
+    return std::nullopt;
+}
+
 bool write(const QString& path, const QByteArray& data, QString* error)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return fail(error, QStringLiteral("cannot create folder %1").arg(folder));
+    if (!makeFolder(folder, error))
+        return false;
     // A named temporary file beside the target: a write cut short leaves it
     // under a name no reader takes for the file itself, and the rename below
     // replaces the old content in one step.
     QByteArray temporary = QFile::encodeName(temporaryPrefix(path)) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return fail(error, QStringLiteral("cannot create a temporary file beside %1: %2").arg(path, errnoText()));
+        return fail(error, QStringLiteral("no temporary file can be made beside it (%1)").arg(errnoText()));
     struct stat existing{};
-    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    const mode_t mode =
+        ::stat(QFile::encodeName(path).constData(), &existing) == 0 ? (existing.st_mode & 0700) : 0600;
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
         const QString reason = errnoText();
         ::close(fd);
         ::unlink(temporary.constData());
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(path, reason));
+        return fail(error, QStringLiteral("it cannot be written (%1)").arg(reason));
     }
     if (::close(fd) != 0 || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
         const QString reason = errnoText();
         ::unlink(temporary.constData());
-        return fail(error, QStringLiteral("cannot replace %1: %2").arg(path, reason));
+        return fail(error, QStringLiteral("it cannot be replaced (%1)").arg(reason));
     }
     syncFolder(folder);
     return true;

@@ -1,8 +1,8 @@
 #include "support/FileLog.h"
 
 #include "platform/Platform.h"
+#include "support/AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -89,7 +89,7 @@ void FileLog::appendRaw(const QString& text)
     const QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return;
-    QDir().mkpath(directory());
+    AtomicFile::makeFolder(directory());
     // Append and create in one call: an existing file is never replaced.
     const int fd = ::open(encodePath(filePath()).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -185,7 +185,7 @@ std::optional<QString> FileLog::sessionLine(int index, const QStringList& lines)
 
 int FileLog::openForCrashWriting()
 {
-    QDir().mkpath(directory());
+    AtomicFile::makeFolder(directory());
     const QByteArray path = encodePath(filePath());
     const int create = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (create >= 0)
@@ -222,10 +222,10 @@ std::optional<QString> FileLog::sizeDescription()
 void FileLog::reveal()
 {
     if (!QFileInfo::exists(filePath())) {
-        QDir().mkpath(directory());
-        QFile file(filePath());
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
+        AtomicFile::makeFolder(directory());
+        if (const int fd = ::open(encodePath(filePath()).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            fd >= 0)
+            ::close(fd);
     }
     platform::platform().workspace().reveal(filePath());
 }

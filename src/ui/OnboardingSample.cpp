@@ -4,7 +4,6 @@
 #include "support/AtomicFile.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
@@ -54,8 +53,9 @@ std::optional<QString> OnboardingSample::imageURL()
     const QString file = path();
     if (QFileInfo(file).isFile())
         return file;
-    if (!QDir().mkpath(QFileInfo(file).path()))
-        return std::nullopt;
+    // A write cut short by a crash leaves its temporary file; this path
+    // is written nowhere else.
+    AtomicFile::removeLeftovers(file);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -580,7 +580,7 @@ bool SettingsWindowController::writePNG(const QString& path, bool record)
     }
     QString error;
     if (!AtomicFile::write(path, png, &error)) {
-        std::fprintf(stderr, "settings-png: %s\n", qPrintable(error));
+        std::fprintf(stderr, "settings-png: %s: %s\n", qPrintable(path), qPrintable(error));
         return false;
     }
     if (record)

@@ -21,6 +21,8 @@
 #include "support/Symbols.h"
 #include "ui/SettingsWindowController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -335,6 +337,48 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
              t.fake.queue.advance(1);
              EXPECT_FALSE(t.controller().hintMount());
          }},
+        {"clipboard: a history that cannot be saved is told once",
+         [](auto&, AppDelegate& a) {
+             const QString history = a.clipboard().store().fileURL();
+             QFile::remove(history);
+             QDir().mkpath(history); // a folder where the file should be
+             a.clipboard().store().ingest("one");
+             a.clipboard().store().ingest("two");
+         },
+         [](auto& t, AppDelegate& a) {
+             t.expectChip(NotchStates::noticeChip(
+                              "Clipboard history can't be saved: it cannot be replaced (Is a directory)"),
+                          AppDelegate::noticeDuration);
+             a.clipboard().store().ingest("three");
+             t.fake.queue.drain();
+             EXPECT_TRUE(t.chip().isEmpty()) << "told once";
+             QDir(a.clipboard().store().fileURL()).removeRecursively();
+         }},
+        {"snippets: snippets that cannot be saved are told",
+         [](auto&, AppDelegate& a) {
+             QDir().mkpath(a.snippets().store().fileURL());
+             a.snippets().store().save({QUuid::createUuid(), "sig", "Regards"});
+         },
+         [](auto& t, AppDelegate& a) {
+             t.expectChip(
+                 NotchStates::noticeChip("Snippets can't be saved: it cannot be replaced (Is a directory)"),
+                 AppDelegate::noticeDuration);
+             QDir(a.snippets().store().fileURL()).removeRecursively();
+         }},
+        {"settings: settings that cannot be saved are told",
+         [](auto& t, AppDelegate&) {
+             t.fake.defaults.saveFailureHandler("Settings can't be saved: because");
+         },
+         [](auto& t, AppDelegate&) {
+             t.expectChip(NotchStates::noticeChip("Settings can't be saved: because"),
+                          AppDelegate::noticeDuration);
+         }},
+        {"shelf: a shelf folder it cannot use is told",
+         [](auto&, AppDelegate& a) { a.shelf().controller().store().onFolderRefused("it is a link"); },
+         [](auto& t, AppDelegate&) {
+             t.expectChip(NotchStates::noticeChip("The shelf can't use its folder: it is a link"),
+                          AppDelegate::noticeDuration);
+         }},
         {"jump: the jumped-to key pulses",
          [](auto& t, AppDelegate& a) {
              t.showFeatureHints();
@@ -384,6 +428,12 @@ TEST_F(FeatureWiringTest, WithTheNotchOffNothingShowsButTheActionHappens)
     EXPECT_EQ(fake.pasteboardImpl.text, "serial 7");
     EXPECT_FALSE(controller().chipMount());
     EXPECT_FALSE(controller().hintMount());
+    // What the person must act on still reaches them, as a notification.
+    fake.defaults.saveFailureHandler("Settings can't be saved: because");
+    fake.queue.drain();
+    ASSERT_FALSE(fake.notifications.posts.empty());
+    EXPECT_EQ(fake.notifications.posts.back().body, "Settings can't be saved: because");
+    EXPECT_FALSE(controller().chipMount());
 }
 
 TEST_F(FeatureWiringTest, CallbacksAnswerTheirDefaultsOnceTheDelegateIsGone)

@@ -2,6 +2,8 @@
 
 #include "platform/Pasteboard.h"
 
+#include <QSet>
+
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,8 @@ public:
     }
     std::optional<QString> string(const QString& type) override
     {
+        if (refusedTypes.contains(type))
+            return std::nullopt;
         if (type == plainTextType)
             return text;
         for (const platform::PasteboardItem& item : others)
@@ -93,6 +97,8 @@ public:
     std::optional<QString> text;
     /// Every other type offered, with its value.
     std::vector<platform::PasteboardItem> others;
+    /// Types offered whose data the owner does not hand over.
+    QSet<QString> refusedTypes;
     struct FileWrite {
         QList<QUrl> urls;
         bool cut = false;

@@ -27,8 +27,14 @@ class FakeUserDefaults final : public platform::UserDefaults {
 public:
     FakeDefaultsStore& standard() override { return m_standard; }
     platform::DefaultsStore* suite(const QString& name) override;
+    void setSaveFailureHandler(std::function<void(const QString& notice)> handler) override
+    {
+        saveFailureHandler = std::move(handler);
+    }
 
     QSet<QString> refusedSuites;
+    /// What the application handed over for save failures; a test calls it.
+    std::function<void(const QString& notice)> saveFailureHandler;
 
 private:
     FakeDefaultsStore m_standard{QStringLiteral("app.quillon.Quillon")};

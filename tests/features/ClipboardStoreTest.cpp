@@ -1,10 +1,13 @@
 #include "features/clipboard/ClipboardStore.h"
+#include "common/FileModes.h"
 #include "fakes/FakePlatform.h"
 #include "support/AppFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillon {
 namespace {
@@ -264,16 +267,83 @@ TEST_F(ClipboardStoreTest, NeverLoadedStoreKeepsFilesOnIngestAndPin)
     EXPECT_TRUE(reader.pinsManualOrder);
 }
 
-TEST_F(ClipboardStoreTest, FailedWriteIsLoggedAndKeptInMemory)
+TEST_F(ClipboardStoreTest, FailedWritesAreToldOnceUntilOneWorks)
 {
     QDir().mkpath(historyPath()); // a folder where the file should be
     ClipboardStore store = makeStore();
+    QStringList notices;
+    store.saveReport().setHandler([&](const QString& notice) { notices << notice; });
     store.load();
     EXPECT_FALSE(store.write({{"a", fake.queue.now()}}, historyPath()));
     store.ingest("b");
+    store.ingest("c");
     fake.queue.drain();
-    EXPECT_EQ(textsOf(store.entries), QStringList{"b"});
-    EXPECT_TRUE(fake.log.contains("Could not write"));
+    EXPECT_EQ(textsOf(store.entries), (QStringList{"c", "b"}));
+    EXPECT_EQ(notices,
+              QStringList{"Clipboard history can't be saved: it cannot be replaced (Is a directory)"});
+    const auto logged = [&] {
+        return std::count_if(fake.log.lines.begin(), fake.log.lines.end(),
+                             [](const auto& line) { return line.message.startsWith("Could not write"); });
+    };
+    EXPECT_EQ(logged(), 1);
+
+    // Once a write works again, the next failure is a new one.
+    QDir(historyPath()).removeRecursively();
+    store.ingest("d");
+    EXPECT_EQ(textsOf(ClipboardStore::decode(readAll(historyPath())).value_or(std::vector<ClipboardEntry>{})),
+              (QStringList{"d", "c", "b"}));
+    QFile::remove(historyPath());
+    QDir().mkpath(historyPath());
+    store.ingest("e");
+    EXPECT_EQ(notices.size(), 2);
+    EXPECT_EQ(logged(), 2);
+}
+
+TEST_F(ClipboardStoreTest, HistoryIsItsOwnersOnlyWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << mask);
+        QDir(AppFiles::root()).removeRecursively();
+        testing::ScopedUmask umask(mask);
+        ClipboardStore store = makeStore();
+        store.ingest("a password, say");
+        store.setPinned({"pinned", fake.queue.now()}, true);
+        fake.queue.drain();
+        ASSERT_TRUE(QFile::exists(historyPath()));
+        ASSERT_TRUE(QFile::exists(pinsPath()));
+        EXPECT_EQ(testing::modeOf(AppFiles::root()), 0700);
+        EXPECT_EQ(testing::modeOf(historyPath()), 0600);
+        EXPECT_EQ(testing::openToOthers(AppFiles::root()), (QMap<QString, int>{}));
+    }
+}
+
+TEST_F(ClipboardStoreTest, LeftoversOfCutShortWritesGoAtLoadAndAtClear)
+{
+    writeFile(historyPath(), R"([{"text":"kept","firstCopiedAt":1}])");
+    writeFile(pinsPath(), R"({"pins":[{"text":"pin","firstCopiedAt":1}],"manualOrder":true})");
+    const auto leave = [&] {
+        for (const char* name :
+             {"Clipboard.json.tmp-a1B2c3", "ClipboardPins.json.tmp-Zz9Yy8", "Snippets.json.tmp-a1B2c3"})
+            writeFile(AppFiles::root() + "/" + name, R"([{"text":"old secret","firstCopiedAt":1}])");
+    };
+    const auto names = [&] {
+        return QDir(AppFiles::root()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    leave();
+    ClipboardStore store = makeStore();
+    store.load();
+    EXPECT_EQ(textsOf(store.entries), QStringList{"kept"});
+    EXPECT_EQ(names(), (QStringList{"Clipboard.json", "ClipboardPins.json", "Snippets.json.tmp-a1B2c3"}))
+        << "only the store's own temporary files go";
+
+    leave();
+    EXPECT_TRUE(store.clearHistory());
+    EXPECT_TRUE(store.entries.empty());
+    EXPECT_EQ(names(), (QStringList{"Clipboard.json", "ClipboardPins.json", "Snippets.json.tmp-a1B2c3"}));
+    ClipboardStore reader = makeStore();
+    reader.load();
+    EXPECT_TRUE(reader.entries.empty());
+    EXPECT_EQ(textsOf(reader.pinned), QStringList{"pin"}) << "Clear leaves the pins";
 }
 
 TEST(ClipboardStore, Preview)

@@ -164,6 +164,29 @@ TEST_F(SnippetStoreTest, BadFileReadsEmptyAndIsMovedAside)
     EXPECT_EQ(reader.all()[0].id, QUuid::fromString(QStringLiteral("6f1c2b1e-2d1a-4c59-9b0c-1c2d3e4f5a6b")));
 }
 
+// A write cut short by a crash leaves its temporary file with every snippet
+// body in it: the first read removes it, and a failing write is told once.
+TEST_F(SnippetStoreTest, LeftoversGoAtTheFirstReadAndFailuresAreToldOnce)
+{
+    writeFile(R"([{"id":"6F1C2B1E-2D1A-4C59-9B0C-1C2D3E4F5A6B","trigger":"a","body":"b"}])");
+    QFile leftover(path() + ".tmp-Qx81zT");
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("[]");
+    leftover.close();
+    SnippetStore reader(path());
+    EXPECT_EQ(triggersOf(reader.all()), QStringList{"a"});
+    EXPECT_EQ(QDir(AppFiles::root()).entryList(QDir::Files | QDir::Hidden), QStringList{"Snippets.json"});
+
+    QStringList notices;
+    reader.saveReport().setHandler([&](const QString& notice) { notices << notice; });
+    QFile::remove(path());
+    QDir().mkpath(path()); // a folder where the file should be
+    reader.save(make("x"));
+    reader.save(make("y"));
+    EXPECT_EQ(triggersOf(reader.all()), (QStringList{"a", "x", "y"}));
+    EXPECT_EQ(notices, QStringList{"Snippets can't be saved: it cannot be replaced (Is a directory)"});
+}
+
 TEST_F(SnippetStoreTest, ExportThroughSettingsImportsIntoAFreshStoreWithNewIds)
 {
     EXPECT_TRUE(store.exportEntries().isEmpty());

@@ -148,6 +148,38 @@ TEST_F(JsonUserDefaultsTest, AWriteCutShortLeavesNothingTheNextStartReadsOrKeeps
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"app.quillon.Quillon.json"});
 }
 
+// A file where the settings folder should be: told at start, before any
+// change, once, to the handler set afterwards; the settings work in memory.
+TEST_F(JsonUserDefaultsTest, AnUnusableFolderIsToldAtStartAndOnce)
+{
+    QDir().mkpath(QFileInfo(folder).path());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    JsonUserDefaults defaults(folder, "app.quillon.Quillon");
+    EXPECT_TRUE(fake.log.contains("Settings folder " + folder + " cannot hold the settings: " + folder +
+                                  " is not a folder"));
+    QStringList notices;
+    defaults.setSaveFailureHandler([&](const QString& notice) { notices << notice; });
+    EXPECT_EQ(notices, QStringList{"Settings can't be saved: " + folder + " is not a folder"});
+    defaults.standard().set("k", qint64(1));
+    defaults.suite("app.quillon.Quillon.profile2")->set("k", qint64(2));
+    EXPECT_EQ(defaults.standard().integerForKey("k"), 1);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(fake.log.lines.size(), 1u) << "logged once";
+
+    // Once saving works again, a later failure is told anew.
+    QFile::remove(folder);
+    defaults.standard().set("k", qint64(3));
+    EXPECT_EQ(JsonUserDefaults(folder, "app.quillon.Quillon").standard().integerForKey("k"), 3);
+    QFile::remove(standardFile);
+    QDir().mkpath(standardFile);
+    defaults.standard().set("k", qint64(4));
+    EXPECT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices.back(), "Settings can't be saved: it cannot be replaced (Is a directory)");
+}
+
 TEST_F(JsonUserDefaultsTest, UnusableSuiteNamesAreRefused)
 {
     JsonUserDefaults defaults(folder, "app.quillon.Quillon");

@@ -1,10 +1,13 @@
 #include "shelf/ShelfStore.h"
 
+#include "common/FileModes.h"
+#include "common/QtPrint.h"
 #include "fakes/FakePlatform.h"
 #include "support/AppFiles.h"
 #include "support/Log.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +67,24 @@ protected:
     static QString folderOf(const ShelfItem& item)
     {
         return QFileInfo(item.urls.first().toLocalFile()).path();
+    }
+    /// Every entry below `root`, links not followed: a link's target, a
+    /// file's content, or "folder".
+    static QMap<QString, QByteArray> tree(const QString& root)
+    {
+        QMap<QString, QByteArray> entries;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (info.isSymLink())
+                entries.insert(info.filePath(), "link to " + info.symLinkTarget().toUtf8());
+            else if (info.isDir())
+                entries.insert(info.filePath(), "folder");
+            else
+                entries.insert(info.filePath(), read(info.filePath()));
+        }
+        return entries;
     }
 
     fakes::FakePlatform fake;
@@ -174,9 +196,35 @@ TEST_F(ShelfStoreTest, CopiesKeepLinksAsLinksAndRefuseWhatCannotEnd)
     EXPECT_TRUE(fake.log.contains("ShelfStore: failed to stash pipe: "));
 
     EXPECT_EQ(store.add(urls({sources.path() + "/folder/sub"})).added.first().displayName(), "sub");
+
+    // Removing the item removes its links, never what they point at.
+    store.remove({item.id});
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(read(target), "target");
 }
 
-TEST_F(ShelfStoreTest, LoadingRestoresItemsAndClearsStrays)
+// Copies keep their originals' content, not their openness: in the shelf they
+// are the user's only, whatever the umask.
+TEST_F(ShelfStoreTest, StashedCopiesAreTheirOwnersOnly)
+{
+    const QString script = source("tools/run.sh", "#!/bin/sh");
+    source("tools/notes.txt", "notes");
+    ASSERT_EQ(::chmod(QFile::encodeName(script).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(sources.path() + "/tools").constData(), 0755), 0);
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << mask);
+        QDir(AppFiles::root()).removeRecursively();
+        testing::ScopedUmask umask(mask);
+        ShelfStore store(shelf);
+        const ShelfItem item =
+            store.add(urls({sources.path() + "/tools", source("loose.txt")})).added.first();
+        EXPECT_EQ(testing::openToOthers(AppFiles::root()), (QMap<QString, int>{}));
+        EXPECT_EQ(testing::modeOf(folderOf(item) + "/tools/run.sh"), 0700) << "the owner keeps what they had";
+        EXPECT_EQ(read(folderOf(item) + "/tools/run.sh"), "#!/bin/sh");
+    }
+}
+
+TEST_F(ShelfStoreTest, LoadingRestoresItemsAndClearsOnlyWhatAStashLeft)
 {
     ShelfStore store(shelf);
     const ShelfItem first =
@@ -185,24 +233,18 @@ TEST_F(ShelfStoreTest, LoadingRestoresItemsAndClearsStrays)
     const ShelfItem third = store.add(urls({source("three.txt")})).added.first();
     QFile::copy(first.urls.first().toLocalFile(), folderOf(first) + "/.DS_Store");
 
-    // Strays of every kind, and what a stash or removal cut short left.
+    // What a stash or removal cut short left, an item whose files are gone,
+    // and names that are no item, which stay.
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QString outside = sources.path() + "/outside";
-    source("outside/keep.txt", "keep");
-    source("stray-folder/x");
-    QDir().mkpath(shelf + "/junk");
-    QFile::copy(source("notes.txt"), shelf + "/notes.txt");
-    QFile::copy(source("file-uuid"), shelf + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces));
     QDir().mkpath(shelf + "/" + uuid + ".partial");
     QFile::copy(source("partial.txt"), shelf + "/" + uuid + ".partial/partial.txt");
-    QDir().mkpath(shelf + "/" + uuid + ".removing");
-    QFile::copy(source("removing.txt"), shelf + "/" + uuid + ".removing/removing.txt");
-    QDir().mkpath(shelf + "/" + QUuid::createUuid().toString()); // braces
+    QDir().mkpath(shelf + "/" + uuid.toLower() + ".removing");
+    QFile::copy(source("removing.txt"), shelf + "/" + uuid.toLower() + ".removing/removing.txt");
     const QString onlyOrigins = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     QDir().mkpath(shelf + "/" + onlyOrigins);
     QFile::copy(folderOf(second) + "/.origins", shelf + "/" + onlyOrigins + "/.origins");
-    fs::create_symlink(outside.toStdString(),
-                       (shelf + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString());
+    const QString braces = QUuid::createUuid().toString();
+    QDir().mkpath(shelf + "/" + braces);
     QFile::copy(source("ds"), shelf + "/.DS_Store");
     // A lower-case name is an item like any other.
     const QString lower = shelf + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
@@ -217,11 +259,157 @@ TEST_F(ShelfStoreTest, LoadingRestoresItemsAndClearsStrays)
     EXPECT_EQ(reloaded.items()[1], second);
     EXPECT_EQ(reloaded.items()[2], third);
     EXPECT_EQ(names(reloaded.items()[3]), QStringList{"lower.txt"});
-    EXPECT_EQ(shelfEntries().size(), 5) << shelfEntries().join(' ').toStdString(); // 4 items and .DS_Store
-    EXPECT_TRUE(QFileInfo::exists(shelf + "/.DS_Store"));
-    EXPECT_EQ(read(outside + "/keep.txt"), "keep");
+    QStringList expected{".DS_Store", braces, QFileInfo(lower).fileName()};
+    for (const ShelfItem& item : {first, second, third})
+        expected << QFileInfo(folderOf(item)).fileName();
+    expected.sort();
+    EXPECT_EQ(shelfEntries(), expected);
+    EXPECT_TRUE(fake.log.contains("Shelf: left in " + shelf + ", not being shelf items: " + braces));
     // The duplicates of a reloaded shelf are those of the stored one.
     EXPECT_EQ(reloaded.add(urls({second.origins.first()})).duplicates, QSet<QUuid>{second.id});
+}
+
+// Every way the shelf folder can hold what Quillon did not put there: a load
+// and a stash touch none of it, and tell of it once.
+TEST_F(ShelfStoreTest, NothingButItsOwnItemsIsEverTouched)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    struct Row {
+        const char* name;
+        /// Puts the case in place, given the shelf path and a folder outside it.
+        std::function<void(const QString& shelf, const QString& outside)> make;
+        /// The shelf folder cannot be used at all.
+        bool refused;
+        /// Names in the shelf folder that a load clears.
+        QStringList cleared;
+        /// What the log says, once.
+        QString logged;
+    };
+    const auto file = [](const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    };
+    const auto link = [](const QString& target, const QString& at) {
+        QDir().mkpath(QFileInfo(at).path());
+        fs::create_symlink(target.toStdString(), at.toStdString());
+    };
+    const Row rows[] = {
+        {"the shelf folder is a link to a folder with files",
+         [&](const QString& shelf, const QString& outside) {
+             file(outside + "/report.odt", "report");
+             file(outside + "/Photos/a.jpg", "jpeg");
+             link(outside, shelf);
+         },
+         true,
+         {},
+         "is left as it is and not used: it is a link"},
+        {"the shelf folder is a link to a file",
+         [&](const QString& shelf, const QString& outside) {
+             file(outside + "/notes.txt", "notes");
+             link(outside + "/notes.txt", shelf);
+         },
+         true,
+         {},
+         "is left as it is and not used: it is a link"},
+        {"the shelf folder is a file",
+         [&](const QString& shelf, const QString&) { file(shelf, "not a folder"); },
+         true,
+         {},
+         "is left as it is and not used: it is not a folder"},
+        {"an unknown file",
+         [&](const QString& shelf, const QString&) { file(shelf + "/report.odt", "report"); },
+         false,
+         {},
+         "not being shelf items: report.odt"},
+        {"an unknown folder",
+         [&](const QString& shelf, const QString&) { file(shelf + "/Photos/a.jpg", "jpeg"); },
+         false,
+         {},
+         "not being shelf items: Photos"},
+        {"an item's name on a link to a folder",
+         [&](const QString& shelf, const QString& outside) {
+             file(outside + "/Photos/a.jpg", "jpeg");
+             link(outside + "/Photos", shelf + "/" + id);
+         },
+         false,
+         {},
+         "not being shelf items: " + id},
+        {"an item's name on a file",
+         [&](const QString& shelf, const QString&) { file(shelf + "/" + id, "file"); },
+         false,
+         {},
+         "not being shelf items: " + id},
+        {"a stale .partial",
+         [&](const QString& shelf, const QString&) { file(shelf + "/" + id + ".partial/copy.txt", "copy"); },
+         false,
+         {id + ".partial"},
+         ""},
+        {"a stale .removing holding a link",
+         [&](const QString& shelf, const QString& outside) {
+             file(outside + "/kept.txt", "kept");
+             link(outside + "/kept.txt", shelf + "/" + id + ".removing/kept.txt");
+         },
+         false,
+         {id + ".removing"},
+         ""},
+        {".partial on a link to a folder",
+         [&](const QString& shelf, const QString& outside) {
+             file(outside + "/Photos/a.jpg", "jpeg");
+             link(outside + "/Photos", shelf + "/" + id + ".partial");
+         },
+         false,
+         {},
+         "not being shelf items: " + id + ".partial"},
+        {"a .partial not named for an item",
+         [&](const QString& shelf, const QString&) { file(shelf + "/draft.partial/a.txt", "draft"); },
+         false,
+         {},
+         "not being shelf items: draft.partial"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir sandbox;
+        const QString home = sandbox.path() + "/Quillon", outside = sandbox.path() + "/outside";
+        const QString folder = home + "/Shelf";
+        QDir().mkpath(home);
+        QDir().mkpath(outside);
+        row.make(folder, outside);
+        const auto before = tree(sandbox.path());
+        fake.log.lines.clear();
+
+        ShelfStore store(folder);
+        int refusals = 0;
+        store.onFolderRefused = [&](const QString&) { ++refusals; };
+        store.load();
+        store.load();
+        EXPECT_TRUE(store.items().isEmpty());
+        EXPECT_EQ(store.add(urls({source("new.txt")})).added.isEmpty(), row.refused);
+
+        auto after = tree(sandbox.path());
+        // Only the stash just made, and what the row clears, differ.
+        for (const ShelfItem& item : store.items())
+            for (auto it = after.begin(); it != after.end();)
+                it = it.key().startsWith(folderOf(item)) ? after.erase(it) : std::next(it);
+        auto expected = before;
+        for (const QString& name : row.cleared)
+            for (auto it = expected.begin(); it != expected.end();)
+                it = it.key().startsWith(folder + "/" + name) ? expected.erase(it) : std::next(it);
+        if (!row.refused && !before.contains(folder))
+            expected.insert(folder, "folder");
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(refusals, row.refused ? 1 : 0);
+        int lines = 0;
+        for (const auto& line : fake.log.lines)
+            lines += line.message.startsWith("Shelf: ");
+        if (row.logged.isEmpty()) {
+            EXPECT_EQ(lines, 0);
+        } else {
+            EXPECT_EQ(lines, 1) << "logged once";
+            EXPECT_TRUE(fake.log.contains(row.logged));
+        }
+    }
 }
 
 TEST_F(ShelfStoreTest, ReloadKeepsTheOrderOfAddingWithoutBirthTimes)

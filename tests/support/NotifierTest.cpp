@@ -1,11 +1,8 @@
 #include "support/Notifier.h"
 #include "fakes/FakePlatform.h"
-#include "support/AppFiles.h"
 #include "support/Updater.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace quillon;
 
@@ -73,18 +70,6 @@ TEST_F(NotifierTest, TransientNotificationGoesAfterItsLifetime)
     EXPECT_FALSE(notifications.shown.contains("awake-ended"));
     fake.queue.advance(10);
     EXPECT_EQ(notifications.removals, (QStringList{"awake-ended", "awake-ended"}));
-}
-
-TEST(AppFiles, RootIsCreatedPrivateOnDemand)
-{
-    fakes::FakePlatform fake;
-    EXPECT_EQ(AppFiles::root(), fake.pathsImpl.dataDir());
-    EXPECT_FALSE(QFileInfo::exists(AppFiles::root()));
-    ASSERT_TRUE(AppFiles::makeRoot());
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(AppFiles::root()).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_TRUE(AppFiles::makeRoot());
 }
 
 TEST(Updater, NoControllerWithOrWithoutAKey)

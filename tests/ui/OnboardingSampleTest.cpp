@@ -1,4 +1,5 @@
 #include "ui/OnboardingSample.h"
+#include "common/FileModes.h"
 #include "fakes/FakePlatform.h"
 #include "support/AppFiles.h"
 
@@ -42,6 +43,22 @@ TEST(Onboarding, SampleIsDrawnOnceAndAgainWhenDeleted)
     QFile::remove(*first);
     EXPECT_EQ(OnboardingSample::imageURL(), first);
     EXPECT_EQ(QImage(*first).size(), QSize(640, 400));
+}
+
+// The tour may be the first to write into the data folder: it makes it, and
+// its own folder, the user's only, whatever the umask.
+TEST(Onboarding, SampleMakesTheDataFolderPrivate)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << mask);
+        fakes::FakePlatform fake;
+        testing::ScopedUmask umask(mask);
+        const auto sample = OnboardingSample::imageURL();
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(testing::modeOf(AppFiles::root()), 0700);
+        EXPECT_EQ(testing::modeOf(*sample), 0600);
+        EXPECT_EQ(testing::openToOthers(AppFiles::root()), (QMap<QString, int>{}));
+    }
 }
 
 TEST(Onboarding, UnwritableFolderGivesNoSample)

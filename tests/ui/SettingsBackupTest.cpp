@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace quillon {
 namespace {
 
@@ -20,8 +22,22 @@ struct SettingsBackupTest : ::testing::Test, testing::UiFixture {
         settings().setShelfEnabled(false);
         backup = std::make_unique<SettingsBackup>(
             SettingsBackup::Services{settings(), store, [this] { return shelfActive; },
-                                     [this](const QList<QUrl>& urls) { shelved += urls; }, desktop,
+                                     [this](const QList<QUrl>& urls) { shelve(urls); }, desktop,
                                      dir.path() + "/tmp", [this] { ++refreshes; }});
+    }
+    /// What the shelf takes: the files as they are while it copies them.
+    void shelve(const QList<QUrl>& urls)
+    {
+        shelved += urls;
+        for (const QUrl& url : urls) {
+            const QFileInfo file(url.toLocalFile());
+            shelvedModes.push_back({int(modeOf(file.path())), int(modeOf(file.filePath()))});
+        }
+    }
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
     QString write(const QString& name, const QByteArray& data)
     {
@@ -55,6 +71,8 @@ struct SettingsBackupTest : ::testing::Test, testing::UiFixture {
     SnippetStore store{dir.path() + "/data/Snippets.json"};
     bool shelfActive = true;
     QList<QUrl> shelved;
+    /// The folder's and the file's modes, for each file shelved.
+    std::vector<std::pair<int, int>> shelvedModes;
     int refreshes = 0;
     std::unique_ptr<SettingsBackup> backup;
 };
@@ -85,6 +103,7 @@ TEST_F(SettingsBackupTest, SavesWhereTheFileCanBeFound)
         if (c.desktopBelowAFile)
             write("home", "a file where a folder should be");
         shelved.clear();
+        shelvedModes.clear();
         fake.workspaceImpl.revealed.clear();
         settings().setShelfEnabled(c.shelfOn);
         shelfActive = c.active;
@@ -99,7 +118,9 @@ TEST_F(SettingsBackupTest, SavesWhereTheFileCanBeFound)
             const QString path = shelved.first().toLocalFile();
             EXPECT_TRUE(path.startsWith(dir.path() + "/tmp/"));
             EXPECT_EQ(QFileInfo(path).fileName(), "Quillon-Settings.json");
-            EXPECT_TRUE(QFile::exists(path));
+            // Private while the shelf copies it, and gone once it has.
+            EXPECT_EQ(shelvedModes, (std::vector<std::pair<int, int>>{{0700, 0600}}));
+            EXPECT_TRUE(QDir(dir.path() + "/tmp").isEmpty()) << "a copy left behind";
             EXPECT_FALSE(QFile::exists(onDesktop));
             EXPECT_TRUE(fake.workspaceImpl.revealed.empty());
         } else if (c.status.ok) {

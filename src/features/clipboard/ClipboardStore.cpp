@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 #include "platform/Tasks.h"
-#include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
 #include "support/TextPreview.h"
@@ -98,14 +97,6 @@ void setAside(const QString& path)
                    .arg(QFileInfo(path).fileName(), aside.isEmpty() ? QStringLiteral("(nowhere)") : aside));
 }
 
-// The data folder is made readable by its owner only; AtomicFile makes any
-// other folder.
-void makeFolderFor(const QString& path)
-{
-    if (QFileInfo(path).absolutePath() == QFileInfo(AppFiles::root()).absoluteFilePath())
-        AppFiles::makeRoot();
-}
-
 bool isBlank(const QString& text)
 {
     for (QChar c : text)
@@ -126,6 +117,7 @@ ClipboardStore::ClipboardStore(QString fileURL, QString pinsURL)
     : m_fileURL(std::move(fileURL))
     , m_pinsURL(std::move(pinsURL))
     , m_pending(std::make_shared<Pending>())
+    , m_self(std::make_shared<ClipboardStore*>(this))
 {
 }
 
@@ -206,9 +198,18 @@ ClipboardStore::Loaded ClipboardStore::parse(const std::optional<QByteArray>& hi
     return loaded;
 }
 
+void ClipboardStore::removeLeftovers()
+{
+    AtomicFile::removeLeftovers(m_fileURL);
+    AtomicFile::removeLeftovers(m_pinsURL);
+}
+
 void ClipboardStore::load()
 {
     drainQueue();
+    // Nothing writes now: what a write's temporary file holds is either in
+    // the file already or was never acknowledged.
+    removeLeftovers();
     m_loaded = true;
     Loaded loaded = parse(readFile(m_fileURL), readFile(m_pinsURL));
     if (loaded.historyDamaged)
@@ -303,33 +304,55 @@ void ClipboardStore::refrontPinIfNeeded(const QString& text)
     queueWrite(m_pinsURL, encodePins(pinned, pinsManualOrder));
 }
 
+void ClipboardStore::writeFailed(const QString& path, const QString& error)
+{
+    if (m_saveReport.failed(error))
+        Log::error(QStringLiteral("Could not write %1: %2").arg(path, error));
+}
+
 bool ClipboardStore::write(const std::vector<ClipboardEntry>& list, const QString& path)
 {
     drainQueue();
-    makeFolderFor(path);
     QString error;
-    if (AtomicFile::write(path, encode(list), &error))
+    if (AtomicFile::write(path, encode(list), &error)) {
+        m_saveReport.worked();
         return true;
-    Log::error(QStringLiteral("Could not write %1: %2").arg(path, error));
+    }
+    writeFailed(path, error);
     return false;
 }
 
 bool ClipboardStore::writePins()
 {
     drainQueue();
-    makeFolderFor(m_pinsURL);
     QString error;
-    if (AtomicFile::write(m_pinsURL, encodePins(pinned, pinsManualOrder), &error))
+    if (AtomicFile::write(m_pinsURL, encodePins(pinned, pinsManualOrder), &error)) {
+        m_saveReport.worked();
         return true;
-    Log::error(QStringLiteral("Could not write %1: %2").arg(m_pinsURL, error));
+    }
+    writeFailed(m_pinsURL, error);
     return false;
+}
+
+bool ClipboardStore::clearHistory()
+{
+    entries.clear();
+    // The write waits for every queued one, so none lands after it and puts
+    // the entries back.
+    bool cleared = write({}, m_fileURL);
+    if (!cleared) {
+        // A history that cannot be emptied in place may still be removed.
+        QFile::remove(m_fileURL);
+        cleared = !QFileInfo::exists(m_fileURL);
+    }
+    removeLeftovers();
+    return cleared;
 }
 
 void ClipboardStore::queueWrite(const QString& path, QByteArray data)
 {
     if (!m_queue)
         m_queue = platform::platform().tasks().makeSerial();
-    makeFolderFor(path);
     {
         std::lock_guard lock(m_pending->mutex);
         ++m_pending->count;
@@ -343,9 +366,14 @@ void ClipboardStore::queueWrite(const QString& path, QByteArray data)
             --pending->count;
             pending->idle.notify_all();
         },
-        [path, error] {
-            if (!error->isEmpty())
-                Log::error(QStringLiteral("Could not write %1: %2").arg(path, *error));
+        [self = std::weak_ptr<ClipboardStore*>(m_self), path, error] {
+            const auto store = self.lock();
+            if (!store)
+                return;
+            if (error->isEmpty())
+                (*store)->m_saveReport.worked();
+            else
+                (*store)->writeFailed(path, *error);
         });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SaveReport.h"
+
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
@@ -54,10 +56,17 @@ public:
     /// front by itself. False whenever there is no pin.
     bool pinsManualOrder = false;
 
-    /// Reads both files. A missing file gives an empty list; a file that
+    /// Reads both files, after removing what writes cut short by a crash
+    /// left beside them. A missing file gives an empty list; a file that
     /// decodes as none of its forms is moved aside, logged, and also gives
     /// an empty list.
     void load();
+    /// Empties the history on disk, temporary files of earlier writes
+    /// included; the pins stay. False when the file still holds entries.
+    bool clearHistory();
+
+    /// Tells of failing writes, once per run of failures.
+    SaveReport& saveReport() { return m_saveReport; }
 
     /// The pins, then the history entries that are not pinned.
     std::vector<ClipboardEntry> ordered() const;
@@ -120,6 +129,9 @@ private:
     void refrontPinIfNeeded(const QString& text);
     void queueWrite(const QString& path, QByteArray data);
     void drainQueue();
+    void removeLeftovers();
+    /// Logs and reports a failed write, the first of a run only.
+    void writeFailed(const QString& path, const QString& error);
 
     struct Pending;
     QString m_fileURL;
@@ -127,6 +139,9 @@ private:
     bool m_loaded = false;
     std::unique_ptr<platform::SerialQueue> m_queue;
     std::shared_ptr<Pending> m_pending;
+    SaveReport m_saveReport{QStringLiteral("Clipboard history")};
+    /// Lets a queued write's report find the store, while it lives.
+    std::shared_ptr<ClipboardStore*> m_self;
 };
 
 template <typename T>

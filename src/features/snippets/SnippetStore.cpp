@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Platform.h"
-#include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
 
@@ -82,6 +81,8 @@ const std::vector<Snippet>& SnippetStore::all()
     if (m_cache)
         return *m_cache;
     m_cache.emplace();
+    // Every write goes through this store, after this first read.
+    AtomicFile::removeLeftovers(m_fileURL);
     QFile file(m_fileURL);
     if (!QFileInfo(m_fileURL).isFile() || !file.open(QIODevice::ReadOnly))
         return *m_cache;
@@ -170,10 +171,10 @@ int SnippetStore::importEntries(std::vector<Snippet>& list, const QJsonArray& en
 void SnippetStore::persist(std::vector<Snippet> list)
 {
     m_cache = std::move(list);
-    if (QFileInfo(m_fileURL).absolutePath() == QFileInfo(AppFiles::root()).absoluteFilePath())
-        AppFiles::makeRoot();
     QString error;
-    if (!AtomicFile::write(m_fileURL, encode(*m_cache), &error))
+    if (AtomicFile::write(m_fileURL, encode(*m_cache), &error))
+        m_saveReport.worked();
+    else if (m_saveReport.failed(error))
         Log::error(QStringLiteral("Could not write %1: %2").arg(m_fileURL, error));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/snippets/Snippet.h"
+#include "support/SaveReport.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -26,11 +27,14 @@ public:
 
     const QString& fileURL() const { return m_fileURL; }
 
-    /// The list in stored order, read from the file on first use. A file that
+    /// The list in stored order, read from the file on first use, after
+    /// removing what writes cut short by a crash left beside it. A file that
     /// does not decode as a whole is moved aside, logged, and reads as empty.
     const std::vector<Snippet>& all();
     /// Forgets the list, so the next `all` reads the file again.
     void dropCache() { m_cache.reset(); }
+    /// Tells of failing writes, once per run of failures.
+    SaveReport& saveReport() { return m_saveReport; }
 
     /// Adds or replaces the snippet (by id) and removes any other snippet with
     /// the same trigger; writes the file.
@@ -91,6 +95,7 @@ private:
 
     QString m_fileURL;
     std::optional<std::vector<Snippet>> m_cache;
+    SaveReport m_saveReport{QStringLiteral("Snippets")};
 };
 
 } // namespace quillon

@@ -96,7 +96,7 @@ std::optional<QString> AutostartLoginItem::registerItem()
         return QStringLiteral("The folder %1 could not be made.").arg(m_dir);
     QString error;
     if (!AtomicFile::write(entryPath(), entry(m_executable), &error))
-        return error;
+        return QStringLiteral("%1 could not be written: %2").arg(entryPath(), error);
     return std::nullopt;
 }
 

@@ -21,9 +21,10 @@ void logError(const QString& message)
 
 } // namespace
 
-JsonDefaultsStore::JsonDefaultsStore(QString domain, QString path)
+JsonDefaultsStore::JsonDefaultsStore(QString domain, QString path, SaveReport* report)
     : m_domain(std::move(domain))
     , m_path(std::move(path))
+    , m_report(report)
 {
     load();
 }
@@ -99,8 +100,12 @@ QByteArray JsonDefaultsStore::encode(const QMap<QString, PlistValue>& values)
 void JsonDefaultsStore::save()
 {
     QString error;
-    if (!AtomicFile::write(m_path, encode(m_values), &error))
+    if (AtomicFile::write(m_path, encode(m_values), &error)) {
+        if (m_report)
+            m_report->worked();
+    } else if (!m_report || m_report->failed(error)) {
         logError(QStringLiteral("Settings file %1 could not be written: %2").arg(m_path, error));
+    }
 }
 
 std::optional<PlistValue> JsonDefaultsStore::storedValue(const QString& key) const
@@ -143,8 +148,15 @@ void JsonDefaultsStore::remove(const QString& key)
 JsonUserDefaults::JsonUserDefaults(QString folder, QString standardDomain)
     : m_folder(std::move(folder))
     , m_standardDomain(std::move(standardDomain))
-    , m_standard(std::make_unique<JsonDefaultsStore>(m_standardDomain, m_folder + '/' + m_standardDomain + ".json"))
 {
+    // Told at start rather than at the first change, which may be much later
+    // and would be lost.
+    if (const auto problem = AtomicFile::folderProblem(m_folder)) {
+        m_report.failed(*problem);
+        logError(QStringLiteral("Settings folder %1 cannot hold the settings: %2").arg(m_folder, *problem));
+    }
+    m_standard = std::make_unique<JsonDefaultsStore>(m_standardDomain,
+                                                     m_folder + '/' + m_standardDomain + ".json", &m_report);
 }
 
 DefaultsStore* JsonUserDefaults::suite(const QString& name)
@@ -158,7 +170,10 @@ DefaultsStore* JsonUserDefaults::suite(const QString& name)
     }
     auto it = m_suites.find(name);
     if (it == m_suites.end())
-        it = m_suites.emplace(name, std::make_unique<JsonDefaultsStore>(name, m_folder + '/' + name + ".json")).first;
+        it = m_suites
+                 .emplace(name, std::make_unique<JsonDefaultsStore>(name, m_folder + '/' + name + ".json",
+                                                                    &m_report))
+                 .first;
     return it->second.get();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/UserDefaults.h"
+#include "support/SaveReport.h"
 
 #include <QByteArray>
 
@@ -14,7 +15,8 @@ namespace quillon::platform::linux_ {
 /// whole on every change.
 class JsonDefaultsStore final : public DefaultsStore {
 public:
-    JsonDefaultsStore(QString domain, QString path);
+    /// `report`, when given, hears of every save and outlives the store.
+    JsonDefaultsStore(QString domain, QString path, SaveReport* report = nullptr);
 
     QString domain() const override { return m_domain; }
     std::optional<PlistValue> storedValue(const QString& key) const override;
@@ -43,6 +45,7 @@ private:
     QString m_domain;
     QString m_path;
     QMap<QString, PlistValue> m_values;
+    SaveReport* m_report = nullptr;
 };
 
 /// The defaults database: one file per domain in the config folder.
@@ -52,10 +55,15 @@ public:
 
     DefaultsStore& standard() override { return *m_standard; }
     DefaultsStore* suite(const QString& name) override;
+    void setSaveFailureHandler(std::function<void(const QString& notice)> handler) override
+    {
+        m_report.setHandler(std::move(handler));
+    }
 
 private:
     QString m_folder;
     QString m_standardDomain;
+    SaveReport m_report{QStringLiteral("Settings")};
     std::unique_ptr<JsonDefaultsStore> m_standard;
     std::map<QString, std::unique_ptr<JsonDefaultsStore>> m_suites;
 };

@@ -34,8 +34,6 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -512,16 +510,7 @@ void ClipboardPane::movePins(const std::set<int>& offsets, int destination)
 void ClipboardPane::clearHistory()
 {
     ClipboardStore& store = this->store();
-    store.entries.clear();
-    // The write waits for every queued one, so none lands after it and puts
-    // the entries back.
-    bool cleared = store.write({}, store.fileURL());
-    if (!cleared) {
-        // A history that cannot be emptied in place may still be removed.
-        QFile::remove(store.fileURL());
-        cleared = !QFileInfo::exists(store.fileURL());
-    }
-    m_clearFailed = !cleared;
+    m_clearFailed = !store.clearHistory();
     if (m_clearFailed) {
         Log::error(QStringLiteral("Couldn't clear the clipboard history in %1; it still holds its entries")
                        .arg(store.fileURL()));

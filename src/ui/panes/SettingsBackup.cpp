@@ -6,6 +6,7 @@
 #include "settings/SettingsDocument.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
+#include "support/OpenFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,10 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QUuid>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace quillon {
 
@@ -54,10 +58,30 @@ std::optional<QString> SettingsBackup::write(const QString& folder, const QByteA
     const QString path = QDir(folder).filePath(fileName);
     QString error;
     // A failure inside this leaves an older backup of that name as it was.
-    if (!QDir().mkpath(folder) || !AtomicFile::write(path, data, &error)) {
+    if (!AtomicFile::write(path, data, &error)) {
         Log::error(QStringLiteral("Settings backup: couldn’t write %1: %2").arg(path, error));
         return std::nullopt;
     }
+    return path;
+}
+
+std::optional<QString> SettingsBackup::handToShelf(const QByteArray& data)
+{
+    // The shelf keeps a copy of its own: the file is written in a folder
+    // only this account can enter, which goes once the shelf has the copy.
+    QDir().mkpath(m_services.tempDir);
+    QByteArray folder =
+        QFile::encodeName(QDir(m_services.tempDir).filePath(QStringLiteral("Quillon-Settings-XXXXXX")));
+    if (!::mkdtemp(folder.data())) {
+        Log::error(QStringLiteral("Settings backup: no private folder can be made in %1: %2")
+                       .arg(m_services.tempDir, QString::fromLocal8Bit(std::strerror(errno))));
+        return std::nullopt;
+    }
+    const auto path = write(QFile::decodeName(folder), data);
+    if (path && m_services.addToShelf)
+        m_services.addToShelf({QUrl::fromLocalFile(*path)});
+    const QFileInfo made(QFile::decodeName(folder));
+    OpenFolder(made.path()).remove(QFile::encodeName(made.fileName()));
     return path;
 }
 
@@ -75,15 +99,11 @@ void SettingsBackup::exportToFile()
         return;
     }
     if (savesToShelf()) {
-        const QString folder =
-            QDir(m_services.tempDir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        const auto path = write(folder, data);
+        const auto path = handToShelf(data);
         if (!path) {
             flash(couldNotSave, false);
             return;
         }
-        if (m_services.addToShelf)
-            m_services.addToShelf({QUrl::fromLocalFile(*path)});
         flash(QStringLiteral("Saved to the shelf"), true);
         return;
     }

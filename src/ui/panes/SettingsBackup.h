@@ -26,6 +26,7 @@ public:
         SnippetStore& snippets;
         /// The shelf feature runs (the file can be handed to it).
         std::function<bool()> shelfActive;
+        /// Puts files on the shelf, copied before it returns.
         std::function<void(const QList<QUrl>&)> addToShelf;
         QString desktopDir;
         QString tempDir;
@@ -75,6 +76,9 @@ signals:
 private:
     /// Writes `data` as the backup file in `folder`; the path, or none.
     std::optional<QString> write(const QString& folder, const QByteArray& data);
+    /// Puts the backup on the shelf, leaving no copy elsewhere; the path it
+    /// was copied from, or none.
+    std::optional<QString> handToShelf(const QByteArray& data);
 
     Services m_services;
     std::optional<Status> m_status;

@@ -1,0 +1,41 @@
+#include "support/SaveReport.h"
+
+#include <utility>
+
+namespace quillon {
+
+SaveReport::SaveReport(QString what)
+    : m_what(std::move(what))
+{
+}
+
+QString SaveReport::notice(const QString& reason) const
+{
+    return QStringLiteral("%1 can't be saved: %2").arg(m_what, reason);
+}
+
+void SaveReport::setHandler(std::function<void(const QString& notice)> handler)
+{
+    m_handler = std::move(handler);
+    if (m_handler && m_untold)
+        m_handler(notice(*std::exchange(m_untold, std::nullopt)));
+}
+
+void SaveReport::worked()
+{
+    m_failing = false;
+    m_untold.reset();
+}
+
+bool SaveReport::failed(const QString& reason)
+{
+    if (std::exchange(m_failing, true))
+        return false;
+    if (m_handler)
+        m_handler(notice(reason));
+    else
+        m_untold = reason;
+    return true;
+}
+
+} // namespace quillon

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quillon {
+
+/// Tells of a store's failing saves once per run of failures: the first
+/// failure after a save that worked (or since start) goes to the handler as
+/// a notice ("Clipboard history can't be saved: …"); the failures after it
+/// do not, until a save works again. A failure met before a handler is set
+/// is handed over when one is. Main thread.
+class SaveReport {
+public:
+    /// `what` names what the store keeps, as the notice begins.
+    explicit SaveReport(QString what);
+
+    void setHandler(std::function<void(const QString& notice)> handler);
+    /// A save failed for `reason`. True for the first failure of a run: the
+    /// caller logs that one, and no other.
+    bool failed(const QString& reason);
+    /// A save worked: a failure not told yet is forgotten.
+    void worked();
+    bool isFailing() const { return m_failing; }
+
+    /// The notice for a reason.
+    QString notice(const QString& reason) const;
+
+private:
+    QString m_what;
+    std::function<void(const QString&)> m_handler;
+    bool m_failing = false;
+    std::optional<QString> m_untold;
+};
+
+} // namespace quillon
