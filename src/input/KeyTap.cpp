@@ -2,6 +2,7 @@
 
 #include "input/KeyCodes.h"
 #include "platform/Platform.h"
+#include "support/Log.h"
 
 #include <algorithm>
 
@@ -16,6 +17,19 @@ void addKeys(std::vector<uint16_t>& keys, const std::unordered_map<uint16_t, QCh
 {
     for (const auto& [code, ch] : table)
         keys.push_back(code);
+}
+
+const char* nameOf(Leader leader)
+{
+    switch (leader) {
+    case Leader::command:
+        return "command";
+    case Leader::option:
+        return "option";
+    case Leader::feature:
+        break;
+    }
+    return "feature";
 }
 
 } // namespace
@@ -144,6 +158,12 @@ void KeyTap::applyEnabled()
     disarm();
     m_armed = token;
     m_armedFor = token ? m_logic.leader : std::nullopt;
+    if (m_armedFor) {
+        Log::debug([&] {
+            return QStringLiteral("Keys: the %1 leader's keys are armed")
+                .arg(QLatin1String(nameOf(*m_armedFor)));
+        });
+    }
 }
 
 void KeyTap::disarm()

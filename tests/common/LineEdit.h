@@ -14,6 +14,8 @@ struct LineEdit {
     QProcess process;
     QString text;
     bool ready = false;
+    /// Its window, as it says when ready.
+    unsigned window = 0;
     int tabs = 0;
     LineEdit()
     {
@@ -23,9 +25,10 @@ struct LineEdit {
                 const QString line = QString::fromUtf8(process.readLine()).chopped(1);
                 if (line.startsWith("text "))
                     text = line.mid(5);
-                else if (line.startsWith("ready"))
+                else if (line.startsWith("ready")) {
+                    window = line.section(' ', 1, 1).toUInt();
                     ready = true;
-                else if (line == "key tab")
+                } else if (line == "key tab")
                     ++tabs;
             }
         });

@@ -6,6 +6,8 @@
 #include "common/Desktop.h"
 #include "common/LineEdit.h"
 #include "common/QuillonRun.h"
+#include "common/WindowPing.h"
+#include "platform/linux/Ewmh.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -23,13 +25,21 @@ inline ::testing::AssertionResult startOverLineEdit(const QTemporaryDir& home, c
     quillon.emplace(home, settings);
     if (!quillon->start())
         return ::testing::AssertionFailure() << "quillon did not start";
-    if (!waitFor([&] { return quillon->log().contains(readyLine); }, 10000))
+    if (!waitFor([&] { return quillon->log().contains(readyLine); }))
         return ::testing::AssertionFailure() << quillon->log().toStdString();
-    quillon->waitForSettingsWindow();
+    if (!quillon->waitForSettingsWindow())
+        return ::testing::AssertionFailure() << "the settings window never came forward";
     edit.emplace();
-    if (!waitFor([&] { return edit->ready; }, 10000))
+    if (!waitFor([&] { return edit->ready; }))
         return ::testing::AssertionFailure() << "the line edit never said it was ready";
-    waitFor([] { return false; }, 500); // the window manager's focus settles
+    // It says so before it is mapped: it is in front once the window manager
+    // made it active and its own request to be (sent once mapped) is out.
+    const auto x = platform::linux_::X11Connection::open();
+    platform::linux_::Ewmh ewmh(*x);
+    if (!waitFor([&] { return ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW") == edit->window; }))
+        return ::testing::AssertionFailure() << "the line edit never became the active window";
+    if (!answersPing(edit->window))
+        return ::testing::AssertionFailure() << "the line edit never answered a ping";
     return ::testing::AssertionSuccess();
 }
 

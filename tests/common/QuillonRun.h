@@ -5,13 +5,14 @@
 
 #include "BuildInfoValues.h"
 #include "common/Desktop.h"
+#include "common/WindowPing.h"
+#include "platform/linux/Ewmh.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -65,38 +66,42 @@ public:
     /// Answers whether it came (a run with a tray opens no window).
     bool waitForSettingsWindow(int timeoutMs = quillon::testing::patientMs)
     {
-        const QString pid = QString::number(process.processId());
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            const QString active = output("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1).trimmed();
-            if (!active.isEmpty() && active != "0x0" &&
-                output("xprop", {"-id", active, "_NET_WM_PID"}).section('=', 1).trimmed() == pid) {
-                // It may be brought forward once more while it opens.
-                QThread::msleep(300);
-                return true;
-            }
-            QThread::msleep(50);
-        }
-        return false;
+        using platform::linux_::ClientInfo;
+        const auto x = platform::linux_::X11Connection::open();
+        if (!x)
+            return false;
+        platform::linux_::Ewmh ewmh(*x);
+        const auto pid = int32_t(process.processId());
+        xcb_window_t window = XCB_WINDOW_NONE;
+        const bool shown = waitFor(
+            [&] {
+                const auto active = ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW");
+                window = active.value_or(XCB_WINDOW_NONE);
+                return window != XCB_WINDOW_NONE && ewmh.client(window, ClientInfo::Pid).pid == pid;
+            },
+            timeoutMs);
+        // Active already, it may be brought forward once more as Qt hears
+        // of its map: once it answers a ping, that request is out too.
+        return shown && answersPing(window);
     }
     QString log() const
     {
         QFile file(logPath);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    /// Runs `hold`, which holds the keys of a leader ("command", "option" or
+    /// "feature"), and waits until the log says quillon has taken the keys
+    /// under it: a key typed from then on is the leader's.
+    bool holdLeader(const QString& leader, const std::function<void()>& hold) const
+    {
+        const QString armed = QStringLiteral("Keys: the %1 leader's keys are armed").arg(leader);
+        const qsizetype before = log().count(armed);
+        hold();
+        return waitFor([&] { return log().count(armed) > before; });
+    }
 
     QProcess process;
     QString logPath;
-
-private:
-    static QString output(const QString& program, const QStringList& arguments)
-    {
-        QProcess run;
-        run.start(program, arguments);
-        run.waitForFinished(2000);
-        return QString::fromUtf8(run.readAllStandardOutput());
-    }
 };
 
 } // namespace quillon::testing

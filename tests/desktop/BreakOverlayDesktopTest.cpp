@@ -47,7 +47,7 @@ protected:
         QUILLON_REQUIRE_DESKTOP();
         m_split = std::make_unique<SplitScreen>();
         m_platform = std::make_unique<BreakPlatform>();
-        ASSERT_TRUE(waitFor([&] { return m_platform->displaysImpl.screens().size() == 2; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return m_platform->displaysImpl.screens().size() == 2; }));
         m_x = X11Connection::open();
         m_ewmh = std::make_unique<Ewmh>(*m_x);
         m_window = std::make_unique<KeyWindow>();
@@ -70,14 +70,12 @@ protected:
     }
     /// Waits with the fake main queue drained as it goes: the overlay's key
     /// handling is posted there.
-    bool settle(const std::function<bool()>& condition, int timeoutMs = 10000)
+    bool settle(const std::function<bool()>& condition)
     {
-        return waitFor(
-            [&] {
-                m_platform->fake.queue.drain();
-                return condition();
-            },
-            timeoutMs);
+        return waitFor([&] {
+            m_platform->fake.queue.drain();
+            return condition();
+        });
     }
     bool panelsMapped()
     {

@@ -20,9 +20,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,17 +49,16 @@ TEST(BreakScheduleDesktop, AMoveIsInputButNoKeyAndAKeyIsBoth)
     IdlePlatform p;
     Typist typist;
     p.idle.listen(true);
-    // Nothing typed since listening began, two seconds ago.
-    QElapsedTimer since;
-    since.start();
-    waitFor([&] { return since.elapsed() >= 2000; }, 3000);
+    // Nothing typed for two seconds, as the server counts it.
+    ASSERT_TRUE(
+        waitFor([&] { return p.idle.secondsSinceInput() >= 2.0 && p.idle.secondsSinceKeyDown() >= 2.0; }));
     typist.moveTo(400, 300);
     typist.moveTo(420, 310);
-    ASSERT_TRUE(waitFor([&] { return p.idle.secondsSinceInput() < 1.0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return p.idle.secondsSinceInput() < 1.0; }));
     EXPECT_GE(p.idle.secondsSinceKeyDown(), 1.0);
 
     typist.tap(38); // A
-    ASSERT_TRUE(waitFor([&] { return p.idle.secondsSinceKeyDown() < 1.0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return p.idle.secondsSinceKeyDown() < 1.0; }));
     EXPECT_LT(p.idle.secondsSinceInput(), 1.0);
 
     p.idle.listen(false);
@@ -99,17 +98,20 @@ TEST(BreakScheduleDesktop, OthersIdleInhibitorsAreSeenThroughAPendingCall)
         platform::linux_::LogindPowerAssertions assertions;
         EXPECT_FALSE(assertions.othersPreventDisplaySleep()) << "nothing read yet";
         assertions.refreshOthers();
-        if (row.others)
+        if (row.others) {
             EXPECT_TRUE(waitFor([&] { return assertions.othersPreventDisplaySleep(); }));
-        else
-            EXPECT_FALSE(waitFor([&] { return assertions.othersPreventDisplaySleep(); }, 1000));
+        } else {
+            nothingHappensFor(500, "an inhibitor that keeps the display awake");
+            EXPECT_FALSE(assertions.othersPreventDisplaySleep());
+        }
         logind.closeWriteChannel();
         logind.waitForFinished(3000);
     }
     // No logind on the bus: no inhibitor, and no wait.
     platform::linux_::LogindPowerAssertions assertions;
     assertions.refreshOthers();
-    EXPECT_FALSE(waitFor([&] { return assertions.othersPreventDisplaySleep(); }, 1000));
+    nothingHappensFor(500, "an inhibitor without logind");
+    EXPECT_FALSE(assertions.othersPreventDisplaySleep());
 }
 
 // logind's PrepareForSleep(false) is a wake; its (true), going to sleep, is
@@ -131,8 +133,8 @@ TEST(BreakScheduleDesktop, WakingFromSleepIsNoticed)
         signal << sleeping;
         bus.send(signal);
     };
-    // The match rule reaches the bus before the first signal is sent.
-    waitFor([] { return false; }, 300);
+    // The handler's match rule went out on this same connection, so the bus
+    // has it before the signals below.
     sleep(true);
     sleep(false);
     EXPECT_TRUE(waitFor([&] { return !notices.empty(); }));
@@ -168,8 +170,10 @@ TEST(BreakScheduleDesktop, OurSessionBecomingActiveAgainIsNoticed)
     platform::linux_::LogindSessionEvents events;
     std::vector<platform::SessionNotice> notices;
     events.addHandler([&](platform::SessionNotice notice) { notices.push_back(notice); });
-    // The session's path comes back by a pending call; then its match rule.
-    waitFor([] { return false; }, 500);
+    // The session's path comes back by a pending call, whose watcher goes
+    // once it has added the match rule for that path (on this connection:
+    // the bus has it before the signals below).
+    ASSERT_TRUE(waitFor([&] { return events.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }));
     const auto changed = [&](const QString& name, bool value) {
         QDBusMessage signal = QDBusMessage::createSignal(
             QStringLiteral("/org/freedesktop/login1/session/_31"),
@@ -182,7 +186,7 @@ TEST(BreakScheduleDesktop, OurSessionBecomingActiveAgainIsNoticed)
     changed(QStringLiteral("IdleHint"), true);
     changed(QStringLiteral("Active"), true);
     EXPECT_TRUE(waitFor([&] { return !notices.empty(); }));
-    waitFor([] { return false; }, 200);
+    nothingHappensFor(200, "a second notice");
     EXPECT_EQ(notices, std::vector{platform::SessionNotice::becameActive});
     bus.unregisterService(QStringLiteral("org.freedesktop.login1"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
@@ -212,7 +216,6 @@ TEST(BreakScheduleDesktop, AWakeTakesAShowingBreakDownAndRestartsTheCycle)
     feature.activate();
     p.fake.queue.advance(62);
     ASSERT_EQ(feature.overlay().panels().size(), 1u);
-    waitFor([] { return false; }, 300);
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
                                                      QStringLiteral("org.freedesktop.login1.Manager"),
                                                      QStringLiteral("PrepareForSleep"));
@@ -237,9 +240,9 @@ TEST(BreakScheduleDesktop, TheBreakComesAfterAMinuteOnEveryMonitorAndEscTwiceEnd
                                             "breaks.workIntervalMinutes": {"type": "int", "value": 1},
                                             "breaks.smartDefer": {"type": "bool", "value": false}})"));
     ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Breaks activated"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Breaks activated"); }))
         << quillon.log().toStdString();
-    quillon.waitForSettingsWindow();
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
     KeyWindow window;
     ASSERT_TRUE(window.waitReady());
     auto x = platform::linux_::X11Connection::open();
@@ -267,11 +270,11 @@ TEST(BreakScheduleDesktop, TheBreakComesAfterAMinuteOnEveryMonitorAndEscTwiceEnd
         }
         return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     };
-    ASSERT_TRUE(waitFor(keyboardTaken, 10000));
+    ASSERT_TRUE(waitFor(keyboardTaken));
     typist.tap(38); // A
     typist.tap(9);  // Esc
     typist.tap(9);
-    ASSERT_TRUE(waitFor([&] { return panels() == 0; }, 10000)) << quillon.log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return panels() == 0; })) << quillon.log().toStdString();
     EXPECT_TRUE(quillon.log().contains("skipped"));
     typist.tap(56); // B
     ASSERT_TRUE(window.waitReleased(56)) << "the keyboard is back";

@@ -91,11 +91,10 @@ protected:
     {
         chord(xA);
         type(text);
-        ASSERT_TRUE(waitFor([&] { return edit->text == text; }, 5000)) << edit->text.toStdString();
+        ASSERT_TRUE(waitFor([&] { return edit->text == text; })) << edit->text.toStdString();
         chord(xA);
         chord(xC);
-        ASSERT_TRUE(waitFor([&] { return history().value(0) == text; }, 5000))
-            << quillon->log().toStdString();
+        ASSERT_TRUE(waitFor([&] { return history().value(0) == text; })) << quillon->log().toStdString();
         typist.tap(xEnd);
     }
     QStringList history() const
@@ -113,7 +112,14 @@ protected:
     /// With Ctrl held: waits until the paste tap says it is armed.
     bool pasteTapArmed(int before)
     {
-        return waitFor([&] { return logCount("Clipboard: paste tap armed") > before; }, 5000);
+        return waitFor([&] { return logCount("Clipboard: paste tap armed") > before; });
+    }
+    /// Ctrl held through XTest until the paste tap is armed.
+    void holdCtrl()
+    {
+        const int armed = logCount("Clipboard: paste tap armed");
+        typist.key(xCtrl, true);
+        ASSERT_TRUE(pasteTapArmed(armed)) << quillon->log().toStdString();
     }
     std::optional<uint16_t> physicalKeyboard()
     {
@@ -129,7 +135,7 @@ protected:
         ctrl.emplace(typist, keyboard, std::vector<uint8_t>{xCtrl});
         ASSERT_TRUE(pasteTapArmed(armed)) << quillon->log().toStdString();
         typist.key(xV, true);
-        ASSERT_TRUE(waitFor([&] { return menu().has_value(); }, 5000)) << quillon->log().toStdString();
+        ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
         typist.key(xV, false);
     }
     /// The paste menu: an override-redirect window just below and right of
@@ -145,7 +151,7 @@ protected:
     /// The text stays as it is for a while: nothing pasted twice.
     void staysAt(const QString& text)
     {
-        waitFor([] { return false; }, 500);
+        nothingHappensFor(500, "a second paste");
         EXPECT_EQ(edit->text, text);
     }
 
@@ -159,56 +165,48 @@ TEST_F(ClipboardFeatureDesktop, CopiedTextIsStoredAndAHeldCtrlVPastesThePick)
 {
     typist.tap(xH);
     typist.tap(xI);
-    ASSERT_TRUE(waitFor([&] { return edit->text == "hi"; }, 5000)) << edit->text.toStdString();
+    ASSERT_TRUE(waitFor([&] { return edit->text == "hi"; })) << edit->text.toStdString();
     // Select all and copy.
     typist.key(xCtrl, true);
     typist.tap(xA);
     typist.tap(xC);
     typist.key(xCtrl, false);
     const QString historyFile = home.path() + "/data/Quillon/Clipboard.json";
-    ASSERT_TRUE(waitFor(
-        [&] {
-            QFile file(historyFile);
-            return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"hi\"");
-        },
-        5000))
-        << quillon->log().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        QFile file(historyFile);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"hi\"");
+    })) << quillon->log().toStdString();
 
     // Hold Ctrl+V past the hold time: the menu opens instead of a paste.
     typist.tap(xEnd);
-    typist.key(xCtrl, true);
-    // The paste tap arms when Ctrl goes down, one round trip later.
-    waitFor([] { return false; }, 300);
+    holdCtrl();
     typist.key(xV, true);
-    waitFor([] { return false; }, 600);
+    ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
     typist.key(xV, false);
     typist.key(xCtrl, false);
-    waitFor([] { return false; }, 300);
-    EXPECT_EQ(edit->text, "hi") << "the held Ctrl+V pasted at once";
+    staysAt("hi");
     typist.tap(xDigit1);
-    EXPECT_TRUE(waitFor([&] { return edit->text == "hihi"; }, 5000)) << edit->text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihi"; })) << edit->text.toStdString();
 
     // A quick Ctrl+V pastes exactly once.
-    typist.key(xCtrl, true);
-    waitFor([] { return false; }, 300);
+    holdCtrl();
     typist.tap(xV);
     typist.key(xCtrl, false);
-    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihi"; }, 5000)) << edit->text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihi"; })) << edit->text.toStdString();
     staysAt("hihihi");
 
     // In the menu, a letter reaches the line edit and Escape closes it
     // without pasting.
-    typist.key(xCtrl, true);
-    waitFor([] { return false; }, 300);
+    holdCtrl();
     typist.key(xV, true);
-    waitFor([] { return false; }, 600);
+    ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
     typist.key(xV, false);
     typist.key(xCtrl, false);
     typist.tap(xA);
-    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia"; }, 5000)) << edit->text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia"; })) << edit->text.toStdString();
     typist.tap(xEscape);
     typist.tap(xDigit1);
-    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia1"; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia1"; }))
         << "the digit after Escape went to the menu: " << edit->text.toStdString();
 }
 
@@ -245,7 +243,7 @@ TEST_F(ClipboardFeatureDesktop, QuickCtrlVPostsExactlyOnePaste)
         waitFor([] { return false; }, 200);
         typist.tap(xV);
     }
-    EXPECT_TRUE(waitFor([&] { return edit->text == "hihi"; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return edit->text == "hihi"; }))
         << edit->text.toStdString() << quillon->log().toStdString();
     staysAt("hihi");
     EXPECT_EQ(logCount("Clipboard: paste posted"), posted + 1) << quillon->log().toStdString();
@@ -265,7 +263,7 @@ TEST_F(ClipboardFeatureDesktop, HeldMenuOpensAtThePointerAndTakesADigitWithCtrlH
         holdCtrlV(ctrl, *keyboard);
         EXPECT_EQ(ewmh.windowValue(typist.x().root(), "_NET_ACTIVE_WINDOW"), active);
         typist.tap(xDigit2);
-        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; }, 5000)) << edit->text.toStdString();
+        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; })) << edit->text.toStdString();
         EXPECT_FALSE(menu().has_value());
     }
     staysAt("twoone");
@@ -280,7 +278,7 @@ TEST_F(ClipboardFeatureDesktop, HeldMenuOpensAtThePointerAndTakesADigitWithCtrlH
     typist.moveTo(centre->x(), centre->y());
     typist.button(1, true);
     typist.button(1, false);
-    EXPECT_TRUE(waitFor([&] { return !menu().has_value(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !menu().has_value(); }));
     typist.moveTo(pointerX, pointerY);
     staysAt("twoone");
 }
@@ -295,12 +293,14 @@ TEST_F(ClipboardFeatureDesktop, ChordMenuTakesADigitWithTheLeaderHeld)
     copy("one");
     copy("two");
     {
-        PhysicalHeld leader(typist, *keyboard, {xRightCtrl, xRightAlt});
-        waitFor([] { return false; }, 300);
+        std::optional<PhysicalHeld> leader;
+        ASSERT_TRUE(quillon->holdLeader("feature", [&] {
+            leader.emplace(typist, *keyboard, std::vector<uint8_t>{xRightCtrl, xRightAlt});
+        })) << quillon->log().toStdString();
         typist.tap(xC);
-        ASSERT_TRUE(waitFor([&] { return menu().has_value(); }, 5000)) << quillon->log().toStdString();
+        ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
         typist.tap(xDigit2);
-        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; }, 5000)) << edit->text.toStdString();
+        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; })) << edit->text.toStdString();
     }
     staysAt("twoone");
 }

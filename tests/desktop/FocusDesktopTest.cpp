@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(m_x);
         m_ewmh = std::make_unique<Ewmh>(*m_x);
         m_compositor.start(xcompmgr, {});
-        ASSERT_TRUE(waitFor([&] { return m_ewmh->compositorRunning(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return m_ewmh->compositorRunning(); }));
 
         m_left.emplace(QStringList{"--title", "Left"});
         m_right.emplace(QStringList{"--title", "Right"});
@@ -55,12 +55,20 @@ protected:
                                    "focus.isEnabled": {"type": "bool", "value": true},
                                    "focus.alpha": {"type": "double", "value": 0.5}})"));
         ASSERT_TRUE(m_quillon->start());
-        ASSERT_TRUE(waitFor([&] { return m_quillon->log().contains("Focus activated"); }, 10000))
+        ASSERT_TRUE(waitFor([&] { return m_quillon->log().contains("Focus activated"); }))
             << m_quillon->log().toStdString();
-        m_quillon->waitForSettingsWindow();
-        // The settings window opens at launch; close it, then work in Left.
-        m_ewmh->close(*m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW"));
-        activate(left);
+        ASSERT_TRUE(m_quillon->waitForSettingsWindow());
+        // The settings window opens at launch; close it, then work in Left
+        // once it is gone and the window manager has given the focus on.
+        const auto settings = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
+        ASSERT_TRUE(settings);
+        m_ewmh->close(*settings);
+        ASSERT_TRUE(waitFor([&] {
+            const auto clients = m_ewmh->values32(m_x->root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+            return std::find(clients.begin(), clients.end(), *settings) == clients.end();
+        }));
+        m_ewmh->activate(left);
+        ASSERT_TRUE(waitFor([&] { return m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") == left; }));
     }
     void TearDown() override
     {
@@ -78,17 +86,7 @@ protected:
         quillon::platform::linux_::X11WindowControl control(X11Connection::open());
         std::optional<std::optional<QRectF>> done;
         control.setFrame(id, frame, [&](std::optional<QRectF> f) { done = f; });
-        ASSERT_TRUE(waitFor([&] { return done.has_value(); }, 10000));
-    }
-    void activate(xcb_window_t id)
-    {
-        const auto isActive = [&] { return m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") == id; };
-        bool settled = false;
-        for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
-            m_ewmh->activate(id);
-            settled = waitFor(isActive) && !waitFor([&] { return !isActive(); }, 300);
-        }
-        ASSERT_TRUE(settled);
+        ASSERT_TRUE(waitFor([&] { return done.has_value(); }));
     }
 
     /// The root's children, bottom to top.
@@ -163,10 +161,9 @@ protected:
 
 TEST_F(FocusDesktop, DimsAllButTheActiveWindowAndFollowsAClick)
 {
-    ASSERT_TRUE(waitFor([&] { return dimmedBetween(right, left); }, 10000)) << m_quillon->log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return dimmedBetween(right, left); })) << m_quillon->log().toStdString();
     // White stays white in the active window; the other is darkened by half.
-    ASSERT_TRUE(
-        waitFor([&] { return redAt(350, 350) > 240 && std::abs(redAt(1050, 350) - 128) < 16; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return redAt(350, 350) > 240 && std::abs(redAt(1050, 350) - 128) < 16; }))
         << redAt(350, 350) << " " << redAt(1050, 350);
 
     // A click on the dimmed window goes through the overlay and brightens it.
@@ -174,28 +171,27 @@ TEST_F(FocusDesktop, DimsAllButTheActiveWindowAndFollowsAClick)
     typist.moveTo(1050, 350);
     typist.button(1, true);
     typist.button(1, false);
-    ASSERT_TRUE(waitFor([&] { return dimmedBetween(left, right); }, 10000)) << m_quillon->log().toStdString();
-    EXPECT_TRUE(
-        waitFor([&] { return redAt(1050, 350) > 240 && std::abs(redAt(350, 350) - 128) < 16; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return dimmedBetween(left, right); })) << m_quillon->log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return redAt(1050, 350) > 240 && std::abs(redAt(350, 350) - 128) < 16; }))
         << redAt(350, 350) << " " << redAt(1050, 350);
 }
 
 TEST_F(FocusDesktop, TheOverlaysGoWithTheCompositor)
 {
-    ASSERT_TRUE(waitFor([&] { return shownOverlays().size() == 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return shownOverlays().size() == 1; }));
     m_compositor.terminate();
-    m_compositor.waitForFinished(5000);
-    EXPECT_TRUE(waitFor([&] { return shownOverlays().empty(); }, 10000)) << m_quillon->log().toStdString();
+    ASSERT_TRUE(m_compositor.waitForFinished());
+    EXPECT_TRUE(waitFor([&] { return shownOverlays().empty(); })) << m_quillon->log().toStdString();
     // Nothing left dark.
-    EXPECT_TRUE(waitFor([&] { return redAt(1050, 350) > 240; }, 10000)) << redAt(1050, 350);
+    EXPECT_TRUE(waitFor([&] { return redAt(1050, 350) > 240; })) << redAt(1050, 350);
 }
 
 // Our own captures read the desktop beneath the dimming: the screen-text
 // selection and the colour loupe see the real colours.
 TEST_F(FocusDesktop, OurScreenCaptureLeavesTheDimmingOut)
 {
-    ASSERT_TRUE(waitFor([&] { return dimmedBetween(right, left); }, 10000)) << m_quillon->log().toStdString();
-    ASSERT_TRUE(waitFor([&] { return std::abs(redAt(1050, 350) - 128) < 16; }, 10000)) << redAt(1050, 350);
+    ASSERT_TRUE(waitFor([&] { return dimmedBetween(right, left); })) << m_quillon->log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return std::abs(redAt(1050, 350) - 128) < 16; })) << redAt(1050, 350);
     quillon::platform::linux_::QtDisplays displays;
     const auto screens = displays.screens();
     ASSERT_FALSE(screens.empty());

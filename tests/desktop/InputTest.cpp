@@ -12,6 +12,7 @@
 #include "platform/linux/X11OverlayWindows.h"
 #include "platform/linux/X11Pointer.h"
 
+#include <QCursor>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ TEST_F(Input, RegisteredHotKeyFiresOncePerPress)
         // A key held long enough to repeat many times over.
         FastAutoRepeat fast;
         typist.key(keyA, true);
-        quillon::testing::waitFor([] { return false; }, 400);
+        quillon::testing::nothingHappensFor(400, "auto-repeat of a held hot key firing it again");
         typist.key(keyA, false);
     }
     typist.tap(keyS);
@@ -243,7 +244,7 @@ TEST_F(Input, DragsFromOutsideOurOverlaysAreReportedWithTheirEndWhereverItIs)
         [&] { return overlay.windowHandle() && overlay.windowHandle()->isExposed(); }));
     const QPoint onOverlay = overlay.geometry().center();
     typist.moveTo(onOverlay.x(), onOverlay.y());
-    quillon::testing::waitFor([] { return false; }, 100);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return QCursor::pos() == onOverlay; }));
     seen.clear();
     typist.button(1, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return downs.size() == 4; }));
@@ -259,7 +260,7 @@ TEST_F(Input, DragsFromOutsideOurOverlaysAreReportedWithTheirEndWhereverItIs)
     ASSERT_TRUE(dragUntil(typist, at, {0, 5}, [&] { return drags(DragWatcher::Event::dragged) > 0; }));
     typist.button(1, false);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return drags(DragWatcher::Event::ended) == 1; }));
-    quillon::testing::waitFor([] { return false; }, 200);
+    quillon::testing::nothingHappensFor(200, "a second drag end");
     EXPECT_EQ(seen.front(), DragWatcher::Event::dragged);
     EXPECT_EQ(drags(DragWatcher::Event::ended), 1);
 

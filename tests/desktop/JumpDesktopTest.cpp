@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -66,20 +67,23 @@ protected:
                         R"("jump.isEnabled": {"type": "bool", "value": true}})");
         if (!m_quillon->start())
             return false;
-        const bool on = waitFor([&] { return m_quillon->log().contains("Feature Jump: ON"); });
-        // Quillon may take the focus once as it starts; let it settle.
-        waitFor([] { return false; }, 1000);
-        return on;
+        // Its settings window opens at start and takes the focus: the test's
+        // windows come forward after it.
+        return waitFor([&] { return m_quillon->log().contains("Feature Jump: ON"); }) &&
+               m_quillon->waitForSettingsWindow();
     }
     void activate(quint32 window)
     {
         QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(window)});
-        waitFor([&] { return activeWindow() == window; });
+        ASSERT_TRUE(waitFor([&] { return activeWindow() == window; }));
     }
+    /// The leader held until quillon has taken its keys, and a key typed.
     void chord(uint8_t leader, uint8_t key)
     {
-        HeldKeys held(m_typist, {leader});
-        waitFor([] { return false; }, 100);
+        std::optional<HeldKeys> held;
+        ASSERT_TRUE(m_quillon->holdLeader(leader == xRightAlt ? "option" : "command", [&] {
+            held.emplace(m_typist, std::vector<uint8_t>{leader});
+        })) << log();
         m_typist.tap(key);
     }
     std::string log() const { return m_quillon->log().toStdString(); }
@@ -146,7 +150,7 @@ TEST_F(JumpDesktop, APinnedAppThatIsNotRunningIsStartedOnceAndBroughtForward)
         << rootProperty("WM_CLASS", QString::number(activeWindow())).toStdString()
         << rootProperty("WM_NAME", QString::number(activeWindow())).toStdString()
         << rootProperty("_NET_WM_STATE", QString::number(mango)).toStdString() << log();
-    waitFor([] { return false; }, 500);
+    nothingHappensFor(500, "a second Mango window");
     EXPECT_EQ(windowsOfClass("Mango").size(), 1) << log();
 
     const QString pid = rootProperty("_NET_WM_PID", QString::number(mango)).section('=', 1).trimmed();

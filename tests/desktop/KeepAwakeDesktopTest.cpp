@@ -20,11 +20,12 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <xcb/screensaver.h>
 
@@ -34,6 +35,7 @@
 namespace quillon {
 namespace {
 
+using testing::nothingHappensFor;
 using testing::waitFor;
 using Kind = SleepAssertion::Kind;
 
@@ -198,18 +200,29 @@ TEST(KeepAwakeDesktop, ACookieThatComesAfterTheReleaseIsGivenBackAtOnce)
 
     // Refusals and nonsense hold nothing and give nothing back.
     ASSERT_TRUE(services.send("delay 0"));
+    const auto answered = [&] {
+        return desktop.assertions.desktopInhibitors().findChildren<QDBusPendingCallWatcher*>().isEmpty();
+    };
+    QStringList refused;
     for (const char* answer : {"error", "malformed"}) {
         SCOPED_TRACE(answer);
         ASSERT_TRUE(services.send(QStringLiteral("answer ") + answer));
         ASSERT_TRUE(assertion.acquire(Kind::allowDisplaySleep, QStringLiteral("why")));
         ASSERT_TRUE(services.waitForLine("inhibit pm "));
-        const QString cookie = services.lines.last().section(' ', 2, 2);
-        // The answer comes before the next command's.
+        refused << services.lines.last().section(' ', 2, 2);
+        // Released once the answer is in: its call's watcher is gone then.
+        ASSERT_TRUE(waitFor(answered));
         ASSERT_TRUE(services.send("answer cookie"));
-        waitFor([] { return false; }, 300);
         assertion.release();
-        EXPECT_FALSE(services.waitForLine("uninhibit pm " + cookie, 500));
     }
+    // Whatever is given back goes out on the one connection before the next
+    // Inhibit, so it would be told before that one.
+    ASSERT_TRUE(assertion.acquire(Kind::allowDisplaySleep, QStringLiteral("why")));
+    ASSERT_TRUE(services.waitForLine("inhibit pm "));
+    for (const QString& cookie : refused)
+        EXPECT_FALSE(services.lines.contains("uninhibit pm " + cookie))
+            << services.lines.join('\n').toStdString();
+    assertion.release();
 }
 
 TEST(KeepAwakeDesktop, AnInhibitServiceThatStartsWhileHeldIsAsked)
@@ -249,12 +262,13 @@ TEST(KeepAwakeDesktop, TheDisplayKindHoldsOffTheScreenSaver)
         // A suspension leaves a saver that already runs on: one input first.
         xcb_force_screen_saver(x->get(), XCB_SCREEN_SAVER_RESET);
         x->flush();
-        EXPECT_FALSE(waitFor(saverOn, 2500)) << "the saver stays off past its timeout";
+        nothingHappensFor(2000, "the screen saver coming on past its one-second timeout");
+        EXPECT_FALSE(saverOn()) << "the saver stays off past its timeout";
         EXPECT_FALSE(assertion.acquire(Kind::allowDisplaySleep, QStringLiteral("why")))
             << "without logind nothing keeps the computer awake while the display may sleep";
         EXPECT_EQ(assertion.kind(), Kind::keepDisplayOn);
     }
-    EXPECT_TRUE(waitFor(saverOn, 5000)) << "released: the saver comes on";
+    EXPECT_TRUE(waitFor(saverOn)) << "released: the saver comes on";
     testing::run("xset", {"s", "off"});
     xcb_force_screen_saver(x->get(), XCB_SCREEN_SAVER_RESET);
     x->flush();
@@ -383,14 +397,16 @@ TEST(KeepAwakeDesktop, TheChordInTheRealBinaryHoldsOneIdleInhibitor)
         << quillon.log().toStdString();
     // No tray runs here, so the settings window opens at launch; a leader
     // held while it takes the focus would be cut short.
-    quillon.waitForSettingsWindow();
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
     // X key codes of the physical keys (evdev code + 8).
     constexpr uint8_t xRightCtrl = 105, xRightAlt = 108, xA = 38;
     const QString settingsFile = home.path() + "/config/Quillon/" QUILLON_APP_ID ".json";
     testing::Typist typist;
     const auto chord = [&] {
-        testing::HeldKeys leader(typist, {xRightCtrl, xRightAlt});
-        waitFor([] { return false; }, 400); // the hold delay
+        std::optional<testing::HeldKeys> leader;
+        ASSERT_TRUE(quillon.holdLeader("feature", [&] {
+            leader.emplace(typist, std::vector<uint8_t>{xRightCtrl, xRightAlt});
+        })) << quillon.log().toStdString();
         typist.tap(xA);
     };
     chord();

@@ -20,9 +20,7 @@
 #include "platform/linux/XInput.h"
 #include "platform/linux/XkbKeyCharacters.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -313,12 +311,16 @@ TEST_F(Keys, PostedPasteReachesTheWindowAsOurOwnAndOtherTypingDoesNot)
     // Our Ctrl+V and, at the same moment, Ctrl+X typed by another XTest
     // client. That one holds the right Ctrl: the XTest device is one keyboard,
     // and the left Ctrl our paste lets go of would let go of its Ctrl too.
+    // The keyboard waits for this thread's answers while the taps hold
+    // their keys: xdotool runs beside it, never blocking it.
     ASSERT_TRUE(SyntheticPaste::paste());
-    QProcess::execute("xdotool", {"key", "Control_R+x"});
+    QProcess xdotool;
+    xdotool.start("xdotool", {"key", "Control_R+x"});
     ASSERT_TRUE(window.waitReleased(xV));
     ASSERT_TRUE(quillon::testing::waitFor([&] { return heard.size() >= 2 && consumed.size() >= 2; }))
         << "heard " << ::testing::PrintToString(heard) << " consumed " << ::testing::PrintToString(consumed)
         << " window " << window.count("press", xX) << " X presses";
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return xdotool.state() == QProcess::NotRunning; }));
     typist.tap(xS);
     ASSERT_TRUE(window.waitReleased(xS));
 
@@ -531,10 +533,8 @@ TEST_F(LeaderKeys, ALetterHeldPastTheLeaderNeverRepeatsIntoTheWindow)
     typist.key(xB, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); }));
     typist.key(xRightCtrl, false);
-    // A second of auto-repeat at 30 a second, past the leader's release.
-    QElapsedTimer held;
-    held.start();
-    quillon::testing::waitFor([&] { return held.elapsed() >= 1000; }, 2000);
+    // Auto-repeat at 30 a second, past the leader's release.
+    quillon::testing::nothingHappensFor(600, "the held letter repeating into the window");
     typist.key(xB, false);
     typist.tap(xS);
     ASSERT_TRUE(window.waitReleased(xS));
@@ -558,21 +558,24 @@ TEST_F(LeaderKeys, ABusyMainThreadNeverHoldsTheKeyboard)
         // The armed J is frozen waiting for this thread, which is busy.
         typist.tap(xJ);
         typist.tap(xK);
-        reachedWhileBusy = window.blockingWaitFor("release", xJ, 1500);
-        otherKeyWhileBusy = window.blockingWaitFor("release", xK, 1500);
-        QThread::sleep(1);
+        reachedWhileBusy = window.blockingWaitFor("release", xJ, quillon::testing::patientMs);
+        otherKeyWhileBusy = window.blockingWaitFor("release", xK, quillon::testing::patientMs);
         returned = true;
     });
     ASSERT_TRUE(quillon::testing::waitFor([&] { return returned; }));
     EXPECT_TRUE(reachedWhileBusy) << "the passed key waited for the main thread";
     EXPECT_TRUE(otherKeyWhileBusy) << seen();
-    // The late answer changes nothing: the consumer never had J.
-    quillon::testing::waitFor([] { return false; }, 200);
-    EXPECT_TRUE(taken.empty());
-    int stalls = 0;
-    for (const auto& line : platform.fake.log.lines)
-        stalls += line.message.contains("did not answer a key within");
-    EXPECT_EQ(stalls, 1);
+    // The stall is told after the press was handed over: once it is, the
+    // late press has come and gone, and changed nothing.
+    const auto stalls = [&] {
+        int n = 0;
+        for (const auto& line : platform.fake.log.lines)
+            n += line.message.contains("did not answer a key within");
+        return n;
+    };
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return stalls() > 0; })) << seen();
+    EXPECT_TRUE(taken.empty()) << "the consumer never had J";
+    EXPECT_EQ(stalls(), 1);
 
     // Back to normal: J is taken again.
     typist.tap(xJ);

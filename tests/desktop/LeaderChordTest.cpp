@@ -50,7 +50,7 @@ TEST(LeaderChord, FeatureLeaderShowsItsHintsAndItsAFlipsKeepAwake)
     const QString settingsFile = home.path() + "/config/Quillon/" QUILLON_APP_ID ".json";
     {
         HeldKeys leader(typist, {xRightCtrl, xRightAlt});
-        EXPECT_TRUE(waitFor(hintsShown, 5000)) << "no hint row after the hold delay";
+        EXPECT_TRUE(waitFor(hintsShown)) << "no hint row after the hold delay";
         typist.tap(xA);
         EXPECT_TRUE(waitFor([&] { return storedBool(settingsFile, "awake.isEnabled") == true; }));
     }
@@ -117,6 +117,9 @@ TEST(LeaderChord, KeysNobodyServesReachTheFocusedWindowUntouched)
     ASSERT_TRUE(quillon.start());
     ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }))
         << quillon.log().toStdString();
+    // Quillon puts up its settings window at start: the key window comes
+    // after it, and is ready once it has the focus for good.
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
 
     QProcess window;
     window.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-keywindow"), {});
@@ -129,14 +132,6 @@ TEST(LeaderChord, KeysNobodyServesReachTheFocusedWindowUntouched)
         readLines();
         return !lines.filter("ready").isEmpty();
     }));
-    // Quillon may still put up a window of its own at start: once it has
-    // settled, the key window takes the focus back, and only what comes after
-    // counts.
-    waitFor([] { return false; }, 1000);
-    const QString id = lines.filter("ready").first().section(' ', 1, 1);
-    QProcess::execute("xdotool", {"windowactivate", "--sync", id});
-    waitFor([] { return false; }, 300);
-    readLines();
     lines.clear();
     Typist typist;
     for (const auto& [leader, letter] : {std::pair{xRightAlt, xE}, std::pair{xRightCtrl, xC}}) {

@@ -75,19 +75,17 @@ TEST(NotchOverlay, AChipFloatsAtTheTopCentreWithoutTakingFocusAndGoesAfterItsTim
         ASSERT_TRUE(extents);
         EXPECT_TRUE(extents->bounding_shaped);
 
-        quillon::testing::waitFor([] { return false; }, 300);
+        quillon::testing::nothingHappensFor(300, "the chip taking the focus");
         EXPECT_EQ(ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW"), holderId);
 
         // Gone after its second and the closing.
-        EXPECT_TRUE(quillon::testing::waitFor(
-            [&] {
-                for (const auto& w : overrideRedirectWindows(*x)) {
-                    if (w.id == chip->id)
-                        return false;
-                }
-                return true;
-            },
-            4000));
+        EXPECT_TRUE(quillon::testing::waitFor([&] {
+            for (const auto& w : overrideRedirectWindows(*x)) {
+                if (w.id == chip->id)
+                    return false;
+            }
+            return true;
+        }));
         EXPECT_FALSE(controller.chipMount());
     }
     EXPECT_EQ(ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW"), holderId);

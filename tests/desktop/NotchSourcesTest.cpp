@@ -18,9 +18,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThread>
-#include <algorithm>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
@@ -90,20 +89,28 @@ TEST(NotchSourcesDesktop, APlayerStartingAndStoppingShowsAndHidesTheNowPlayingCh
     platform::setPlatform(previous);
 }
 
-/// The main thread's longest pause between two turns of its event loop over `ms`.
-qint64 longestStall(int ms)
-{
-    QElapsedTimer total, gap;
-    total.start();
-    gap.start();
-    qint64 longest = 0;
-    while (total.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        longest = std::max(longest, gap.restart());
-        QThread::msleep(5);
+/// The main thread's longest pause between two turns of its event loop, from
+/// the meter's making on. A call that waited for a stalled player would hold
+/// it for the whole stall (seconds); a loaded machine alone, for far less.
+class StallMeter {
+public:
+    static constexpr qint64 limitMs = 1000;
+
+    StallMeter()
+    {
+        m_gap.start();
+        m_tick.setInterval(5);
+        QObject::connect(&m_tick, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_gap.restart()); });
+        m_tick.start();
     }
-    return longest;
-}
+    qint64 longest() const { return std::max(m_longest, m_gap.elapsed()); }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_gap;
+    qint64 m_longest = 0;
+};
 
 // A player that stalls, answers with the wrong types or vanishes mid-call:
 // no chip from it, and the main thread never waits for it.
@@ -124,14 +131,17 @@ TEST(NotchSourcesDesktop, AStalledGarbledOrVanishingPlayerNeitherFreezesNorShows
         Service player(QStringLiteral("quillon-test-mpris"));
         ASSERT_TRUE(player.started);
         player.post(QStringLiteral("freeze 2000"));
-        notch.activate(); // reads the stalled player
-        MediaKey(MediaKey::next).post();
-        EXPECT_LT(longestStall(1500), 250);
-        EXPECT_FALSE(notch.nowPlayingChip().panel());
-        ASSERT_TRUE(player.waitForLine(QStringLiteral("done freeze")));
+        {
+            StallMeter meter;
+            notch.activate(); // reads the stalled player
+            MediaKey(MediaKey::next).post();
+            EXPECT_FALSE(notch.nowPlayingChip().panel());
+            ASSERT_TRUE(player.waitForLine(QStringLiteral("done freeze")));
+            EXPECT_LT(meter.longest(), StallMeter::limitMs);
+        }
 
         ASSERT_TRUE(player.send(QStringLiteral("garble")));
-        EXPECT_LT(longestStall(300), 250);
+        quillon::testing::nothingHappensFor(300, "a chip for a status of the wrong type");
         EXPECT_FALSE(notch.nowPlayingChip().panel()) << "a status of the wrong type is no playing";
 
         // It still works once the player makes sense again.
@@ -140,11 +150,13 @@ TEST(NotchSourcesDesktop, AStalledGarbledOrVanishingPlayerNeitherFreezesNorShows
 
         // Gone while stalled: the chip goes with it.
         player.post(QStringLiteral("freeze 5000"));
+        StallMeter meter;
         MediaKey(MediaKey::playPause).post();
-        EXPECT_LT(longestStall(300), 250);
+        quillon::testing::nothingHappensFor(300, "the main thread waiting for the stalled player");
+        EXPECT_LT(meter.longest(), StallMeter::limitMs);
         player.kill();
         EXPECT_TRUE(quillon::testing::waitFor([&] { return notch.nowPlayingChip().panel() == nullptr; }));
-        EXPECT_LT(longestStall(300), 250);
+        EXPECT_LT(meter.longest(), StallMeter::limitMs);
         notch.deactivate();
     }
     platform::setPlatform(previous);

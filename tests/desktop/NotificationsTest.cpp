@@ -35,7 +35,7 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    bool waitForLine(const QString& line, int timeoutMs = 5000)
+    bool waitForLine(const QString& line, int timeoutMs = quillon::testing::patientMs)
     {
         return quillon::testing::waitFor(
             [&] {
@@ -133,7 +133,7 @@ public:
         config.close();
         m_process.start("dunst", {"-config", config.fileName()});
         started = m_process.waitForStarted(5000) &&
-                  quillon::testing::waitFor([] { return !ctl({"is-paused"}).isEmpty(); }, 10000);
+                  quillon::testing::waitFor([] { return !ctl({"is-paused"}).isEmpty(); });
     }
     ~Dunst()
     {
@@ -211,10 +211,10 @@ TEST_F(NotificationsTest, AWaylandSessionIsToldOnceToChooseX11)
     ASSERT_TRUE(quillon.start());
 
     const QString text = "Quillon needs an X11 session: choose an Xorg session at login";
-    ASSERT_TRUE(server.waitForLine("notify 1 replaces=0 summary=Quillon body=" + text, 10000))
+    ASSERT_TRUE(server.waitForLine("notify 1 replaces=0 summary=Quillon body=" + text))
         << server.lines.join('\n').toStdString();
-    quillon::testing::waitFor([] { return false; }, 1000);
-    server.waitForLine("(nothing more)", 100);
+    quillon::testing::nothingHappensFor(500, "a second notice");
+    server.waitForLine("(nothing more)", 0);
     EXPECT_EQ(server.lines.filter("notify ").size(), 1) << server.lines.join('\n').toStdString();
     EXPECT_EQ(server.lines.filter("close ").size(), 0) << "a lasting notice";
     EXPECT_EQ(quillon.log().count(text), 1) << quillon.log().toStdString();

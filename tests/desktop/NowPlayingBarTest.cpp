@@ -59,13 +59,10 @@ TEST_F(NowPlayingBar, ALongTitleIsCutSoTheBarStaysWithinHalfTheScreen)
     const QString title = QString("A very long title ").repeated(17).left(300);
     ASSERT_TRUE(player->send("play " + title + "|Band"));
     std::optional<TopWindow> shown;
-    ASSERT_TRUE(quillon::testing::waitFor(
-        [&] {
-            shown = bar();
-            return shown && shown->geometry.width() > 400; // the caption is out
-        },
-        10000))
-        << "no now-playing bar with its title; log:\n"
+    ASSERT_TRUE(quillon::testing::waitFor([&] {
+        shown = bar();
+        return shown && shown->geometry.width() > 400; // the caption is out
+    })) << "no now-playing bar with its title; log:\n"
         << quillon->log().toStdString() << player->lines.join('\n').toStdString();
     EXPECT_LE(shown->geometry.width(), 1920 / 2);
     EXPECT_GE(shown->geometry.x(), 0);
@@ -112,13 +109,21 @@ TEST_F(NowPlayingBar, FollowsTheScreenWhenItsSizeOrMonitorsChange)
     EXPECT_TRUE(quillon::testing::waitFor(
         [&] { return bar() && std::abs(centreOf(*bar()) - offset - 960) <= 2; }));
 
-    // A monitor added beside the screen and removed again leaves the bar on the primary one.
+    // A monitor added beside the screen and removed again leaves the bar on
+    // the primary one. Quillon logs each change of the displays it sees.
+    const auto displaysNow = [&] {
+        return quillon->log().split("Displays changed: ").last().section(' ', 0, 1);
+    };
     ASSERT_EQ(QProcess::execute("xrandr", {"--setmonitor", "extra", "640/300x400/200+1280+0", "none"}), 0);
-    quillon::testing::waitFor([] { return false; }, 500);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return displaysNow() == "2 display(s)"; }))
+        << quillon->log().toStdString();
     ASSERT_EQ(QProcess::execute("xrandr", {"--delmonitor", "extra"}), 0);
-    quillon::testing::waitFor([] { return false; }, 500);
-    ASSERT_TRUE(bar());
-    EXPECT_LE(std::abs(centreOf(*bar()) - offset - 960), 2);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return displaysNow() == "1 display(s)"; }))
+        << quillon->log().toStdString();
+    EXPECT_TRUE(quillon::testing::waitFor([&] {
+        return bar() && std::abs(centreOf(*bar()) - offset - 960) <= 2;
+    })) << "the bar is at x "
+        << (bar() ? bar()->geometry.x() : -1);
     EXPECT_EQ(quillon->process.state(), QProcess::Running);
 }
 

@@ -242,8 +242,8 @@ TEST(Pasteboard, ChangeCountGrowsWithEveryNewOwner)
     ASSERT_TRUE(pasteboard.writeString("ours"));
     EXPECT_GT(pasteboard.changeCount(), afterForeign); // before the write returned
     const int afterOwn = pasteboard.changeCount();
-    quillon::testing::waitFor([] { return false; }, 300);
-    EXPECT_EQ(pasteboard.changeCount(), afterOwn); // stays put while nobody takes it
+    quillon::testing::nothingHappensFor(300, "the change count moving while nobody takes the clipboard");
+    EXPECT_EQ(pasteboard.changeCount(), afterOwn);
 }
 
 TEST(Pasteboard, FilesAreWrittenWithTheirMarksAndReadBackFromAnotherOwner)

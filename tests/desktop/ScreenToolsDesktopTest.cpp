@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -49,8 +50,10 @@ QString clipboardText()
     return QApplication::clipboard()->text();
 }
 
-// Escape until `closed`: the tap is armed on the interceptor's own connection
-// a moment after the windows show, so under load a first press may come early.
+// Escape until `closed`. The tap is armed before the windows show, but the
+// keyboard waits for quillon's answer to a grabbed key only 100 ms: a main
+// thread busy painting the full-screen windows on a loaded machine lets the
+// Escape pass to the focused window (a key lost, not yet mended).
 bool escapeUntil(Typist& typist, const std::function<bool()>& closed)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -61,16 +64,24 @@ bool escapeUntil(Typist& typist, const std::function<bool()>& closed)
     return false;
 }
 
+// The press, the moves and the release reach the overlay window in order.
 void drag(Typist& typist, QPoint from, QPoint to)
 {
     typist.moveTo(from.x(), from.y());
-    waitFor([] { return false; }, 100);
     typist.button(1, true);
-    for (int step = 1; step <= 4; ++step) {
+    for (int step = 1; step <= 4; ++step)
         typist.moveTo(from.x() + (to.x() - from.x()) * step / 4, from.y() + (to.y() - from.y()) * step / 4);
-        waitFor([] { return false; }, 50);
-    }
     typist.button(1, false);
+}
+
+// The feature leader held until quillon has taken its keys, and T typed.
+void screenTextChord(Typist& typist, const QuillonRun& quillon)
+{
+    std::optional<HeldKeys> leader;
+    ASSERT_TRUE(quillon.holdLeader("feature", [&] {
+        leader.emplace(typist, std::vector{xRightCtrl, xRightAlt});
+    })) << quillon.log().toStdString();
+    typist.tap(xT);
 }
 
 class OCRDesktop : public ::testing::Test {
@@ -82,18 +93,15 @@ protected:
             home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
                                                    "ocr.isEnabled": {"type": "bool", "value": true}})"));
         ASSERT_TRUE(quillon->start());
-        ASSERT_TRUE(waitFor([&] { return quillon->log().contains("OCR: activated"); }, 10000))
+        ASSERT_TRUE(waitFor([&] { return quillon->log().contains("OCR: activated"); }))
             << quillon->log().toStdString();
-        quillon->waitForSettingsWindow();
+        ASSERT_TRUE(quillon->waitForSettingsWindow());
     }
 
     void openOverlay()
     {
-        HeldKeys leader(typist, {xRightCtrl, xRightAlt});
-        waitFor([] { return false; }, 300);
-        typist.tap(xT);
-        ASSERT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 1; }, 10000))
-            << quillon->log().toStdString();
+        screenTextChord(typist, *quillon);
+        ASSERT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 1; })) << quillon->log().toStdString();
     }
 
     QTemporaryDir home;
@@ -108,7 +116,7 @@ TEST_F(OCRDesktop, EscapeAndASmallDragCloseTheOverlay)
 
     openOverlay();
     drag(typist, QPoint(300, 300), QPoint(400, 305));
-    EXPECT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 0; }));
 }
 
 TEST_F(OCRDesktop, ADragOverTextPutsItOnTheClipboard)
@@ -120,15 +128,21 @@ TEST_F(OCRDesktop, ADragOverTextPutsItOnTheClipboard)
                                       "padding: 12px; }"));
     text.setGeometry(200, 400, 600, 60);
     text.show();
-    ASSERT_TRUE(waitFor([&] { return text.isVisible(); }));
-    waitFor([] { return false; }, 300);
+    // On screen once it is exposed (and so painted) and its white shows.
+    ASSERT_TRUE(waitFor([&] {
+        if (!text.windowHandle() || !text.windowHandle()->isExposed())
+            return false;
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, 204, 404, 1, 1).toImage();
+        return shown.pixelColor(0, 0) == QColor(Qt::white);
+    }));
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    waitFor([] { return false; }, 200);
 
     openOverlay();
     drag(typist, QPoint(205, 404), QPoint(795, 456));
-    EXPECT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 0; }, 10000));
-    EXPECT_TRUE(waitFor([&] { return clipboardText() == QStringLiteral("Quillon reads this line"); }, 20000))
+    EXPECT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 0; }));
+    // Recognition itself takes a while on a loaded machine.
+    EXPECT_TRUE(
+        waitFor([&] { return clipboardText() == QStringLiteral("Quillon reads this line"); }, 2 * patientMs))
         << clipboardText().toStdString() << "\n"
         << quillon->log().toStdString();
 }
@@ -159,8 +173,8 @@ TEST(OCRDesktopMonitors, OneDimmedWindowPerMonitorAndTheFocusStays)
     QuillonRun quillon(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
                                             "ocr.isEnabled": {"type": "bool", "value": true}})"));
     ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("OCR: activated"); }, 10000));
-    quillon.waitForSettingsWindow();
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("OCR: activated"); }));
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
     auto activeWindow = [] { return run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).trimmed(); };
     auto corner = [&] {
         return QGuiApplication::primaryScreen()
@@ -180,13 +194,9 @@ TEST(OCRDesktopMonitors, OneDimmedWindowPerMonitorAndTheFocusStays)
         }
         return count;
     };
-    {
-        HeldKeys leader(typist, {xRightCtrl, xRightAlt});
-        waitFor([] { return false; }, 300);
-        typist.tap(xT);
-        EXPECT_TRUE(waitFor([&] { return monitorWindows() == 2; }, 10000)) << quillon.log().toStdString();
-    }
-    EXPECT_TRUE(waitFor([&] { return corner().red() < 0x80 && corner().red() > 0x40; }, 10000))
+    screenTextChord(typist, quillon);
+    EXPECT_TRUE(waitFor([&] { return monitorWindows() == 2; })) << quillon.log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return corner().red() < 0x80 && corner().red() > 0x40; }))
         << corner().name().toStdString();
     EXPECT_EQ(activeWindow(), focused);
     EXPECT_TRUE(escapeUntil(typist, [&] { return monitorWindows() == 0; }));
@@ -200,33 +210,31 @@ TEST(ColorPickerDesktop, AClickCopiesTheColourAndEscapeLeavesTheClipboard)
     QuillonRun quillon(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
                                             "colorPicker.isEnabled": {"type": "bool", "value": true}})"));
     ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Color: ON"); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Color: ON"); }))
         << quillon.log().toStdString();
-    quillon.waitForSettingsWindow();
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
     Typist typist;
     const QSize size = rootSize(typist);
     auto openLoupe = [&] {
         HeldKeys chord(typist, {xSuper, xAlt, xShift});
         typist.tap(xC);
-        return waitFor([&] { return fullScreenOverlays(typist) == 1; }, 10000);
+        return waitFor([&] { return fullScreenOverlays(typist) == 1; });
     };
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
     ASSERT_TRUE(openLoupe()) << quillon.log().toStdString();
     EXPECT_TRUE(escapeUntil(typist, [&] { return fullScreenOverlays(typist) == 0; }));
-    waitFor([] { return false; }, 300);
+    nothingHappensFor(300, "a colour written after Escape");
     EXPECT_EQ(clipboardText(), QStringLiteral("before"));
 
     ASSERT_TRUE(openLoupe()) << quillon.log().toStdString();
     // The bottom-left corner shows the root, clear of the notch and windows.
     typist.moveTo(10, size.height() - 10);
-    waitFor([] { return false; }, 100);
     typist.button(1, true);
     typist.button(1, false);
-    EXPECT_TRUE(waitFor([&] { return clipboardText() == QStringLiteral("#1E90FF"); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return clipboardText() == QStringLiteral("#1E90FF"); }))
         << clipboardText().toStdString();
-    EXPECT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 0; }, 10000))
-        << quillon.log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 0; })) << quillon.log().toStdString();
     QProcess::execute("xsetroot", {"-solid", "black"});
 }
 
@@ -265,9 +273,9 @@ TEST(ColorPickerDesktop, DeactivateHandsTheKeysBack)
     ASSERT_TRUE(othersCanGrab());
     feature.activate();
     ASSERT_TRUE(feature.hotKeyId());
-    EXPECT_TRUE(waitFor([&] { return !othersCanGrab(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !othersCanGrab(); }));
     feature.deactivate();
-    EXPECT_TRUE(waitFor([&] { return othersCanGrab(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return othersCanGrab(); }));
 }
 
 } // namespace

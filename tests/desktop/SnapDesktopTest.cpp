@@ -67,20 +67,9 @@ protected:
             << m_quillon->log().toStdString();
         // Without a tray the settings window opens at launch and takes the
         // focus; the person then goes back to their window.
-        const int32_t quillonPid = int32_t(m_quillon->process.processId());
-        waitFor([&] {
-            const auto active = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
-            return active && m_ewmh->client(*active, ClientInfo::Pid).pid == quillonPid;
-        });
-        // The settings window may be brought forward more than once while it
-        // opens, so go back until the test window stays in front.
-        const auto isActive = [&] { return m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") == id; };
-        bool settled = false;
-        for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
-            m_ewmh->activate(id);
-            settled = waitFor(isActive) && !waitFor([&] { return !isActive(); }, 300);
-        }
-        ASSERT_TRUE(settled);
+        ASSERT_TRUE(m_quillon->waitForSettingsWindow());
+        m_ewmh->activate(id);
+        ASSERT_TRUE(waitFor([&] { return m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") == id; }));
     }
 
     /// The visible frame, root coordinates.
@@ -99,9 +88,9 @@ protected:
         for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
             m_typist.key(*it, false);
     }
-    bool landsOn(const QRect& expected, int timeoutMs = 3000)
+    bool landsOn(const QRect& expected)
     {
-        const bool landed = waitFor([&] { return frame() == expected; }, timeoutMs);
+        const bool landed = waitFor([&] { return frame() == expected; });
         if (!landed && m_quillon)
             std::cerr << m_quillon->log().toStdString();
         return landed;
@@ -182,7 +171,10 @@ TEST_F(SnapDesktop, AMaximisedWindowSnapsUnmaximisedAFixedSizeOneStays)
         << text(frame());
     const QRect fixed = frame();
     press(xLeft);
-    EXPECT_FALSE(waitFor([&] { return frame() != fixed; }, 800)) << text(frame());
+    ASSERT_TRUE(waitFor([&] {
+        return m_quillon->log().contains("Snap leftHalf: the window keeps its size");
+    })) << m_quillon->log().toStdString();
+    EXPECT_EQ(frame(), fixed) << text(frame());
 }
 
 TEST_F(SnapDesktop, ShadowsOfClientSideDecorationsLieOutsideTheHalf)

@@ -7,7 +7,7 @@
 #include "common/Typist.h"
 #include "platform/linux/Ewmh.h"
 
-#include <QElapsedTimer>
+#include <QCursor>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,15 +26,6 @@ constexpr uint8_t xSuper = 133, xAlt = 64;
 std::string text(const QRect& r)
 {
     return QString("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
-/// Lets the event loop run for a moment, so each step of a drag reaches
-/// quillon as its own batch.
-void pause(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    waitFor([&] { return timer.elapsed() >= ms; }, ms + 100);
 }
 
 class SnapPointerDesktop : public ::testing::Test {
@@ -58,20 +49,9 @@ protected:
         ASSERT_TRUE(m_quillon->start());
         ASSERT_TRUE(waitFor([&] { return m_quillon->log().contains("Snap active"); }));
         // Without a tray the settings window opens and takes the focus first.
-        const int32_t quillonPid = int32_t(m_quillon->process.processId());
-        waitFor([&] {
-            const auto active = activeWindow();
-            return active && m_ewmh->client(*active, ClientInfo::Pid).pid == quillonPid;
-        });
-        // The settings window may be brought forward more than once while it
-        // opens, so go back until the test window stays in front.
-        const auto isActive = [&] { return activeWindow() == id; };
-        bool settled = false;
-        for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
-            m_ewmh->activate(id);
-            settled = waitFor(isActive) && !waitFor([&] { return !isActive(); }, 300);
-        }
-        ASSERT_TRUE(settled);
+        ASSERT_TRUE(m_quillon->waitForSettingsWindow());
+        m_ewmh->activate(id);
+        ASSERT_TRUE(waitFor([&] { return activeWindow() == id; }));
         area = workArea();
         ASSERT_TRUE(area.isValid());
     }
@@ -128,17 +108,24 @@ TEST_F(SnapPointerDesktop, DraggingTheTitleBarToTheLeftEdgeShowsTheFootprintAndS
     const QPoint title(start.x() + start.width() / 2, start.y() + std::max(4, extents[2] / 2));
     const QRect half(area.x(), area.y(), area.width() / 2, area.height());
     m_typist.moveTo(title.x(), title.y());
-    pause(50);
     m_typist.button(1, true);
-    pause(50);
+    // Openbox moves the window once the drag is under way.
+    const int x = title.x() - 20;
+    m_typist.moveTo(title.x() - 10, title.y());
+    m_typist.moveTo(x, title.y());
+    ASSERT_TRUE(waitFor([&] { return frame().x() < start.x(); })) << text(frame());
     // Towards the left edge in steps, stopping inside it: openbox flips
-    // desktops when a dragged window rests at x = 0.
+    // desktops when a dragged window rests at x = 0. Quillon hears motion
+    // only from the moment it has seen the press, so the pointer moves
+    // within the edge until it shows the footprint.
     const int steps = 12;
-    for (int i = 1; i <= steps; ++i) {
-        m_typist.moveTo(title.x() + (4 - title.x()) * i / steps, title.y());
-        pause(40);
-    }
-    const bool footprint = waitFor([&] { return overlayAt(half); });
+    for (int i = 1; i <= steps; ++i)
+        m_typist.moveTo(x + (4 - x) * i / steps, title.y());
+    int nudge = 0;
+    const bool footprint = waitFor([&] {
+        m_typist.moveTo(4 + (++nudge % 2), title.y());
+        return overlayAt(half);
+    });
     m_typist.button(1, false);
     EXPECT_TRUE(footprint) << "an override-redirect window on the left half during the drag";
     EXPECT_TRUE(waitFor([&] { return frame() == half; })) << text(frame()) << m_quillon->log().toStdString();
@@ -150,25 +137,30 @@ TEST_F(SnapPointerDesktop, HoldingSuperAltShowsTheHintsAndTheDialAndAMoveUpSnaps
 {
     const QPoint centre(area.x() + area.width() / 2, area.y() + area.height() / 2);
     m_typist.moveTo(centre.x(), centre.y());
-    pause(50);
+    ASSERT_TRUE(waitFor([&] { return QCursor::pos() == centre; }));
     ASSERT_FALSE(hintRowShown());
     m_typist.key(xSuper, true);
     m_typist.key(xAlt, true);
     const QRect ring(centre.x() - 52, centre.y() - 52, 104, 104);
+    const QRect top(area.x(), area.y(), area.width(), area.height() / 2);
     const bool opened = waitFor([&] { return overlayAt(ring); });
     const bool hints = waitFor([&] { return hintRowShown(); });
+    // Up from the centre until the dial shows the top half's footprint.
+    bool chosen = false;
     if (opened) {
-        for (int dy = 10; dy <= 60; dy += 10) {
+        for (int dy = 10; dy <= 60; dy += 10)
             m_typist.moveTo(centre.x(), centre.y() - dy);
-            pause(30);
-        }
-        pause(100);
+        int nudge = 0;
+        chosen = waitFor([&] {
+            m_typist.moveTo(centre.x() + (++nudge % 2), centre.y() - 60);
+            return overlayAt(top);
+        });
     }
     m_typist.key(xAlt, false);
     m_typist.key(xSuper, false);
     ASSERT_TRUE(opened) << m_quillon->log().toStdString();
     EXPECT_TRUE(hints);
-    const QRect top(area.x(), area.y(), area.width(), area.height() / 2);
+    EXPECT_TRUE(chosen) << "no footprint of the top half";
     EXPECT_TRUE(waitFor([&] { return frame() == top; })) << text(frame()) << m_quillon->log().toStdString();
     EXPECT_TRUE(waitFor([&] { return !overlayAt(ring); }));
 }

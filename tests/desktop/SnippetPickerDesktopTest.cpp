@@ -57,11 +57,13 @@ protected:
     void openPicker()
     {
         {
-            HeldKeys leader(typist, {xRightCtrl});
-            waitFor([] { return false; }, 300);
+            std::optional<HeldKeys> leader;
+            ASSERT_TRUE(quillon->holdLeader("command", [&] {
+                leader.emplace(typist, std::vector{xRightCtrl});
+            })) << quillon->log().toStdString();
             typist.tap(xSemicolon);
         }
-        ASSERT_TRUE(waitFor([&] { return picker().has_value(); }, 5000)) << quillon->log().toStdString();
+        ASSERT_TRUE(waitFor([&] { return picker().has_value(); })) << quillon->log().toStdString();
     }
 
     void type(std::initializer_list<uint8_t> keys)
@@ -98,17 +100,17 @@ TEST_F(SnippetPickerDesktop, TypingNarrowsAndReturnPastesWithTheCaretPlaced)
         typist.tap(xR);
     }
     typist.tap(xE);
-    ASSERT_TRUE(waitFor([&] { return picker() && picker()->height() == 99; }, 5000))
+    ASSERT_TRUE(waitFor([&] { return picker() && picker()->height() == 99; }))
         << (picker() ? picker()->height() : -1) << quillon->log().toStdString();
     EXPECT_EQ(picker()->top(), full.top());
     EXPECT_EQ(edit->text, "") << "typed keys reached the line edit";
 
     typist.tap(xReturn);
-    ASSERT_TRUE(waitFor([&] { return edit->text == "Dear ,"; }, 5000))
+    ASSERT_TRUE(waitFor([&] { return edit->text == "Dear ,"; }))
         << edit->text.toStdString() << quillon->log().toStdString();
     EXPECT_FALSE(picker().has_value());
     type({xB, xO, xB});
-    EXPECT_TRUE(waitFor([&] { return edit->text == "Dear bob,"; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return edit->text == "Dear bob,"; }))
         << edit->text.toStdString() << quillon->log().toStdString();
 
     // Another client asking the clipboard finds the text with both marks, so
@@ -124,11 +126,11 @@ TEST_F(SnippetPickerDesktop, TabReachesTheWindowAndEscapeClickAndSwitchCloseWith
 {
     openPicker();
     typist.tap(xTab);
-    EXPECT_TRUE(waitFor([&] { return edit->tabs == 1; }, 5000)) << "the Tab never reached the line edit";
+    EXPECT_TRUE(waitFor([&] { return edit->tabs == 1; })) << "the Tab never reached the line edit";
     EXPECT_TRUE(picker().has_value()) << "Tab closed the picker";
 
     typist.tap(xEscape);
-    EXPECT_TRUE(waitFor([&] { return !picker().has_value(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !picker().has_value(); }));
 
     // A click on the line edit closes it.
     openPicker();
@@ -138,14 +140,14 @@ TEST_F(SnippetPickerDesktop, TabReachesTheWindowAndEscapeClickAndSwitchCloseWith
     typist.moveTo(centre->x(), centre->y());
     typist.button(1, true);
     typist.button(1, false);
-    EXPECT_TRUE(waitFor([&] { return !picker().has_value(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !picker().has_value(); }));
 
     // Another window coming forward closes it.
     typist.moveTo(pointerX, pointerY);
     openPicker();
     LineEdit other;
-    ASSERT_TRUE(waitFor([&] { return other.ready; }, 10000));
-    EXPECT_TRUE(waitFor([&] { return !picker().has_value(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return other.ready; }));
+    EXPECT_TRUE(waitFor([&] { return !picker().has_value(); }));
     EXPECT_EQ(edit->text, "");
     EXPECT_EQ(other.text, "");
 }

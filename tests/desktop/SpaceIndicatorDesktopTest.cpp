@@ -65,13 +65,13 @@ TEST(SpaceIndicatorDesktop, ASwipeShowsTheIndicatorCentredWithoutTakingTheFocusT
         }
         return std::optional<QRect>();
     };
-    ASSERT_TRUE(waitFor([&] { return mapped() == expected; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return mapped() == expected; }))
         << "mapped at " << (mapped() ? mapped()->x() : -1) << "," << (mapped() ? mapped()->y() : -1);
     EXPECT_EQ(ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW"), activeBefore);
 
     // The indicator's time, then its fade.
     p.fake.queue.advance(SwipeFeature::indicatorMs / 1000.0 + SpaceOSD::fadeSeconds + 0.1);
-    EXPECT_TRUE(waitFor([&] { return !mapped(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !mapped(); }));
     feature.deactivate();
 }
 

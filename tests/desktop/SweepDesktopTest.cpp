@@ -122,10 +122,7 @@ protected:
         m_x->flush();
     }
     /// Nothing that should not happen happened within a moment.
-    static void linger()
-    {
-        waitFor([] { return false; }, 500);
-    }
+    static void linger() { testing::nothingHappensFor(500, "an app that stays being ended"); }
 
     std::unique_ptr<SweepPlatform> desktop;
     std::unique_ptr<Settings> settings;
@@ -252,7 +249,7 @@ TEST(SweepInstance, TheRealBinaryQuitsAnAppWhoseLastWindowClosed)
         "diagnostics.logging": {"type": "bool", "value": true}})"));
     ASSERT_TRUE(quillon.start());
     TestWindows app(kSweepFixture + QStringList{"--stay", "--title", "doc"});
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Check Sweep Fixture: ax=1"); }, 15000))
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Check Sweep Fixture: ax=1"); }))
         << quillon.log().toStdString();
     auto x = X11Connection::open();
     platform::linux_::Ewmh(*x).close(app.ids.front());

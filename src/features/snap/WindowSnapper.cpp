@@ -116,8 +116,13 @@ bool WindowSnapper::perform(const Request& request)
         return applyDisplayMove(position, *window, *current);
     if (position == SnapPosition::restore)
         return restore(*window);
-    if (!window->isResizable())
+    if (!window->isResizable()) {
+        Log::debug([&] {
+            return QStringLiteral("Snap ") + caseName(position) +
+                   QStringLiteral(": the window keeps its size");
+        });
         return false;
+    }
     const SnapPosition applied = cycled(position, key, *current);
     const auto screen = WindowSnapper::screen(*current);
     if (!screen) {
