@@ -4,7 +4,9 @@
 // random moments and, after each kill, reads what is on disk.
 //
 // Adding a stored file: one writer in the helper and one row in `storedFiles`
-// below, with a reader that says which sequence number the file holds.
+// below, with a reader that says which sequence number the file holds. The
+// writer opens its store as a start does, which must clear the temporary
+// files a kill left.
 // QUILLON_DURABILITY_SEED=N repeats the moments of an earlier run.
 
 #include "features/clipboard/ClipboardStore.h"
@@ -411,6 +413,7 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
     std::optional<qint64> acknowledged;
     qint64 next = 1000;
     int leftTemporaries = 0;
+    QStringList leftovers;
     const auto began = std::chrono::steady_clock::now();
     int kill = 0;
     for (; kill < kills; ++kill) {
@@ -420,6 +423,11 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
         Writer writer(stored.writer, folder.path(), next);
         ASSERT_TRUE(writer.started());
         ASSERT_EQ(writer.line(), "ready\n");
+        // A start (the helper loads its store as Quillon does) clears the
+        // temporary files the kill before it left.
+        for (const QString& name : std::as_const(leftovers))
+            ASSERT_FALSE(QFile::exists(folder.path() + QLatin1Char('/') + name))
+                << "a start kept " << qPrintable(name);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         // Every fourth kill, while none has landed inside a write yet, waits
         // for the writer to be inside one.
@@ -442,6 +450,7 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
 
         // Only the file and, after a kill inside a write, its temporary file:
         // nothing set aside, nothing a later start would take for data.
+        leftovers.clear();
         for (const QString& name :
              QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
             if (name == QLatin1String(stored.fileName) ||
@@ -449,7 +458,7 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
                 continue;
             ASSERT_TRUE(name.startsWith(temporaryName)) << "unexpected " << qPrintable(name);
             ++leftTemporaries;
-            QFile::remove(folder.path() + QLatin1Char('/') + name);
+            leftovers << name;
         }
     }
     EXPECT_GT(leftTemporaries, 0) << "no kill landed between a temporary's creation and its rename";

@@ -78,6 +78,8 @@ Writer clipboardFile(const QString& folder, bool pins)
     auto fake = storePlatform();
     auto store = std::make_shared<ClipboardStore>(folder + QStringLiteral("/Clipboard.json"),
                                                   folder + QStringLiteral("/ClipboardPins.json"));
+    // Loaded as a start loads it, clearing what the last kill left.
+    store->load();
     return [fake, store, pins](qint64 sequence) {
         std::vector<ClipboardEntry> list;
         for (int i = 0; i < int(ClipboardStore::maxEntries); ++i)
@@ -98,6 +100,7 @@ Writer snippetsFile(const QString& folder)
 {
     auto fake = storePlatform();
     auto store = std::make_shared<SnippetStore>(folder + QStringLiteral("/Snippets.json"));
+    store->all();
     return [fake, store](qint64 sequence) {
         QJsonArray entries;
         for (int i = 0; i < 64; ++i)

@@ -258,7 +258,8 @@ void ClipboardFeature::captureNow(std::function<void()> then)
                 return;
             if (isStorable(contents))
                 if (const auto text = contents.string(platform::Pasteboard::plainTextType))
-                    m_store.ingest(*text);
+                    if (m_store.ingest(*text))
+                        Log::debug("Clipboard: a copy joined the history");
             if (then)
                 then();
         });
