@@ -38,7 +38,7 @@ struct Row {
     bool swallow;
 };
 
-class PasteFlowTable : public testing::TestWithParam<Row> {};
+class PasteFlowTable : public ::testing::TestWithParam<Row> {};
 
 TEST_P(PasteFlowTable, Transition)
 {
@@ -105,8 +105,8 @@ const Row rows[] = {
     {"DeactivateWhileOpen", S::menu(3), plain(E::deactivate), 3, idle, {{A::dismiss}, {A::teardown}}, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(PasteFlow, PasteFlowTable, testing::ValuesIn(rows),
-                         [](const testing::TestParamInfo<Row>& info) {
+INSTANTIATE_TEST_SUITE_P(PasteFlow, PasteFlowTable, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -4,20 +4,16 @@
 #include "input/ModifierWatcher.h"
 #include "settings/Settings.h"
 
+#include "common/HookKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
+using namespace quillon::testing::hook;
 namespace F = quillon::platform::KeyFlags;
 using Key = FeatureChords::Key;
 
 namespace {
-
-constexpr platform::EventFlags rightCommand = F::command | F::rightCommand;
-constexpr platform::EventFlags rightOption = F::option | F::rightOption;
-constexpr platform::EventFlags leftOption = F::option | F::leftOption;
-constexpr platform::EventFlags featureLeader = rightCommand | rightOption;
-constexpr uint16_t keyA = 0, keyS = 1, keyF = 3, keyC = 8, keyB = 11, keyT = 17, key1 = 18, key2 = 19,
-                   keyJ = 38, keySemicolon = 41, keyComma = 43, keySlash = 44, keyPeriod = 47, keyGrave = 50;
 
 struct FeatureChordsTest : ::testing::Test {
     FeatureChordsTest()

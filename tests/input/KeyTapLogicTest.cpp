@@ -1,17 +1,14 @@
 #include "input/KeyTapLogic.h"
 
+#include "common/HookKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
+using namespace quillon::testing::hook;
 namespace F = quillon::platform::KeyFlags;
 
 namespace {
-
-constexpr platform::EventFlags rightCommand = F::command | F::rightCommand;
-constexpr platform::EventFlags leftCommand = F::command | F::leftCommand;
-constexpr platform::EventFlags rightOption = F::option | F::rightOption;
-constexpr platform::EventFlags leftOption = F::option | F::leftOption;
-constexpr platform::EventFlags leftControl = F::control | F::leftControl;
 
 TEST(KeyTapLogic, LeaderFollowsTheRightHandModifiers)
 {

@@ -3,22 +3,16 @@
 #include "input/SyntheticPaste.h"
 #include "input/TransientKeyTap.h"
 
+#include "common/HookKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
+using namespace quillon::testing::hook;
 using platform::KeyEvent;
 namespace F = quillon::platform::KeyFlags;
 
 namespace {
-
-constexpr platform::EventFlags rightCommand = F::command | F::rightCommand;
-constexpr platform::EventFlags rightOption = F::option | F::rightOption;
-constexpr platform::EventFlags leftOption = F::option | F::leftOption;
-constexpr platform::EventFlags leftCommand = F::command | F::leftCommand;
-constexpr platform::EventFlags leftShift = F::shift | F::leftShift;
-constexpr platform::EventFlags leftControl = F::control | F::leftControl;
-constexpr uint16_t keyA = 0, keyJ = 38, keyV = 9, key1 = 18, keySemicolon = 41, keyGrave = 50, keyComma = 43,
-                   keyEscape = 53;
 
 struct KeyTaps : ::testing::Test {
     fakes::FakePlatform fake;

@@ -3,17 +3,15 @@
 #include "input/KeyCodes.h"
 #include "input/ModifierWatcher.h"
 
+#include "common/HookKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
+using namespace quillon::testing::hook;
 namespace F = quillon::platform::KeyFlags;
 
 namespace {
-
-constexpr platform::EventFlags rightCommand = F::command | F::rightCommand;
-constexpr platform::EventFlags rightOption = F::option | F::rightOption;
-constexpr platform::EventFlags featureLeader = rightCommand | rightOption;
-constexpr uint16_t keyA = 0, keyJ = 38, keyK = 40;
 
 // A consumer that takes letters under its leaders.
 std::vector<uint16_t> letters(Leader)

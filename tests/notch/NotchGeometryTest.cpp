@@ -11,7 +11,7 @@ using fakes::makeScreen;
 
 namespace {
 
-class NotchGeometryTest : public testing::Test {
+class NotchGeometryTest : public ::testing::Test {
 protected:
     void TearDown() override { NotchGeometry::drawsWithoutNotch = true; }
     fakes::FakePlatform platform;
@@ -175,7 +175,7 @@ TEST_F(NotchGeometryTest, ShelfPathHugsTheNotch)
         {QRectF(0, 5, 100, 0), 10, {P(0, 5), P(100, 5), P(0, 5)}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.width() << "x" << c.rect.height() << " r" << c.radius);
+        SCOPED_TRACE(::testing::Message() << c.rect.width() << "x" << c.rect.height() << " r" << c.radius);
         EXPECT_EQ(pointsOf(NotchGeometry::shelfPath(c.rect, c.radius)), c.points);
     }
 }

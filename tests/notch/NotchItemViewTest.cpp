@@ -26,7 +26,7 @@ std::vector<NotchItemPart> partsOf(const NotchItemView& view, Kind kind)
     return result;
 }
 
-QIcon appIcon()
+QIcon redIcon()
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::red);
@@ -62,9 +62,9 @@ TEST_F(NotchItemViewTest, ChoosesTheViewFromTheItemsFields)
         {"a badge alone", item([](auto& i) { i.badge = "S"; }), NotchItemView::Kind::keycap},
         {"a badge and a name", item([](auto& i) { i.badge = "S", i.text = "Safari"; }),
          NotchItemView::Kind::titledKeycap},
-        {"an icon with a badge", item([](auto& i) { i.icon = appIcon(), i.badge = "S"; }),
+        {"an icon with a badge", item([](auto& i) { i.icon = redIcon(), i.badge = "S"; }),
          NotchItemView::Kind::badgedIcon},
-        {"a wave ignores the rest", item([](auto& i) { i.wave = true, i.text = "A", i.icon = appIcon(); }),
+        {"a wave ignores the rest", item([](auto& i) { i.wave = true, i.text = "A", i.icon = redIcon(); }),
          NotchItemView::Kind::wave},
     };
     for (const auto& c : cases)
@@ -125,7 +125,7 @@ TEST_F(NotchItemViewTest, ABadgeWithANameIsAPillHoldingAKeycap)
 
 TEST_F(NotchItemViewTest, AnAppIconBleedsBeyondItsBoxWithBadgeAndRunningDot)
 {
-    const NotchItemView view = NotchItemView::badgedIcon(appIcon(), "S", true);
+    const NotchItemView view = NotchItemView::badgedIcon(redIcon(), "S", true);
     EXPECT_EQ(view.size, QSizeF(24, 24));
     const auto glyphs = partsOf(view, Kind::glyph);
     ASSERT_EQ(glyphs.size(), 1u);
@@ -136,7 +136,7 @@ TEST_F(NotchItemViewTest, AnAppIconBleedsBeyondItsBoxWithBadgeAndRunningDot)
     EXPECT_EQ(boxes[0].borderWidth, 1.5);
     EXPECT_EQ(boxes[1].rect, QRectF(19, -1, 6, 6)); // top-right dot
     EXPECT_EQ(boxes[1].fill, DS::charging());
-    EXPECT_EQ(partsOf(NotchItemView::badgedIcon(appIcon(), "S", false), Kind::box).size(), 1u);
+    EXPECT_EQ(partsOf(NotchItemView::badgedIcon(redIcon(), "S", false), Kind::box).size(), 1u);
 }
 
 TEST_F(NotchItemViewTest, GlyphsFitTheirBox)

@@ -10,7 +10,7 @@ using platform::SwipePhase;
 
 namespace {
 
-constexpr double far = SwipeTracker::decisionDistance;
+constexpr double farEnough = SwipeTracker::decisionDistance;
 
 class SpaceSwitchTest : public ::testing::Test {
 protected:
@@ -40,20 +40,20 @@ TEST_F(SpaceSwitchTest, TakenSwipesSwitchAtOnceAndReportTheNewIndex)
     ASSERT_EQ(css_start([this](uint32_t index) { reported.push_back(index); }), 1);
     EXPECT_TRUE(gestures().isStarted());
 
-    swipe(-far);
+    swipe(-farEnough);
     EXPECT_EQ(switches(), std::vector<int>{1});
-    swipe(-far);
-    swipe(far);
+    swipe(-farEnough);
+    swipe(farEnough);
     EXPECT_EQ(switches(), (std::vector<int>{1, 2, 1}));
     EXPECT_EQ(reported, (std::vector<uint32_t>{1, 2, 1}));
     EXPECT_EQ(css_current_space_index(), 1);
 
     // A vertical swipe, and one at the edge, switch nothing.
     gestures().swipe(SwipePhase::began);
-    gestures().swipe(SwipePhase::changed, 0, far);
+    gestures().swipe(SwipePhase::changed, 0, farEnough);
     gestures().swipe(SwipePhase::ended);
-    swipe(far);
-    swipe(far);
+    swipe(farEnough);
+    swipe(farEnough);
     EXPECT_EQ(switches().back(), 0);
     EXPECT_EQ(reported.size(), 4u) << "nothing reported at the first Space";
 
@@ -67,7 +67,7 @@ TEST_F(SpaceSwitchTest, StartingAgainKeepsTheFirstCallback)
     ASSERT_EQ(css_start([this](uint32_t index) { reported.push_back(index); }), 1);
     EXPECT_EQ(css_start([](uint32_t) { FAIL() << "the second callback is not used"; }), 1);
     EXPECT_EQ(gestures().starts, 1);
-    swipe(-far);
+    swipe(-farEnough);
     EXPECT_EQ(reported, std::vector<uint32_t>{1});
 }
 
@@ -119,22 +119,22 @@ TEST_F(SpaceSwitchTest, DirectSwitchingAndTheQueriesFollowTheWindowManager)
     EXPECT_EQ(css_switch_to_space(1), 0);
     EXPECT_EQ(css_swipe_once(0, 1), 0);
     ASSERT_EQ(css_start(nullptr), 1);
-    swipe(-far);
+    swipe(-farEnough);
     EXPECT_EQ(switches().size(), 2u) << "a swipe without workspaces switches nothing";
 }
 
 TEST_F(SpaceSwitchTest, QuickSwipesOutrunTheWindowManagerUntilPredictionsAreReset)
 {
     ASSERT_EQ(css_start(nullptr), 1);
-    swipe(-far);
+    swipe(-farEnough);
     // The window manager has not shown the first switch yet.
     fake.spacesImpl.set(true, 1, 4);
-    swipe(-far);
+    swipe(-farEnough);
     EXPECT_EQ(switches(), (std::vector<int>{1, 2}));
 
     fake.spacesImpl.set(true, 1, 4);
     css_reset_predictions();
-    swipe(-far);
+    swipe(-farEnough);
     EXPECT_EQ(switches().back(), 1) << "counted from the reported Space again";
 }
 

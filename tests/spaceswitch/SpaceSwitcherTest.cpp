@@ -7,8 +7,8 @@ using namespace quillon;
 
 namespace {
 
-constexpr int next = 1;
-constexpr int previous = 0;
+constexpr int onward = 1;
+constexpr int back = 0;
 
 /// One set of `count` Spaces spanning every display (ids 1 to count), the
 /// Space at `current` showing, as the window manager last reported it.
@@ -63,15 +63,15 @@ TEST_F(SpaceSwitcherTest, QuickSwipesCountFromThePredictionAndStopAtTheEdges)
         std::vector<int> switches;
     };
     const Row rows[] = {
-        {"on from the first", 4, 0, {next}, {1}},
-        {"back from the third", 4, 2, {previous}, {1}},
-        {"on at the last does nothing", 4, 3, {next}, {}},
-        {"back at the first does nothing", 4, 0, {previous}, {}},
-        {"two quick swipes go two Spaces", 4, 0, {next, next}, {1, 2}},
-        {"quick swipes stop at the last Space", 4, 1, {next, next, next, next}, {2, 3}},
-        {"there and back", 4, 1, {next, previous}, {2, 1}},
-        {"quick swipes back", 4, 3, {previous, previous, previous, previous}, {2, 1, 0}},
-        {"a single Space", 1, 0, {next, previous}, {}},
+        {"on from the first", 4, 0, {onward}, {1}},
+        {"back from the third", 4, 2, {back}, {1}},
+        {"on at the last does nothing", 4, 3, {onward}, {}},
+        {"back at the first does nothing", 4, 0, {back}, {}},
+        {"two quick swipes go two Spaces", 4, 0, {onward, onward}, {1, 2}},
+        {"quick swipes stop at the last Space", 4, 1, {onward, onward, onward, onward}, {2, 3}},
+        {"there and back", 4, 1, {onward, back}, {2, 1}},
+        {"quick swipes back", 4, 3, {back, back, back, back}, {2, 1, 0}},
+        {"a single Space", 1, 0, {onward, back}, {}},
     };
     for (const Row& row : rows) {
         switches().clear();
@@ -96,7 +96,7 @@ TEST_F(SpaceSwitcherTest, ResetSwipeOnceAndSwitchToSpaceForgetThePredictions)
     };
     const Row rows[] = {
         {"reset", [&] { switcher.resetPredictions(); }, {1, 1}},
-        {"one step", [&] { EXPECT_TRUE(switcher.swipeOnce(next, atFirst)); }, {1, 1, 1}},
+        {"one step", [&] { EXPECT_TRUE(switcher.swipeOnce(onward, atFirst)); }, {1, 1, 1}},
         {"to a Space", [&] { EXPECT_TRUE(switcher.switchToSpace(4, atFirst)); }, {1, 3, 1}},
         {"no longer predicting", [&] { switcher.setPredicting(false); }, {1, 1}},
     };
@@ -104,30 +104,30 @@ TEST_F(SpaceSwitcherTest, ResetSwipeOnceAndSwitchToSpaceForgetThePredictions)
         switches().clear();
         switcher.setPredicting(true);
         switcher.resetPredictions();
-        switcher.overrideSwitch(next, atFirst);
+        switcher.overrideSwitch(onward, atFirst);
         ASSERT_EQ(switcher.prediction(QString()), 1) << row.name;
         row.clear();
         EXPECT_EQ(switcher.prediction(QString()), std::nullopt) << row.name;
-        switcher.overrideSwitch(next, atFirst);
+        switcher.overrideSwitch(onward, atFirst);
         EXPECT_EQ(switches(), row.switches) << row.name << ": the swipe counts from the reported Space again";
     }
 }
 
 TEST_F(SpaceSwitcherTest, APredictionHoldsOnlyWhileTheReportedSpaceIsOnItsWay)
 {
-    switcher.overrideSwitch(next, spanning(5, 0));
-    switcher.overrideSwitch(next, spanning(5, 0));
+    switcher.overrideSwitch(onward, spanning(5, 0));
+    switcher.overrideSwitch(onward, spanning(5, 0));
     ASSERT_EQ(switches(), (std::vector<int>{1, 2}));
 
     // The first switch shows, the second not yet: still counting on from 2.
-    switcher.overrideSwitch(next, spanning(5, 1));
+    switcher.overrideSwitch(onward, spanning(5, 1));
     EXPECT_EQ(switches().back(), 3);
 
     // Someone else switched to the last Space: the prediction is void, and
     // a swipe back goes to the one before the last, not back from 3.
-    switcher.overrideSwitch(previous, spanning(5, 4));
+    switcher.overrideSwitch(back, spanning(5, 4));
     EXPECT_EQ(switches().back(), 3);
-    switcher.overrideSwitch(previous, spanning(5, 4));
+    switcher.overrideSwitch(back, spanning(5, 4));
     EXPECT_EQ(switches().back(), 2) << "a quick second swipe back counts from the new prediction";
 }
 
@@ -141,8 +141,8 @@ TEST_F(SpaceSwitcherTest, UnknownSpacesSwitchNothing)
     currentNotListed.activeSpace = 9;
     currentNotListed.displays[0].currentSpace = 9;
     for (const DisplaySpaces* spaces : {&unavailable, &noActive, &currentNotListed}) {
-        switcher.overrideSwitch(next, *spaces);
-        EXPECT_FALSE(switcher.swipeOnce(next, *spaces));
+        switcher.overrideSwitch(onward, *spaces);
+        EXPECT_FALSE(switcher.swipeOnce(onward, *spaces));
         EXPECT_FALSE(switcher.switchToSpace(2, *spaces));
     }
     EXPECT_TRUE(switches().empty());
@@ -151,13 +151,13 @@ TEST_F(SpaceSwitcherTest, UnknownSpacesSwitchNothing)
 
 TEST_F(SpaceSwitcherTest, ASwipeActsOnTheDisplayUnderThePointerWithPredictionsOfItsOwn)
 {
-    switcher.overrideSwitch(next, twoDisplays(QStringLiteral("right")));
+    switcher.overrideSwitch(onward, twoDisplays(QStringLiteral("right")));
     EXPECT_EQ(switches(), std::vector<int>{1}) << "the right display's second Space";
     EXPECT_EQ(switcher.prediction("right"), 1);
-    switcher.overrideSwitch(next, twoDisplays(QStringLiteral("right")));
+    switcher.overrideSwitch(onward, twoDisplays(QStringLiteral("right")));
     EXPECT_EQ(switches().size(), 1u) << "the right display has no third Space";
 
-    switcher.overrideSwitch(next, twoDisplays(QStringLiteral("elsewhere")));
+    switcher.overrideSwitch(onward, twoDisplays(QStringLiteral("elsewhere")));
     EXPECT_EQ(switches().back(), 2) << "no match: the first display, from its own current Space";
     EXPECT_EQ(switcher.prediction("left"), 2);
     EXPECT_EQ(switcher.prediction("right"), 1);

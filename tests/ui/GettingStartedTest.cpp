@@ -23,7 +23,7 @@
 namespace quillon {
 namespace {
 
-using Kind = Onboarding::Card::Kind;
+using CardKind = Onboarding::Card::Kind;
 
 TEST(GettingStartedState, EveryPositionShowsItsCardAndMovesWithinTheTour)
 {

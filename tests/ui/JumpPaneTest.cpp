@@ -17,7 +17,7 @@
 namespace quillon {
 namespace {
 
-platform::RunningApp running(int32_t pid, const QString& id, const QString& name)
+platform::RunningApp runningApp(int32_t pid, const QString& id, const QString& name)
 {
     platform::RunningApp app;
     app.pid = pid;
@@ -39,7 +39,7 @@ platform::AppEntry installed(const QString& id, const QString& name)
 struct JumpPaneTest : testing::PaneFixture<JumpPane> {
     JumpPaneTest()
     {
-        fake.workspaceImpl.apps = {running(11, "org.zeta", "Zeta"), running(12, "org.mango", "Mango")};
+        fake.workspaceImpl.apps = {runningApp(11, "org.zeta", "Zeta"), runningApp(12, "org.mango", "Mango")};
         fake.appDirectoryImpl.list = {installed("org.alpha", "Alpha"), installed("org.zeta", "Zeta")};
     }
     static QStringList ids(const std::vector<JumpBindingApp>& apps)
@@ -68,7 +68,7 @@ TEST_F(JumpPaneTest, RunningAppsComeFirstThenPinnedOnesByIdListedOnce)
     EXPECT_EQ(rowNames(), (QStringList{"Mango", "Zeta", "Alpha", "org.gone"}));
 
     // An app without an id has no letter to show.
-    fake.workspaceImpl.apps.push_back(running(13, QString(), "Nameless"));
+    fake.workspaceImpl.apps.push_back(runningApp(13, QString(), "Nameless"));
     setForced({});
     settle();
     EXPECT_EQ(rowNames(), (QStringList{"Mango", "Zeta"}));
