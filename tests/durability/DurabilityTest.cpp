@@ -25,13 +25,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <random>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -276,10 +279,12 @@ const StoredFile storedFiles[] = {
     {"shelf", "Shelf", readShelf, shelfStaging, "sources"},
 };
 
-/// The helper, running, with its standard output on a pipe.
+/// The helper, running, with its standard output on a pipe. Its fake
+/// platform makes a folder of its own in the temporary folder, which a kill
+/// never lets it remove: it is given `scratch` as its temporary folder.
 class Writer {
 public:
-    Writer(const char* file, const QString& folder, qint64 first)
+    Writer(const char* file, const QString& folder, qint64 first, const QString& scratch)
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -293,7 +298,15 @@ public:
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file),
                         const_cast<char*>(folderArg.constData()), const_cast<char*>(firstArg.c_str()),
                         nullptr};
-        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        std::vector<std::string> variables{"TMPDIR=" + QFile::encodeName(scratch).toStdString()};
+        for (char** variable = environ; *variable; ++variable)
+            if (std::strncmp(*variable, "TMPDIR=", 7) != 0)
+                variables.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
@@ -390,7 +403,8 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
     std::mt19937 random(seed);
 
     QTemporaryDir folder(folderTemplate());
-    ASSERT_TRUE(folder.isValid());
+    QTemporaryDir scratch(folderTemplate());
+    ASSERT_TRUE(folder.isValid() && scratch.isValid());
     const QString path = folder.path() + QLatin1Char('/') + QLatin1String(stored.fileName);
     const QString temporaryName = QFileInfo(AtomicFile::temporaryPrefix(path)).fileName();
 
@@ -398,7 +412,7 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
     // whole writes whatever the disk.
     std::chrono::microseconds perWrite{};
     {
-        Writer writer(stored.writer, folder.path(), 1);
+        Writer writer(stored.writer, folder.path(), 1, scratch.path());
         ASSERT_TRUE(writer.started());
         ASSERT_EQ(writer.line(), "ready\n");
         const auto start = std::chrono::steady_clock::now();
@@ -420,7 +434,7 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
         if (kill >= fewestKills && leftTemporaries > 0 && std::chrono::steady_clock::now() - began > budget)
             break;
         SCOPED_TRACE(testing::Message() << "kill " << kill);
-        Writer writer(stored.writer, folder.path(), next);
+        Writer writer(stored.writer, folder.path(), next, scratch.path());
         ASSERT_TRUE(writer.started());
         ASSERT_EQ(writer.line(), "ready\n");
         // A start (the helper loads its store as Quillon does) clears the
