@@ -23,6 +23,7 @@
 #include "shelf/ShelfFeature.h"
 #include "support/AppFiles.h"
 #include "support/CrashReporter.h"
+#include "support/FileLog.h"
 #include "support/Log.h"
 #include "support/MachineInfo.h"
 #include "support/Notifier.h"
@@ -236,6 +237,9 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         renderSettingsSnapshot(options);
         return;
     }
+    // Here rather than in main(): a second launch, which only hands over to
+    // the running Quillon, or a snapshot run must not touch its log.
+    FileLog::removeLeftovers();
     Log::isDebugEnabled = m_settings->diagnosticsLogging();
     CrashReporter::install();
     Log::session([] { return SessionHeader::atLaunch(); });

@@ -3,11 +3,13 @@
 #include "platform/Platform.h"
 #include "support/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,41 @@ void rewriteInPlace(const QString& path, const QByteArray& content)
     if (fd < 0)
         return;
     writeAll(fd, content);
+    ::close(fd);
+}
+
+// The size past which the file rolls.
+qint64 g_rollSize = FileLog::rollSize;
+
+// Cuts the file after its last line break (same inode). A crash in the middle
+// of a roll's rewrite, or of a crash report, can leave a line cut short; the
+// next line appended would run on from it.
+void trimCutLine(const QString& path)
+{
+    const int fd = ::open(encodePath(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st{};
+    const off_t end = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    char last = '\n';
+    if (end > 0 && ::pread(fd, &last, 1, end - 1) == 1 && last != '\n') {
+        char block[4096];
+        off_t keep = 0;
+        for (off_t from = end; from > 0 && keep == 0;) {
+            const off_t start = std::max<off_t>(0, from - off_t(sizeof block));
+            const ssize_t n = ::pread(fd, block, size_t(from - start), start);
+            if (n <= 0)
+                break;
+            for (ssize_t i = n - 1; i >= 0; --i) {
+                if (block[i] == '\n') {
+                    keep = start + i + 1;
+                    break;
+                }
+            }
+            from = start;
+        }
+        [[maybe_unused]] const int cut = ::ftruncate(fd, keep);
+    }
     ::close(fd);
 }
 
@@ -99,21 +136,39 @@ void FileLog::appendRaw(const QString& text)
     writeAll(fd, bytes);
     ::close(fd);
     // A write into an empty or new file never rolls, however long it is.
-    if (before > 0 && before + bytes.size() > rollSize)
+    if (before > 0 && before + bytes.size() > g_rollSize)
         rotate();
+}
+
+void FileLog::removeLeftovers()
+{
+    AtomicFile::removeLeftovers(previousPath());
+    // Earlier versions copied the file with Qt, which writes through a
+    // temporary name where the file system makes no unnamed files; a crash
+    // left that behind, holding log text.
+    QDir folder(directory());
+    for (const QString& name : folder.entryList({QStringLiteral("qt_temp.??????")},
+                                                QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System))
+        folder.remove(name);
+    trimCutLine(filePath());
+}
+
+void FileLog::setRollSizeForTesting(qint64 bytes)
+{
+    g_rollSize = bytes;
 }
 
 void FileLog::rotate()
 {
     const QString path = filePath();
-    QFile::remove(previousPath());
-    QFile::copy(path, previousPath());
-
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray raw = file.readAll();
     file.close();
+    // The predecessor is written whole (and the owner's only) before the
+    // file is cut: a crash in between leaves every line in one of the two.
+    AtomicFile::write(previousPath(), raw);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(raw);
     if (decoder.hasError()) {
@@ -127,7 +182,7 @@ void FileLog::rotate()
     // A roll must always shrink the file: when what the 24-hour cut keeps is
     // still over the roll size, drop at least the older half, or every later
     // line would roll again.
-    if (lines.size() >= 2 && byteLength(lines, std::max(cut, 0)) > rollSize)
+    if (lines.size() >= 2 && byteLength(lines, std::max(cut, 0)) > g_rollSize)
         cut = std::max(cut, int(lines.size() / 2));
     if (cut <= 0)
         return;
@@ -232,9 +287,11 @@ void FileLog::reveal()
 
 void FileLog::clear()
 {
+    // The predecessor first: a crash in between leaves the file as it was,
+    // its size still shown, rather than old lines no one is told about.
+    QFile::remove(previousPath());
     if (QFileInfo::exists(filePath()))
         rewriteInPlace(filePath(), QByteArray());
-    QFile::remove(previousPath());
 }
 
 } // namespace quillon

@@ -8,7 +8,8 @@
 namespace quillon {
 
 /// The plain-text debug file: timestamped lines, session headers, and a roll
-/// past 5 MiB that keeps the last 24 hours.
+/// past 5 MiB that keeps the last 24 hours. A roll first saves the whole file
+/// as its predecessor, then rewrites the file in place.
 class FileLog {
 public:
     static constexpr qint64 rollSize = 5242880;
@@ -23,6 +24,15 @@ public:
     static void append(const QString& message);
     static void appendSession(const QString& text);
     static void appendRaw(const QString& text);
+
+    /// Clears what a crash left: the temporary files of a predecessor's
+    /// write, and a last line the crash cut short. For the one running
+    /// Quillon at start, before anything writes the log.
+    static void removeLeftovers();
+
+    /// Rolls past `bytes` rather than `rollSize`, for a test that needs many
+    /// rolls; the product never calls it.
+    static void setRollSizeForTesting(qint64 bytes);
 
     /// A write-only, append-mode descriptor on the debug file (created empty
     /// when missing), or a negative value.

@@ -4,34 +4,46 @@
 // random moments and, after each kill, reads what is on disk.
 //
 // Adding a stored file: one writer in the helper and one row in `storedFiles`
-// below, with a reader that says which sequence number the file holds. The
-// writer opens its store as a start does, which must clear the temporary
-// files a kill left.
+// below, with a reader that says which sequence number the file holds (a
+// log: those of its lines) and whether what is there is whole. The writer
+// opens its store as a start does, which must clear the temporary files a
+// kill left.
 // QUILLON_DURABILITY_SEED=N repeats the moments of an earlier run.
 
+#include "common/FileModes.h"
 #include "features/clipboard/ClipboardStore.h"
 #include "features/snippets/SnippetStore.h"
 #include "platform/PlistValue.h"
+#include "platform/linux/AutostartLoginItem.h"
+#include "settings/SettingsDocument.h"
 #include "shelf/ShelfStore.h"
 #include "support/AtomicFile.h"
+#include "ui/panes/SettingsBackup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <random>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -63,6 +75,9 @@ struct Found {
     bool exists = false;
     std::optional<qint64> sequence;
     QString problem;
+    /// For a log, whose `sequence` is its newest line: the sequence numbers
+    /// of all its lines, among which the last acknowledged one must be.
+    QSet<qint64> lines;
 };
 
 /// A settings domain file: a JSON object of type-tagged values whose
@@ -256,15 +271,160 @@ Found readShelf(const QString& path)
     return found;
 }
 
+/// A line of the debug log: a time stamp, then either a line the helper
+/// wrote ("durability N xx…x N") or the line a roll leaves.
+const QRegularExpression& logLine()
+{
+    static const QRegularExpression line(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z "
+                       "(?:durability (\\d+) x{120} (\\d+)|\u2014 rolled: \\d+ older line\\(s\\) dropped, "
+                       "keeping the last 24h \u2014)$"));
+    return line;
+}
+
+/// The debug log: "debug.log" and "debug-previous.log" beside it, each the
+/// owner's only and made of whole lines in the order written. Only the last
+/// line of "debug.log" may be cut short, by a kill inside a write (most often
+/// a roll's rewrite, whose lines are all in "debug-previous.log"); the next
+/// start trims it, and a line run on from it would show as a broken line.
+Found readDebugLog(const QString& path)
+{
+    Found found;
+    const QString previous = QFileInfo(path).dir().filePath(QStringLiteral("debug-previous.log"));
+    for (const QString& file : {previous, path}) {
+        Found one;
+        const auto bytes = readBytes(file, one);
+        if (!one.problem.isEmpty())
+            return one;
+        if (!bytes)
+            continue;
+        found.exists = true;
+        const QString name = QFileInfo(file).fileName();
+        if (quillon::testing::modeOf(file) != 0600) {
+            found.problem =
+                QStringLiteral("%1 has mode %2").arg(name).arg(quillon::testing::modeOf(file), 0, 8);
+            return found;
+        }
+        QStringList lines = QString::fromUtf8(*bytes).split(QLatin1Char('\n'));
+        // What follows the last line break: nothing, or a line cut short.
+        const QString cut = lines.takeLast();
+        const QRegularExpressionMatch cutMatch =
+            logLine().match(cut, 0, QRegularExpression::PartialPreferCompleteMatch);
+        if (!cut.isEmpty() && (file == previous || !(cutMatch.hasMatch() || cutMatch.hasPartialMatch()))) {
+            found.problem = QStringLiteral("%1 ends in a broken line \"%2\"").arg(name, cut.left(60));
+            return found;
+        }
+        qint64 before = 0;
+        for (const QString& line : std::as_const(lines)) {
+            // A roll ends what it keeps with an empty line.
+            if (line.isEmpty())
+                continue;
+            const QRegularExpressionMatch match = logLine().match(line);
+            if (!match.hasMatch() || match.captured(1) != match.captured(2)) {
+                found.problem = QStringLiteral("%1 holds a broken line \"%2\"").arg(name, line.left(60));
+                return found;
+            }
+            if (match.captured(1).isEmpty())
+                continue;
+            const qint64 sequence = match.captured(1).toLongLong();
+            if (sequence <= before) {
+                found.problem =
+                    QStringLiteral("%1 holds line %2 after line %3").arg(name).arg(sequence).arg(before);
+                return found;
+            }
+            before = sequence;
+            found.lines.insert(sequence);
+            found.sequence = std::max(found.sequence.value_or(0), sequence);
+        }
+    }
+    return found;
+}
+
+/// The autostart entry, as the product reads it (switched on), whole: the
+/// entry the product writes for the program "/opt/Quillon N/quillon".
+Found readAutostartEntry(const QString& path)
+{
+    using platform::linux_::AutostartLoginItem;
+    Found found;
+    const auto bytes = readBytes(path, found);
+    if (!bytes)
+        return found;
+    if (AutostartLoginItem::statusOf(*bytes) != platform::LoginItem::Status::enabled) {
+        found.problem = QStringLiteral("does not switch launch at login on");
+        return found;
+    }
+    static const QRegularExpression exec(QStringLiteral("^Exec=\"/opt/Quillon (\\d+)/quillon\"$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = exec.match(QString::fromUtf8(*bytes));
+    if (!match.hasMatch()) {
+        found.problem = QStringLiteral("holds no Exec line of one sequence");
+        return found;
+    }
+    const qint64 sequence = match.captured(1).toLongLong();
+    if (*bytes != AutostartLoginItem::entry(QStringLiteral("/opt/Quillon %1/quillon").arg(sequence))) {
+        found.problem = QStringLiteral("is not one whole entry");
+        return found;
+    }
+    found.sequence = sequence;
+    return found;
+}
+
+/// The tour's sample: a whole PNG (its closing chunk last) of 640×400.
+Found readOnboardingSample(const QString& path)
+{
+    Found found;
+    const auto bytes = readBytes(path, found);
+    if (!bytes)
+        return found;
+    static const QByteArray closing = QByteArray::fromHex("0000000049454e44ae426082");
+    const QImage image = QImage::fromData(*bytes, "PNG");
+    if (!bytes->endsWith(closing) || image.size() != QSize(640, 400))
+        found.problem = QStringLiteral("is not a whole picture of 640x400");
+    return found;
+}
+
+/// A settings backup, as an import reads and accepts it, whose 64 snippets
+/// carry one sequence.
+Found readSettingsBackup(const QString& path)
+{
+    Found found;
+    if (!QFileInfo::exists(path))
+        return found;
+    found.exists = true;
+    const auto text = SettingsBackup::readImport(path);
+    const auto document = text ? SettingsDocument::accept(*text) : std::nullopt;
+    if (!document || !document->value(QStringLiteral("values")).isObject()) {
+        found.problem = QStringLiteral("is not a backup an import takes");
+        return found;
+    }
+    QStringList bodies;
+    for (const QJsonValue& entry : document->value(QStringLiteral("snippets")).toArray())
+        bodies << entry.toObject().value(QStringLiteral("body")).toString();
+    return wholeDocument(found, bodies, 64);
+}
+
 struct StoredFile {
     const char* writer;   ///< the helper's name for it
-    const char* fileName; ///< the file (or folder) inside the folder the helper is given
+    /// The file (or folder) under the folder the helper is given. Only what
+    /// the folder it is in holds is checked for leftovers.
+    const char* fileName;
     Found (*read)(const QString& path);
     /// For a folder store: how many staging entries a write cut short left
     /// inside it, counted before the reader loads it.
     int (*staging)(const QString& path) = nullptr;
-    /// Another name the helper keeps beside the file (what it stashes from).
+    /// Another name the helper keeps beside the file: what it stashes from,
+    /// or a second file of the same store.
     const char* besides = nullptr;
+    /// The name written through a temporary file when it is not the file's:
+    /// the debug log is appended to in place, and only the file it rolls
+    /// into is replaced whole.
+    const char* replaced = nullptr;
+    /// The file carries no sequence number (the helper removes it and has it
+    /// made again each time): only that what is there is whole is checked.
+    bool numbered = true;
+    /// What a kill left goes at the next write rather than at start: the
+    /// Desktop is not Quillon's to look through at start.
+    bool clearedByTheNextWrite = false;
 };
 
 const StoredFile storedFiles[] = {
@@ -274,12 +434,28 @@ const StoredFile storedFiles[] = {
     {"clipboard-pins", "ClipboardPins.json", readClipboardPins},
     {"snippets", "Snippets.json", readSnippets},
     {"shelf", "Shelf", readShelf, shelfStaging, "sources"},
+    {.writer = "debug-log",
+     .fileName = "debug.log",
+     .read = readDebugLog,
+     .besides = "debug-previous.log",
+     .replaced = "debug-previous.log"},
+    {.writer = "autostart", .fileName = "app.quillon.Quillon.desktop", .read = readAutostartEntry},
+    {.writer = "onboarding-sample",
+     .fileName = "Onboarding/Quillon Sample.png",
+     .read = readOnboardingSample,
+     .numbered = false},
+    {.writer = "settings-backup",
+     .fileName = "Desktop/Quillon-Settings.json",
+     .read = readSettingsBackup,
+     .clearedByTheNextWrite = true},
 };
 
-/// The helper, running, with its standard output on a pipe.
+/// The helper, running, with its standard output on a pipe. Its fake
+/// platform makes a folder of its own in the temporary folder, which a kill
+/// never lets it remove: it is given `scratch` as its temporary folder.
 class Writer {
 public:
-    Writer(const char* file, const QString& folder, qint64 first)
+    Writer(const char* file, const QString& folder, qint64 first, const QString& scratch)
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -293,7 +469,15 @@ public:
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file),
                         const_cast<char*>(folderArg.constData()), const_cast<char*>(firstArg.c_str()),
                         nullptr};
-        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        std::vector<std::string> variables{"TMPDIR=" + QFile::encodeName(scratch).toStdString()};
+        for (char** variable = environ; *variable; ++variable)
+            if (std::strncmp(*variable, "TMPDIR=", 7) != 0)
+                variables.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
@@ -386,19 +570,26 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
     const unsigned seed = seedForThisRun();
     std::printf("durability seed for %s: %u (QUILLON_DURABILITY_SEED=%u repeats it)\n", stored.writer, seed,
                 seed);
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
 
     QTemporaryDir folder(folderTemplate());
-    ASSERT_TRUE(folder.isValid());
+    QTemporaryDir scratch(folderTemplate());
+    ASSERT_TRUE(folder.isValid() && scratch.isValid());
     const QString path = folder.path() + QLatin1Char('/') + QLatin1String(stored.fileName);
-    const QString temporaryName = QFileInfo(AtomicFile::temporaryPrefix(path)).fileName();
+    // The folder the file is in, where its temporary files go.
+    const QString home = QFileInfo(path).absolutePath();
+    const QString name = QFileInfo(path).fileName();
+    const QString temporaryName =
+        QFileInfo(AtomicFile::temporaryPrefix(home + QLatin1Char('/') +
+                                              (stored.replaced ? QLatin1String(stored.replaced) : name)))
+            .fileName();
 
     // How long one write takes here, so that the kills spread over a few
     // whole writes whatever the disk.
     std::chrono::microseconds perWrite{};
     {
-        Writer writer(stored.writer, folder.path(), 1);
+        Writer writer(stored.writer, folder.path(), 1, scratch.path());
         ASSERT_TRUE(writer.started());
         ASSERT_EQ(writer.line(), "ready\n");
         const auto start = std::chrono::steady_clock::now();
@@ -419,20 +610,26 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
     for (; kill < kills; ++kill) {
         if (kill >= fewestKills && leftTemporaries > 0 && std::chrono::steady_clock::now() - began > budget)
             break;
-        SCOPED_TRACE(testing::Message() << "kill " << kill);
-        Writer writer(stored.writer, folder.path(), next);
+        SCOPED_TRACE(::testing::Message() << "kill " << kill);
+        Writer writer(stored.writer, folder.path(), next, scratch.path());
         ASSERT_TRUE(writer.started());
         ASSERT_EQ(writer.line(), "ready\n");
-        // A start (the helper loads its store as Quillon does) clears the
-        // temporary files the kill before it left.
-        for (const QString& name : std::as_const(leftovers))
-            ASSERT_FALSE(QFile::exists(folder.path() + QLatin1Char('/') + name))
-                << "a start kept " << qPrintable(name);
+        if (stored.clearedByTheNextWrite && !leftovers.isEmpty()) {
+            const std::string first = writer.line();
+            ASSERT_EQ(first.rfind("ack ", 0), 0u);
+            acknowledged = std::strtoll(first.c_str() + 4, nullptr, 10);
+        }
+        // A start (the helper loads its store as Quillon does), or the first
+        // write, clears the temporary files the kill before it left.
+        for (const QString& left : std::as_const(leftovers))
+            ASSERT_FALSE(QFile::exists(home + QLatin1Char('/') + left))
+                << (stored.clearedByTheNextWrite ? "the next write kept " : "a start kept ")
+                << qPrintable(left);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         // Every fourth kill, while none has landed inside a write yet, waits
         // for the writer to be inside one.
         if (leftTemporaries == 0 && kill % 4 == 3)
-            writer.stopInsideAWrite(folder.path(), temporaryName, random, perWrite / 4);
+            writer.stopInsideAWrite(home, temporaryName, random, perWrite / 4);
         if (auto last = writer.kill())
             acknowledged = last;
 
@@ -440,9 +637,12 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
             leftTemporaries += stored.staging(path);
         const Found found = stored.read(path);
         ASSERT_TRUE(found.problem.isEmpty()) << qPrintable(found.problem);
-        if (acknowledged) {
+        if (acknowledged && stored.numbered) {
             ASSERT_TRUE(found.sequence.has_value()) << "an acknowledged write is missing";
             ASSERT_GE(*found.sequence, *acknowledged);
+            if (!found.lines.isEmpty()) {
+                ASSERT_TRUE(found.lines.contains(*acknowledged)) << "the last acknowledged line is missing";
+            }
         }
         next = std::max(next, found.sequence.value_or(0) + 1);
         if (acknowledged)
@@ -451,18 +651,18 @@ TEST_P(DurabilityTest, SurvivesAKillAtAnyMoment)
         // Only the file and, after a kill inside a write, its temporary file:
         // nothing set aside, nothing a later start would take for data.
         leftovers.clear();
-        for (const QString& name :
-             QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            if (name == QLatin1String(stored.fileName) ||
-                (stored.besides && name == QLatin1String(stored.besides)))
+        for (const QString& entry :
+             QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (entry == name || (stored.besides && entry == QLatin1String(stored.besides)))
                 continue;
-            ASSERT_TRUE(name.startsWith(temporaryName)) << "unexpected " << qPrintable(name);
+            ASSERT_TRUE(entry.startsWith(temporaryName)) << "unexpected " << qPrintable(entry);
             ++leftTemporaries;
-            leftovers << name;
+            leftovers << entry;
         }
     }
     EXPECT_GT(leftTemporaries, 0) << "no kill landed between a temporary's creation and its rename";
-    std::printf("%s: %d kills, %d inside a write\n", stored.writer, kill, leftTemporaries);
+    std::printf("%s: %d kills, %d inside a write, %.1f s\n", stored.writer, kill, leftTemporaries,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredFiles, DurabilityTest, ::testing::ValuesIn(storedFiles), [](const auto& info) {

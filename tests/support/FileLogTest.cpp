@@ -1,5 +1,6 @@
-#include "fakes/FakePlatform.h"
 #include "support/FileLog.h"
+#include "common/FileModes.h"
+#include "fakes/FakePlatform.h"
 #include "support/Log.h"
 
 #include <QDir>
@@ -95,6 +96,10 @@ TEST_F(FileLogTest, RollsOnlyPastTheRollSize)
     EXPECT_TRUE(QFile::exists(FileLog::previousPath()));
     EXPECT_EQ(QFileInfo(FileLog::previousPath()).size(), FileLog::rollSize + 1);
     EXPECT_LT(QFileInfo(FileLog::filePath()).size(), 1000);
+    // Written whole, private, and through no name of another kind.
+    EXPECT_EQ(quillon::testing::modeOf(FileLog::previousPath()), 0600);
+    EXPECT_EQ(QDir(FileLog::directory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"debug-previous.log", "debug.log"}));
 }
 
 TEST_F(FileLogTest, RollKeepsTheLastDayAndCarriesTheSessionHeaderOver)
@@ -152,6 +157,43 @@ TEST_F(FileLogTest, GarbledAndUndatedFileStillRolls)
     write(FileLog::filePath(), content);
     FileLog::appendRaw("x\n");
     EXPECT_LT(QFileInfo(FileLog::filePath()).size(), FileLog::rollSize / 2 + 1000);
+}
+
+TEST_F(FileLogTest, StartClearsWhatACrashLeft)
+{
+    const QByteArray lines = filler(10000, 10);
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QByteArray kept;
+    };
+    const Case cases[] = {
+        {"a line cut short", "a\nb\npart", "a\nb\n"},
+        {"a cut line longer than a block", lines + QByteArray(9000, 'p'), lines},
+        {"no line break at all", "part", ""},
+        {"whole lines", lines, lines},
+        {"an empty file", "", ""},
+    };
+    const QDir folder(FileLog::directory());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(FileLog::filePath(), c.content);
+        write(FileLog::previousPath(), "older\n");
+        // What writes cut short by a crash left, this version's and an
+        // earlier one's, beside what is no leftover.
+        write(folder.filePath("debug-previous.log.tmp-a1B2c3"), "older lines");
+        write(folder.filePath("qt_temp.Zx81Qa"), "older lines");
+        write(folder.filePath("notes.txt"), "mine");
+        QDir().mkpath(folder.filePath("qt_temp.folder"));
+
+        FileLog::removeLeftovers();
+
+        EXPECT_EQ(read(FileLog::filePath()), c.kept);
+        EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{"debug-previous.log", "debug.log", "notes.txt", "qt_temp.folder"}));
+        FileLog::append("next");
+        EXPECT_TRUE(QString::fromUtf8(read(FileLog::filePath())).endsWith(" next\n"));
+    }
 }
 
 TEST_F(FileLogTest, CutIndexAndSessionLineOnSmallFixtures)

@@ -7,18 +7,26 @@
 //
 // <file> names one writer of the table below; each writes a document whose
 // every part carries the sequence number, so a torn write shows as parts
-// that disagree. Adding a stored file is one writer here and one row in
+// that disagree (the tour's sample picture, always the same, carries none).
+// Adding a stored file is one writer here and one row in
 // tests/durability/DurabilityTest.cpp.
 
 #include "fakes/FakePlatform.h"
+#include "fakes/ForwardingPlatform.h"
 #include "features/clipboard/ClipboardStore.h"
 #include "features/snippets/SnippetStore.h"
 #include "platform/PlistValue.h"
+#include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/JsonUserDefaults.h"
+#include "settings/Settings.h"
 #include "shelf/ShelfStore.h"
+#include "support/FileLog.h"
+#include "ui/OnboardingSample.h"
+#include "ui/panes/SettingsBackup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -144,6 +152,119 @@ Writer shelfFolder(const QString& folder)
     };
 }
 
+// A platform whose folders (data, logs, Desktop, …) are all the folder the
+// test gives, for the files that find their place through the platform.
+class FolderPlatform final : public fakes::ForwardingPlatform {
+public:
+    explicit FolderPlatform(QString folder)
+        : m_paths(std::move(folder))
+    {
+    }
+    platform::Paths& paths() override { return m_paths; }
+
+private:
+    class FolderPaths final : public platform::Paths {
+    public:
+        explicit FolderPaths(QString folder)
+            : m_folder(std::move(folder))
+        {
+        }
+        QString home() const override { return m_folder; }
+        QString configDir() const override { return m_folder; }
+        QString dataDir() const override { return m_folder; }
+        QString logDir() const override { return m_folder; }
+        QString desktopDir() const override { return m_folder; }
+        QString picturesDir() const override { return m_folder; }
+        QString tempDir() const override { return m_folder; }
+
+    private:
+        QString m_folder;
+    };
+    FolderPaths m_paths;
+};
+
+// The debug log "debug.log" and the file it rolls into: each write appends
+// one line carrying the sequence twice ("durability N xx…x N"), and the
+// log rolls every few dozen lines.
+Writer debugLog(const QString& folder)
+{
+    auto platform = std::make_shared<FolderPlatform>(folder);
+    FileLog::setRollSizeForTesting(8192);
+    // As the one running Quillon does at start.
+    FileLog::removeLeftovers();
+    return [platform](qint64 sequence) {
+        FileLog::append(
+            QStringLiteral("durability %1 %2 %1").arg(sequence).arg(QString(120, QLatin1Char('x'))));
+    };
+}
+
+// The autostart entry: each write registers Quillon at login as the program
+// "/opt/Quillon N/quillon", N the sequence (its space makes the Exec line
+// quoted).
+Writer autostartEntry(const QString& folder)
+{
+    const QString appId = QStringLiteral("app.quillon.Quillon");
+    // The status is read at start, which clears what the last kill left.
+    platform::linux_::AutostartLoginItem(folder, appId, {}).status();
+    return [folder, appId](qint64 sequence) {
+        platform::linux_::AutostartLoginItem item(folder, appId,
+                                                  QStringLiteral("/opt/Quillon %1/quillon").arg(sequence));
+        if (item.registerItem())
+            std::abort();
+    };
+}
+
+// The tour's sample picture "Onboarding/Quillon Sample.png": each write
+// removes it and has the tour draw it again. It carries no sequence.
+Writer onboardingSample(const QString& folder)
+{
+    // The picture's text needs the fonts of a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "quillon-test-durability";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+    auto platform = std::make_shared<FolderPlatform>(folder);
+    // The tour asks for it as it starts.
+    if (!OnboardingSample::imageURL())
+        std::abort();
+    return [platform](qint64) {
+        QFile::remove(OnboardingSample::path());
+        if (!OnboardingSample::imageURL())
+            std::abort();
+    };
+}
+
+// The settings backup "Desktop/Quillon-Settings.json", saved by the General
+// pane's button while the shelf is off: 64 snippets whose every body carries
+// the sequence, with the settings.
+Writer settingsBackup(const QString& folder)
+{
+    auto fake = storePlatform();
+    auto settings = std::make_shared<Settings>(fake->defaults, QStringLiteral("app.quillon.Quillon"));
+    settings->setShelfEnabled(false);
+    auto snippets = std::make_shared<SnippetStore>(folder + QStringLiteral("/data/Snippets.json"));
+    auto backup =
+        std::make_shared<SettingsBackup>(SettingsBackup::Services{*settings,
+                                                                  *snippets,
+                                                                  [] { return false; },
+                                                                  {},
+                                                                  folder + QStringLiteral("/Desktop"),
+                                                                  folder + QStringLiteral("/tmp"),
+                                                                  {}});
+    return [fake, settings, snippets, backup](qint64 sequence) {
+        QJsonArray entries;
+        for (int i = 0; i < 64; ++i)
+            entries.append(QJsonObject{{QStringLiteral("trigger"), QStringLiteral("d%1").arg(i)},
+                                       {QStringLiteral("body"), partText(sequence, i)}});
+        snippets->importEntries(entries);
+        backup->exportToFile();
+        if (!backup->status() || !backup->status()->ok)
+            std::abort();
+    };
+}
+
 struct WriterRow {
     const char* file;
     std::function<Writer(const QString& folder)> open;
@@ -159,6 +280,10 @@ const WriterRow writers[] = {
     {"clipboard-pins", [](const QString& folder) { return clipboardFile(folder, true); }},
     {"snippets", [](const QString& folder) { return snippetsFile(folder); }},
     {"shelf", [](const QString& folder) { return shelfFolder(folder); }},
+    {"debug-log", [](const QString& folder) { return debugLog(folder); }},
+    {"autostart", [](const QString& folder) { return autostartEntry(folder); }},
+    {"onboarding-sample", [](const QString& folder) { return onboardingSample(folder); }},
+    {"settings-backup", [](const QString& folder) { return settingsBackup(folder); }},
 };
 
 } // namespace

@@ -96,6 +96,27 @@ TEST_F(LoginItemTest, StatusOfHandWrittenEntries)
     EXPECT_EQ(platform.item.status(), Status::enabled);
 }
 
+// The autostart folder is other programs' too: the first status read (at
+// start) clears only what a write of our entry cut short left there.
+TEST_F(LoginItemTest, FirstStatusClearsOnlyOurLeftovers)
+{
+    const QDir folder(platform.config.path() + "/autostart");
+    QDir().mkpath(folder.path());
+    const QStringList names = {"app.quillon.Quillon.desktop.tmp-a1B2c3", "other.desktop",
+                               "other.desktop.tmp-a1B2c3", "app.quillon.Quillon.desktop.tmp-long-name"};
+    for (const QString& name : names) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(folder.filePath("app.quillon.Quillon.desktop.tmp-Folder"));
+
+    EXPECT_EQ(platform.item.status(), Status::notRegistered);
+    const QStringList others = {"app.quillon.Quillon.desktop.tmp-Folder",
+                                "app.quillon.Quillon.desktop.tmp-long-name", "other.desktop",
+                                "other.desktop.tmp-a1B2c3"};
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), others);
+}
+
 TEST_F(LoginItemTest, ExecQuoting)
 {
     const std::pair<const char*, const char*> cases[] = {

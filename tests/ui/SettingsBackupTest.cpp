@@ -153,6 +153,25 @@ TEST_F(SettingsBackupTest, SavedFileRestoresTheSettingsAndSnippets)
     EXPECT_EQ(refreshes, 1);
 }
 
+// Nothing clears the Desktop at start; the next save removes what a save cut
+// short by a crash left there, and only that.
+TEST_F(SettingsBackupTest, ASaveClearsWhatASaveCutShortLeftOnTheDesktop)
+{
+    settings().setShelfEnabled(false);
+    QDir().mkpath(desktop);
+    const QStringList names = {"Quillon-Settings.json.tmp-a1B2c3", "Quillon-Settings.json.tmp-Zz9Yy8",
+                               "Notes.json.tmp-a1B2c3", "Quillon-Settings.json.tmp-mine.txt"};
+    for (const QString& name : names)
+        write("home/Desktop/" + name, "settings and snippets");
+
+    backup->exportToFile();
+
+    ASSERT_EQ(backup->status(), (Status{"Saved to the Desktop", true}));
+    EXPECT_EQ(QDir(desktop).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Notes.json.tmp-a1B2c3", "Quillon-Settings.json",
+                           "Quillon-Settings.json.tmp-mine.txt"}));
+}
+
 TEST_F(SettingsBackupTest, ImportTellsWhatItTook)
 {
     QByteArray oversized = document(1);

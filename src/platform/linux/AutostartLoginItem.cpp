@@ -59,6 +59,10 @@ QByteArray AutostartLoginItem::entry(const QString& executable)
 
 LoginItem::Status AutostartLoginItem::status()
 {
+    if (!m_leftoversCleared) {
+        m_leftoversCleared = true;
+        AtomicFile::removeLeftovers(entryPath());
+    }
     QFile file(entryPath());
     if (!file.open(QIODevice::ReadOnly))
         return Status::notRegistered;

@@ -6,11 +6,15 @@ namespace quillon::platform::linux_ {
 
 /// Launch at login through the freedesktop autostart folder: the entry
 /// "<app id>.desktop" in `$XDG_CONFIG_HOME/autostart`. Nothing on Linux
-/// asks for approval, so the status is never requiresApproval.
+/// asks for approval, so the status is never requiresApproval. The folder
+/// is shared with other programs: only the entry and its own temporary files
+/// are ever touched.
 class AutostartLoginItem final : public LoginItem {
 public:
     AutostartLoginItem(QString autostartDir, QString appId, QString executable);
 
+    /// The first answer also clears the temporary files that a write of the
+    /// entry cut short by a crash left: the status is read at start.
     Status status() override;
     std::optional<QString> registerItem() override;
     std::optional<QString> unregisterItem() override;
@@ -29,6 +33,7 @@ private:
     QString m_dir;
     QString m_appId;
     QString m_executable;
+    bool m_leftoversCleared = false;
 };
 
 } // namespace quillon::platform::linux_

@@ -56,6 +56,9 @@ bool SettingsBackup::savesToShelf() const
 std::optional<QString> SettingsBackup::write(const QString& folder, const QByteArray& data)
 {
     const QString path = QDir(folder).filePath(fileName);
+    // Nothing clears the Desktop at start: a save cut short by a crash left
+    // its temporary file there, under this name, until the next save.
+    AtomicFile::removeLeftovers(path);
     QString error;
     // A failure inside this leaves an older backup of that name as it was.
     if (!AtomicFile::write(path, data, &error)) {
