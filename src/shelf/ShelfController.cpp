@@ -599,7 +599,10 @@ void ShelfController::wireView(ShelfView& view)
     view.onCutStaged = guarded([this](const QSet<QUuid>& ids, int count) { cutStaged(ids, count); });
     view.onMouseEntered = guarded([this] { pointerReturned(); });
     view.onMouseExited = guarded([this] { pointerExited(); });
-    view.onDragHover = guarded([this] { haptic(); });
+    view.onDragHover = guarded([this] {
+        Log::debug("Shelf: a drag of files came over the shelf");
+        haptic();
+    });
 }
 
 void ShelfController::collapse()

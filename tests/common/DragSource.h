@@ -37,6 +37,8 @@ public:
         return waitFor([this] { return !area.isEmpty(); }, 10000);
     }
 
+    qint64 processId() const { return m_process.processId(); }
+
     QRect area;
 
 private:

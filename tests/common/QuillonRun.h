@@ -73,11 +73,22 @@ public:
         platform::linux_::Ewmh ewmh(*x);
         const auto pid = int32_t(process.processId());
         xcb_window_t window = XCB_WINDOW_NONE;
+        // The window manager may leave the id of a window that is gone in
+        // _NET_ACTIVE_WINDOW, and the server hand that id to one of ours
+        // that cannot be active (an overlay): only a shown, managed window
+        // counts.
+        const auto managedAndShown = [&](xcb_window_t w) {
+            platform::linux_::XcbReply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(x->get(), xcb_get_window_attributes(x->get(), w), nullptr));
+            return attributes && !attributes->override_redirect &&
+                   attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        };
         const bool shown = waitFor(
             [&] {
                 const auto active = ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW");
                 window = active.value_or(XCB_WINDOW_NONE);
-                return window != XCB_WINDOW_NONE && ewmh.client(window, ClientInfo::Pid).pid == pid;
+                return window != XCB_WINDOW_NONE && ewmh.client(window, ClientInfo::Pid).pid == pid &&
+                       managedAndShown(window);
             },
             timeoutMs);
         // Active already, it may be brought forward once more as Qt hears

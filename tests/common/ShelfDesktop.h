@@ -5,6 +5,7 @@
 // only from tests/desktop.
 
 #include "common/Desktop.h"
+#include "common/Pings.h"
 #include "common/QuillonRun.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
@@ -47,19 +48,35 @@ protected:
     }
     /// An override-redirect window at the top centre whose height lies in
     /// [minHeight, maxHeight].
-    std::optional<QRect> topWindow(int minHeight, int maxHeight)
+    std::optional<TopWindow> topWindowOf(int minHeight, int maxHeight)
     {
         for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
             const QRect& g = w.geometry;
             if (g.top() == 0 && g.left() < centre && g.right() > centre && g.height() >= minHeight &&
                 g.height() <= maxHeight)
-                return g;
+                return w;
         }
         return std::nullopt;
+    }
+    std::optional<QRect> topWindow(int minHeight, int maxHeight)
+    {
+        const std::optional<TopWindow> window = topWindowOf(minHeight, maxHeight);
+        return window ? std::optional<QRect>(window->geometry) : std::nullopt;
     }
     // The cue hangs 22 points below the notch, the open shelf 96.
     std::optional<QRect> cue() { return topWindow(30, 70); }
     std::optional<QRect> shelf() { return topWindow(100, 200); }
+    /// The open shelf's X window; none while it is closed.
+    xcb_window_t shelfWindow()
+    {
+        const std::optional<TopWindow> window = topWindowOf(100, 200);
+        return window ? window->id : xcb_window_t(XCB_WINDOW_NONE);
+    }
+    /// A window of the running quillon, to ping: any one answers for it.
+    xcb_window_t quillonWindow()
+    {
+        return quillon ? pings.windowOf(quillon->process.processId()) : xcb_window_t(XCB_WINDOW_NONE);
+    }
     void startQuillon(const QByteArray& settings = shelfOn)
     {
         quillon.emplace(home, settings);
@@ -67,18 +84,23 @@ protected:
         ASSERT_TRUE(waitFor([&] { return quillon->log().contains("Feature Shelf: ON"); }))
             << quillon->log().toStdString();
     }
-    /// Moves the pointer from `at` to `to` in steps, as a hand would.
-    void glide(QPoint& at, const QPoint& to, int steps = 12)
+    /// Moves the pointer from `at` to `to` in steps, as a hand would: each
+    /// once quillon has handled the one before. False when it did not answer.
+    bool glide(QPoint& at, const QPoint& to, int steps = 12)
     {
+        const xcb_window_t paced = quillonWindow();
         const QPoint from = at;
+        bool answered = true;
         for (int i = 1; i <= steps; ++i) {
             at = from + (to - from) * i / steps;
             typist.moveTo(at.x(), at.y());
-            waitFor([] { return false; }, 30);
+            answered = pings.handled(paced) && answered;
         }
+        return answered;
     }
 
     Typist typist;
+    Pings pings;
     int centre = 0;
     QTemporaryDir home;
     std::optional<QuillonRun> quillon;

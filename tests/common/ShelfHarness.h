@@ -5,12 +5,15 @@
 // QUILLON_TEST_BIN_DIR.
 
 #include "common/Desktop.h"
+#include "common/HandDrag.h"
+#include "common/TopWindows.h"
 #include "common/Typist.h"
 
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace quillon::testing {
@@ -52,27 +55,25 @@ private:
 };
 
 /// Presses the left button at `from`, moves to `to` in small steps and
-/// releases it there, as a hand would.
-inline void dragWithButton(Typist& typist, const QPoint& from, const QPoint& to)
+/// releases it there, as a hand would (see HandDrag). `ready` tells that the
+/// target under `to` has answered the drag there; without it, the answers the
+/// target gives to what the source sent are awaited. False when the drag did
+/// not begin or something went unanswered.
+inline bool dragWithButton(Typist& typist, const QPoint& from, const QPoint& to,
+                           const std::function<bool()>& ready = {})
 {
-    typist.moveTo(from.x(), from.y());
-    waitFor([] { return false; }, 150);
-    typist.button(1, true);
-    constexpr int steps = 30;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint at = from + (to - from) * i / steps;
-        typist.moveTo(at.x(), at.y());
-        waitFor([] { return false; }, 40);
-    }
-    waitFor([] { return false; }, 200);
-    typist.button(1, false);
+    HandDrag drag(typist);
+    const xcb_window_t target = drag.pings().clientAt(to);
+    drag.press(from);
+    const bool moved = drag.moveTo(to, 30);
+    return drag.release(target, ready) && moved;
 }
 
-/// A button click at `at`.
+/// A button click at `at`. The server takes the press where the move put the
+/// pointer, and the program under it reads the two in that order.
 inline void clickAt(Typist& typist, const QPoint& at, uint8_t button = 1)
 {
     typist.moveTo(at.x(), at.y());
-    waitFor([] { return false; }, 150);
     typist.button(button, true);
     typist.button(button, false);
 }
@@ -116,6 +117,18 @@ public:
             return std::nullopt;
         const QStringList parts = line.split(' ');
         return QPoint(parts.value(2).toInt(), parts.value(3).toInt());
+    }
+    /// The panel's X window; none before it is ready.
+    xcb_window_t window()
+    {
+        const auto x = platform::linux_::X11Connection::open();
+        if (!x || !ready())
+            return XCB_WINDOW_NONE;
+        for (const TopWindow& w : overrideRedirectWindows(*x)) {
+            if (w.geometry == frame)
+                return w.id;
+        }
+        return XCB_WINDOW_NONE;
     }
     /// Waits for a line of output.
     bool said(const QString& line, int timeoutMs = patientMs)

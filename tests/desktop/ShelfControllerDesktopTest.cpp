@@ -3,6 +3,7 @@
 #include "BuildInfoValues.h"
 #include "common/Desktop.h"
 #include "common/DragSource.h"
+#include "common/HandDrag.h"
 #include "common/HeldKeys.h"
 #include "common/KeyWindow.h"
 #include "common/ShelfDesktop.h"
@@ -47,21 +48,21 @@ protected:
 TEST_F(ShelfControllerDesktop, AFileDragNearTheTopCentreShowsTheCueOpensWithinReachAndTheDropAddsAnItem)
 {
     startQuillon();
+    // Without a tray the settings window opens at launch; it is up before the drag.
+    ASSERT_TRUE(quillon->waitForSettingsWindow());
     DragSource source("/usr/bin/python3",
                       {QUILLON_SOURCE_DIR "/tests/tools/gtk-dragsource.py", file("report.txt")});
     ASSERT_TRUE(source.waitReady());
-    waitFor([] { return false; }, 300);
-    QPoint at = source.area.center();
-    typist.moveTo(at.x(), at.y());
-    waitFor([] { return false; }, 100);
-    typist.button(1, true);
-    glide(at, {centre - 300, 300});
+    ASSERT_TRUE(pings.shownAt(source.area.center(), source.processId())) << "the drag source does not show";
+    HandDrag drag(typist);
+    drag.press(source.area.center());
+    ASSERT_TRUE(drag.moveTo({centre - 300, 300}, 12)) << "the drag did not begin";
     ASSERT_TRUE(waitFor([&] { return cue().has_value(); })) << "no \"drop files here\" cue";
     EXPECT_FALSE(shelf());
     const QRect chip = *cue();
 
     // Within 44 points of the cue the shelf springs open (X11 y runs down).
-    glide(at, {chip.left() - 40, chip.bottom() + 30});
+    drag.moveTo({chip.left() - 40, chip.bottom() + 30}, 12);
     ASSERT_TRUE(waitFor([&] { return logCount("Shelf: drag came within reach") == 1; }))
         << quillon->log().toStdString();
     ASSERT_TRUE(waitFor([&] { return shelf().has_value(); }));
@@ -69,24 +70,32 @@ TEST_F(ShelfControllerDesktop, AFileDragNearTheTopCentreShowsTheCueOpensWithinRe
     const QRect panel = *shelf();
 
     // 25 points beyond it, it closes, and the cue comes back.
-    glide(at, {panel.right() + 26, panel.center().y()}, 6);
+    drag.moveTo({panel.right() + 26, panel.center().y()}, 6);
     ASSERT_TRUE(waitFor([&] { return logCount("Shelf: drag left the shelf") == 1; }))
         << quillon->log().toStdString();
     EXPECT_TRUE(waitFor([&] { return !shelf() && cue(); }));
+    // Whatever the drag did over the shelf that closed is behind it.
+    ASSERT_TRUE(pings.handled(quillonWindow()));
+    const int overShelf = logCount("Shelf: a drag of files came over the shelf");
 
     // Back within reach it opens again, and the drop adds an item.
-    glide(at, {centre, 10}, 8);
+    drag.moveTo({centre, 10}, 8);
     ASSERT_TRUE(waitFor([&] { return logCount("Shelf: drag came within reach") == 2 && shelf(); }));
-    glide(at, shelf()->center(), 6);
-    waitFor([] { return false; }, 200);
-    typist.button(1, false);
+    drag.moveTo(shelf()->center(), 6);
+    const int collapses = logCount("Shelf: collapse at");
+    // The shelf has taken the drag, and the source has its answer: the drop goes there.
+    const xcb_window_t view = shelfWindow();
+    ASSERT_TRUE(drag.release(view, [&] {
+        return logCount("Shelf: a drag of files came over the shelf") > overShelf;
+    })) << quillon->log().toStdString();
     ASSERT_TRUE(waitFor([&] { return itemCount() == 1; })) << quillon->log().toStdString();
+    ASSERT_TRUE(pings.handled(view));
+    nothingHappensFor(300, "the shelf closing after the drop on it");
     EXPECT_TRUE(shelf()) << "dropped on the shelf: it stays open";
+    EXPECT_EQ(logCount("Shelf: collapse at"), collapses) << quillon->log().toStdString();
 
     // Away from it, the shelf closes at the first click outside; the chip shows the count.
-    at = {centre, 500};
-    typist.moveTo(at.x(), at.y());
-    waitFor([] { return false; }, 100);
+    typist.moveTo(centre, 500);
     typist.button(1, true);
     typist.button(1, false);
     EXPECT_TRUE(waitFor([&] { return !shelf() && topWindow(24, 60).has_value(); }));
@@ -102,17 +111,21 @@ TEST_F(ShelfControllerDesktop, EscapeClosesTheShelfAndNeverReachesTheFocusedWind
     }
     ASSERT_EQ(itemCount(), 2);
     startQuillon();
+    // Without a tray the settings window opens at launch and is brought
+    // forward: once it is, it takes the focus from no window activated later.
+    ASSERT_TRUE(quillon->waitForSettingsWindow());
     KeyWindow window;
     ASSERT_TRUE(window.waitReady());
-    waitFor([] { return false; }, 1000);
     QProcess::execute("xdotool", {"windowactivate", "--sync", window.windowId});
     // The pointer rests far from the notch.
     typist.moveTo(centre, 600);
 
     // The chord opens the shelf, which holds files.
     {
-        HeldKeys leader(typist, {xRightCtrl, xRightAlt});
-        waitFor([] { return false; }, 400);
+        std::optional<HeldKeys> leader;
+        ASSERT_TRUE(quillon->holdLeader("feature", [&] {
+            leader.emplace(typist, std::vector<uint8_t>{xRightCtrl, xRightAlt});
+        })) << quillon->log().toStdString();
         typist.tap(xS);
     }
     ASSERT_TRUE(waitFor([&] { return shelf().has_value(); })) << quillon->log().toStdString();
@@ -129,29 +142,42 @@ TEST_F(ShelfControllerDesktop, EscapeClosesTheShelfAndNeverReachesTheFocusedWind
     typist.key(xLeftCtrl, true);
     typist.tap(xX);
     typist.key(xLeftCtrl, false);
-    EXPECT_EQ(window.count("press", xX), 0) << "Ctrl+X is the shelf's";
-    waitFor([] { return false; }, 300);
+    // The shelf stages the cut, and listens for the paste, as it fills the clipboard.
+    ASSERT_TRUE(waitFor([&] {
+        return run("xclip", {"-o", "-selection", "clipboard", "-t", "x-special/gnome-copied-files"})
+            .startsWith("cut\n");
+    })) << quillon->log().toStdString();
     typist.key(xLeftCtrl, true);
     typist.tap(xV);
     typist.key(xLeftCtrl, false);
     ASSERT_TRUE(window.waitReleased(xV, 1)) << "Ctrl+V reaches the window";
+    // Every key typed before Ctrl+V that reached the window has arrived by now.
+    EXPECT_EQ(window.count("press", xX), 0) << "Ctrl+X is the shelf's";
     ASSERT_TRUE(waitFor([&] {
         return quillon->log().contains("Shelf: after the paste 0 of 2 cut item(s) had left");
     })) << quillon->log().toStdString();
     EXPECT_EQ(itemCount(), 2);
 
     // The pointer comes to rest at the top centre, over the shelf and where
-    // the chip will show.
+    // the chip will show; quillon has seen it arrive.
     typist.moveTo(centre, 4);
-    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(pings.handled(shelfWindow()));
     typist.tap(xEscape);
     ASSERT_TRUE(waitFor([&] { return !shelf(); }));
-    EXPECT_EQ(window.count("press", xEscape), 0);
     // The chip mapped under the resting pointer does not open it again.
-    EXPECT_TRUE(waitFor([&] { return topWindow(24, 60).has_value(); })) << "no chip with the count";
-    waitFor([] { return false; }, 800);
+    const auto chip = [&] { return topWindowOf(24, 60); };
+    EXPECT_TRUE(waitFor([&] { return chip().has_value(); })) << "no chip with the count";
+    if (const auto shown = chip()) {
+        EXPECT_TRUE(pings.handled(shown->id));
+    }
+    nothingHappensFor(500, "the chip shown under the resting pointer opening the shelf again");
     EXPECT_FALSE(shelf());
     EXPECT_EQ(logCount("Shelf: expand at"), 1);
+    // A key typed now reaches the window after any typed before.
+    const int released = window.count("release", xS);
+    typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS, released + 1));
+    EXPECT_EQ(window.count("press", xEscape), 0);
 }
 
 TEST_F(ShelfControllerDesktop, AScreenshotSavedIntoTheScreenshotFolderLandsOnTheShelf)

@@ -1,6 +1,7 @@
 #include "shelf/ShelfDrop.h"
 #include "common/Desktop.h"
 #include "common/DragSource.h"
+#include "common/HandDrag.h"
 #include "common/Typist.h"
 #include "fakes/ForwardingPlatform.h"
 #include "platform/linux/X11DragProbe.h"
@@ -41,6 +42,8 @@ public:
         setGeometry(700, 200, 300, 220);
     }
     bool received = false;
+    /// It has taken the drag somewhere over it.
+    bool answered = false;
     QList<QUrl> files;
 
 protected:
@@ -50,7 +53,11 @@ protected:
             if (event->mimeData()->hasFormat(type))
                 return event->acceptProposedAction();
     }
-    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        event->acceptProposedAction();
+        answered = true;
+    }
     void dropEvent(QDropEvent* event) override
     {
         received = ShelfDrop::receive(DragData::fromMimeData(*event->mimeData()),
@@ -105,37 +112,27 @@ TEST_P(ShelfDropDesktop, DraggedFilesAreSeenMidDragAndLandAsOneItem)
     ASSERT_TRUE(testing::waitFor([&] { return target.isVisible() && target.windowHandle()->isExposed(); }));
     auto source = startSource();
     ASSERT_TRUE(source->waitReady());
-    testing::waitFor([] { return false; }, 300);
     const QPoint from = source->area.center();
     const QPoint to = target.mapToGlobal(target.rect().center());
 
     testing::Typist typist;
+    testing::HandDrag drag(typist);
+    ASSERT_TRUE(drag.pings().shownAt(from, source->processId())) << "the drag source does not show";
     const int before = probe.changeCount();
-    typist.moveTo(from.x(), from.y());
-    testing::waitFor([] { return false; }, 100);
-    typist.button(1, true);
-    // The drag starts on the first moves; the probe sees it before any drop.
-    bool seen = false, carries = false;
-    QList<QUrl> seenFiles;
-    QStringList seenTypes;
-    constexpr int steps = 30;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint at = from + (to - from) * i / steps;
-        typist.moveTo(at.x(), at.y());
-        testing::waitFor([] { return false; }, 40);
-        if (!seen && probe.changeCount() > before) {
-            seen = true;
-            carries = probe.carriesFiles();
-            seenFiles = probe.fileURLs();
-            seenTypes = probe.types();
-        }
-    }
-    testing::waitFor([] { return false; }, 200);
+    drag.press(from);
+    // The drag begins on the first moves; the probe sees it before any drop.
+    ASSERT_TRUE(drag.moveTo(from + (to - from) / 10, 3)) << "the drag did not begin";
+    ASSERT_TRUE(testing::waitFor([&] { return probe.changeCount() > before; }));
+    const bool carries = probe.carriesFiles();
+    const QList<QUrl> seenFiles = probe.fileURLs();
+    const QStringList seenTypes = probe.types();
+    drag.moveTo(to, 27);
+    // The target has taken the drag, and the source has its answer.
+    EXPECT_TRUE(drag.answered(xcb_window_t(target.winId()), [&] { return target.answered; }));
     EXPECT_FALSE(target.received) << "dropped before the button went up";
-    typist.button(1, false);
+    drag.release();
     ASSERT_TRUE(testing::waitFor([&] { return target.received && !target.files.isEmpty(); }));
 
-    EXPECT_TRUE(seen);
     EXPECT_EQ(probe.changeCount(), before + 1);
     EXPECT_TRUE(carries);
     if (GetParam().showsFiles) {

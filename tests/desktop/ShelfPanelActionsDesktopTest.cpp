@@ -1,8 +1,11 @@
 #include "common/Desktop.h"
 #include "common/DragSource.h"
 #include "common/FileManagerService.h"
+#include "common/HandDrag.h"
+#include "common/Pings.h"
 #include "common/Service.h"
 #include "common/ShelfHarness.h"
+#include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "platform/linux/Ewmh.h"
 #include "platform/linux/X11Connection.h"
@@ -49,9 +52,11 @@ TEST_F(ShelfPanelActionsDesktop, ACardReleasedOverTheRootIsNotTakenAndReportsNot
     ASSERT_TRUE(shelf.ready());
     const std::optional<QPoint> card = shelf.where("card0");
     ASSERT_TRUE(card);
-    dragWithButton(typist, *card, QPoint(shelf.frame.left() - 150, shelf.frame.bottom() + 250));
-    // The drag has ended when the pointer's moves give hover feedback again.
-    waitFor([] { return false; }, 1500);
+    shelf.out.clear();
+    ASSERT_TRUE(dragWithButton(typist, *card, QPoint(shelf.frame.left() - 150, shelf.frame.bottom() + 250)));
+    // Once its drag-out is over, the panel tells that the pointer is outside
+    // it, after anything the drop made it tell.
+    ASSERT_TRUE(shelf.said("mouse-exited")) << shelf.out.text().toStdString();
     EXPECT_FALSE(shelf.out.has("dragout-accepted 1")) << shelf.out.text().toStdString();
 }
 
@@ -118,8 +123,19 @@ TEST_F(ShelfPanelActionsDesktop, RevealFromTheMenuReachesTheFileManager)
         ASSERT_TRUE(shelf.ready());
         const std::optional<QPoint> card = shelf.where("card0");
         ASSERT_TRUE(card);
+        const auto menu = [&]() -> std::optional<TopWindow> {
+            for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
+                if (w.geometry != shelf.frame && w.geometry.contains(*card + QPoint(4, 4)))
+                    return w;
+            }
+            return std::nullopt;
+        };
+        ASSERT_FALSE(menu());
         clickAt(typist, *card, 3);
-        waitFor([] { return false; }, 500);
+        // The menu opens at the pointer and takes the keys.
+        std::optional<TopWindow> shown;
+        ASSERT_TRUE(waitFor([&] { return (shown = menu()).has_value(); })) << shelf.out.text().toStdString();
+        ASSERT_TRUE(Pings().handled(shown->id));
         // Open, then Reveal.
         typist.tap(xDown);
         typist.tap(xDown);
@@ -159,29 +175,30 @@ TEST_F(ShelfPanelActionsDesktop, FilesFromAGtkProgramAreAddedOrWaitForAFormatOnT
     DragSource source("/usr/bin/python3", {QUILLON_SOURCE_DIR "/tests/tools/gtk-dragsource.py", photo});
     ASSERT_TRUE(source.waitReady());
 
-    dragWithButton(typist, source.area.center(), shelf.frame.topLeft() + QPoint(shelf.frame.width() / 3, 24 + 40));
+    const xcb_window_t panel = shelf.window();
+    ASSERT_NE(panel, XCB_WINDOW_NONE);
+    Pings pings;
+    ASSERT_TRUE(pings.shownAt(source.area.center(), source.processId())) << "the drag source does not show";
+    const QPoint plate = shelf.frame.topLeft() + QPoint(shelf.frame.width() / 3, 24 + 40);
+    const auto heardAt = [&](const QPoint& at) {
+        return [&shelf, at] { return shelf.out.has(QString("drag-at %1 %2").arg(at.x()).arg(at.y())); };
+    };
+    shelf.out.clear();
+    EXPECT_TRUE(dragWithButton(typist, source.area.center(), plate, heardAt(plate)))
+        << shelf.out.text().toStdString();
     EXPECT_TRUE(shelf.said("add " + photo)) << shelf.out.text().toStdString();
 
     // Again, onto the convert zone that the drag brings up.
-    typist.moveTo(source.area.center().x(), source.area.center().y());
-    waitFor([] { return false; }, 150);
-    typist.button(1, true);
-    const QPoint over = shelf.frame.center();
-    for (int i = 1; i <= 30; ++i) {
-        const QPoint at = source.area.center() + (over - source.area.center()) * i / 30;
-        typist.moveTo(at.x(), at.y());
-        waitFor([] { return false; }, 40);
-    }
+    HandDrag drag(typist);
+    drag.press(source.area.center());
+    ASSERT_TRUE(drag.moveTo(shelf.frame.center(), 30)) << "the drag did not begin";
     std::optional<QPoint> zone;
     waitFor([&] { return (zone = shelf.where("convert")).has_value(); });
     ASSERT_TRUE(zone) << shelf.out.text().toStdString();
-    for (int i = 1; i <= 10; ++i) {
-        const QPoint at = over + (*zone - over) * i / 10;
-        typist.moveTo(at.x(), at.y());
-        waitFor([] { return false; }, 40);
-    }
-    waitFor([] { return false; }, 300);
-    typist.button(1, false);
+    shelf.out.clear();
+    drag.moveTo(*zone, 10);
+    // The panel has heard that the drag is over the zone, and the source has its answer.
+    ASSERT_TRUE(drag.release(panel, heardAt(*zone))) << shelf.out.text().toStdString();
 
     std::optional<QPoint> first;
     ASSERT_TRUE(waitFor([&] { return (first = shelf.where("format0")).has_value(); }))

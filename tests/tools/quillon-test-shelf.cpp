@@ -5,10 +5,11 @@
 // input: `close` plays the closing and prints `closed`; `copy`, `cut` and
 // `preview` stand for Ctrl+C, Ctrl+X and Space; `where NAME` prints
 // `at NAME <x> <y>` (the centre of `card0`, `copy`, `airdrop`, `convert` or
-// `format0` on screen) or `hidden NAME`. Stands in for the shelf
-// controller as far as the panel needs it: files to send go to the share
-// service, the pointer's moves give the hover feedback, and a drag of files
-// from elsewhere shows the drop zones.
+// `format0` on screen) or `hidden NAME`. Each place of a drag over the
+// panel, as the panel hears of it, prints `drag-at <x> <y>`. Stands in for
+// the shelf controller as far as the panel needs it: files to send go to the
+// share service, the pointer's moves give the hover feedback, and a drag of
+// files from elsewhere shows the drop zones.
 
 #include "notch/NotchGeometry.h"
 #include "platform/Platform.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDropEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUuid>
@@ -77,6 +79,21 @@ QString ids(const QSet<QUuid>& set)
     return QString::number(set.size());
 }
 
+// Tells where the drags over the panel are, once the panel has them: a test
+// drops only once the panel has heard of the place.
+class DragEcho : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+            const QPoint at = widget->mapToGlobal(static_cast<QDropEvent*>(event)->position().toPoint());
+            say(QString("drag-at %1 %2").arg(at.x()).arg(at.y()));
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -84,6 +101,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    DragEcho dragEcho;
+    app.installEventFilter(&dragEcho);
     platform::linux_::LinuxPlatform linuxPlatform;
     platform::setPlatform(&linuxPlatform);
 
