@@ -73,11 +73,22 @@ public:
         platform::linux_::Ewmh ewmh(*x);
         const auto pid = int32_t(process.processId());
         xcb_window_t window = XCB_WINDOW_NONE;
+        // The server hands a closed client's window ids to the next one, and
+        // the window manager may leave the root naming a window that is gone:
+        // an earlier quillon's settings window names this one's before it is
+        // even mapped. Only a mapped window has been made active.
+        const auto mapped = [&] {
+            xcb_connection_t* c = x->get();
+            platform::linux_::XcbReply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+            return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        };
         const bool shown = waitFor(
             [&] {
                 const auto active = ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW");
                 window = active.value_or(XCB_WINDOW_NONE);
-                return window != XCB_WINDOW_NONE && ewmh.client(window, ClientInfo::Pid).pid == pid;
+                return window != XCB_WINDOW_NONE && ewmh.client(window, ClientInfo::Pid).pid == pid &&
+                       mapped();
             },
             timeoutMs);
         // Active already, it may be brought forward once more as Qt hears
