@@ -70,10 +70,15 @@ struct WindowRig {
         QAbstractItemView* list = box->view();
         if (!until([&] { return list->isVisible(); }))
             return false;
-        waitFor([] { return false; }, 300);
         const QModelIndex index = list->model()->index(box->findText(title), 0);
         list->scrollTo(index);
-        click(list->viewport(), list->visualRect(index).center());
+        // The pop-up takes a release as a choice only once the pointer has
+        // moved over the entry, which it then highlights.
+        if (!testing::pointAt(typist, list->viewport(), [&] { return list->visualRect(index).center(); }) ||
+            !until([&] { return list->currentIndex() == index; }))
+            return false;
+        typist.button(1, true);
+        typist.button(1, false);
         return until([&] { return !list->isVisible(); });
     }
 
@@ -143,7 +148,6 @@ TEST(FeaturePanesDesktop, SnippetsPaneShowsTheClipboardAndSavesATypedSnippet)
     rig.click(pane->newButton());
     ASSERT_TRUE(rig.until([&] { return pane->editor() && pane->editor()->isVisible(); }));
     SnippetEditor* editor = pane->editor();
-    waitFor([] { return false; }, 300);
     const auto type = [&](std::initializer_list<uint8_t> keys, bool shifted = false) {
         if (shifted)
             rig.typist.key(xShift, true);
