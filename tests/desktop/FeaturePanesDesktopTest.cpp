@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "common/PaneDesktop.h"
 #include "features/awake/AwakeFeature.h"
+#include "platform/linux/X11Connection.h"
 #include "settings/Settings.h"
 #include "support/AppFiles.h"
 #include "ui/PaneForm.h"
@@ -132,11 +133,24 @@ constexpr uint8_t xA = 38, xD = 40, xR = 27, xM = 58, xI = 31, xN = 57, xS = 39,
 TEST(FeaturePanesDesktop, SnippetsPaneShowsTheClipboardAndSavesATypedSnippet)
 {
     QUILLON_REQUIRE_DESKTOP();
+    const auto x = platform::linux_::X11Connection::open();
+    ASSERT_TRUE(x);
+    const auto clipboardOwner = [&] {
+        platform::linux_::XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            x->get(), xcb_get_selection_owner(x->get(), x->atom("CLIPBOARD")), nullptr));
+        return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    const xcb_window_t before = clipboardOwner();
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-i"});
     ASSERT_TRUE(xclip.waitForStarted(5000));
     xclip.write("hello");
     xclip.closeWriteChannel();
+    // Copied before the pane opens: xclip owns the clipboard once it has read it all.
+    ASSERT_TRUE(waitFor([&] {
+        const xcb_window_t owner = clipboardOwner();
+        return owner != XCB_WINDOW_NONE && owner != before;
+    })) << "xclip never took the clipboard";
     WindowRig rig;
     ASSERT_TRUE(rig.until([&] { return rig.controller().window()->windowHandle()->isExposed(); }));
 
