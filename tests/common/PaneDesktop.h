@@ -4,12 +4,12 @@
 // tests/desktop, whose targets define QUILLON_BINARY.
 
 #include "common/Desktop.h"
+#include "common/Pointer.h"
 #include "common/QuillonRun.h"
 #include "common/Typist.h"
 #include "fakes/ForwardingPlatform.h"
 #include "platform/linux/JsonUserDefaults.h"
 #include "platform/linux/QtPasteboard.h"
-#include "ui/PaneForm.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -59,15 +59,12 @@ public:
 };
 
 /// A click of the first button by XTest on `widget` (at its centre unless
-/// told), scrolled into view first when it sits in a pane's form.
+/// told), scrolled into view first when it sits in a pane's form, once its
+/// window has heard of the pointer over it.
 inline void clickWidget(Typist& typist, QWidget* widget, QPoint at = {})
 {
-    if (auto* form = widget->window()->findChild<PaneForm*>())
-        form->ensureWidgetVisible(widget, 10, 10);
-    waitFor([] { return false; }, 200);
-    const QPoint global = widget->mapToGlobal(at.isNull() ? widget->rect().center() : at);
-    typist.moveTo(global.x(), global.y());
-    waitFor([] { return false; }, 100);
+    if (!pointAt(typist, widget, at))
+        ADD_FAILURE() << "the pointer never came over " << describe(widget);
     typist.button(1, true);
     typist.button(1, false);
 }

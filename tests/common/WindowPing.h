@@ -22,7 +22,9 @@ inline bool answersPing(xcb_window_t window, int timeoutMs = patientMs)
     if (!x)
         return false;
     // The answer goes to the root, for the window manager and whoever else
-    // listens there; the serial tells ours from the window manager's pings.
+    // listens there: Qt sends it to those who select the root's structure
+    // events (other toolkits its substructure's), so both are selected. The
+    // serial tells ours from the window manager's pings.
     static uint32_t serial = 0;
     const uint32_t ours = 0x7e570000u + ++serial;
     const xcb_atom_t protocols = x->atom("WM_PROTOCOLS");

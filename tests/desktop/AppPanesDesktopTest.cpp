@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "common/PaneDesktop.h"
+#include "common/Pointer.h"
 #include "settings/Settings.h"
 #include "ui/FormSection.h"
 #include "ui/SegmentedControl.h"
@@ -141,34 +142,36 @@ TEST(FocusPaneDesktop, ADraggedSliderPreviewsLiveAndStoresOnceOnRelease)
     ASSERT_NE(pane, nullptr);
     QSlider* slider = pane->dimRow()->slider();
     ASSERT_EQ(slider->value(), 300);
-    // The new pane is laid out on a later turn: place the pointer after that.
-    waitFor([] { return false; }, 300);
 
     int writes = 0;
     const QUuid watch = settings.addObserver([&] { ++writes; });
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.subControls = QStyle::SC_All;
-    const QPoint handle = slider->mapToGlobal(
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center());
-    rig.typist.moveTo(handle.x(), handle.y());
-    waitFor([] { return false; }, 100);
+    // The handle's centre, wherever the new pane's layout puts the slider.
+    const auto handle = [slider] {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.subControls = QStyle::SC_All;
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
+    };
+    ASSERT_TRUE(testing::pointAt(rig.typist, slider, handle)) << "the pointer never came over the handle";
+    const QPoint start = slider->mapToGlobal(handle());
     rig.typist.button(1, true);
-    for (int step = 1; step <= 6; ++step) {
-        rig.typist.moveTo(handle.x() + step * 15, handle.y());
-        waitFor([] { return false; }, 60);
-    }
+    EXPECT_TRUE(rig.until([&] { return slider->isSliderDown(); })) << "the press took the handle";
+    for (int step = 1; step <= 6; ++step)
+        EXPECT_TRUE(testing::moveHeard(rig.typist, start + QPoint(step * 15, 0))) << "step " << step;
     EXPECT_TRUE(rig.until([&] { return rig.app->focus().alpha() > 0.4; })) << "the dimming follows the thumb";
     EXPECT_EQ(writes, 0) << "nothing stored while dragging";
     EXPECT_EQ(rig.desktop.stored(SettingsKeys::focusAlpha), tagged(0.3));
     rig.typist.button(1, false);
     EXPECT_TRUE(rig.until([&] { return writes > 0; }));
-    waitFor([] { return false; }, 300);
+    testing::nothingHappensFor(300, "a second store of the released value");
+    rig.desktop.fake.queue.drain();
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(rig.desktop.stored(SettingsKeys::focusAlpha), tagged(slider->value() / 1000.0));
     settings.removeObserver(watch);

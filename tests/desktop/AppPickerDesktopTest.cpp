@@ -2,6 +2,8 @@
 // from the XDG folders, the running test window recognised as one of them,
 // typing and clicking through XTest.
 #include "common/Desktop.h"
+#include "common/OwnWindow.h"
+#include "common/Pointer.h"
 #include "common/TestWindows.h"
 #include "common/Typist.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -71,24 +73,29 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    void click(const QPoint& at)
+    /// A click at `at` of `widget` (its centre unless told), once its window
+    /// has heard of the pointer there.
+    void click(QWidget* widget, const std::function<QPoint()>& at)
     {
-        typist->moveTo(at.x(), at.y());
-        waitFor([] { return false; }, 100);
+        EXPECT_TRUE(testing::pointAt(*typist, widget, at))
+            << "the pointer never came over " << testing::describe(widget);
         typist->button(1, true);
         typist->button(1, false);
     }
-    /// Opens the picker with a real click on "+ Add".
+    void click(QWidget* widget) { click(widget, [widget] { return widget->rect().center(); }); }
+    /// Opens the picker with a real click on "+ Add"; it is in front, the
+    /// search field taking the keys.
     AppPickerSheet* openPicker(AppChipsRow& row)
     {
         AddChipButton* add = row.addButton();
-        click(add->mapToGlobal(add->rect().center()));
+        click(add);
         if (!waitFor([&] {
                 return add->sheet() && add->sheet()->isVisible() && add->sheet()->windowHandle()->isExposed() &&
                        add->sheet()->searchField()->hasFocus();
             }))
             return nullptr;
-        waitFor([] { return false; }, 200);
+        if (!testing::inFront(add->sheet()))
+            return nullptr;
         return add->sheet();
     }
 
@@ -117,7 +124,6 @@ TEST_F(AppPickerDesktop, ListsTheRunningWindowFiltersAsYouTypeAndAddsOnAClick)
     row.setGeometry(420, 120, 420, 120);
     row.show();
     ASSERT_TRUE(waitFor([&] { return row.windowHandle()->isExposed(); }));
-    waitFor([] { return false; }, 300);
 
     AppPickerSheet* sheet = openPicker(row);
     ASSERT_TRUE(sheet);
@@ -137,8 +143,7 @@ TEST_F(AppPickerDesktop, ListsTheRunningWindowFiltersAsYouTypeAndAddsOnAClick)
     EXPECT_EQ(ids(sheet->shown()), QStringList{"quillon-fixture-quince"});
 
     QListWidget* list = sheet->list();
-    const QRect first = list->visualItemRect(list->item(0));
-    click(list->viewport()->mapToGlobal(first.center()));
+    click(list->viewport(), [list] { return list->visualItemRect(list->item(0)).center(); });
     ASSERT_TRUE(waitFor([&] { return !changes.isEmpty(); }));
     EXPECT_EQ(changes, QStringList{"quillon-fixture-quince"});
     EXPECT_TRUE(waitFor([&] { return !row.addButton()->sheet() || !row.addButton()->sheet()->isVisible(); }));
@@ -152,7 +157,6 @@ TEST_F(AppPickerDesktop, EscapeClosesThePickerAddingNothing)
     row.setGeometry(420, 120, 420, 120);
     row.show();
     ASSERT_TRUE(waitFor([&] { return row.windowHandle()->isExposed(); }));
-    waitFor([] { return false; }, 300);
     ASSERT_EQ(row.chips().size(), 1);
     EXPECT_EQ(row.chips()[0]->name(), "Quartz Tool");
 
@@ -161,7 +165,7 @@ TEST_F(AppPickerDesktop, EscapeClosesThePickerAddingNothing)
     EXPECT_FALSE(ids(sheet->shown()).contains("quillon-fixture-quartz")) << "already in the row";
     typist->tap(xEscape);
     EXPECT_TRUE(waitFor([&] { return !row.addButton()->sheet() || !row.addButton()->sheet()->isVisible(); }));
-    waitFor([] { return false; }, 300);
+    testing::nothingHappensFor(300, "a pick from the closed picker");
     EXPECT_TRUE(changes.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "common/PaneDesktop.h"
 #include "features/awake/AwakeFeature.h"
+#include "platform/linux/X11Connection.h"
 #include "settings/Settings.h"
 #include "support/AppFiles.h"
 #include "ui/PaneForm.h"
@@ -70,10 +71,15 @@ struct WindowRig {
         QAbstractItemView* list = box->view();
         if (!until([&] { return list->isVisible(); }))
             return false;
-        waitFor([] { return false; }, 300);
         const QModelIndex index = list->model()->index(box->findText(title), 0);
         list->scrollTo(index);
-        click(list->viewport(), list->visualRect(index).center());
+        // The pop-up takes a release as a choice only once the pointer has
+        // moved over the entry, which it then highlights.
+        if (!testing::pointAt(typist, list->viewport(), [&] { return list->visualRect(index).center(); }) ||
+            !until([&] { return list->currentIndex() == index; }))
+            return false;
+        typist.button(1, true);
+        typist.button(1, false);
         return until([&] { return !list->isVisible(); });
     }
 
@@ -127,11 +133,24 @@ constexpr uint8_t xA = 38, xD = 40, xR = 27, xM = 58, xI = 31, xN = 57, xS = 39,
 TEST(FeaturePanesDesktop, SnippetsPaneShowsTheClipboardAndSavesATypedSnippet)
 {
     QUILLON_REQUIRE_DESKTOP();
+    const auto x = platform::linux_::X11Connection::open();
+    ASSERT_TRUE(x);
+    const auto clipboardOwner = [&] {
+        platform::linux_::XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            x->get(), xcb_get_selection_owner(x->get(), x->atom("CLIPBOARD")), nullptr));
+        return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    const xcb_window_t before = clipboardOwner();
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-i"});
     ASSERT_TRUE(xclip.waitForStarted(5000));
     xclip.write("hello");
     xclip.closeWriteChannel();
+    // Copied before the pane opens: xclip owns the clipboard once it has read it all.
+    ASSERT_TRUE(waitFor([&] {
+        const xcb_window_t owner = clipboardOwner();
+        return owner != XCB_WINDOW_NONE && owner != before;
+    })) << "xclip never took the clipboard";
     WindowRig rig;
     ASSERT_TRUE(rig.until([&] { return rig.controller().window()->windowHandle()->isExposed(); }));
 
@@ -143,7 +162,6 @@ TEST(FeaturePanesDesktop, SnippetsPaneShowsTheClipboardAndSavesATypedSnippet)
     rig.click(pane->newButton());
     ASSERT_TRUE(rig.until([&] { return pane->editor() && pane->editor()->isVisible(); }));
     SnippetEditor* editor = pane->editor();
-    waitFor([] { return false; }, 300);
     const auto type = [&](std::initializer_list<uint8_t> keys, bool shifted = false) {
         if (shifted)
             rig.typist.key(xShift, true);

@@ -3,8 +3,10 @@
 #include "common/Desktop.h"
 #include "common/DragSource.h"
 #include "common/FileManagerService.h"
+#include "common/PaneDesktop.h"
 #include "common/QuillonRun.h"
 #include "common/Typist.h"
+#include "common/WindowPing.h"
 #include "fakes/ForwardingPlatform.h"
 #include "features/snippets/SnippetsFeature.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -41,6 +43,51 @@ public:
     platform::linux_::LinuxPlatform real;
 };
 
+/// The deepest window under the pointer, as the server sees it, holds
+/// `window` among its ancestors or is it.
+bool pointerOver(testing::Typist& typist, xcb_window_t window)
+{
+    xcb_connection_t* c = typist.x().get();
+    xcb_window_t under = typist.x().root();
+    for (;;) {
+        platform::linux_::XcbReply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, under), nullptr));
+        if (!pointer || pointer->child == XCB_WINDOW_NONE)
+            return false;
+        under = pointer->child;
+        if (under == window)
+            return true;
+    }
+}
+
+/// Puts the pointer at the centre of the drag source's window, where the
+/// server has it, and waits until the window lies under the pointer and the
+/// source has answered a ping (it has handled its own map by then).
+bool pointOverSource(testing::Typist& typist, QPoint& at)
+{
+    xcb_connection_t* c = typist.x().get();
+    xcb_window_t window = XCB_WINDOW_NONE;
+    const bool under = waitFor([&] {
+        window = xcb_window_t(testing::run("xdotool", {"search", "--onlyvisible", "--name",
+                                                        "^quillon-test-dragsource$"})
+                                  .section('\n', 0, 0)
+                                  .trimmed()
+                                  .toULong());
+        if (window == XCB_WINDOW_NONE)
+            return false;
+        platform::linux_::XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+        platform::linux_::XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, typist.x().root(), 0, 0), nullptr));
+        if (!geometry || !origin)
+            return false;
+        at = QPoint(origin->dst_x + geometry->width / 2, origin->dst_y + geometry->height / 2);
+        typist.moveTo(at.x(), at.y());
+        return pointerOver(typist, window);
+    });
+    return under && testing::answersPing(window);
+}
+
 /// The General pane in a window of the test's own, over the application's
 /// own feature bundle (nothing launched).
 struct PaneRig {
@@ -74,11 +121,12 @@ struct PaneRig {
             },
             10000);
     }
-    /// Scrolls `widget` into view and answers its centre on the screen.
+    /// Scrolls `widget` into view, once the form is laid out, and answers
+    /// its centre on the screen.
     QPoint bring(QWidget* widget)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         pane->findChild<PaneForm*>()->ensureWidgetVisible(widget, 10, 10);
-        waitFor([] { return false; }, 200);
         return widget->mapToGlobal(widget->rect().center());
     }
     Settings& settings() { return app->settings(); }
@@ -101,12 +149,8 @@ TEST(GeneralPaneDesktop, SaveToDesktopWritesTheFileAndShowsIt)
         ASSERT_TRUE(rig.until([&] { return rig.window->windowHandle()->isExposed(); }));
         QPushButton* save = rig.pane->saveButton();
         ASSERT_EQ(save->text(), "Save Settings to Desktop");
-        const QPoint at = rig.bring(save);
         testing::Typist typist;
-        typist.moveTo(at.x(), at.y());
-        waitFor([] { return false; }, 100);
-        typist.button(1, true);
-        typist.button(1, false);
+        testing::clickWidget(typist, save);
 
         const QString path = rig.desktop.fake.pathsImpl.desktopDir() + "/Quillon-Settings.json";
         EXPECT_TRUE(rig.until([&] { return !manager.shown.isEmpty(); }));
@@ -136,23 +180,30 @@ TEST(GeneralPaneDesktop, ASettingsFileDroppedFromAnotherProgramIsImported)
     }
     rig.settings().setClipboardEnabled(false);
     ASSERT_TRUE(rig.until([&] { return rig.window->windowHandle()->isExposed(); }));
-    const QPoint to = rig.bring(rig.pane->dropArea());
+    QPoint to = rig.bring(rig.pane->dropArea());
 
     testing::DragSource source(QUILLON_TEST_BIN_DIR "/quillon-test-dragsource", {backup});
     ASSERT_TRUE(source.waitReady());
-    waitFor([] { return false; }, 300);
-    const QPoint from = source.area.center();
     testing::Typist typist;
-    typist.moveTo(from.x(), from.y());
-    waitFor([] { return false; }, 100);
+    QPoint from;
+    ASSERT_TRUE(pointOverSource(typist, from)) << "the drag source's window never lay under the pointer";
     typist.button(1, true);
     constexpr int steps = 30;
     for (int i = 1; i <= steps; ++i) {
         const QPoint at = from + (to - from) * i / steps;
         typist.moveTo(at.x(), at.y());
-        waitFor([] { return false; }, 40);
     }
-    EXPECT_TRUE(waitFor([&] { return rig.pane->dropArea()->isTargeted(); }, 10000));
+    // The drag hears of the pointer only as it moves: it keeps moving over
+    // the area until the area is told of the drag.
+    int nudge = 0;
+    EXPECT_TRUE(waitFor([&] {
+        if (rig.pane->dropArea()->isTargeted())
+            return true;
+        to = rig.pane->dropArea()->mapToGlobal(rig.pane->dropArea()->rect().center());
+        const QPoint at = to + QPoint(++nudge % 2, 0);
+        typist.moveTo(at.x(), at.y());
+        return false;
+    }));
     typist.button(1, false);
 
     ASSERT_TRUE(rig.until([&] { return rig.pane->backup().status().has_value(); }));

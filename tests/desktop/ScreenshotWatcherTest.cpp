@@ -1,7 +1,7 @@
 #include "shelf/ScreenshotWatcher.h"
 #include "common/Desktop.h"
+#include "common/HeardScreenshots.h"
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/InotifyScreenshots.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ namespace {
 class InotifyPlatform : public fakes::ForwardingPlatform {
 public:
     platform::Screenshots& screenshots() override { return inotify; }
-    platform::linux_::InotifyScreenshots inotify;
+    testing::HeardScreenshots inotify;
 };
 
 TEST(ScreenshotWatcherDesktop, ACaptureSavedIntoTheFolderIsReportedOnceAndWhole)
@@ -36,9 +36,10 @@ TEST(ScreenshotWatcherDesktop, ACaptureSavedIntoTheFolderIsReportedOnceAndWhole)
 
     const QString capture = folder + "/capture.png";
     ASSERT_EQ(QProcess::execute("import", {"-window", "root", capture}), 0);
-    // Waits as long as the news takes; the batch then goes on the test's clock.
+    // Waits as long as the news takes, all of it; the batch then goes on the
+    // test's clock.
     ASSERT_TRUE(testing::waitFor([&] { return platform.fake.queue.pendingCount() > 0; }));
-    testing::waitFor([] { return false; }, 300);
+    ASSERT_TRUE(platform.inotify.readUpToNow(folder));
     platform.fake.queue.advance(ScreenshotWatcher::batchSeconds);
     ASSERT_EQ(reports.size(), 1u);
     ASSERT_EQ(reports[0], QList<QUrl>{QUrl::fromLocalFile(capture)});

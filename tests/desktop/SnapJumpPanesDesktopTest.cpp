@@ -8,6 +8,7 @@
 #include "notch/NotchFeature.h"
 #include "common/Desktop.h"
 #include "common/PaneDesktop.h"
+#include "common/OwnWindow.h"
 #include "common/QuillonRun.h"
 #include "common/SplitScreen.h"
 #include "common/TestWindows.h"
@@ -106,7 +107,7 @@ protected:
         app = std::make_unique<AppDelegate>();
         controller().show();
         ASSERT_TRUE(waitFor([&] { return controller().window()->windowHandle()->isExposed(); }));
-        waitFor([] { return false; }, 300);
+        ASSERT_TRUE(testing::inFront(controller().window())) << "the settings window never came forward";
     }
     void TearDown() override
     {
@@ -127,7 +128,6 @@ protected:
         click(controller().window()->findChild<QWidget*>("row-" + pane.rawValue()));
         if (!waitFor([&] { return controller().selectedPane() == pane; }))
             return nullptr;
-        waitFor([] { return false; }, 300);
         return dynamic_cast<Pane*>(&controller().paneView()->paneView());
     }
     QRect frame() { return m_ewmh->client(id, ClientInfo::Frame).frame.value_or(QRect()); }

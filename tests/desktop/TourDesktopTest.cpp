@@ -1,6 +1,7 @@
 // The getting-started tour in a running quillon: the shelf card's sample,
 // dragged out of the settings window towards the top centre, reaches the shelf
 // like any file, and a card's "Show me" runs the feature for real.
+#include "common/HeldKeys.h"
 #include "common/ShelfDesktop.h"
 
 #include <QClipboard>
@@ -48,15 +49,18 @@ protected:
             return std::nullopt;
         return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     }
+    /// A click where the server has the pointer go: the press goes to the
+    /// window under it, which hears of it in order.
     void clickAt(const QPoint& at)
     {
         typist.moveTo(at.x(), at.y());
-        waitFor([] { return false; }, 150);
         typist.button(1, true);
         typist.button(1, false);
     }
+    QString settingsFile() const { return home.path() + "/config/Quillon/" QUILLON_APP_ID ".json"; }
     /// Starts quillon, opens the tour from General and presses Return
-    /// `steps` times; the settings window's client area.
+    /// `steps` times; the settings window's client area, once the last card
+    /// has come to rest.
     std::optional<QRect> openTour(int steps)
     {
         startQuillon(shelfAndClipboardOn);
@@ -65,19 +69,28 @@ protected:
             QuillonRun second(home, QByteArray());
             EXPECT_TRUE(second.start());
             second.process.waitForFinished(10000);
+            EXPECT_TRUE(quillon->waitForSettingsWindow()) << "the second launch brought no window forward";
         }
         std::optional<QRect> window;
         if (!waitFor([&] { return (window = settingsWindow("General")).has_value(); }))
             return std::nullopt;
-        waitFor([] { return false; }, 300);
         clickAt(window->topLeft() + takeTheTour);
         if (!waitFor([&] { return (window = settingsWindow("Getting Started")).has_value(); }))
             return std::nullopt;
-        for (int i = 0; i < steps; ++i) {
+        // Each Return moves the tour on a card, and the tour stores where it is.
+        for (int card = 1; card <= steps; ++card) {
             typist.tap(xReturn);
-            waitFor([] { return false; }, 250);
+            if (!waitFor([&] { return storedInt(settingsFile(), "onboarding.index") == card; })) {
+                ADD_FAILURE() << "Return did not move the tour on to card " << card;
+                return std::nullopt;
+            }
         }
-        waitFor([] { return false; }, 500);
+        // The card slides in; its parts are where the test presses once it rests.
+        const QString inPlace = QStringLiteral("Tour: card %1 in place").arg(steps);
+        if (!waitFor([&] { return quillon->log().contains(inPlace); })) {
+            ADD_FAILURE() << "card " << steps << " never came to rest\n" << quillon->log().toStdString();
+            return std::nullopt;
+        }
         return window;
     }
 };
@@ -90,7 +103,6 @@ TEST_F(TourDesktop, TheSampleDraggedFromTheTourLandsOnTheShelf)
 
     QPoint at = window->topLeft() + sampleTile;
     typist.moveTo(at.x(), at.y());
-    waitFor([] { return false; }, 150);
     typist.button(1, true);
     glide(at, {at.x() + 20, at.y() - 20}, 4);
     glide(at, {centre - 300, 300});
@@ -99,8 +111,9 @@ TEST_F(TourDesktop, TheSampleDraggedFromTheTourLandsOnTheShelf)
     const QRect chip = *cue();
     glide(at, {chip.left() - 40, chip.bottom() + 30});
     ASSERT_TRUE(waitFor([&] { return shelf().has_value(); })) << quillon->log().toStdString();
+    // Over a window of quillon's own, the drag hears the shelf's answer to
+    // each move at once: the release right after the last one drops there.
     glide(at, shelf()->center(), 6);
-    waitFor([] { return false; }, 200);
     typist.button(1, false);
     EXPECT_TRUE(waitFor([&] { return itemCount() == 1; })) << quillon->log().toStdString();
 }

@@ -3,6 +3,7 @@
 #include "common/QuillonRun.h"
 #include "common/Service.h"
 #include "common/TopWindows.h"
+#include "common/WindowPing.h"
 #include "platform/linux/X11Connection.h"
 
 #include <QDateTime>
@@ -86,6 +87,20 @@ int countInside(X11Connection& x, xcb_window_t window, const QString& host, cons
     return count;
 }
 
+/// The first window of class `wanted` inside a window of class `host`.
+std::optional<xcb_window_t> findInside(X11Connection& x, xcb_window_t window, const QString& host,
+                                       const QString& wanted, bool inHost)
+{
+    for (const xcb_window_t child : children(x, window)) {
+        const QString cls = windowClass(x, child);
+        if (inHost && cls == wanted)
+            return child;
+        if (const auto found = findInside(x, child, host, wanted, inHost || cls == host))
+            return found;
+    }
+    return std::nullopt;
+}
+
 class TrayHost {
 public:
     TrayHost(X11Connection& x, const QStringList& extra = {})
@@ -127,7 +142,11 @@ TEST(Tray, ASettingsSnapshotBesideARunningQuillonStartsNothing)
     ASSERT_TRUE(quillon.start());
     auto icons = [&] { return countInside(*x, x->root(), "trayer", "Quillon", false); };
     ASSERT_TRUE(quillon::testing::waitFor([&] { return icons() == 1; }));
-    quillon::testing::waitFor([] { return false; }, 500); // let start-up's writes settle
+    // Start-up ran before quillon's event loop took its first event: once it
+    // answers a ping on its icon, start-up and what it left queued are done.
+    const auto icon = findInside(*x, x->root(), "trayer", "Quillon", false);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(quillon::testing::answersPing(*icon)) << "quillon never answered a ping";
 
     auto settingsTimes = [&] {
         QStringList times;
@@ -193,20 +212,6 @@ TEST(Tray, IconIsEmbeddedInTheTrayHost)
     EXPECT_EQ(quillon.process.exitCode(), 0);
     tray.terminate();
     tray.waitForFinished(5000);
-}
-
-/// The first window of class `wanted` inside a window of class `host`.
-std::optional<xcb_window_t> findInside(X11Connection& x, xcb_window_t window, const QString& host,
-                                       const QString& wanted, bool inHost)
-{
-    for (const xcb_window_t child : children(x, window)) {
-        const QString cls = windowClass(x, child);
-        if (inHost && cls == wanted)
-            return child;
-        if (const auto found = findInside(x, child, host, wanted, inHost || cls == host))
-            return found;
-    }
-    return std::nullopt;
 }
 
 /// How many pixels of the window, as the screen shows it, differ clearly from `panel`.
@@ -396,7 +401,9 @@ TEST(StatusMenuDesktop, ARightClickTogglesKeepAwakeAndFillsTheIconWithoutAMenu)
     int filled = 0;
     EXPECT_TRUE(waitFor([&] { return (filled = pixelsStandingOut(*x, *run.icon, panel)) > outline * 4 / 3; }))
         << "idle " << outline << " pixels, in session " << filled;
-    waitFor([] { return false; }, 800); // a menu would have opened by now
+    // Once quillon answers a ping, a menu it opened for the click is mapped.
+    EXPECT_TRUE(quillon::testing::answersPing(*run.icon));
+    quillon::testing::nothingHappensFor(300, "a menu opening for the right click");
     EXPECT_FALSE(popupBeside(*x, rootRect(*x, *run.icon))) << "a right click opened a menu";
 
     run.click(3);

@@ -1,6 +1,7 @@
 #include "shelf/ScreenshotWatcher.h"
 
 #include "common/Desktop.h"
+#include "common/HeardScreenshots.h"
 #include "fakes/ForwardingPlatform.h"
 #include "platform/linux/InotifyScreenshots.h"
 #include "support/AppFiles.h"
@@ -20,7 +21,7 @@ using platform::linux_::InotifyScreenshots;
 class InotifyPlatform : public fakes::ForwardingPlatform {
 public:
     platform::Screenshots& screenshots() override { return inotify; }
-    InotifyScreenshots inotify;
+    testing::HeardScreenshots inotify;
 };
 
 class ScreenshotWatcherTest : public ::testing::Test {
@@ -44,11 +45,12 @@ protected:
         };
         watcher.start();
     }
-    /// Lets inotify's news in, then the batch time pass.
-    void settle(fakes::FakeMainQueue& queue, int ms = 300)
+    /// Lets inotify's news of the folder in, all of it, then the batch time
+    /// pass.
+    static void settle(InotifyPlatform& platform, const QString& folder)
     {
-        testing::waitFor([] { return false; }, ms);
-        queue.advance(ScreenshotWatcher::batchSeconds);
+        ASSERT_TRUE(platform.inotify.readUpToNow(folder));
+        platform.fake.queue.advance(ScreenshotWatcher::batchSeconds);
     }
 
     std::vector<QStringList> reports;
@@ -63,16 +65,17 @@ TEST_F(ScreenshotWatcherTest, ReportsFinishedCapturesOnceWithRealInotify)
     watch(watcher);
     ASSERT_TRUE(watcher.isRunning());
 
-    // Written in two halves a second apart: reported after the close, whole.
+    // Written in two halves, the news of the first read before the second:
+    // reported after the close, whole.
     QFile half(folder + "/half.png");
     ASSERT_TRUE(half.open(QIODevice::WriteOnly));
     half.write("first half ");
     half.flush();
-    settle(platform.fake.queue, 1000);
+    settle(platform, folder);
     EXPECT_TRUE(reports.empty());
     half.write("second half");
     half.close();
-    settle(platform.fake.queue);
+    settle(platform, folder);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], QStringList{folder + "/half.png"});
     QFile back(folder + "/half.png");
@@ -86,11 +89,11 @@ TEST_F(ScreenshotWatcherTest, ReportsFinishedCapturesOnceWithRealInotify)
     write(folder + "/notes.txt");
     write(folder + "/old.png", "again");
     write(folder + "/recording.webm", "webm");
-    settle(platform.fake.queue);
+    settle(platform, folder);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1], (QStringList{folder + "/Screenshot 1.png", folder + "/recording.webm"}));
     write(folder + "/Screenshot 1.png", "rewritten");
-    settle(platform.fake.queue);
+    settle(platform, folder);
     EXPECT_EQ(reports.size(), 2u);
     EXPECT_EQ(platform.fake.queue.pendingCount(), 0); // nothing waits, no timer runs
 }
@@ -103,11 +106,11 @@ TEST_F(ScreenshotWatcherTest, AFolderCreatedLaterIsWatchedFromItsParent)
     ASSERT_TRUE(platform.inotify.watch(pictures() + "/Screenshots",
                                        [&](const QString& path) { reports.push_back({path}); }));
     write(pictures() + "/Screenshots/first.png");
-    testing::waitFor([&] { return !reports.empty(); }, 3000);
+    testing::waitFor([&] { return !reports.empty(); });
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], QStringList{pictures() + "/Screenshots/first.png"});
     write(pictures() + "/Screenshots/second.png");
-    testing::waitFor([&] { return reports.size() > 1; }, 3000);
+    testing::waitFor([&] { return reports.size() > 1; });
     EXPECT_EQ(reports.size(), 2u);
     platform.inotify.unwatch();
 }

@@ -6,6 +6,7 @@
 #include "support/AppIcon.h"
 #include "support/DS.h"
 #include "support/KeyNames.h"
+#include "support/Log.h"
 #include "support/Symbols.h"
 #include "support/Words.h"
 #include "ui/OnboardingSample.h"
@@ -176,6 +177,7 @@ GettingStartedPane::GettingStartedPane(SettingsModel& model, QWidget* parent)
         if (m_card)
             m_card->setGraphicsEffect(nullptr);
         m_cardLayout->setContentsMargins(cardMargin, 26, cardMargin, 26);
+        cardInPlace();
     });
 }
 
@@ -269,6 +271,14 @@ void GettingStartedPane::showCard(qint64 index, const TourState& state)
     static_cast<QHBoxLayout*>(m_cardHolder->layout())->insertWidget(0, m_card, 1);
     if (!first && !platform::platform().motionPreference().reduceMotion())
         slideIn();
+    else
+        cardInPlace();
+}
+
+void GettingStartedPane::cardInPlace()
+{
+    if (m_shownIndex)
+        Log::debug([&] { return QStringLiteral("Tour: card %1 in place").arg(*m_shownIndex); });
 }
 
 void GettingStartedPane::slideIn()

@@ -83,6 +83,9 @@ private:
     void updateFeatureCard(SettingsPane pane);
     void runDemo(SettingsPane pane);
     void slideIn();
+    /// Tells the diagnostics log that the shown card has come to rest, where
+    /// a press finds its parts.
+    void cardInPlace();
 
     std::optional<QString> m_demoNote;
     std::optional<qint64> m_shownIndex;
