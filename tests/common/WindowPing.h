@@ -36,8 +36,6 @@ inline bool answersPing(xcb_window_t window, int timeoutMs = patientMs)
         answered = answered || (message->type == protocols && message->data.data32[0] == ping &&
                                 message->data.data32[1] == ours && message->data.data32[2] == window);
     });
-    // Qt 6.4 sends it with the root's structure mask, other toolkits and
-    // later Qt with its substructure mask: we listen for both.
     x->selectEvents(x->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 
     xcb_client_message_event_t message;
