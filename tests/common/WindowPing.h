@@ -22,7 +22,10 @@ inline bool answersPing(xcb_window_t window, int timeoutMs = patientMs)
     if (!x)
         return false;
     // The answer goes to the root, for the window manager and whoever else
-    // listens there; the serial tells ours from the window manager's pings.
+    // listens there. Qt sends it to whoever watches the root's own structure
+    // (and to the window manager), not to those who watch only its children:
+    // both are watched, for any toolkit. The serial tells ours from the
+    // window manager's pings.
     static uint32_t serial = 0;
     const uint32_t ours = 0x7e570000u + ++serial;
     const xcb_atom_t protocols = x->atom("WM_PROTOCOLS");
@@ -34,7 +37,7 @@ inline bool answersPing(xcb_window_t window, int timeoutMs = patientMs)
         answered = answered || (message->type == protocols && message->data.data32[0] == ping &&
                                 message->data.data32[1] == ours && message->data.data32[2] == window);
     });
-    x->selectEvents(x->root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    x->selectEvents(x->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof(message));
