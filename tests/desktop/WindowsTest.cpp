@@ -31,8 +31,7 @@ class WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!quillon::testing::onDesktop())
-            GTEST_SKIP() << "needs the virtual desktop (run through scripts/with-desktop)";
+        QUILLON_REQUIRE_DESKTOP();
         m_savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
         // Like Debian's xterm (app id debian-xterm, windows saying XTerm): the
