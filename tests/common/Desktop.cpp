@@ -1,17 +1,71 @@
 #include "common/Desktop.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
+#include <xcb/xcb.h>
 
 namespace quillon::testing {
 
-bool onDesktop()
+namespace {
+
+QString findMissingDesktop()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb");
+    const QString through = QStringLiteral(
+        "; desktop tests run on a virtual desktop of their own: through ctest, or by hand as "
+        "scripts/with-desktop build/tests/test_desktop --gtest_filter=...");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("DISPLAY is not set: no X server") + through;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    const bool answers = x && !xcb_connection_has_error(x);
+    xcb_disconnect(x);
+    if (!answers)
+        return QStringLiteral("no X server answers on DISPLAY=%1").arg(display) + through;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return QStringLiteral("Qt draws on its \"%1\" platform, not on the X server (QT_QPA_PLATFORM=%2)")
+                   .arg(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM")) +
+               through;
+    }
+    struct Bus {
+        const char* variable;
+        const char* name;
+        QDBusConnection (*connect)();
+    };
+    const Bus buses[] = {
+        {"DBUS_SESSION_BUS_ADDRESS", "private session bus", &QDBusConnection::sessionBus},
+        // Unset, the machine's own system bus would be used, and test services
+        // would be registered on it.
+        {"DBUS_SYSTEM_BUS_ADDRESS", "stand-in system bus", &QDBusConnection::systemBus},
+    };
+    for (const Bus& bus : buses) {
+        if (qEnvironmentVariableIsEmpty(bus.variable))
+            return QStringLiteral("%1 is not set: no %2").arg(bus.variable, bus.name) + through;
+        const QDBusConnection connection = bus.connect();
+        if (!connection.isConnected()) {
+            return QStringLiteral("the %1 at %2=%3 does not answer: %4")
+                       .arg(bus.name, bus.variable, qEnvironmentVariable(bus.variable),
+                            connection.lastError().message()) +
+                   through;
+        }
+    }
+    return {};
 }
+
+} // namespace
+
+QString missingDesktop()
+{
+    // The desktop does not come or go while a test program runs.
+    static const QString missing = findMissingDesktop();
+    return missing;
+}
+
+bool onDesktop() { return missingDesktop().isEmpty(); }
 
 QString run(const QString& program, const QStringList& arguments, int timeoutMs)
 {

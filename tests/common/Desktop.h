@@ -6,8 +6,12 @@
 
 namespace quillon::testing {
 
-/// True when the tests run on the virtual desktop of scripts/with-desktop
-/// (an X display and the xcb platform).
+/// What a desktop test lacks of the virtual desktop of scripts/with-desktop
+/// (its X server, Qt on that server, its private session bus and its stand-in
+/// system bus), in words naming the missing piece; empty when all is there.
+QString missingDesktop();
+
+/// True when the tests run on the virtual desktop of scripts/with-desktop.
 bool onDesktop();
 
 /// Runs a program and returns its standard output (empty on failure).
@@ -31,9 +35,10 @@ void nothingHappensFor(int ms, const char* reason);
 
 } // namespace quillon::testing
 
-/// Skips a desktop test when there is no virtual desktop.
+/// Fails a desktop test that has no virtual desktop, naming what is missing:
+/// a test that cannot run must not pass for one that was skipped.
 #define QUILLON_REQUIRE_DESKTOP()                                                                            \
     do {                                                                                                     \
-        if (!::quillon::testing::onDesktop())                                                                \
-            GTEST_SKIP() << "needs the virtual desktop (run through scripts/with-desktop)";                 \
+        if (const QString missing = ::quillon::testing::missingDesktop(); !missing.isEmpty())               \
+            GTEST_FAIL() << missing.toStdString();                                                           \
     } while (0)

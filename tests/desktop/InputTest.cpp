@@ -52,8 +52,7 @@ public:
 struct Input : ::testing::Test {
     void SetUp() override
     {
-        if (!quillon::testing::onDesktop())
-            GTEST_SKIP() << "needs the virtual desktop (run through scripts/with-desktop)";
+        QUILLON_REQUIRE_DESKTOP();
     }
     InputPlatform platform;
     Typist typist;

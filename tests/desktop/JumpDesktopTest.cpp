@@ -19,7 +19,7 @@ namespace {
 using namespace quillon::testing;
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xRightCtrl = 105, xRightAlt = 108, xK = 45, x3 = 12, x1 = 10, xB = 56, xM = 58;
+constexpr uint8_t xRightCtrl = 105, xRightAlt = 108, xK = 45, x5 = 14, x3 = 12, x1 = 10, xB = 56, xM = 58;
 
 QString rootProperty(const QString& property, const QString& window = {})
 {
@@ -158,10 +158,18 @@ TEST_F(JumpDesktop, APinnedAppThatIsNotRunningIsStartedOnceAndBroughtForward)
     QProcess::execute("kill", {pid});
 }
 
+// The workspaces are the window manager's, and their number may change while
+// quillon runs: a fifth one added after it started is one it moves to.
 TEST_F(JumpDesktop, RightCtrlAndADigitMovesToThatWorkspace)
 {
     QUILLON_REQUIRE_DESKTOP();
     ASSERT_TRUE(startQuillon()) << log();
+    QProcess::execute("xdotool", {"set_num_desktops", "5"});
+    ASSERT_TRUE(waitFor([&] { return rootProperty("_NET_NUMBER_OF_DESKTOPS").endsWith("= 5"); }))
+        << rootProperty("_NET_NUMBER_OF_DESKTOPS").toStdString();
+    chord(xRightCtrl, x5);
+    EXPECT_TRUE(waitFor([&] { return rootProperty("_NET_CURRENT_DESKTOP").endsWith("= 4"); }))
+        << rootProperty("_NET_CURRENT_DESKTOP").toStdString() << log();
     chord(xRightCtrl, x3);
     EXPECT_TRUE(waitFor([&] { return rootProperty("_NET_CURRENT_DESKTOP").endsWith("= 2"); }))
         << rootProperty("_NET_CURRENT_DESKTOP").toStdString();

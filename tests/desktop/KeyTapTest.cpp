@@ -20,9 +20,12 @@
 #include "platform/linux/XInput.h"
 #include "platform/linux/XkbKeyCharacters.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace quillon;
 using namespace quillon::platform::linux_;
@@ -286,6 +289,45 @@ TEST_F(Keys, TransientTapsSwallowOrPassAndTheNewestDecidesFirst)
     typist.tap(xA);
     ASSERT_TRUE(window.waitReleased(xA));
     EXPECT_EQ(platform.interceptor.grabCount(), 0);
+}
+
+// A tap that arms checks, with a core grab of its own given up at once,
+// whether another program holds its keys. A key typed meanwhile must still
+// reach the tap or the focused window, never neither: here J is typed without
+// a pause, from another thread, while a tap on J arms and disarms again and
+// again.
+TEST_F(Keys, AKeyTypedWhileATapArmsReachesTheTapOrTheWindow)
+{
+    std::atomic<bool> typing{true};
+    std::atomic<int> typed{0};
+    Typist other;
+    std::thread typer([&] {
+        xcb_connection_t* c = other.x().get();
+        while (typing) {
+            other.tap(xJ);
+            ++typed;
+            // One stroke at a time: the server has taken it before the next.
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        }
+    });
+    int taken = 0;
+    for (int round = 0; round < 100; ++round) {
+        TransientKeyTap tap(true, false, 0, platform::KeyGrab{{KeyCodes::keyCode('j').value()}});
+        tap.onKey = [&](const TransientKeyTap::KeyEvent&) {
+            ++taken;
+            return true;
+        };
+        tap.arm();
+        EXPECT_TRUE(tap.isArmed());
+        // The taps' answers are given here, on the main thread.
+        QCoreApplication::processEvents();
+    }
+    typing = false;
+    typer.join();
+    typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS));
+    EXPECT_EQ(window.count("press", xJ) + taken, typed.load())
+        << window.count("press", xJ) << " reached the window, " << taken << " the taps";
 }
 
 TEST_F(Keys, PostedPasteReachesTheWindowAsOurOwnAndOtherTypingDoesNot)

@@ -109,11 +109,17 @@ TEST_F(SnapPointerDesktop, DraggingTheTitleBarToTheLeftEdgeShowsTheFootprintAndS
     const QRect half(area.x(), area.y(), area.width() / 2, area.height());
     m_typist.moveTo(title.x(), title.y());
     m_typist.button(1, true);
-    // Openbox moves the window once the drag is under way.
+    // Openbox starts the move on a motion past its threshold and moves the
+    // window with the motions it hears after that: motions that came in
+    // together with the first may be gone by then. The pointer goes on
+    // moving, a pixel to and fro, until the window follows.
     const int x = title.x() - 20;
     m_typist.moveTo(title.x() - 10, title.y());
-    m_typist.moveTo(x, title.y());
-    ASSERT_TRUE(waitFor([&] { return frame().x() < start.x(); })) << text(frame());
+    int wiggle = 0;
+    ASSERT_TRUE(waitFor([&] {
+        m_typist.moveTo(x - (++wiggle % 2), title.y());
+        return frame().x() < start.x();
+    })) << text(frame());
     // Towards the left edge in steps, stopping inside it: openbox flips
     // desktops when a dragged window rests at x = 0. Quillon hears motion
     // only from the moment it has seen the press, so the pointer moves

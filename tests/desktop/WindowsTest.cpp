@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace quillon;
 using quillon::testing::TestWindows;
@@ -31,8 +32,7 @@ class WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!quillon::testing::onDesktop())
-            GTEST_SKIP() << "needs the virtual desktop (run through scripts/with-desktop)";
+        QUILLON_REQUIRE_DESKTOP();
         m_savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
         // Like Debian's xterm (app id debian-xterm, windows saying XTerm): the
@@ -166,10 +166,12 @@ TEST_F(WindowsTest, ObserverReportsAClosedWindow)
 
     windows.command("title 0 renamed");
     ASSERT_TRUE(waitFor([&] { return changes >= 2; }));
-    const int before = changes;
+    // A rename may be told more than once (the window has two title
+    // properties): what counts is a report that comes once the window is gone.
+    std::optional<int> leftWhenTold;
+    observer.onWindowsChanged = [&] { leftWhenTold = WindowCensus::keepAliveWindowCount(windows.pid()); };
     ASSERT_TRUE(platform::platform().windowControl().close(windows.ids[1]));
-    ASSERT_TRUE(waitFor([&] { return changes > before; }));
-    EXPECT_EQ(WindowCensus::keepAliveWindowCount(windows.pid()), 1);
+    EXPECT_TRUE(waitFor([&] { return leftWhenTold == 1; })) << (leftWhenTold ? *leftWhenTold : -1);
 }
 
 TEST_F(WindowsTest, WindowsOnAnotherDesktopCountAsOnAnotherSpaceButStickyOnesDoNot)

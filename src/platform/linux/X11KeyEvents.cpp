@@ -27,11 +27,16 @@ std::optional<int> X11KeyEvents::addListener(std::function<void(const KeyEvent&)
     const bool first = m_listeners.empty();
     const int token = m_listeners.add(std::move(handler));
     if (first) {
-        // A modifier already held when listening starts still counts.
+        // Listening starts before the keys down are read, and that reading
+        // is a round trip: once it is back the selection is in force, so a
+        // key pressed after this returns is heard. A modifier already held
+        // still counts.
+        m_xi->selectOnRoot(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE);
         uint8_t keys[32];
         if (m_xi->keysDown(keys))
             m_stream.seed(keys);
-        m_xi->selectOnRoot(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE);
+        // Events that came in with the reply wait for no readable socket.
+        m_xi->connection().flush();
     }
     return token;
 }

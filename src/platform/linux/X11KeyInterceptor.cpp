@@ -354,6 +354,7 @@ void X11KeyInterceptor::grab(const std::map<uint8_t, std::vector<uint32_t>>& com
             probes.emplace_back(Combo{xKey, uint16_t(set)},
                                 xcb_grab_key_checked(c, 0, root, uint16_t(set), xKey, XCB_GRAB_MODE_ASYNC,
                                                      XCB_GRAB_MODE_ASYNC));
+            giveUpProbe(xKey, uint16_t(set));
         }
     }
     std::map<uint8_t, std::vector<uint32_t>> othersHold;
@@ -363,14 +364,21 @@ void X11KeyInterceptor::grab(const std::map<uint8_t, std::vector<uint32_t>>& com
             if (!m_refused.count(combo))
                 othersHold[combo.first].push_back(combo.second);
             refuse(combo);
-        } else {
-            xcb_ungrab_key(c, combo.first, root, combo.second);
         }
     }
     ungrab(othersHold);
     xcb_flush(c);
     // Waiting for the replies may have queued events the thread must see.
     m_thread->wake();
+}
+
+// A probe goes in the request right after it, before its answer is read: a
+// key typed while a probe stands activates it and is lost to both the taps and
+// the focused window. An ungrab drops only this connection's own core grab,
+// so one whose probe another client refused removes nothing.
+void X11KeyInterceptor::giveUpProbe(uint8_t xKey, uint16_t modifiers)
+{
+    xcb_ungrab_key(m_thread->connection(), xKey, m_thread->root(), modifiers);
 }
 
 void X11KeyInterceptor::refuse(const Combo& combo)
@@ -461,14 +469,13 @@ void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
     for (const uint8_t xKey : keys) {
         probes.emplace_back(xKey, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, xKey,
                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        giveUpProbe(xKey, XCB_MOD_MASK_ANY);
     }
     std::vector<uint8_t> shared;
     for (const auto& [xKey, cookie] : probes) {
         XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
         if (error)
             shared.push_back(xKey);
-        else
-            xcb_ungrab_key(c, xKey, root, XCB_MOD_MASK_ANY);
     }
     std::set<uint16_t> sets;
     if (!shared.empty()) {
@@ -477,18 +484,18 @@ void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
     }
     std::vector<std::pair<Combo, xcb_void_cookie_t>> setProbes;
     for (const uint8_t xKey : shared) {
-        for (const uint16_t set : sets)
+        for (const uint16_t set : sets) {
             setProbes.emplace_back(
                 Combo{xKey, set},
                 xcb_grab_key_checked(c, 0, root, set, xKey, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            giveUpProbe(xKey, set);
+        }
     }
     std::map<uint8_t, std::vector<uint32_t>> holes;
     for (const auto& [combo, cookie] : setProbes) {
         XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-        if (!error) {
-            xcb_ungrab_key(c, combo.first, root, combo.second);
+        if (!error)
             continue;
-        }
         holes[combo.first].push_back(combo.second);
         report(combo);
     }

@@ -67,6 +67,9 @@ private:
     /// grabs again what the armed taps still count for each key.
     void restore(const std::set<uint8_t>& keys);
     void shareCombos();
+    /// Gives up a core grab made to see whether another client holds a
+    /// combination, in the request right after it.
+    void giveUpProbe(uint8_t xKey, uint16_t modifiers);
     /// Another client holds the combination: it is not ours.
     void refuse(const Combo& combo);
     /// Logs once that another client holds the combination.
