@@ -6,6 +6,7 @@
 #include "common/Pointer.h"
 #include "common/TestWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "ui/controls/AppChips.h"
 #include "ui/controls/AppPickerSheet.h"
@@ -26,7 +27,7 @@ namespace {
 
 using testing::waitFor;
 
-constexpr uint8_t xQ = 24, xU = 30, xI = 31, xN = 57, xEscape = 9;
+using namespace quillon::testing::xkeys;
 
 QStringList ids(const std::vector<AppDirectory::InstalledApp>& apps)
 {

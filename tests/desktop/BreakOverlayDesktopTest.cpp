@@ -7,6 +7,7 @@
 #include "common/SplitScreen.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "fakes/ForwardingPlatform.h"
 #include "features/breaks/BreakOverlay.h"
 #include "features/breaks/BreakPanel.h"
@@ -25,7 +26,7 @@ using platform::linux_::X11Connection;
 
 namespace {
 
-constexpr uint8_t xA = 38, xB = 56, xTab = 23, xAlt = 64, xCtrl = 37, xEscape = 9;
+using namespace quillon::testing::xkeys;
 
 class BreakPlatform final : public fakes::ForwardingPlatform {
 public:

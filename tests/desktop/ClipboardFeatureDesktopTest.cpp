@@ -6,6 +6,7 @@
 #include "common/LineEditRun.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "platform/linux/Ewmh.h"
 #include "platform/linux/XInput.h"
 
@@ -26,8 +27,7 @@ using namespace quillon::testing;
 using quillon::platform::linux_::Ewmh;
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xEscape = 9, xCtrl = 37, xA = 38, xC = 54, xV = 55, xH = 43, xI = 31, xEnd = 115,
-                  xDigit1 = 10, xDigit2 = 11, xRightCtrl = 105, xRightAlt = 108;
+using namespace quillon::testing::xkeys;
 
 constexpr int pointerX = 300, pointerY = 200;
 

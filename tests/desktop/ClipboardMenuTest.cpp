@@ -5,6 +5,7 @@
 #include "common/KeyWindow.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "platform/linux/Ewmh.h"
 #include "platform/linux/LinuxPlatform.h"
 
@@ -22,7 +23,7 @@ using quillon::testing::TopWindow;
 using quillon::testing::Typist;
 using quillon::testing::waitFor;
 
-constexpr uint8_t xA = 38;
+using namespace quillon::testing::xkeys;
 
 xcb_window_t inputFocus(X11Connection& x)
 {

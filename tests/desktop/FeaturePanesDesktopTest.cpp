@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "common/PaneDesktop.h"
+#include "common/XKeys.h"
 #include "features/awake/AwakeFeature.h"
 #include "platform/linux/X11Connection.h"
 #include "settings/Settings.h"
@@ -127,8 +128,7 @@ TEST(FeaturePanesDesktop, SnapshotsOfTheFourPanesDiffer)
 }
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xA = 38, xD = 40, xR = 27, xM = 58, xI = 31, xN = 57, xS = 39, xT = 28, x1 = 10, x2 = 11,
-                  xSpace = 65, xShift = 50;
+using namespace quillon::testing::xkeys;
 
 TEST(FeaturePanesDesktop, SnippetsPaneShowsTheClipboardAndSavesATypedSnippet)
 {

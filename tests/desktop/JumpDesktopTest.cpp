@@ -6,6 +6,7 @@
 #include "common/QuillonRun.h"
 #include "common/TestWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 using namespace quillon::testing;
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xRightCtrl = 105, xRightAlt = 108, xK = 45, x5 = 14, x3 = 12, x1 = 10, xB = 56, xM = 58;
+using namespace quillon::testing::xkeys;
 
 QString rootProperty(const QString& property, const QString& window = {})
 {

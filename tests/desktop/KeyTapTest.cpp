@@ -5,6 +5,7 @@
 #include "common/Desktop.h"
 #include "common/KeyWindow.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "fakes/ForwardingPlatform.h"
 #include "input/KeyCodes.h"
 #include "input/LeaderWatcher.h"
@@ -37,9 +38,7 @@ namespace F = quillon::platform::KeyFlags;
 namespace {
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xLeftCtrl = 37, xRightCtrl = 105, xLeftShift = 50, xRightAlt = 108;
-constexpr uint8_t xA = 38, xS = 39, xJ = 44, xK = 45, xV = 55, xX = 53, xEscape = 9, xF = 41, xE = 26,
-                  xC = 54, xB = 56;
+using namespace quillon::testing::xkeys;
 // Virtual key codes.
 constexpr uint16_t vA = 0, vS = 1, vX = 7, vV = 9, vEscape = 53;
 

@@ -6,6 +6,7 @@
 #include "common/QuillonRun.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -20,7 +21,7 @@ using namespace quillon::testing;
 using quillon::platform::linux_::XcbReply;
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xRightCtrl = 105, xRightAlt = 108, xA = 38, xT = 28, xE = 26, xC = 54, xS = 39;
+using namespace quillon::testing::xkeys;
 
 TEST(LeaderChord, FeatureLeaderShowsItsHintsAndItsAFlipsKeepAwake)
 {

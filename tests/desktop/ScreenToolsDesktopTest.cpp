@@ -5,6 +5,7 @@
 #include "common/QuillonRun.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,8 +24,7 @@ using namespace quillon::testing;
 using quillon::platform::linux_::XcbReply;
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xRightCtrl = 105, xRightAlt = 108, xT = 28, xEscape = 9, xSuper = 133, xAlt = 64,
-                  xShift = 50, xC = 54;
+using namespace quillon::testing::xkeys;
 
 QSize rootSize(Typist& typist)
 {

@@ -7,6 +7,7 @@
 #include "common/HeldKeys.h"
 #include "common/KeyWindow.h"
 #include "common/ShelfDesktop.h"
+#include "common/XKeys.h"
 #include "fakes/FakePlatform.h"
 #include "shelf/ShelfStore.h"
 
@@ -24,7 +25,7 @@ using quillon::ShelfStore;
 using quillon::platform::linux_::XcbReply;
 
 // X key codes (evdev + 8).
-constexpr uint8_t xRightCtrl = 105, xRightAlt = 108, xLeftCtrl = 37, xS = 39, xX = 53, xV = 55, xEscape = 9;
+using namespace quillon::testing::xkeys;
 
 class ShelfControllerDesktop : public ShelfDesktop {
 protected:

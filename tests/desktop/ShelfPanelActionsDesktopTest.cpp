@@ -7,6 +7,7 @@
 #include "common/ShelfHarness.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "platform/linux/Ewmh.h"
 #include "platform/linux/X11Connection.h"
 
@@ -23,7 +24,7 @@ using namespace quillon::platform::linux_;
 
 namespace {
 
-constexpr uint8_t xDown = 116, xReturn = 36;
+using namespace quillon::testing::xkeys;
 
 class ShelfPanelActionsDesktop : public ::testing::Test {
 protected:

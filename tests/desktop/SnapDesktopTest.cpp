@@ -6,6 +6,7 @@
 #include "common/SplitScreen.h"
 #include "common/TestWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "platform/linux/Ewmh.h"
 #include "platform/linux/X11WindowControl.h"
 
@@ -23,12 +24,7 @@ using quillon::platform::linux_::Ewmh;
 using quillon::platform::linux_::X11Connection;
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xSuper = 133, xAlt = 64, xCtrl = 37, xLeft = 113, xRight = 114, xBackSpace = 22;
-
-std::string text(const QRect& r)
-{
-    return QString("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
+using namespace quillon::testing::xkeys;
 
 class SnapDesktop : public ::testing::Test {
 protected:
@@ -125,13 +121,13 @@ TEST_F(SnapDesktop, LeftCyclesHalfTwoThirdsAndAThirdAndBackSpaceRestores)
     ASSERT_TRUE(area.isValid());
     const int third = area.width() / 3;
     press(xLeft);
-    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), area.width() / 2, area.height()))) << text(frame());
+    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), area.width() / 2, area.height()))) << rectText(frame());
     press(xLeft);
-    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), 2 * third, area.height()))) << text(frame());
+    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), 2 * third, area.height()))) << rectText(frame());
     press(xLeft);
-    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), third, area.height()))) << text(frame());
+    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), third, area.height()))) << rectText(frame());
     press(xBackSpace);
-    EXPECT_TRUE(landsOn(before)) << text(frame());
+    EXPECT_TRUE(landsOn(before)) << rectText(frame());
 }
 
 // Qt measures the screen in device-independent pixels and X11 the window in
@@ -143,12 +139,12 @@ TEST_F(SnapDesktop, AtScaleTwoTheHalvesAreHalvesOfTheDevicePixels)
     const QRect area = workArea();
     ASSERT_TRUE(area.isValid());
     press(xLeft);
-    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), area.width() / 2, area.height()))) << text(frame());
+    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), area.width() / 2, area.height()))) << rectText(frame());
     press(xLeft);
-    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), 2 * (area.width() / 3), area.height()))) << text(frame());
+    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), 2 * (area.width() / 3), area.height()))) << rectText(frame());
     press(xRight);
     EXPECT_TRUE(landsOn(QRect(area.x() + area.width() / 2, area.y(), area.width() / 2, area.height())))
-        << text(frame());
+        << rectText(frame());
 }
 
 TEST_F(SnapDesktop, AMaximisedWindowSnapsUnmaximisedAFixedSizeOneStays)
@@ -157,10 +153,10 @@ TEST_F(SnapDesktop, AMaximisedWindowSnapsUnmaximisedAFixedSizeOneStays)
     const QRect area = workArea();
     m_ewmh->sendToRoot(id, "_NET_WM_STATE", 1, m_x->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                        m_x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2);
-    ASSERT_TRUE(waitFor([&] { return maximised() && frame() == area; })) << text(frame());
+    ASSERT_TRUE(waitFor([&] { return maximised() && frame() == area; })) << rectText(frame());
     press(xRight);
     ASSERT_TRUE(landsOn(QRect(area.x() + area.width() / 2, area.y(), area.width() / 2, area.height())))
-        << text(frame());
+        << rectText(frame());
     EXPECT_FALSE(maximised());
 
     // WM_SIZE_HINTS with PMinSize and PMaxSize both 320 × 200.
@@ -168,13 +164,13 @@ TEST_F(SnapDesktop, AMaximisedWindowSnapsUnmaximisedAFixedSizeOneStays)
                  {(1u << 4) | (1u << 5), 0, 0, 0, 0, 320, 200, 320, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                  XCB_ATOM_WM_SIZE_HINTS);
     ASSERT_TRUE(waitFor([&] { return frame().size() != QSize(area.width() / 2, area.height()); }))
-        << text(frame());
+        << rectText(frame());
     const QRect fixed = frame();
     press(xLeft);
     ASSERT_TRUE(waitFor([&] {
         return m_quillon->log().contains("Snap leftHalf: the window keeps its size");
     })) << m_quillon->log().toStdString();
-    EXPECT_EQ(frame(), fixed) << text(frame());
+    EXPECT_EQ(frame(), fixed) << rectText(frame());
 }
 
 TEST_F(SnapDesktop, ShadowsOfClientSideDecorationsLieOutsideTheHalf)
@@ -183,7 +179,7 @@ TEST_F(SnapDesktop, ShadowsOfClientSideDecorationsLieOutsideTheHalf)
     startQuillon();
     const QRect area = workArea();
     press(xLeft);
-    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), area.width() / 2, area.height()))) << text(frame());
+    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), area.width() / 2, area.height()))) << rectText(frame());
     // The client area reaches past the half by its shadow.
     auto geometry = quillon::platform::linux_::XcbReply<xcb_get_geometry_reply_t>(
         xcb_get_geometry_reply(m_x->get(), xcb_get_geometry(m_x->get(), id), nullptr));
@@ -220,10 +216,10 @@ TEST_F(SnapDesktop, NextDisplayMovesTheWindowToTheSecondMonitor)
     startQuillon();
     press(xLeft);
     // The left half of the monitor the window was placed on.
-    ASSERT_TRUE(waitFor([&] { return frame().size() == QSize(480, area.height()); })) << text(frame());
+    ASSERT_TRUE(waitFor([&] { return frame().size() == QSize(480, area.height()); })) << rectText(frame());
     const int other = frame().x() == 0 ? 960 : 0;
     press(xRight, {xSuper, xAlt, xCtrl});
-    EXPECT_TRUE(landsOn(QRect(other, area.y(), 480, area.height()))) << text(frame());
+    EXPECT_TRUE(landsOn(QRect(other, area.y(), 480, area.height()))) << rectText(frame());
 }
 
 } // namespace

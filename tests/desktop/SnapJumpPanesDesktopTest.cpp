@@ -14,6 +14,8 @@
 #include "common/TestWindows.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
+#include "common/QtPrint.h"
 #include "platform/Displays.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
@@ -56,13 +58,8 @@ using platform::linux_::Ewmh;
 using platform::linux_::X11Connection;
 using testing::waitFor;
 
-constexpr uint8_t xK = 45, xReturn = 36;
+using namespace quillon::testing::xkeys;
 const QString fixtureId = QStringLiteral("quillon-fixture-quince");
-
-std::string text(const QRect& r)
-{
-    return QString("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
 
 class PanesOverTheRealWorkspace : public ::testing::Test {
 protected:
@@ -193,7 +190,7 @@ TEST_F(SnapPaneDesktop, TheLeftRowSnapsTheWindowThePersonCameFrom)
     }
     ASSERT_NE(left, nullptr);
     click(left);
-    EXPECT_TRUE(waitFor([&] { return frame() == half; })) << text(frame()) << " wanted " << text(half);
+    EXPECT_TRUE(waitFor([&] { return frame() == half; })) << rectText(frame()) << " wanted " << rectText(half);
     EXPECT_TRUE(controller().window()->isVisible());
 }
 

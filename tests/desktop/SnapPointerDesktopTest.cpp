@@ -5,6 +5,8 @@
 #include "common/TestWindows.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
+#include "common/QtPrint.h"
 #include "platform/linux/Ewmh.h"
 
 #include <QCursor>
@@ -21,12 +23,7 @@ using quillon::platform::linux_::ClientInfo;
 using quillon::platform::linux_::Ewmh;
 using quillon::platform::linux_::X11Connection;
 
-constexpr uint8_t xSuper = 133, xAlt = 64;
-
-std::string text(const QRect& r)
-{
-    return QString("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
+using namespace quillon::testing::xkeys;
 
 class SnapPointerDesktop : public ::testing::Test {
 protected:
@@ -119,7 +116,7 @@ TEST_F(SnapPointerDesktop, DraggingTheTitleBarToTheLeftEdgeShowsTheFootprintAndS
     ASSERT_TRUE(waitFor([&] {
         m_typist.moveTo(x - (++wiggle % 2), title.y());
         return frame().x() < start.x();
-    })) << text(frame());
+    })) << rectText(frame());
     // Towards the left edge in steps, stopping inside it: openbox flips
     // desktops when a dragged window rests at x = 0. Quillon hears motion
     // only from the moment it has seen the press, so the pointer moves
@@ -134,7 +131,7 @@ TEST_F(SnapPointerDesktop, DraggingTheTitleBarToTheLeftEdgeShowsTheFootprintAndS
     });
     m_typist.button(1, false);
     EXPECT_TRUE(footprint) << "an override-redirect window on the left half during the drag";
-    EXPECT_TRUE(waitFor([&] { return frame() == half; })) << text(frame()) << m_quillon->log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return frame() == half; })) << rectText(frame()) << m_quillon->log().toStdString();
     EXPECT_EQ(activeWindow(), id);
     EXPECT_TRUE(waitFor([&] { return !overlayAt(half); })) << "no footprint after the mouse-up";
 }
@@ -167,7 +164,7 @@ TEST_F(SnapPointerDesktop, HoldingSuperAltShowsTheHintsAndTheDialAndAMoveUpSnaps
     ASSERT_TRUE(opened) << m_quillon->log().toStdString();
     EXPECT_TRUE(hints);
     EXPECT_TRUE(chosen) << "no footprint of the top half";
-    EXPECT_TRUE(waitFor([&] { return frame() == top; })) << text(frame()) << m_quillon->log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return frame() == top; })) << rectText(frame()) << m_quillon->log().toStdString();
     EXPECT_TRUE(waitFor([&] { return !overlayAt(ring); }));
 }
 

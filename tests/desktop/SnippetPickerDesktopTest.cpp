@@ -5,6 +5,7 @@
 #include "common/LineEditRun.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "platform/linux/Ewmh.h"
 
 #include <QClipboard>
@@ -21,8 +22,7 @@ using namespace quillon::testing;
 using quillon::platform::linux_::Ewmh;
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xRightCtrl = 105, xSemicolon = 47, xG = 42, xR = 27, xE = 26, xB = 56, xO = 32,
-                  xReturn = 36, xEscape = 9, xTab = 23, xAlt = 64, xSuper = 133;
+using namespace quillon::testing::xkeys;
 
 constexpr int pointerX = 300, pointerY = 200;
 

@@ -5,6 +5,7 @@
 #include "common/HeldKeys.h"
 #include "common/LineEditRun.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 using namespace quillon::testing;
 
 // X key codes of the physical keys (evdev code + 8).
-constexpr uint8_t xCtrl = 37, xA = 38, xC = 54, xH = 43, xI = 31;
+using namespace quillon::testing::xkeys;
 
 const QByteArray clipboardOn = R"({"diagnostics.logging": {"type": "bool", "value": true},
                                    "clipboard.isEnabled": {"type": "bool", "value": true}})";

@@ -3,6 +3,7 @@
 // like any file, and a card's "Show me" runs the feature for real.
 #include "common/HeldKeys.h"
 #include "common/ShelfDesktop.h"
+#include "common/XKeys.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,7 +14,7 @@ namespace {
 using namespace quillon::testing;
 using quillon::platform::linux_::XcbReply;
 
-constexpr uint8_t xReturn = 36, xEscape = 9;
+using namespace quillon::testing::xkeys;
 
 // Where the settings window (868 × 648) draws what the test presses, in its
 // client area: General's "Take the Tour", the shelf card's sample tile and a
