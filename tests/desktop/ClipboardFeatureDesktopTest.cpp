@@ -263,7 +263,9 @@ TEST_F(ClipboardFeatureDesktop, HeldMenuOpensAtThePointerAndTakesADigitWithCtrlH
         holdCtrlV(ctrl, *keyboard);
         EXPECT_EQ(ewmh.windowValue(typist.x().root(), "_NET_ACTIVE_WINDOW"), active);
         typist.tap(xDigit2);
-        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; })) << edit->text.toStdString();
+        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; }))
+            << edit->text.toStdString() << "\n"
+            << quillon->log().toStdString();
         EXPECT_FALSE(menu().has_value());
     }
     staysAt("twoone");
@@ -300,7 +302,9 @@ TEST_F(ClipboardFeatureDesktop, ChordMenuTakesADigitWithTheLeaderHeld)
         typist.tap(xC);
         ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
         typist.tap(xDigit2);
-        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; })) << edit->text.toStdString();
+        EXPECT_TRUE(waitFor([&] { return edit->text == "twoone"; }))
+            << edit->text.toStdString() << "\n"
+            << quillon->log().toStdString();
     }
     staysAt("twoone");
 }

@@ -121,6 +121,22 @@ protected:
         }
         return shown;
     }
+    /// The shown overlays' ids and frames, for a failure message.
+    std::string overlaysText()
+    {
+        const auto marked = X11OverlayWindows::captureExcludedWindows(*m_x);
+        QStringList lines;
+        for (const TopWindow& w : overrideRedirectWindows(*m_x)) {
+            if (std::count(marked.begin(), marked.end(), w.id))
+                lines << QStringLiteral("overlay %1 at %2,%3 %4x%5\n")
+                             .arg(w.id)
+                             .arg(w.geometry.x())
+                             .arg(w.geometry.y())
+                             .arg(w.geometry.width())
+                             .arg(w.geometry.height());
+        }
+        return lines.join(QString()).toStdString();
+    }
     /// The overlay lies directly above `below`'s frame and under `above`'s.
     bool dimmedBetween(xcb_window_t below, xcb_window_t above)
     {
@@ -181,7 +197,7 @@ TEST_F(FocusDesktop, TheOverlaysGoWithTheCompositor)
     ASSERT_TRUE(waitFor([&] { return shownOverlays().size() == 1; }));
     m_compositor.terminate();
     ASSERT_TRUE(m_compositor.waitForFinished());
-    EXPECT_TRUE(waitFor([&] { return shownOverlays().empty(); })) << m_quillon->log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return shownOverlays().empty(); })) << overlaysText() << m_quillon->log().toStdString();
     // Nothing left dark.
     EXPECT_TRUE(waitFor([&] { return redAt(1050, 350) > 240; })) << redAt(1050, 350);
 }

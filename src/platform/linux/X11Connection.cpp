@@ -1,5 +1,6 @@
 #include "platform/linux/X11Connection.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
@@ -41,13 +42,23 @@ X11Connection::X11Connection(xcb_connection_t* conn, xcb_screen_t* screen, int s
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { dispatchPending(); });
     // A connection first needed by background work (the window census) still
     // reads its events where every handler lives.
-    if (auto* app = QCoreApplication::instance(); app && thread() != app->thread())
+    auto* app = QCoreApplication::instance();
+    if (app && thread() != app->thread())
         moveToThread(app->thread());
+    // A wait for a reply reads whatever came before it, events too, into
+    // xcb's queue; the socket does not become readable for those again, and
+    // an event of nobody's asking (a compositor going away) would wait there
+    // for the next one. What is queued when the main thread goes to sleep is
+    // handled first.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(app ? app->thread() : thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { takeQueued(); });
 }
 
 X11Connection::~X11Connection()
 {
     delete m_notifier;
+    for (xcb_generic_event_t* event : m_taken)
+        std::free(event);
     xcb_disconnect(m_conn);
 }
 
@@ -121,16 +132,42 @@ void X11Connection::flush()
     }
 }
 
+void X11Connection::takeQueued()
+{
+    bool any = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_conn)) {
+        m_taken.push_back(event);
+        any = true;
+    }
+    // Handled on a turn of their own, not inside the dispatcher's call.
+    if (any && !m_dispatchQueued.exchange(true)) {
+        QMetaObject::invokeMethod(this, [this] {
+            m_dispatchQueued = false;
+            dispatchPending();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void X11Connection::handle(xcb_generic_event_t* event)
+{
+    const auto snapshot = m_handlers;
+    for (const auto& [token, handler] : snapshot) {
+        if (m_handlers.count(token))
+            handler(event);
+    }
+    std::free(event);
+}
+
 void X11Connection::dispatchPending()
 {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn)) {
-        const auto snapshot = m_handlers;
-        for (const auto& [token, handler] : snapshot) {
-            if (m_handlers.count(token))
-                handler(event);
-        }
-        std::free(event);
+    // The taken events came before anything still in xcb's queue.
+    while (!m_taken.empty()) {
+        xcb_generic_event_t* event = m_taken.front();
+        m_taken.pop_front();
+        handle(event);
     }
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn))
+        handle(event);
     // A closed connection stays readable forever: stop listening, then tell.
     if (!m_lost && xcb_connection_has_error(m_conn)) {
         m_lost = true;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <deque>
 #include <QHash>
 #include <QByteArray>
 #include <functional>
@@ -67,6 +68,11 @@ public:
 
 private:
     X11Connection(xcb_connection_t* conn, xcb_screen_t* screen, int screenNumber, bool dispatchEvents);
+    /// Before the main thread sleeps: takes the events a reply wait left in
+    /// xcb's queue, for which the socket never becomes readable, and has
+    /// them handled on the next turn.
+    void takeQueued();
+    void handle(xcb_generic_event_t* event);
 
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
@@ -77,6 +83,8 @@ private:
     std::map<int, std::function<void(const xcb_generic_event_t*)>> m_handlers;
     int m_lastToken = 0;
     std::atomic<bool> m_dispatchQueued{false};
+    /// Events taken from xcb's queue by takeQueued, oldest first.
+    std::deque<xcb_generic_event_t*> m_taken;
     std::function<void()> m_onLost;
     bool m_lost = false;
 };
