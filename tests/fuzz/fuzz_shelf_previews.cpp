@@ -48,7 +48,9 @@ __attribute__((no_sanitize("coverage"))) bool namesLargeNumber(const uint8_t* da
 
 __attribute__((no_sanitize("coverage"))) void ignorePoppler(const QString&, const QVariant&) {}
 
-__attribute__((no_sanitize("coverage"))) void ignoreQt(QtMsgType, const QMessageLogContext&, const QString&) {}
+__attribute__((no_sanitize("coverage"))) void ignoreQt(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 
