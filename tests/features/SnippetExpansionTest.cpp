@@ -73,6 +73,12 @@ TEST(SnippetExpansion, DateTokensInEveryLocaleAndZone)
             {"{date+99999999999999999999d:yyyy-MM-dd}", day}, // beyond 64 bits: no shift
             {"{Date} {date+1} {date +1d} {now} {date:", "{Date} {date+1} {date +1d} {now} {date:"},
             {"at {date:yyyy} and {time:HH}!", QString("at 2024 and ") + (tokyo ? "08" : "23") + "!"},
+            // Formats repeated in one body, with other offsets and by the other kind of token.
+            {"{date} {time} {date-1d} {time+90m}",
+             styled(false, locale, *zone) + " " + styled(true, locale, *zone) + " " +
+                 styled(false, locale, *zone, -86400e3) + " " + styled(true, locale, *zone, 90 * 60e3)},
+            {"{date:HH:mm} {date+1d:yyyy-MM-dd} {time:yyyy-MM-dd} {time+1h:HH:mm}",
+             clock + " " + (tokyo ? "2024-02-02 " : "2024-02-01 ") + day + " " + (tokyo ? "09:30" : "00:30")},
         };
         for (const Row& row : rows)
             EXPECT_EQ(SnippetStore::expandDateTokens(row.body, instant, locale, *zone), row.expected)

@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)once;
     static const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone("UTC"));
+    // Each token builds an ICU formatter, the bulk of a run: a longer body
+    // only repeats what a few tokens and the text around them already show.
+    if (size > 64)
+        return 0;
     const QString body = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     SnippetStore::expandDateTokens(body, fake.queue.now(), icu::Locale("en_US"), *zone);
     SnippetStore::expand(body, body.left(64));

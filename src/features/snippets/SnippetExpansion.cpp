@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -74,8 +75,39 @@ UDate shifted(UDate at, qint64 amount, const QString& unit, const icu::Locale& l
     return U_SUCCESS(status) ? result : at;
 }
 
+// The formatters one expansion has built, by the format they show: a
+// formatter costs far more to build than to use, and a body often repeats a
+// format. None stands for a pattern ICU refused.
+using Formatters = std::map<QString, std::unique_ptr<icu::DateFormat>>;
+
+// The formatter of a token's custom pattern, or of its kind's standard form,
+// showing `zone`.
+const icu::DateFormat* formatterFor(const QRegularExpressionMatch& match, const icu::Locale& locale,
+                                    const icu::TimeZone& zone, Formatters& built)
+{
+    const bool custom = match.capturedStart(4) >= 0;
+    const bool time = match.captured(1) == QLatin1String("time");
+    // A custom pattern alone says what it shows, whichever kind of token names it.
+    const QString key = custom ? QLatin1Char(':') + match.captured(4) : match.captured(1);
+    if (const auto found = built.find(key); found != built.end())
+        return found->second.get();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> format;
+    if (custom)
+        format = std::make_unique<icu::SimpleDateFormat>(toIcu(match.captured(4)), locale, status);
+    else if (time)
+        format.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+    else
+        format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
+    if (U_FAILURE(status))
+        format.reset();
+    if (format)
+        format->setTimeZone(zone);
+    return built.emplace(key, std::move(format)).first->second.get();
+}
+
 QString replacement(const QRegularExpressionMatch& match, UDate date, const icu::Locale& locale,
-                    const icu::TimeZone& zone)
+                    const icu::TimeZone& zone, Formatters& formatters)
 {
     UDate at = date;
     if (match.capturedStart(2) >= 0) {
@@ -87,17 +119,9 @@ QString replacement(const QRegularExpressionMatch& match, UDate date, const icu:
         if (ok && amount != 0)
             at = shifted(at, amount, match.captured(3), locale, zone);
     }
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateFormat> format;
-    if (match.capturedStart(4) >= 0)
-        format = std::make_unique<icu::SimpleDateFormat>(toIcu(match.captured(4)), locale, status);
-    else if (match.captured(1) == QLatin1String("time"))
-        format.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
-    else
-        format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
-    if (!format || U_FAILURE(status))
+    const icu::DateFormat* format = formatterFor(match, locale, zone, formatters);
+    if (!format)
         return QString();
-    format->setTimeZone(zone);
     icu::UnicodeString text;
     format->format(at, text);
     return fromIcu(text);
@@ -154,12 +178,13 @@ QString SnippetStore::expandDateTokens(const QString& text, const QDateTime& dat
     if (!it.hasNext())
         return text;
     const UDate at = UDate(date.toMSecsSinceEpoch());
+    Formatters formatters;
     QString result;
     qsizetype copied = 0;
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         result += QStringView(text).mid(copied, match.capturedStart() - copied);
-        result += replacement(match, at, locale, timeZone);
+        result += replacement(match, at, locale, timeZone, formatters);
         copied = match.capturedEnd();
     }
     result += QStringView(text).mid(copied);
