@@ -84,6 +84,25 @@ TEST_F(WindowSnapperTest, StoresWhatReadsBackNotWhatWasAsked)
     EXPECT_EQ(snapper.lastSetFrames().at(windowId), stuck);
 }
 
+// The read back gave up before the window manager moved the window (a busy
+// machine): the window then lands where it was asked to go, and that is still
+// the series' frame. The next press cycles, and restore keeps the frame from
+// before the series.
+TEST_F(WindowSnapperTest, AWindowThatLandsAfterTheReadBackStillCycles)
+{
+    const QRectF before = upFrame();
+    fake.windowControlImpl.ignoreFrames = true;
+    snapper.snap(SnapPosition::leftHalf);
+    EXPECT_EQ(snapper.lastSetFrames().at(windowId), before) << "read back before the move";
+    fake.windowControlImpl.ignoreFrames = false;
+    setUpFrame(QRectF(0, 0, 720, 875));
+
+    snapper.snap(SnapPosition::leftHalf);
+    EXPECT_EQ(upFrame(), QRectF(0, 0, 960, 875)) << "the second press cycled";
+    snapper.snap(SnapPosition::restore);
+    EXPECT_EQ(upFrame(), before);
+}
+
 TEST_F(WindowSnapperTest, ASecondSnapWaitsForTheFirstOnesReadBack)
 {
     fake.windowControlImpl.holdCompletions = true;

@@ -97,6 +97,7 @@ void WindowSnapper::clear()
     m_watches.clear();
     m_restoreFrames.clear();
     m_lastSetFrames.clear();
+    m_lastWantedFrames.clear();
     m_lastApplied.clear();
 }
 
@@ -145,6 +146,7 @@ bool WindowSnapper::perform(const Request& request)
         // The window may have closed meanwhile; its entries are gone then.
         if (snapper.m_watches.count(key)) {
             snapper.m_lastSetFrames[key] = readBack.value_or(wanted);
+            snapper.m_lastWantedFrames[key] = wanted;
             snapper.m_lastApplied[key] = applied;
         }
         snapper.finished();
@@ -203,8 +205,10 @@ bool WindowSnapper::applyDisplayMove(SnapPosition position, const AXWindow& wind
         if (!self)
             return;
         WindowSnapper& snapper = **self;
-        if (snapper.m_watches.count(key))
+        if (snapper.m_watches.count(key)) {
             snapper.m_lastSetFrames[key] = readBack.value_or(moved);
+            snapper.m_lastWantedFrames[key] = moved;
+        }
         snapper.finished();
     });
     return true;
@@ -218,20 +222,32 @@ SnapPosition WindowSnapper::cycled(SnapPosition position, Key key, const QRectF&
     const auto trigger = cycleTrigger().find(last->second);
     if (trigger == cycleTrigger().end() || trigger->second != position)
         return position;
-    const auto f = m_lastSetFrames.find(key);
-    if (f == m_lastSetFrames.end())
-        return position;
-    if (std::abs(c.center().x() - f->second.center().x()) >= 2 ||
-        std::abs(c.center().y() - f->second.center().y()) >= 2)
+    if (!isWhereLastSet(key, c))
         return position;
     const auto next = cycleNext().find(last->second);
     return next == cycleNext().end() ? position : next->second;
+}
+
+// Where the last snap left the window, as read back, or where it asked it to
+// go: a window manager that answers after the read back was given up on still
+// puts the window there.
+bool WindowSnapper::isWhereLastSet(Key key, const QRectF& c) const
+{
+    const auto near = [&](const std::map<Key, QRectF>& frames) {
+        const auto f = frames.find(key);
+        return f != frames.end() && std::abs(c.center().x() - f->second.center().x()) < 2 &&
+               std::abs(c.center().y() - f->second.center().y()) < 2;
+    };
+    return near(m_lastSetFrames) || near(m_lastWantedFrames);
 }
 
 void WindowSnapper::rememberRestore(Key key, const QRectF& c)
 {
     const auto last = m_lastSetFrames.find(key);
     if (last != m_lastSetFrames.end() && approxEqual(last->second, c, 2.0))
+        return;
+    const auto wanted = m_lastWantedFrames.find(key);
+    if (wanted != m_lastWantedFrames.end() && approxEqual(wanted->second, c, 2.0))
         return;
     m_restoreFrames[key] = c;
     Log::debug(
@@ -266,6 +282,7 @@ void WindowSnapper::forget(Key key)
 {
     m_restoreFrames.erase(key);
     m_lastSetFrames.erase(key);
+    m_lastWantedFrames.erase(key);
     m_lastApplied.erase(key);
     const auto watch = m_watches.find(key);
     if (watch == m_watches.end())

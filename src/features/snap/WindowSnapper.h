@@ -58,6 +58,7 @@ private:
     bool restore(const AXWindow& window);
     bool applyDisplayMove(SnapPosition position, const AXWindow& window, const QRectF& current);
     SnapPosition cycled(SnapPosition position, Key key, const QRectF& current) const;
+    bool isWhereLastSet(Key key, const QRectF& current) const;
     void rememberRestore(Key key, const QRectF& current);
     void watch(const AXWindow& window);
     void forget(Key key);
@@ -65,6 +66,9 @@ private:
 
     std::map<Key, QRectF> m_restoreFrames;
     std::map<Key, QRectF> m_lastSetFrames;
+    /// What each last snap asked for: a window manager slower than the read
+    /// back leaves the window there after the old frame was read.
+    std::map<Key, QRectF> m_lastWantedFrames;
     std::map<Key, SnapPosition> m_lastApplied;
     /// The observer of each stored window's destruction.
     std::map<Key, int> m_watches;
