@@ -8,7 +8,6 @@
 #include "support/KeyNames.h"
 #include "support/Log.h"
 #include "support/Symbols.h"
-#include "support/Words.h"
 #include "ui/OnboardingSample.h"
 #include "ui/SettingsModel.h"
 #include "ui/ToggleSwitch.h"
@@ -441,7 +440,7 @@ QWidget* GettingStartedPane::makePermissionBlock()
         model().refresh();
     });
     buttons->addWidget(m_grant);
-    const QString openTitle = Words::adapt(QStringLiteral("Open System Settings"));
+    const QString openTitle = QStringLiteral("Open System Settings");
     auto* open = compactButton(openTitle);
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_need.open)
