@@ -126,13 +126,21 @@ QColor CellsView::cardBehind()
     return QColor::fromRgbF(0.725f, 0.725f, 0.769f, 0.55f);
 }
 
-void CellsView::update(const QList<ShelfItem>& items)
+void CellsView::setItems(const QList<ShelfItem>& items)
 {
     m_items = items;
     QSet<QUuid> present;
     for (const ShelfItem& item : m_items)
         present.insert(item.id);
     selection.intersect(present);
+    QWidget::update();
+}
+
+void CellsView::setCutIDs(const QSet<QUuid>& ids)
+{
+    if (ids == m_cutIDs)
+        return;
+    m_cutIDs = ids;
     QWidget::update();
 }
 
@@ -465,7 +473,8 @@ QMenu* CellsView::menuFor(const QPointF& point)
         for (const ShelfConvert::Format format : formats) {
             QAction* action = convert->addAction(convertTitle(format));
             action->setData(ShelfConvert::rawValue(format));
-            connect(action, &QAction::triggered, this, [this, action] { menuConvert(action->data().toString()); });
+            connect(action, &QAction::triggered, this,
+                    [this, action] { menuConvert(action->data().toString()); });
         }
     }
     menu->addSeparator();
@@ -613,7 +622,7 @@ void CellsView::paintEvent(QPaintEvent* event)
             painter.strokePath(highlight, QPen(DS::accent(), 1));
         }
         const QRectF card = CardGeometry::card(i);
-        drawFileCard(painter, item, card, cutIDs.contains(item.id));
+        drawFileCard(painter, item, card, m_cutIDs.contains(item.id));
         if (hoveredItemID == item.id)
             drawRemoveCross(painter, CardGeometry::removeCross(card));
         painter.setFont(labelFont);

@@ -24,7 +24,7 @@ public:
     explicit CellsView(const QList<ShelfItem>& items, QWidget* parent = nullptr);
     ~CellsView() override;
 
-    void update(const QList<ShelfItem>& items);
+    void setItems(const QList<ShelfItem>& items);
     const QList<ShelfItem>& items() const { return m_items; }
 
     struct Hit {
@@ -75,8 +75,10 @@ public:
     QSet<QUuid> selection;
     std::optional<int> anchorIndex;
     std::optional<QUuid> hoveredItemID;
-    QSet<QUuid> cutIDs;
     QSet<QUuid> pulsedIDs;
+    /// The items on the clipboard as cut: their cards are drawn faded.
+    const QSet<QUuid>& cutIDs() const { return m_cutIDs; }
+    void setCutIDs(const QSet<QUuid>& ids);
     std::optional<QRectF> marqueeRect;
 
     bool isDraggingOut = false;
@@ -140,6 +142,7 @@ private:
     platform::WorkItem m_autoscroll;
 
     QList<ShelfItem> m_items;
+    QSet<QUuid> m_cutIDs;
     QSet<QUrl> m_failedThumbnails;
     QHash<QUrl, int> m_thumbnailRequests;
     platform::WorkItem m_pulseClear;

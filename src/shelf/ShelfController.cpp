@@ -187,7 +187,7 @@ void ShelfController::screenChanged()
 void ShelfController::storeChanged()
 {
     if (m_shelfView) {
-        m_shelfView->update(m_store.items());
+        m_shelfView->setItems(m_store.items());
         return;
     }
     syncNotchClaim();
@@ -289,7 +289,8 @@ void ShelfController::showCue()
         setDropTargetFrame(grownSidesAndDown(m_chipFrame, reach));
 }
 
-void ShelfController::presentBridge(const NotchContent& content, double drop, const QRectF& notch, bool outline)
+void ShelfController::presentBridge(const NotchContent& content, double drop, const QRectF& notch,
+                                    bool outline)
 {
     auto* bar = new NotchBarView(content, notch.size(), drop);
     const double left = bar->leftContentWidth(), right = bar->rightContentWidth();
@@ -304,7 +305,8 @@ void ShelfController::presentBridge(const NotchContent& content, double drop, co
         overlays.show(*m_chipPanel);
     } else {
         const QRectF old = m_chipFrame;
-        from = NotchShape::of(QRectF(old.x() - frame.x(), old.y() - frame.y(), old.width(), old.height()), 16);
+        from =
+            NotchShape::of(QRectF(old.x() - frame.x(), old.y() - frame.y(), old.width(), old.height()), 16);
         overlays.setFrame(*m_chipPanel, frame);
         if (m_chipBar)
             ScreenSurface::dropBar(*m_chipBar);
@@ -412,8 +414,7 @@ bool ShelfController::ownDragOutBusy() const
 {
     if (!m_shelfView)
         return false;
-    const CellsView& cells = m_shelfView->cells();
-    return cells.isDraggingOut || uptime() - cells.dragOutEndedAt < ShelfKeys::dragOutQuiet;
+    return m_shelfView->isDraggingOut() || uptime() - m_shelfView->dragOutEndedAt() < ShelfKeys::dragOutQuiet;
 }
 
 void ShelfController::handleDrag(DragWatcher::Event event)
@@ -422,13 +423,8 @@ void ShelfController::handleDrag(DragWatcher::Event event)
         m_fileDragActive = false;
         m_openedForThisDrag = false;
         m_currentDragConvertOptions.clear();
-        if (m_shelfView && !m_shelfView->cells().isDraggingOut) {
-            m_shelfView->dragConvertOptions.clear();
-            m_shelfView->updateRightSide();
-            m_shelfView->externalDragActive = false;
-            m_shelfView->updateRightSide();
-            m_shelfView->dropPlate().hide();
-        }
+        if (m_shelfView && !m_shelfView->isDraggingOut())
+            m_shelfView->setDragState({});
         if (const auto hud = NotchGeometry::hudScreen())
             setDropTargetFrame(hud->notch);
         if (m_cueShowing) {
@@ -454,14 +450,8 @@ void ShelfController::handleDrag(DragWatcher::Event event)
         if (m_fileDragActive) {
             m_currentDragConvertOptions =
                 convertEnabled ? ShelfConvert::options(probe.fileURLs()) : QList<ShelfConvert::Format>{};
-            if (m_shelfView) {
-                m_shelfView->dragConvertOptions = m_currentDragConvertOptions;
-                m_shelfView->updateRightSide();
-                m_shelfView->externalDragActive = true;
-                m_shelfView->updateRightSide();
-                m_shelfView->dropPlate().show();
-                m_shelfView->layoutBody();
-            }
+            if (m_shelfView)
+                m_shelfView->setDragState({true, m_currentDragConvertOptions});
             if (!isOpen()) {
                 syncNotchClaim();
                 drawChip();
@@ -535,17 +525,9 @@ void ShelfController::expand()
     view->setWindowFlag(Qt::FramelessWindowHint);
     view->setWindowTitle(QStringLiteral("Quillon shelf"));
     wireView(*view);
-    if (view->cells().cutIDs != m_cutItemIDs) {
-        view->cells().cutIDs = m_cutItemIDs;
-        view->cells().QWidget::update();
-    }
-    view->convertEnabled = convertEnabled;
-    view->dragConvertOptions = m_currentDragConvertOptions;
-    view->updateRightSide();
-    view->externalDragActive = m_fileDragActive;
-    view->updateRightSide();
-    view->dropPlate().setVisible(m_fileDragActive);
-    view->layoutBody();
+    view->cells().setCutIDs(m_cutItemIDs);
+    view->setConvertEnabled(convertEnabled);
+    view->setDragState({m_fileDragActive, m_currentDragConvertOptions});
     platform::ShareService& share = sys().shareService();
     view->setShareAvailable(share.isAvailable());
     QPointer<ShelfView> weakView = view;
@@ -712,7 +694,8 @@ void ShelfController::pointerMoved()
         m_shelfView->applyPointerFeedback(hit ? hit : m_shelfView.data());
         return;
     }
-    if (!m_awaitingGapExit || inner.adjusted(-leaveMargin, -leaveMargin, leaveMargin, leaveMargin).contains(p))
+    if (!m_awaitingGapExit ||
+        inner.adjusted(-leaveMargin, -leaveMargin, leaveMargin, leaveMargin).contains(p))
         return;
     m_awaitingGapExit = false;
     m_collapseWork.cancel();
@@ -760,8 +743,8 @@ ShelfKeys::State ShelfController::keyState() const
         return state;
     state.open = true;
     state.collapsing = m_isCollapsing;
-    state.draggingOut = m_shelfView->cells().isDraggingOut;
-    state.dragOutEndedAt = m_shelfView->cells().dragOutEndedAt;
+    state.draggingOut = m_shelfView->isDraggingOut();
+    state.dragOutEndedAt = m_shelfView->dragOutEndedAt();
     const ActionStrip& strip = m_shelfView->strip();
     state.airDropVisible = shows(strip.airDropButton());
     state.copyVisible = shows(strip.copyButton());
@@ -840,7 +823,8 @@ void ShelfController::dragOutAccepted(const QSet<QUuid>& ids)
 {
     if (!removeOnDragOut || ids.isEmpty())
         return;
-    Log::debug([&] { return QStringLiteral("Shelf: drag-out accepted, removing %1 item(s)").arg(ids.size()); });
+    Log::debug(
+        [&] { return QStringLiteral("Shelf: drag-out accepted, removing %1 item(s)").arg(ids.size()); });
     after(removalDelay, [this, ids] {
         if (!m_enabled)
             return;
@@ -921,7 +905,9 @@ void ShelfController::removeMovedAway(const QSet<QUuid>& ids)
             thinned = true;
     }
     Log::debug([&] {
-        return QStringLiteral("Shelf: after the paste %1 of %2 cut item(s) had left").arg(gone.size()).arg(ids.size());
+        return QStringLiteral("Shelf: after the paste %1 of %2 cut item(s) had left")
+            .arg(gone.size())
+            .arg(ids.size());
     });
     if (!gone.isEmpty())
         m_store.remove(gone);
@@ -937,10 +923,8 @@ void ShelfController::cancelCut()
 {
     m_cutItemIDs.clear();
     removePasteMonitor();
-    if (m_shelfView && !m_shelfView->cells().cutIDs.isEmpty()) {
-        m_shelfView->cells().cutIDs.clear();
-        m_shelfView->cells().QWidget::update();
-    }
+    if (m_shelfView)
+        m_shelfView->cells().setCutIDs({});
 }
 
 void ShelfController::removePasteMonitor()
@@ -965,7 +949,8 @@ bool ShelfController::hotkeyInvoked()
         if (!alive.lock() || !m_enabled)
             return;
         if (answer.error)
-            Log::debug([&] { return QStringLiteral("Shelf: file manager selection failed: ") + *answer.error; });
+            Log::debug(
+                [&] { return QStringLiteral("Shelf: file manager selection failed: ") + *answer.error; });
         QList<QUrl> files;
         for (const QUrl& url : answer.files) {
             if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
@@ -1019,7 +1004,8 @@ void ShelfController::add(const QList<QUrl>& urls)
     QStringList names;
     for (const QUrl& url : urls)
         names.append(url.fileName());
-    CrashReporter::breadcrumb(QStringLiteral("shelf: stash %1 \u2014 %2").arg(urls.size()).arg(names.join(", ")));
+    CrashReporter::breadcrumb(
+        QStringLiteral("shelf: stash %1 \u2014 %2").arg(urls.size()).arg(names.join(", ")));
     const ShelfStore::AddResult result = m_store.add(urls);
     if (!result.added.isEmpty())
         haptic();

@@ -18,8 +18,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
 
@@ -366,9 +366,9 @@ void ShelfView::setSize(const QSizeF& size)
     frameTick();
 }
 
-void ShelfView::update(const QList<ShelfItem>& items)
+void ShelfView::setItems(const QList<ShelfItem>& items)
 {
-    m_cells->update(items);
+    m_cells->setItems(items);
     m_strip->setZipAvailable(totalFiles(items) > 1);
     disarmRemoval();
     if (onSizeChanged)
@@ -482,10 +482,7 @@ void ShelfView::copyToPasteboard(bool cut)
     pasteboard.writeFileURLs(urls, cut);
     m_strip->flashCopyConfirm();
     const QSet<QUuid> cutSet = cut ? ids : QSet<QUuid>();
-    if (cutSet != m_cells->cutIDs) {
-        m_cells->cutIDs = cutSet;
-        m_cells->QWidget::update();
-    }
+    m_cells->setCutIDs(cutSet);
     if (onCutStaged)
         onCutStaged(cutSet, pasteboard.changeCount());
 }
@@ -561,32 +558,55 @@ void ShelfView::setShareAvailable(bool available)
     updateRightSide();
 }
 
-double ShelfView::rightSideWidth() const
+void ShelfView::setDragState(const DragState& state)
+{
+    m_dragState = state;
+    m_dropPlate->setVisible(state.externalDragActive);
+    updateRightSide();
+}
+
+void ShelfView::setConvertEnabled(bool enabled)
+{
+    if (enabled == m_convertEnabled)
+        return;
+    m_convertEnabled = enabled;
+    updateRightSide();
+}
+
+bool ShelfView::isDraggingOut() const
+{
+    return m_cells->isDraggingOut;
+}
+
+double ShelfView::dragOutEndedAt() const
+{
+    return m_cells->dragOutEndedAt;
+}
+
+ShelfLayout::SideState ShelfView::sideState() const
 {
     ShelfLayout::SideState side;
-    side.externalDragActive = externalDragActive;
+    side.externalDragActive = m_dragState.externalDragActive;
     side.draggingOut = m_cells->isDraggingOut;
     side.pendingConvert = pendingConvertURLs.has_value();
-    side.hasDragOptions = !dragConvertOptions.isEmpty();
-    side.convertEnabled = convertEnabled;
+    side.hasDragOptions = !m_dragState.convertOptions.isEmpty();
+    side.convertEnabled = m_convertEnabled;
     side.shareAvailable = m_shareAvailable;
     side.stripHasLeftColumn = !m_strip->leftColumnButtons().isEmpty();
-    return ShelfLayout::rightSideWidth(m_size.width(), side);
+    return side;
+}
+
+double ShelfView::rightSideWidth() const
+{
+    return ShelfLayout::rightSideWidth(m_size.width(), sideState());
 }
 
 void ShelfView::updateRightSide()
 {
     if (m_cells->isDraggingOut)
-        dragConvertOptions =
-            convertEnabled ? ShelfConvert::options(m_cells->draggingURLs) : QList<ShelfConvert::Format>();
-    ShelfLayout::SideState side;
-    side.externalDragActive = externalDragActive;
-    side.draggingOut = m_cells->isDraggingOut;
-    side.pendingConvert = pendingConvertURLs.has_value();
-    side.hasDragOptions = !dragConvertOptions.isEmpty();
-    side.convertEnabled = convertEnabled;
-    side.shareAvailable = m_shareAvailable;
-    const ShelfLayout::Face face = ShelfLayout::faceOf(side);
+        m_dragState.convertOptions =
+            m_convertEnabled ? ShelfConvert::options(m_cells->draggingURLs) : QList<ShelfConvert::Format>();
+    const ShelfLayout::Face face = ShelfLayout::faceOf(sideState());
     m_zoneModeActive = face.zoneMode;
     const double now = Animator::now();
     fadeTo(m_stripFade, face.strip, now);
@@ -616,13 +636,7 @@ void ShelfView::layoutBody()
     ShelfLayout::Input input;
     input.size = m_size;
     input.notchHeight = m_notchHeight;
-    input.side.externalDragActive = externalDragActive;
-    input.side.draggingOut = m_cells->isDraggingOut;
-    input.side.pendingConvert = pendingConvertURLs.has_value();
-    input.side.hasDragOptions = !dragConvertOptions.isEmpty();
-    input.side.convertEnabled = convertEnabled;
-    input.side.shareAvailable = m_shareAvailable;
-    input.side.stripHasLeftColumn = !m_strip->leftColumnButtons().isEmpty();
+    input.side = sideState();
     input.captionVisible = !m_confirmCaption->isHidden();
     m_confirmCaption->adjustSize();
     input.captionSize = m_confirmCaption->size();
