@@ -2,6 +2,7 @@
 
 #include "platform/MainQueue.h"
 #include "shelf/ShelfConvert.h"
+#include "shelf/ShelfSelection.h"
 #include "shelf/ShelfStore.h"
 
 #include <QHash>
@@ -72,6 +73,7 @@ public:
     /// again after it failed) and answers none for now.
     std::optional<QImage> thumbnail(const QUrl& url);
 
+    /// The selected cards' items and the anchor, as `ShelfSelection` rules them.
     QSet<QUuid> selection;
     std::optional<int> anchorIndex;
     std::optional<QUuid> hoveredItemID;
@@ -119,6 +121,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    /// The selection's rules for the cards now.
+    ShelfSelection rules() const;
+    void select(const ShelfSelection::State& next);
     void drawCard(QPainter& painter, const ShelfItem& item, const QRectF& card);
     void drawThumbnail(QPainter& painter, const QImage& image, const QRectF& card);
     void drawGroupBubble(QPainter& painter, int count, const QRectF& card);
