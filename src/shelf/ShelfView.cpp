@@ -34,6 +34,11 @@ QRect toWidget(const QRectF& frame, double height)
         .toAlignedRect();
 }
 
+bool shows(const HoverButton* button)
+{
+    return button && !button->isHidden();
+}
+
 int totalFiles(const QList<ShelfItem>& items)
 {
     int count = 0;
@@ -547,6 +552,52 @@ bool ShelfView::clickStrip(StripAction action)
         return false;
     button->click();
     return true;
+}
+
+ShelfKeys::State ShelfView::keyState() const
+{
+    ShelfKeys::State state;
+    state.open = true;
+    state.draggingOut = m_cells->isDraggingOut;
+    state.dragOutEndedAt = m_cells->dragOutEndedAt;
+    state.airDropVisible = shows(m_strip->airDropButton());
+    state.copyVisible = shows(m_strip->copyButton());
+    state.zipVisible = shows(m_strip->zipButton());
+    state.previewVisible = platform::platform().filePreview().isVisible();
+    return state;
+}
+
+void ShelfView::perform(ShelfKeys::Action action)
+{
+    using Action = ShelfKeys::Action;
+    switch (action) {
+    case Action::airDrop:
+        clickStrip(StripAction::AirDrop);
+        break;
+    case Action::copy:
+        clickStrip(StripAction::Copy);
+        break;
+    case Action::zip:
+        clickStrip(StripAction::Zip);
+        break;
+    case Action::quickLook:
+        toggleQuickLook();
+        break;
+    case Action::removeSelection:
+        removeSelectionRequested();
+        break;
+    case Action::selectAll:
+        m_cells->selectAll();
+        break;
+    case Action::copyFiles:
+        copyToPasteboard(false);
+        break;
+    case Action::cutFiles:
+        copyToPasteboard(true);
+        break;
+    default:
+        break;
+    }
 }
 
 void ShelfView::setShareAvailable(bool available)

@@ -3,6 +3,7 @@
 #include "notch/NotchShape.h"
 #include "platform/Pasteboard.h"
 #include "shelf/ShelfConvert.h"
+#include "shelf/ShelfKeys.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ShelfStore.h"
 #include "support/Animation.h"
@@ -122,6 +123,11 @@ public:
 
     /// Clicks a strip button when it shows; false when it is hidden.
     bool clickStrip(StripAction action);
+    /// What the key table reads of the open panel.
+    ShelfKeys::State keyState() const;
+    /// A key's action on the panel: the strip's buttons, the preview, removal,
+    /// selecting all, copy and cut. The rest is the controller's.
+    void perform(ShelfKeys::Action action);
 
     std::optional<QList<QUrl>> pendingConvertURLs;
     std::optional<QSet<QUuid>> pendingRemoval;
