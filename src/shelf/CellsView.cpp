@@ -125,21 +125,38 @@ QColor CellsView::cardBehind()
     return QColor::fromRgbF(0.725f, 0.725f, 0.769f, 0.55f);
 }
 
-void CellsView::update(const QList<ShelfItem>& items)
+void CellsView::setItems(const QList<ShelfItem>& items)
 {
     m_items = items;
-    QSet<QUuid> present;
+    select(rules().kept({selection, anchorIndex}));
+}
+
+ShelfSelection CellsView::rules() const
+{
+    QList<QUuid> cards;
     for (const ShelfItem& item : m_items)
-        present.insert(item.id);
-    selection.intersect(present);
+        cards.append(item.id);
+    return ShelfSelection(cards);
+}
+
+void CellsView::select(const ShelfSelection::State& next)
+{
+    selection = next.ids;
+    anchorIndex = next.anchor;
+    QWidget::update();
+}
+
+void CellsView::setCutIDs(const QSet<QUuid>& ids)
+{
+    if (ids == m_cutIDs)
+        return;
+    m_cutIDs = ids;
     QWidget::update();
 }
 
 void CellsView::selectAll()
 {
-    for (const ShelfItem& item : std::as_const(m_items))
-        selection.insert(item.id);
-    QWidget::update();
+    select(rules().all({selection, anchorIndex}));
 }
 
 QList<ShelfItem> CellsView::targetItems() const
@@ -199,36 +216,13 @@ void CellsView::press(const QPointF& p, Qt::KeyboardModifiers modifiers, int cli
     if (!hit) {
         m_pressedItem.reset();
         m_marqueeOrigin = p;
-        selection.clear();
-        anchorIndex.reset();
-        QWidget::update();
+        select(ShelfSelection::pressedBeside());
         return;
     }
     m_pressedItem = hit->item;
-    const QUuid id = hit->item.id;
-    if (clickCount >= 2) {
-        selection = {id};
-        QWidget::update();
-        if (onOpenItems)
-            onOpenItems({hit->item});
-        return;
-    }
-    if (modifiers.testFlag(Qt::ShiftModifier) && anchorIndex) {
-        // An anchor left past the end by a shorter list counts as the last card.
-        const int anchor = std::min(*anchorIndex, int(m_items.size()) - 1);
-        selection.clear();
-        for (int i = std::min(anchor, hit->index); i <= std::max(anchor, hit->index); ++i)
-            selection.insert(m_items[i].id);
-    } else if (modifiers.testFlag(Qt::ControlModifier)) {
-        if (!selection.remove(id))
-            selection.insert(id);
-        anchorIndex = hit->index;
-    } else {
-        if (!selection.contains(id))
-            selection = {id};
-        anchorIndex = hit->index;
-    }
-    QWidget::update();
+    select(rules().pressed({selection, anchorIndex}, hit->index, modifiers, clickCount));
+    if (clickCount >= 2 && onOpenItems)
+        onOpenItems({hit->item});
 }
 
 void CellsView::dragTo(const QPointF& p)
@@ -254,12 +248,7 @@ QScrollArea* CellsView::scrollArea() const
 void CellsView::stretchBand(const QPointF& p)
 {
     marqueeRect = QRectF(*m_marqueeOrigin, p).normalized();
-    selection.clear();
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (CardGeometry::cell(i).adjusted(-4, -2, 4, 2).intersects(*marqueeRect))
-            selection.insert(m_items[i].id);
-    }
-    QWidget::update();
+    select(rules().banded({selection, anchorIndex}, *marqueeRect));
 }
 
 void CellsView::autoscrollStep()
@@ -288,11 +277,8 @@ void CellsView::autoscrollStep()
 
 void CellsView::release(Qt::KeyboardModifiers modifiers, int clickCount)
 {
-    if (!isDraggingOut && m_pressedItem && clickCount == 1 &&
-        !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier))) {
-        selection = {m_pressedItem->id};
-        QWidget::update();
-    }
+    if (!isDraggingOut && m_pressedItem)
+        select(ShelfSelection::released({selection, anchorIndex}, m_pressedItem->id, modifiers, clickCount));
     m_pressedItem.reset();
     m_marqueeOrigin.reset();
     m_autoscroll.cancel();
@@ -306,10 +292,7 @@ void CellsView::release(Qt::KeyboardModifiers modifiers, int clickCount)
 
 void CellsView::beginDragOut()
 {
-    if (!selection.contains(m_pressedItem->id)) {
-        selection = {m_pressedItem->id};
-        QWidget::update();
-    }
+    select(ShelfSelection::draggedOut({selection, anchorIndex}, m_pressedItem->id));
     QList<ShelfItem> dragged;
     QRectF cards;
     for (int i = 0; i < m_items.size(); ++i) {
@@ -450,11 +433,7 @@ QMenu* CellsView::menuFor(const QPointF& point)
         menu->addAction(QStringLiteral("Clear All"), this, [this] { menuClearAll(); });
         return menu;
     }
-    if (!selection.contains(hit->item.id)) {
-        selection = {hit->item.id};
-        anchorIndex = hit->index;
-        QWidget::update();
-    }
+    select(rules().menuOn({selection, anchorIndex}, hit->index));
     menu->addAction(QStringLiteral("Open"), this, [this] { menuOpen(); });
     menu->addAction(QStringLiteral("Reveal in File Manager"), this, [this] { menuReveal(); });
     menu->addAction(QStringLiteral("Copy Path"), this, [this] { menuCopyPath(); });
@@ -613,7 +592,7 @@ void CellsView::paintEvent(QPaintEvent* event)
             painter.strokePath(highlight, QPen(DS::accent(), 1));
         }
         const QRectF card = CardGeometry::card(i);
-        drawFileCard(painter, item, card, cutIDs.contains(item.id));
+        drawFileCard(painter, item, card, m_cutIDs.contains(item.id));
         if (hoveredItemID == item.id)
             drawRemoveCross(painter, CardGeometry::removeCross(card));
         painter.setFont(labelFont);

@@ -2,6 +2,7 @@
 
 #include "platform/MainQueue.h"
 #include "shelf/ShelfConvert.h"
+#include "shelf/ShelfSelection.h"
 #include "shelf/ShelfStore.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ public:
     explicit CellsView(const QList<ShelfItem>& items, QWidget* parent = nullptr);
     ~CellsView() override;
 
-    void update(const QList<ShelfItem>& items);
+    void setItems(const QList<ShelfItem>& items);
     const QList<ShelfItem>& items() const { return m_items; }
 
     struct Hit {
@@ -72,11 +73,14 @@ public:
     /// again after it failed) and answers none for now.
     std::optional<QImage> thumbnail(const QUrl& url);
 
+    /// The selected cards' items and the anchor, as `ShelfSelection` rules them.
     QSet<QUuid> selection;
     std::optional<int> anchorIndex;
     std::optional<QUuid> hoveredItemID;
-    QSet<QUuid> cutIDs;
     QSet<QUuid> pulsedIDs;
+    /// The items on the clipboard as cut: their cards are drawn faded.
+    const QSet<QUuid>& cutIDs() const { return m_cutIDs; }
+    void setCutIDs(const QSet<QUuid>& ids);
     std::optional<QRectF> marqueeRect;
 
     bool isDraggingOut = false;
@@ -117,6 +121,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    /// The selection's rules for the cards now.
+    ShelfSelection rules() const;
+    void select(const ShelfSelection::State& next);
     void drawCard(QPainter& painter, const ShelfItem& item, const QRectF& card);
     void drawThumbnail(QPainter& painter, const QImage& image, const QRectF& card);
     void drawGroupBubble(QPainter& painter, int count, const QRectF& card);
@@ -140,6 +147,7 @@ private:
     platform::WorkItem m_autoscroll;
 
     QList<ShelfItem> m_items;
+    QSet<QUuid> m_cutIDs;
     QSet<QUrl> m_failedThumbnails;
     QHash<QUrl, int> m_thumbnailRequests;
     platform::WorkItem m_pulseClear;

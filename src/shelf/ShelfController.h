@@ -8,20 +8,22 @@
 #include "platform/MainQueue.h"
 #include "shelf/ShelfCatcher.h"
 #include "shelf/ShelfConvert.h"
+#include "shelf/ShelfCutPaste.h"
+#include "shelf/ShelfDragSession.h"
 #include "shelf/ShelfKeys.h"
+#include "shelf/ShelfPanels.h"
 #include "shelf/ShelfStore.h"
 #include "shelf/ShelfView.h"
+#include "support/Lifetime.h"
 
 #include <QList>
 #include <QMetaObject>
-#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace quillon {
@@ -33,9 +35,11 @@ class NotchStage;
 /// the notch when a file drag comes near and closes when it goes away.
 ///
 /// Three panels: the drop target over a physical notch (none on a screen
-/// without one), the chip panel at level 26 and the shelf panel at level 27.
-/// Frames are y up. Everything runs on the main thread; work that monitors,
-/// catchers and drags start is posted to the main queue.
+/// without one) and the chip panel at level 26 (both `ShelfPanels`), and the
+/// shelf panel at level 27. When a drag opens or closes the shelf is
+/// `ShelfDragSession`'s to say, cut and paste are `ShelfCutPaste`'s. Frames
+/// are y up. Everything runs on the main thread; work that monitors, catchers
+/// and drags start is posted to the main queue.
 class ShelfController {
 public:
     ShelfController(ShelfStore& store, DragWatcher& drags, NotchStage& stage);
@@ -81,65 +85,51 @@ public:
 
     // What is on screen, for the tests and the delegate.
     ShelfStore& store() { return m_store; }
-    bool isOpen() const { return m_shelfView != nullptr; }
+    bool isOpen() const { return view() != nullptr; }
     bool isCollapsing() const { return m_isCollapsing; }
-    bool cueShowing() const { return m_cueShowing; }
-    bool chipYielding() const { return m_chipYielding; }
-    bool fileDragActive() const { return m_fileDragActive; }
-    ShelfView* view() const { return m_shelfView; }
-    ShelfCatcher* chipPanel() const { return m_chipPanel; }
-    NotchBarView* chipBar() const { return m_chipBar; }
-    ShelfCatcher* dropTarget() const { return m_targetPanel; }
-    QRectF shelfPanelFrame() const { return m_shelfFrame; }
-    QRectF chipFrame() const { return m_chipFrame; }
-    QRectF dropTargetFrame() const { return m_targetFrame; }
-    const QSet<QUuid>& cutItemIDs() const { return m_cutItemIDs; }
+    bool cueShowing() const { return m_panels.cueShowing(); }
+    bool chipYielding() const { return m_panels.chipYielding(); }
+    bool fileDragActive() const { return m_session.fileDragActive(); }
+    ShelfView* view() const { return m_panels.shelf(); }
+    ShelfCatcher* chipPanel() const { return m_panels.chipPanel(); }
+    NotchBarView* chipBar() const { return m_panels.chipBar(); }
+    ShelfCatcher* dropTarget() const { return m_panels.dropTarget(); }
+    QRectF shelfPanelFrame() const { return m_panels.shelfFrame(); }
+    QRectF chipFrame() const { return m_panels.chipFrame(); }
+    QRectF dropTargetFrame() const { return m_panels.dropTargetFrame(); }
+    const QSet<QUuid>& cutItemIDs() const { return m_cutPaste.cutItemIDs(); }
     bool keysArmed() const { return m_letterKeys.isArmed(); }
-    bool pasteWatched() const { return m_pasteMonitor.has_value(); }
+    bool pasteWatched() const { return m_cutPaste.pasteWatched(); }
     /// The key table's view of the shelf now.
     ShelfKeys::State keyState() const;
 
-    static constexpr double reach = 44;
-    static constexpr double leaveMargin = 20;
-    static constexpr double gapExitDelay = 0.08;
     static constexpr double hapticInterval = 0.3;
     static constexpr double removalDelay = 3.0;
     static constexpr double pulseDelay = 0.35;
 
 private:
-    template <typename F> void post(F fn);
-    template <typename F> platform::WorkItem after(double seconds, F fn);
-    /// `fn` as a callback that does nothing once the controller is gone: the
-    /// panels it is handed to are deleted later than it.
-    template <typename F> auto guarded(F fn);
+    template <typename F> void post(F fn) { m_lifetime.post(std::move(fn)); }
+    template <typename F> platform::WorkItem after(double seconds, F fn)
+    {
+        return m_lifetime.after(seconds, std::move(fn));
+    }
 
     bool handleKey(const TransientKeyTap::KeyEvent& event);
     void perform(ShelfKeys::Action action);
-    void armKeys();
-    void disarmKeys();
+    /// While the shelf is open: its keys, a click outside it and the
+    /// pointer's moves.
+    void setWatching(bool on);
 
-    void openIfPointerIsNear();
-    void closeIfDragWentAway();
+    /// A new drag began: a file drag shows the cue, or the zones of the open shelf.
+    void dragBegan();
+    void follow(ShelfDragSession::Decision decision);
     /// A drag-out of the cards runs or ended less than 0.3 s ago.
     bool ownDragOutBusy() const;
-    void showCue();
-    void drawChip();
-    void retractChip();
-    void syncNotchClaim();
-    void setNotchYielded(bool yielded);
-    void presentBridge(const NotchContent& content, double drop, const QRectF& notch, bool outline);
-    void makeChipPanel();
-    void buildDropTarget();
-    void dropDropTarget();
-    void setDropTargetFrame(const QRectF& frame);
+    void wirePanels();
     void teardownShelf();
-    void teardownChip();
     void haptic();
     void columnHover(bool hovering);
-    void installMoveMonitor();
-    void removeMoveMonitor();
-    void installOutsideClickMonitor();
-    void removeOutsideClickMonitor();
+    void clickedOutside();
     void pointerMoved();
     void pointerReturned();
     void pointerExited();
@@ -150,11 +140,6 @@ private:
     void convert(const QList<QUrl>& urls, ShelfConvert::Format format);
     void dragOutAccepted(const QSet<QUuid>& ids);
     void viewAdded(const QList<QUrl>& urls);
-    void cutStaged(const QSet<QUuid>& ids, int changeCount);
-    void pastePerformed();
-    void removeMovedAway(const QSet<QUuid>& ids);
-    void cancelCut();
-    void removePasteMonitor();
     /// The rest of the chord once the selection is known.
     bool selectionArrived(const QList<QUrl>& urls);
     int totalFiles() const;
@@ -164,23 +149,10 @@ private:
     DragWatcher& m_drags;
     NotchStage& m_stage;
 
-    QPointer<ShelfCatcher> m_targetPanel;
-    QPointer<ShelfView> m_shelfView;
-    QPointer<ShelfCatcher> m_chipPanel;
-    QPointer<NotchBarView> m_chipBar;
-    bool m_chipTranslucent = true;
-    QRectF m_targetFrame;
-    QRectF m_shelfFrame;
-    QRectF m_chipFrame;
-    /// What the chip shows now, so an unchanged chip is not drawn again.
-    struct Presented {
-        NotchSource source;
-        int files;
-        bool operator==(const Presented&) const = default;
-    };
-    std::optional<Presented> m_presented;
+    ShelfPanels m_panels;
+    ShelfCutPaste m_cutPaste;
+    ShelfDragSession m_session;
 
-    bool m_cueShowing = false;
     std::optional<int> m_displaysToken;
     QMetaObject::Connection m_notchConnection;
     /// Letters, Space, Backspace and Escape alone or with Shift; A, C and X
@@ -189,22 +161,14 @@ private:
     TransientKeyTap m_commandKeys;
     bool m_enabled = false;
     QList<ShelfConvert::Format> m_currentDragConvertOptions;
-    int m_lastDragChange = 0;
-    QRectF m_lastBridgeFrame;
-    bool m_fileDragActive = false;
-    bool m_openedForThisDrag = false;
     bool m_isCollapsing = false;
-    bool m_chipYielding = false;
-    QSet<QUuid> m_cutItemIDs;
-    int m_cutChangeCount = 0;
-    std::optional<int> m_pasteMonitor;
     platform::WorkItem m_collapseWork;
     std::optional<int> m_outsideClickMonitor;
     std::optional<int> m_moveMonitor;
-    std::optional<int> m_shareToken;
-    bool m_awaitingGapExit = false;
     double m_lastHaptic = -1e9;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    /// The view is deleted later than the controller: its callbacks, and
+    /// work posted or timed, check this.
+    Lifetime m_lifetime;
 };
 
 } // namespace quillon

@@ -50,4 +50,15 @@ Decision decide(int code, platform::EventFlags flags, const State& state, double
     }
 }
 
+platform::KeyGrab letterGrab()
+{
+    return {{1, 8, 6, 49, 51, 53}, {0, platform::KeyFlags::shift}};
+}
+
+platform::KeyGrab commandGrab()
+{
+    using namespace platform::KeyFlags;
+    return {{0, 8, 7}, {command, command | shift}};
+}
+
 } // namespace quillon::ShelfKeys

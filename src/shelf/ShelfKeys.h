@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyFlags.h"
+#include "platform/KeyInterceptor.h"
 
 namespace quillon {
 
@@ -49,6 +50,12 @@ inline constexpr double dragOutQuiet = 0.3;
 
 /// A press of `code` with `flags` held, at uptime `now`.
 Decision decide(int code, platform::EventFlags flags, const State& state, double now);
+
+/// The keys the table takes alone or with Shift: S, C, Z, Space, Backspace
+/// and Escape.
+platform::KeyGrab letterGrab();
+/// A, C and X with Ctrl, with or without Shift.
+platform::KeyGrab commandGrab();
 
 } // namespace ShelfKeys
 

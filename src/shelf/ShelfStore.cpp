@@ -422,6 +422,13 @@ ShelfStore::AddResult ShelfStore::add(const QList<QUrl>& urls)
     return result;
 }
 
+void ShelfStore::reload()
+{
+    load();
+    if (onChange)
+        onChange();
+}
+
 void ShelfStore::remove(const QSet<QUuid>& ids)
 {
     if (ids.isEmpty())

@@ -54,6 +54,9 @@ public:
     /// entry that is not an item stays where it is (logged once), and a shelf
     /// folder that is a link or not a folder is left alone.
     void load();
+    /// Loads again and reports the change: for files that left the item
+    /// folders behind the store's back.
+    void reload();
     /// Stashes the offered files that are not on the shelf yet as one item.
     AddResult add(const QList<QUrl>& urls);
     /// Deletes these items.

@@ -18,8 +18,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
 
@@ -32,6 +32,11 @@ QRect toWidget(const QRectF& frame, double height)
 {
     return QRectF(frame.x(), height - frame.y() - frame.height(), frame.width(), frame.height())
         .toAlignedRect();
+}
+
+bool shows(const HoverButton* button)
+{
+    return button && !button->isHidden();
 }
 
 int totalFiles(const QList<ShelfItem>& items)
@@ -366,9 +371,9 @@ void ShelfView::setSize(const QSizeF& size)
     frameTick();
 }
 
-void ShelfView::update(const QList<ShelfItem>& items)
+void ShelfView::setItems(const QList<ShelfItem>& items)
 {
-    m_cells->update(items);
+    m_cells->setItems(items);
     m_strip->setZipAvailable(totalFiles(items) > 1);
     disarmRemoval();
     if (onSizeChanged)
@@ -482,10 +487,7 @@ void ShelfView::copyToPasteboard(bool cut)
     pasteboard.writeFileURLs(urls, cut);
     m_strip->flashCopyConfirm();
     const QSet<QUuid> cutSet = cut ? ids : QSet<QUuid>();
-    if (cutSet != m_cells->cutIDs) {
-        m_cells->cutIDs = cutSet;
-        m_cells->QWidget::update();
-    }
+    m_cells->setCutIDs(cutSet);
     if (onCutStaged)
         onCutStaged(cutSet, pasteboard.changeCount());
 }
@@ -552,6 +554,52 @@ bool ShelfView::clickStrip(StripAction action)
     return true;
 }
 
+ShelfKeys::State ShelfView::keyState() const
+{
+    ShelfKeys::State state;
+    state.open = true;
+    state.draggingOut = m_cells->isDraggingOut;
+    state.dragOutEndedAt = m_cells->dragOutEndedAt;
+    state.airDropVisible = shows(m_strip->airDropButton());
+    state.copyVisible = shows(m_strip->copyButton());
+    state.zipVisible = shows(m_strip->zipButton());
+    state.previewVisible = platform::platform().filePreview().isVisible();
+    return state;
+}
+
+void ShelfView::perform(ShelfKeys::Action action)
+{
+    using Action = ShelfKeys::Action;
+    switch (action) {
+    case Action::airDrop:
+        clickStrip(StripAction::AirDrop);
+        break;
+    case Action::copy:
+        clickStrip(StripAction::Copy);
+        break;
+    case Action::zip:
+        clickStrip(StripAction::Zip);
+        break;
+    case Action::quickLook:
+        toggleQuickLook();
+        break;
+    case Action::removeSelection:
+        removeSelectionRequested();
+        break;
+    case Action::selectAll:
+        m_cells->selectAll();
+        break;
+    case Action::copyFiles:
+        copyToPasteboard(false);
+        break;
+    case Action::cutFiles:
+        copyToPasteboard(true);
+        break;
+    default:
+        break;
+    }
+}
+
 void ShelfView::setShareAvailable(bool available)
 {
     if (available == m_shareAvailable)
@@ -561,32 +609,55 @@ void ShelfView::setShareAvailable(bool available)
     updateRightSide();
 }
 
-double ShelfView::rightSideWidth() const
+void ShelfView::setDragState(const DragState& state)
+{
+    m_dragState = state;
+    m_dropPlate->setVisible(state.externalDragActive);
+    updateRightSide();
+}
+
+void ShelfView::setConvertEnabled(bool enabled)
+{
+    if (enabled == m_convertEnabled)
+        return;
+    m_convertEnabled = enabled;
+    updateRightSide();
+}
+
+bool ShelfView::isDraggingOut() const
+{
+    return m_cells->isDraggingOut;
+}
+
+double ShelfView::dragOutEndedAt() const
+{
+    return m_cells->dragOutEndedAt;
+}
+
+ShelfLayout::SideState ShelfView::sideState() const
 {
     ShelfLayout::SideState side;
-    side.externalDragActive = externalDragActive;
+    side.externalDragActive = m_dragState.externalDragActive;
     side.draggingOut = m_cells->isDraggingOut;
     side.pendingConvert = pendingConvertURLs.has_value();
-    side.hasDragOptions = !dragConvertOptions.isEmpty();
-    side.convertEnabled = convertEnabled;
+    side.hasDragOptions = !m_dragState.convertOptions.isEmpty();
+    side.convertEnabled = m_convertEnabled;
     side.shareAvailable = m_shareAvailable;
     side.stripHasLeftColumn = !m_strip->leftColumnButtons().isEmpty();
-    return ShelfLayout::rightSideWidth(m_size.width(), side);
+    return side;
+}
+
+double ShelfView::rightSideWidth() const
+{
+    return ShelfLayout::rightSideWidth(m_size.width(), sideState());
 }
 
 void ShelfView::updateRightSide()
 {
     if (m_cells->isDraggingOut)
-        dragConvertOptions =
-            convertEnabled ? ShelfConvert::options(m_cells->draggingURLs) : QList<ShelfConvert::Format>();
-    ShelfLayout::SideState side;
-    side.externalDragActive = externalDragActive;
-    side.draggingOut = m_cells->isDraggingOut;
-    side.pendingConvert = pendingConvertURLs.has_value();
-    side.hasDragOptions = !dragConvertOptions.isEmpty();
-    side.convertEnabled = convertEnabled;
-    side.shareAvailable = m_shareAvailable;
-    const ShelfLayout::Face face = ShelfLayout::faceOf(side);
+        m_dragState.convertOptions =
+            m_convertEnabled ? ShelfConvert::options(m_cells->draggingURLs) : QList<ShelfConvert::Format>();
+    const ShelfLayout::Face face = ShelfLayout::faceOf(sideState());
     m_zoneModeActive = face.zoneMode;
     const double now = Animator::now();
     fadeTo(m_stripFade, face.strip, now);
@@ -616,13 +687,7 @@ void ShelfView::layoutBody()
     ShelfLayout::Input input;
     input.size = m_size;
     input.notchHeight = m_notchHeight;
-    input.side.externalDragActive = externalDragActive;
-    input.side.draggingOut = m_cells->isDraggingOut;
-    input.side.pendingConvert = pendingConvertURLs.has_value();
-    input.side.hasDragOptions = !dragConvertOptions.isEmpty();
-    input.side.convertEnabled = convertEnabled;
-    input.side.shareAvailable = m_shareAvailable;
-    input.side.stripHasLeftColumn = !m_strip->leftColumnButtons().isEmpty();
+    input.side = sideState();
     input.captionVisible = !m_confirmCaption->isHidden();
     m_confirmCaption->adjustSize();
     input.captionSize = m_confirmCaption->size();

@@ -3,6 +3,7 @@
 #include "notch/NotchShape.h"
 #include "platform/Pasteboard.h"
 #include "shelf/ShelfConvert.h"
+#include "shelf/ShelfKeys.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ShelfStore.h"
 #include "support/Animation.h"
@@ -58,8 +59,27 @@ public:
     /// again first drops it.
     void animateOut(std::function<void()> completion);
     void setSize(const QSizeF& size);
-    void update(const QList<ShelfItem>& items);
-    void updateRightSide();
+    void setItems(const QList<ShelfItem>& items);
+
+    /// A drag of files from elsewhere, as the controller sees it.
+    struct DragState {
+        /// While it runs the drop zones and the plate show instead of the
+        /// strip and the cards.
+        bool externalDragActive = false;
+        /// What the dragged files convert to. While the cards' own drag-out
+        /// runs, the panel puts the dragged cards' formats here instead.
+        QList<ShelfConvert::Format> convertOptions;
+        bool operator==(const DragState&) const = default;
+    };
+    /// Shows or hides the zones and the plate for `state`.
+    void setDragState(const DragState& state);
+    const DragState& dragState() const { return m_dragState; }
+    /// Off, no conversion is offered while dragging.
+    void setConvertEnabled(bool enabled);
+    /// The cards' own drag-out runs, and when the last one ended (uptime).
+    bool isDraggingOut() const;
+    double dragOutEndedAt() const;
+
     void layoutBody();
     double rightSideWidth() const;
     /// Whether a share service can send files: lays out the send button and zone.
@@ -103,10 +123,12 @@ public:
 
     /// Clicks a strip button when it shows; false when it is hidden.
     bool clickStrip(StripAction action);
+    /// What the key table reads of the open panel.
+    ShelfKeys::State keyState() const;
+    /// A key's action on the panel: the strip's buttons, the preview, removal,
+    /// selecting all, copy and cut. The rest is the controller's.
+    void perform(ShelfKeys::Action action);
 
-    bool externalDragActive = false;
-    bool convertEnabled = true;
-    QList<ShelfConvert::Format> dragConvertOptions;
     std::optional<QList<QUrl>> pendingConvertURLs;
     std::optional<QSet<QUuid>> pendingRemoval;
 
@@ -154,6 +176,10 @@ private:
         AnimatedValue alpha;
     };
     void frameTick();
+    /// Fades the right side to what the drag state, the drag-out and a
+    /// waiting conversion call for.
+    void updateRightSide();
+    ShelfLayout::SideState sideState() const;
     void applyOpacities(double now);
     void fadeTo(Fade& fade, double target, double now);
     QList<QUrl> allURLs() const;
@@ -180,6 +206,8 @@ private:
     DropPlateView* m_dropPlate;
     QLabel* m_confirmCaption;
 
+    DragState m_dragState;
+    bool m_convertEnabled = true;
     bool m_zoneModeActive = false;
     bool m_shareAvailable = false;
     bool m_opaqueWindow = false;

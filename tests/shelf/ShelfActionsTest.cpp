@@ -67,7 +67,7 @@ TEST_F(ShelfCardsInput, ClicksSelectWithCtrlTogglingAndShiftSpanningFromTheAncho
     cells.release({}, 1);
     EXPECT_EQ(cells.selection, ids({1}));
     // An anchor past a shortened list counts as its last card.
-    cells.update(items.mid(0, 3));
+    cells.setItems(items.mid(0, 3));
     cells.anchorIndex = 4;
     click(0, Qt::ShiftModifier);
     EXPECT_EQ(cells.selection, ids({0, 1, 2}));
@@ -355,9 +355,7 @@ TEST_F(ShelfDropHandling, DropsGoWhereTheHighlightShowed)
     view.onAdd = [&](const QList<QUrl>&) { calls.push_back("add"); };
     view.onAirDrop = [&](const QList<QUrl>&) { calls.push_back("send"); };
     const QList<QUrl> images{QUrl::fromLocalFile("/x/a.png"), QUrl::fromLocalFile("/x/b.png")};
-    view.externalDragActive = true;
-    view.dragConvertOptions = ShelfConvert::options(images);
-    view.updateRightSide();
+    view.setDragState({true, ShelfConvert::options(images)});
     view.dropPlate().show();
     view.layoutBody();
     const QPointF overZone = QRectF(view.zone().geometry()).center();
@@ -453,9 +451,7 @@ TEST_F(ShelfDropHandling, EachDragEndsAsTheTableSays)
     for (const Row& row : rows) {
         ShelfView panel({itemOf({"/a.txt"}), itemOf({"/b.txt"})}, QSizeF(400, 120), 120, 24);
         panel.setShareAvailable(true);
-        panel.externalDragActive = true;
-        panel.dragConvertOptions = ShelfConvert::options(images);
-        panel.updateRightSide();
+        panel.setDragState({true, ShelfConvert::options(images)});
         panel.dropPlate().setVisible(row.plateShown);
         panel.layoutBody();
         const auto at = [&](Where where) {
@@ -510,11 +506,9 @@ TEST_F(ShelfDropHandling, EachDragEndsAsTheTableSays)
 
 TEST_F(ShelfDropHandling, LeavingClearsEveryHighlightAndCancellingTheFormatsRestoresTheStrip)
 {
-    view.update({itemOf({"/a.txt"})});
+    view.setItems({itemOf({"/a.txt"})});
     const QList<QUrl> images{QUrl::fromLocalFile("/x/a.png")};
-    view.externalDragActive = true;
-    view.dragConvertOptions = ShelfConvert::options(images);
-    view.updateRightSide();
+    view.setDragState({true, ShelfConvert::options(images)});
     view.dropPlate().show();
     view.layoutBody();
     auto& region = static_cast<DropRegionView&>(view.body());
@@ -530,9 +524,7 @@ TEST_F(ShelfDropHandling, LeavingClearsEveryHighlightAndCancellingTheFormatsRest
     view.onConvert = [&](const QList<QUrl>&, ShelfConvert::Format) { ++conversions; };
     view.handleDrop(images, QRectF(view.convertZone().geometry()).center(), false);
     ASSERT_TRUE(view.pendingConvertURLs);
-    view.externalDragActive = false;
-    view.dragConvertOptions.clear();
-    view.updateRightSide();
+    view.setDragState({});
     view.convertZone().onCancel();
     EXPECT_FALSE(view.pendingConvertURLs);
     EXPECT_TRUE(view.convertZone().buttons().isEmpty());
@@ -580,7 +572,7 @@ TEST_F(ShelfPanelActions, RemovingTwoOrMoreFilesAsksOnceMoreUntilThreeSecondsPas
 
     // New items cancel a waiting question.
     view.removeSelectionRequested();
-    view.update({itemOf({"/c", "/d"})});
+    view.setItems({itemOf({"/c", "/d"})});
     EXPECT_FALSE(view.pendingRemoval);
     EXPECT_TRUE(view.confirmCaption().isHidden());
 }
@@ -596,7 +588,7 @@ TEST_F(ShelfPanelActions, CopyAndCutPutTheFilesOnTheClipboardWithTheirMarks)
     ASSERT_EQ(staged.size(), 1u);
     EXPECT_EQ(staged.back().first.size(), 2);
     EXPECT_EQ(staged.back().second, board.count);
-    EXPECT_EQ(view.cells().cutIDs.size(), 2);
+    EXPECT_EQ(view.cells().cutIDs().size(), 2);
     const std::vector<platform::PasteboardItem> cut{{"text/uri-list", a + "\r\n" + b + "\r\n"},
                                                     {"x-special/gnome-copied-files", "cut\n" + a + "\n" + b},
                                                     {"application/x-kde-cutselection", "1"}};
@@ -607,12 +599,12 @@ TEST_F(ShelfPanelActions, CopyAndCutPutTheFilesOnTheClipboardWithTheirMarks)
     view.strip().copyButton()->click();
     ASSERT_EQ(staged.size(), 2u);
     EXPECT_TRUE(staged.back().first.isEmpty());
-    EXPECT_TRUE(view.cells().cutIDs.isEmpty());
+    EXPECT_TRUE(view.cells().cutIDs().isEmpty());
     ASSERT_EQ(board.others.size(), 2u);
     EXPECT_EQ(board.others[1].value, "copy\n" + b);
 
     // Nothing to copy: no write.
-    view.update({});
+    view.setItems({});
     const int writes = board.writes;
     view.copyToPasteboard(false);
     EXPECT_EQ(board.writes, writes);
@@ -645,7 +637,7 @@ TEST_F(ShelfPanelActions, LeavingDropsTheQuestionAndIsReportedUnlessSomethingHol
 
 TEST_F(ShelfPanelActions, WithNothingToActOnNothingHappens)
 {
-    view.update({});
+    view.setItems({});
     int removals = 0, staged = 0, conversions = 0;
     std::vector<QList<QUrl>> sent;
     view.onRemove = [&](const QSet<QUuid>&) { ++removals; };
@@ -674,7 +666,7 @@ TEST_F(ShelfPanelActions, PreviewShowsTheTargetsFilesThatAreLeftAndASecondPressC
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    view.update({itemOf({a}), itemOf({gone, b})});
+    view.setItems({itemOf({a}), itemOf({gone, b})});
     auto& preview = fake.filePreviewImpl;
 
     view.toggleQuickLook(); // no selection: every card
@@ -694,7 +686,7 @@ TEST_F(ShelfPanelActions, PreviewShowsTheTargetsFilesThatAreLeftAndASecondPressC
 
     // Only vanished files: no window.
     preview.hide();
-    view.update({itemOf({gone})});
+    view.setItems({itemOf({gone})});
     view.toggleQuickLook();
     EXPECT_EQ(preview.shown.size(), 2u);
     EXPECT_FALSE(preview.visible);
@@ -709,7 +701,7 @@ TEST_F(ShelfPanelActions, TheChildrenReachThePanelsActionsAndCallbacks)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     const QList<ShelfItem> items{itemOf({a, gone}), itemOf({b})};
-    view.update(items);
+    view.setItems(items);
     std::vector<QString> calls;
     view.onConvert = [&](const QList<QUrl>& urls, ShelfConvert::Format f) {
         calls.push_back("convert " + ShelfConvert::rawValue(f) + " " + QString::number(urls.size()));

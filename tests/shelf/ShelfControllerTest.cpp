@@ -231,7 +231,7 @@ TEST_F(ShelfControllerTest, DragsAreIgnoredWhileTheCardsDragOutAndJustAfter)
     startFileDrag();
     dragTo({200, 200});
     EXPECT_FALSE(controller->fileDragActive());
-    EXPECT_FALSE(controller->view()->externalDragActive);
+    EXPECT_FALSE(controller->view()->dragState().externalDragActive);
     cells.isDraggingOut = false;
     cells.dragOutEndedAt = fake.queue.uptime() - 0.2;
     startFileDrag();
@@ -241,7 +241,7 @@ TEST_F(ShelfControllerTest, DragsAreIgnoredWhileTheCardsDragOutAndJustAfter)
     startFileDrag();
     dragTo({200, 200});
     EXPECT_TRUE(controller->fileDragActive());
-    EXPECT_TRUE(controller->view()->externalDragActive) << "the open shelf shows the drop zones";
+    EXPECT_TRUE(controller->view()->dragState().externalDragActive) << "the open shelf shows the drop zones";
     EXPECT_FALSE(controller->view()->dropPlate().isHidden());
 }
 
@@ -671,7 +671,7 @@ TEST_F(ShelfControllerTest, APasteRemovesOnlyItemsWhoseFilesHaveAllLeft)
             QFile::remove(first.urls[i].toLocalFile());
         fake.keyEventsImpl.send({platform::KeyEvent::Type::keyDown, 9, command, false});
         EXPECT_FALSE(controller->pasteWatched());
-        EXPECT_TRUE(view.cells().cutIDs.isEmpty());
+        EXPECT_TRUE(view.cells().cutIDs().isEmpty());
         fake.queue.advance(2.9);
         EXPECT_EQ(store.items().size(), 2);
         fake.queue.advance(0.2);

@@ -104,7 +104,7 @@ TEST_F(CellsViewTest, UpdateDropsAVanishedSelection)
     const ShelfItem a = itemOf({"/a"}), b = itemOf({"/b"});
     CellsView cells({a, b});
     cells.selection = {a.id, b.id};
-    cells.update({b});
+    cells.setItems({b});
     EXPECT_EQ(cells.selection, QSet<QUuid>{b.id});
 }
 
@@ -113,7 +113,7 @@ TEST_F(CellsViewTest, RendersTheBandTheBubbleAndACutCardFaded)
     const ShelfItem plain = itemOf({"/tmp/none/README"});
     const ShelfItem three = itemOf({"/x/1.txt", "/x/2.txt", "/x/3.txt"});
     CellsView cells({plain, three, plain});
-    cells.cutIDs = {};
+    cells.setCutIDs({});
     cells.resize(300, 96);
     QImage image = render(cells);
     // The band of the card without extension is the grey type colour with white text.
@@ -134,7 +134,7 @@ TEST_F(CellsViewTest, RendersTheBandTheBubbleAndACutCardFaded)
     // A cut card is the same card at 45 %.
     const QPoint inside = CardGeometry::card(2).center().toPoint();
     const int opaqueAlpha = qAlpha(image.pixel(inside));
-    cells.cutIDs = {plain.id};
+    cells.setCutIDs({plain.id});
     image = render(cells);
     EXPECT_NEAR(qAlpha(image.pixel(inside)), opaqueAlpha * 0.45, 3);
     EXPECT_NEAR(qAlpha(image.pixel(CardGeometry::card(0).center().toPoint())), opaqueAlpha * 0.45, 3);
@@ -310,8 +310,7 @@ TEST_F(ShelfViewTest, ADragShowsTheZonesAndAPendingConversionKeepsItsWidth)
 {
     view.setShareAvailable(true);
     view.pendingConvertURLs = QList<QUrl>{QUrl::fromLocalFile("/a.png")};
-    view.externalDragActive = true;
-    view.updateRightSide();
+    view.setDragState({true, {}});
     const auto alphas = view.targetAlphas();
     EXPECT_EQ(alphas.strip, 0);
     EXPECT_EQ(alphas.scroll, 0);
@@ -319,15 +318,14 @@ TEST_F(ShelfViewTest, ADragShowsTheZonesAndAPendingConversionKeepsItsWidth)
     EXPECT_EQ(alphas.convert, 1);
     EXPECT_EQ(view.convertZone().width(), qRound(0.46 * 400));
     fake.queue.advance(0.2);
-    view.externalDragActive = false;
     view.pendingConvertURLs.reset();
-    view.updateRightSide();
+    view.setDragState({});
     EXPECT_EQ(view.targetAlphas().strip, 1);
     // Two files in all make Zip available, counted by files.
     EXPECT_DOUBLE_EQ(view.rightSideWidth(), 76);
-    view.update({itemOf({"/a"})});
+    view.setItems({itemOf({"/a"})});
     EXPECT_DOUBLE_EQ(view.rightSideWidth(), 44);
-    view.update({itemOf({"/a", "/b"})});
+    view.setItems({itemOf({"/a", "/b"})});
     EXPECT_DOUBLE_EQ(view.rightSideWidth(), 76);
 }
 

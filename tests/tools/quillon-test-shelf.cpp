@@ -180,18 +180,11 @@ int main(int argc, char* argv[])
         if (view->cells().isDraggingOut)
             return;
         if (phase == platform::DragPhase::dragged && probe.carriesFiles()) {
-            if (view->externalDragActive)
+            if (view->dragState().externalDragActive)
                 return;
-            view->dragConvertOptions = ShelfConvert::options(probe.fileURLs());
-            view->externalDragActive = true;
-            view->updateRightSide();
-            view->dropPlate().show();
-            view->layoutBody();
-        } else if (phase == platform::DragPhase::ended && view->externalDragActive) {
-            view->dragConvertOptions.clear();
-            view->externalDragActive = false;
-            view->updateRightSide();
-            view->dropPlate().hide();
+            view->setDragState({true, ShelfConvert::options(probe.fileURLs())});
+        } else if (phase == platform::DragPhase::ended && view->dragState().externalDragActive) {
+            view->setDragState({});
         }
     });
     view->animateIn();
