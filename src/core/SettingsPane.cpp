@@ -3,7 +3,6 @@
 #include "core/FeatureChordTable.h"
 #include "support/DS.h"
 #include "support/Symbols.h"
-#include "support/Words.h"
 
 #include <QHash>
 
@@ -58,9 +57,9 @@ const PaneInfo& info(SettingsPane pane)
          "Rests your eyes: every 20 minutes, a short pause screen to look away."},
         {"swipe", "Swipe", "rectangle.on.rectangle",
          path(&Settings::isSwipeEnabled, &Settings::setSwipeEnabled), nullptr,
-         "Switch desktops (Spaces) instantly \u2014 no sliding animation."},
+         "Switch desktops (workspaces) instantly \u2014 no sliding animation."},
         {"awake", "Awake", "cup.and.saucer.fill", path(&Settings::isAwakeEnabled, &Settings::setAwakeEnabled),
-         nullptr, "Keep the Mac awake \u2014 indefinitely or for a set time."},
+         nullptr, "Keep the computer awake \u2014 indefinitely or for a set time."},
         {"notch", "Notch", "sparkles", std::nullopt, nullptr,
          "Chips and key hints at the top of the screen. Always on, never takes focus."},
         {"sweep", "Sweep", "xmark.circle.fill", path(&Settings::isSweepEnabled, &Settings::setSweepEnabled),
@@ -141,7 +140,7 @@ QColor SettingsPane::tint() const
 
 QString SettingsPane::blurb() const
 {
-    return Words::adapt(QString::fromUtf8(info(*this).blurb));
+    return QString::fromUtf8(info(*this).blurb);
 }
 
 std::optional<Settings::BoolKeyPath> SettingsPane::enabledKeyPath() const

@@ -5,7 +5,6 @@
 #include "shelf/ShelfPaint.h"
 #include "support/DS.h"
 #include "support/Symbols.h"
-#include "support/Words.h"
 #include "widgets/Keycap.h"
 
 #include <QPainter>
@@ -16,7 +15,7 @@ ActionStrip::ActionStrip(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_airDrop = addButton("airdrop", "square.and.arrow.up", "AirDrop", "S", &ActionStrip::onAirDrop);
+    m_airDrop = addButton("airdrop", "square.and.arrow.up", "Send to Device", "S", &ActionStrip::onAirDrop);
     m_copy = addButton("doc.on.doc", "doc.on.doc", "Copy", "C", &ActionStrip::onCopy);
     m_zip = addButton("doc.zipper", "archivebox", "Zip", "Z", &ActionStrip::onZip);
     m_remove = addButton("xmark.bin", "trash", "Remove from Shelf", QStringLiteral("\u232B"),
@@ -38,8 +37,8 @@ HoverButton* ActionStrip::addButton(const QString& symbol, const QString& fallba
 {
     const auto icon = Symbols::image(symbol) ? Symbols::image(symbol) : Symbols::image(fallback);
     auto* button = new HoverButton(icon.value_or(QIcon()), this);
-    button->setToolTip(Words::adapt(title) + " (" + cap + ")");
-    button->setAccessibleName(Words::adapt(title));
+    button->setToolTip(title + " (" + cap + ")");
+    button->setAccessibleName(title);
     connect(button, &QAbstractButton::clicked, this, [this, callback] {
         if (const auto& fn = this->*callback)
             fn();

@@ -2,7 +2,6 @@
 
 #include "shelf/ShelfPaint.h"
 #include "support/DS.h"
-#include "support/Words.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -33,7 +32,7 @@ void AirDropZoneView::draw(QPainter& painter)
     painter.setFont(ShelfPaint::font(12, QFont::DemiBold));
     painter.setPen(Qt::white);
     painter.drawText(QRectF(r.left(), r.center().y() + 24 - 15, r.width(), 15), Qt::AlignCenter,
-                     Words::adapt("AirDrop"));
+                     QStringLiteral("Send to Device"));
 }
 
 } // namespace quillon

@@ -7,7 +7,6 @@
 #include "shelf/ThumbnailCache.h"
 #include "support/DS.h"
 #include "support/Log.h"
-#include "support/Words.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -457,7 +456,7 @@ QMenu* CellsView::menuFor(const QPointF& point)
         QWidget::update();
     }
     menu->addAction(QStringLiteral("Open"), this, [this] { menuOpen(); });
-    menu->addAction(Words::adapt(QStringLiteral("Reveal in Finder")), this, [this] { menuReveal(); });
+    menu->addAction(QStringLiteral("Reveal in File Manager"), this, [this] { menuReveal(); });
     menu->addAction(QStringLiteral("Copy Path"), this, [this] { menuCopyPath(); });
     const QList<ShelfConvert::Format> formats = ShelfConvert::options(urlsOf(selectedItems()));
     if (!formats.isEmpty()) {
@@ -465,7 +464,8 @@ QMenu* CellsView::menuFor(const QPointF& point)
         for (const ShelfConvert::Format format : formats) {
             QAction* action = convert->addAction(convertTitle(format));
             action->setData(ShelfConvert::rawValue(format));
-            connect(action, &QAction::triggered, this, [this, action] { menuConvert(action->data().toString()); });
+            connect(action, &QAction::triggered, this,
+                    [this, action] { menuConvert(action->data().toString()); });
         }
     }
     menu->addSeparator();

@@ -15,7 +15,6 @@
 #include "settings/Settings.h"
 #include "support/KeyNames.h"
 #include "support/Symbols.h"
-#include "support/Words.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/SystemSettingsLink.h"
 
@@ -81,10 +80,9 @@ OnboardingPermission::Need OnboardingPermission::need(SettingsPane pane, Setting
                 [] { SystemSettingsLink::open(SettingsPage::screenCapture); }};
     }
     if (pane == SettingsPane::shelf) {
-        return {Words::adapt(QStringLiteral("Automation (Finder)")),
-                KeyNames::label(
-                    Words::adapt(QStringLiteral("Only so r⌘ r⌥ S can stash whatever you have selected in "
-                                                "Finder. Dragging files onto the shelf needs nothing."))),
+        return {QStringLiteral("Automation (File Manager)"),
+                KeyNames::label(QStringLiteral("Only so r⌘ r⌥ S can stash whatever you have selected in "
+                                               "File Manager. Dragging files onto the shelf needs nothing.")),
                 platform::platform().permissions().automationConsent() != platform::AutomationConsent::denied,
                 [weak] {
                     AutomationPermission::request([weak] {

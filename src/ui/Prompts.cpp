@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 #include "support/KeyNames.h"
-#include "support/Words.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -89,9 +88,9 @@ QDialog* AwakeDurationPrompt::make()
     unit->setObjectName(QStringLiteral("unit"));
     unit->addItems({QStringLiteral("Minutes"), QStringLiteral("Hours")});
     unit->setGeometry(64, 0, 108, 24);
-    QDialog* dialog = alert(QStringLiteral("Custom Keep-Awake Duration"),
-                            Words::adapt(QStringLiteral("How long should the Mac stay awake?")), accessory,
-                            QStringLiteral("Start"));
+    QDialog* dialog =
+        alert(QStringLiteral("Custom Keep-Awake Duration"),
+              QStringLiteral("How long should the computer stay awake?"), accessory, QStringLiteral("Start"));
     dialog->setFocusProxy(field);
     return dialog;
 }
@@ -131,8 +130,8 @@ QDialog* JumpLetterPrompt::make(const QString& appName)
         QStringLiteral("r⌘ + this letter will always switch to ") + appName +
         QStringLiteral(", launching it if it's closed. Leave blank to clear (it reverts "
                        "to an automatic letter while running).");
-    QDialog* dialog = alert(QStringLiteral("Force a Switcher Letter"),
-                            KeyNames::label(Words::adapt(informative)), field, QStringLiteral("Set"));
+    QDialog* dialog = alert(QStringLiteral("Force a Switcher Letter"), KeyNames::label(informative), field,
+                            QStringLiteral("Set"));
     dialog->setFocusProxy(field);
     return dialog;
 }

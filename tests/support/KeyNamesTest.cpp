@@ -1,5 +1,4 @@
 #include "support/KeyNames.h"
-#include "support/Words.h"
 
 #include "common/QtPrint.h"
 
@@ -59,34 +58,6 @@ TEST(KeyNames, SingleModifiers)
                           {"r⌘", "Right Ctrl"}, {"r⌥", "Right Alt"}, {"A", "A"}};
     for (const auto& c : cases)
         EXPECT_EQ(KeyNames::modifier(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-}
-
-TEST(Words, MacWordsBecomeLinuxWords)
-{
-    const Case cases[] = {
-        {"Keep the Mac awake — indefinitely or for a set time.",
-         "Keep the computer awake — indefinitely or for a set time."},
-        {"Switch desktops (Spaces) instantly — no sliding animation.",
-         "Switch desktops (workspaces) instantly — no sliding animation."},
-        {"Hold the ⌘ right of the space bar, tap a letter, land in that app.",
-         "Hold the ⌘ right of the space bar, tap a letter, land in that app."},
-        {"Space 3", "Workspace 3"},
-        {"Moved to Space 3. Space 4 is next.", "Moved to workspace 3. Workspace 4 is next."},
-        {"Reveal in Finder", "Reveal in File Manager"},
-        {"Show it in the Finder", "Show it in the file manager"},
-        {"The Finder is busy.", "The file manager is busy."},
-        {"Requires macOS 13", "Requires Linux 13"},
-        {"Open in Quick Look", "Open in Preview"},
-        {"AirDrop", "Send to Device"},
-        {"hidden from the Dock and Mission Control", "hidden from the panel and the workspace overview"},
-        {"the Mac's battery", "the computer's battery"},
-        {"iMac and Macintosh and MacBook", "iMac and Macintosh and MacBook"},
-        {"SkyLight Spaces API unavailable; falling back",
-         "Window manager does not report workspaces; falling back"},
-        {"needs Accessibility", "needs Accessibility"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Words::adapt(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "settings/SettingsKeys.h"
 #include "support/Log.h"
 #include "support/Notifier.h"
-#include "support/Words.h"
 
 #include <algorithm>
 
@@ -36,7 +35,7 @@ AwakeFeature::~AwakeFeature()
 
 QString AwakeFeature::assertionReason()
 {
-    return Words::adapt(QStringLiteral("Quillon is keeping this Mac awake"));
+    return QStringLiteral("Quillon is keeping this computer awake");
 }
 
 int AwakeFeature::requestedMinutes() const
@@ -148,10 +147,9 @@ void AwakeFeature::scheduleExpiry(int minutes)
         const auto self = weak.lock();
         if (!self || !*self)
             return;
-        Notifier::postTransient(
-            kEndedId, kEndedTitle,
-            Words::adapt(QStringLiteral("The timed session finished; the Mac may sleep now.")),
-            kNoticeLifetime);
+        Notifier::postTransient(kEndedId, kEndedTitle,
+                                QStringLiteral("The timed session finished; the computer may sleep now."),
+                                kNoticeLifetime);
         (*self)->m_settings.setAwakeEnabled(false);
     });
 }

@@ -1,7 +1,6 @@
 #include "ui/controls/PermissionRows.h"
 
 #include "platform/SystemSettings.h"
-#include "support/Words.h"
 #include "ui/controls/Glyph.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/SystemSettingsLink.h"
@@ -17,7 +16,7 @@ namespace {
 
 QString text(const char* words)
 {
-    return Words::adapt(QString::fromUtf8(words));
+    return QString::fromUtf8(words);
 }
 
 QPushButton* button(const QString& title, const std::function<void()>& action, bool link, int pixelSize = 0)

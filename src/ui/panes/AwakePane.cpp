@@ -92,11 +92,13 @@ AwakePane::AwakePane(SettingsModel& model, QWidget* parent)
     form->addSection(new FeatureHeader(
         model, SettingsPane::awake,
         helpRows({
-            {"A session", "the switch above starts one right now — the Mac stays awake until you end it or the "
-                          "timer runs out"},
+            {"A session",
+             "the switch above starts one right now — the computer stays awake until you end it or the "
+             "timer runs out"},
             {"Automatic sessions", "the triggers below start and end one on their own: plug in a display, "
                                    "mount a drive, or open a listed app"},
-            {"Battery safety", "on battery below 10% a session ends by itself, unless you turn that off below"},
+            {"Battery safety",
+             "on battery below 10% a session ends by itself, unless you turn that off below"},
         })));
 
     auto* session = new FormSection(QStringLiteral("Session"));
@@ -116,29 +118,34 @@ AwakePane::AwakePane(SettingsModel& model, QWidget* parent)
         settings.set(index == 1 ? timedMinutes : 0, SettingsKeys::awakeDurationMinutes);
     });
     session->addLabeledRow(
-        new RowLabel(QStringLiteral("Mode"), QStringLiteral("changing it while a session runs re-aims the session")),
+        new RowLabel(QStringLiteral("Mode"),
+                     QStringLiteral("changing it while a session runs re-aims the session")),
         m_mode);
 
     m_length = new ChoiceBox(QStringLiteral("Length"));
-    connect(m_length, &QComboBox::activated, this, [this](int index) { chooseLength(m_length->tagAt(index)); });
+    connect(m_length, &QComboBox::activated, this,
+            [this](int index) { chooseLength(m_length->tagAt(index)); });
     m_lengthLabel = new RowLabel(QStringLiteral("Length"), QStringLiteral(" "));
     session->addLabeledRow(m_lengthLabel, m_length);
-    session->addToggleRow(new RowLabel(QStringLiteral("Allow display to sleep"),
-                                       QStringLiteral("keep the system awake with the screen off")),
-                          model.bind(BoolPath{&Settings::awakeAllowDisplaySleep, &Settings::setAwakeAllowDisplaySleep}));
+    session->addToggleRow(
+        new RowLabel(QStringLiteral("Allow display to sleep"),
+                     QStringLiteral("keep the system awake with the screen off")),
+        model.bind(BoolPath{&Settings::awakeAllowDisplaySleep, &Settings::setAwakeAllowDisplaySleep}));
     m_sections << session;
 
     auto* automatic = new FormSection(QStringLiteral("Automatic"));
-    automatic->addToggleRow(new RowLabel(QStringLiteral("End below 10% battery"),
-                                         QStringLiteral("when unplugged and low, end the session")),
-                            model.bind(BoolPath{&Settings::awakeEndOnLowBattery, &Settings::setAwakeEndOnLowBattery}));
+    automatic->addToggleRow(
+        new RowLabel(QStringLiteral("End below 10% battery"),
+                     QStringLiteral("when unplugged and low, end the session")),
+        model.bind(BoolPath{&Settings::awakeEndOnLowBattery, &Settings::setAwakeEndOnLowBattery}));
     automatic->addToggleRow(
         new RowLabel(QStringLiteral("While an external display is connected"),
                      QStringLiteral("a session runs whenever a non-built-in display is attached")),
         model.bind(BoolPath{&Settings::awakeOnExternalDisplay, &Settings::setAwakeOnExternalDisplay}));
-    automatic->addToggleRow(new RowLabel(QStringLiteral("While an external drive is mounted"),
-                                         QStringLiteral("ideal for long backups and transfers")),
-                            model.bind(BoolPath{&Settings::awakeOnDriveMounted, &Settings::setAwakeOnDriveMounted}));
+    automatic->addToggleRow(
+        new RowLabel(QStringLiteral("While an external drive is mounted"),
+                     QStringLiteral("ideal for long backups and transfers")),
+        model.bind(BoolPath{&Settings::awakeOnDriveMounted, &Settings::setAwakeOnDriveMounted}));
     Settings& settings = model.features.settings;
     auto* apps = new QWidget;
     auto* appsLayout = new QVBoxLayout(apps);

@@ -58,10 +58,12 @@ BreaksPane::BreaksPane(SettingsModel& model, QWidget* parent)
         model, SettingsPane::breaks,
         helpRows({
             {"20-20-20", "every 20 minutes, look 20 feet away for 20 seconds — that's the schedule below"},
-            {"At break time", "the screen blurs with a countdown; Skip Break ends it, Snooze 5m pushes it back, "
-                              "and pressing Esc twice also gets you out"},
-            {"It waits for you", "a break never lands while you're mid-sentence or watching video, and time away "
-                                 "from the Mac already counts as one"},
+            {"At break time",
+             "the screen blurs with a countdown; Skip Break ends it, Snooze 5m pushes it back, "
+             "and pressing Esc twice also gets you out"},
+            {"It waits for you",
+             "a break never lands while you're mid-sentence or watching video, and time away "
+             "from the computer already counts as one"},
         })));
 
     auto* schedule = new FormSection(QStringLiteral("Schedule"));
@@ -88,9 +90,10 @@ BreaksPane::BreaksPane(SettingsModel& model, QWidget* parent)
         new RowLabel(QStringLiteral("Smart deferral"),
                      QStringLiteral("away time is credited silently; typing or video pushes a break back")),
         model.bind(BoolPath{&Settings::breaksSmartDefer, &Settings::setBreaksSmartDefer}));
-    behavior->addToggleRow(new RowLabel(QStringLiteral("Delayed skip"),
-                                        QStringLiteral("Skip is disabled for the first 5 seconds of a break")),
-                           model.bind(BoolPath{&Settings::breaksDelayedSkip, &Settings::setBreaksDelayedSkip}));
+    behavior->addToggleRow(
+        new RowLabel(QStringLiteral("Delayed skip"),
+                     QStringLiteral("Skip is disabled for the first 5 seconds of a break")),
+        model.bind(BoolPath{&Settings::breaksDelayedSkip, &Settings::setBreaksDelayedSkip}));
     m_sections << behavior;
 
     auto* apps = new FormSection(

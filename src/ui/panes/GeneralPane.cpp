@@ -10,7 +10,6 @@
 #include "shelf/ShelfFeature.h"
 #include "support/FileLog.h"
 #include "support/KeyNames.h"
-#include "support/Words.h"
 #include "ui/FormSection.h"
 #include "ui/LoginItem.h"
 #include "ui/PaneForm.h"
@@ -42,7 +41,7 @@ namespace {
 /// A text as a person on this desktop reads it: its words and its keys.
 QString text(const char* words)
 {
-    return KeyNames::label(Words::adapt(QString::fromUtf8(words)));
+    return KeyNames::label(QString::fromUtf8(words));
 }
 
 QLabel* caption(const QString& content)
@@ -182,9 +181,10 @@ void GeneralPane::buildProfilesSection()
         if (model().onRestartWalkthrough)
             model().onRestartWalkthrough();
     });
-    profiles->addLabeledRow(new RowLabel(QStringLiteral("Getting Started"),
-                                         QStringLiteral("a short tour of every feature, with live demonstrations")),
-                            m_tourButton);
+    profiles->addLabeledRow(
+        new RowLabel(QStringLiteral("Getting Started"),
+                     QStringLiteral("a short tour of every feature, with live demonstrations")),
+        m_tourButton);
 }
 
 void GeneralPane::buildStartupSection()
@@ -255,12 +255,12 @@ void GeneralPane::buildBackupSection()
 
 void GeneralPane::buildDiagnosticsSection()
 {
-    auto* diagnostics = section(new FormSection(QStringLiteral("Diagnostics"),
-                                                text("Off by default. The log stays on your Mac — nothing is "
-                                                     "ever uploaded — and it names files, apps and "
-                                                     "windows you used, so read it before sending it on. "
-                                                     "Crashes are always recorded here, whether or not "
-                                                     "detailed logging is on.")));
+    auto* diagnostics = section(new FormSection(
+        QStringLiteral("Diagnostics"), text("Off by default. The log stays on your computer — nothing is "
+                                            "ever uploaded — and it names files, apps and "
+                                            "windows you used, so read it before sending it on. "
+                                            "Crashes are always recorded here, whether or not "
+                                            "detailed logging is on.")));
     diagnostics->addToggleRow(
         new RowLabel(
             QStringLiteral("Detailed logging"),
@@ -268,7 +268,7 @@ void GeneralPane::buildDiagnosticsSection()
                            "then send us the log")),
         model().bind(
             Settings::KeyPath<bool>{&Settings::diagnosticsLogging, &Settings::setDiagnosticsLogging}));
-    auto* reveal = button(text("Reveal Log in Finder"));
+    auto* reveal = button(text("Reveal Log in File Manager"));
     connect(reveal, &QPushButton::clicked, this, [] { FileLog::reveal(); });
     m_clearLogButton = button(QStringLiteral("Clear"));
     connect(m_clearLogButton, &QPushButton::clicked, this, [this] {

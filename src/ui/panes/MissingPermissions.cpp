@@ -8,7 +8,6 @@
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "support/KeyNames.h"
-#include "support/Words.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/SystemSettingsLink.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 QString text(const char* words)
 {
-    return KeyNames::label(Words::adapt(QString::fromUtf8(words)));
+    return KeyNames::label(QString::fromUtf8(words));
 }
 
 } // namespace
@@ -34,7 +33,8 @@ std::function<void()> permissionOpener(const PermissionActions& actions, platfor
     };
 }
 
-PermissionActions permissionRowActions(QWidget& pane, SettingsModel& model, std::function<void()> afterAutomation,
+PermissionActions permissionRowActions(QWidget& pane, SettingsModel& model,
+                                       std::function<void()> afterAutomation,
                                        std::function<void()> afterNotifications)
 {
     // The actions may outlive the pane: each holds it weakly.
@@ -57,7 +57,9 @@ PermissionActions permissionRowActions(QWidget& pane, SettingsModel& model, std:
     };
     // Nothing on this desktop asks for capture: looking again is the request.
     actions.requestScreenCapture = refresh;
-    actions.requestAutomation = [after = std::move(afterAutomation)] { AutomationPermission::request(after); };
+    actions.requestAutomation = [after = std::move(afterAutomation)] {
+        AutomationPermission::request(after);
+    };
     actions.requestNotifications = [after = std::move(afterNotifications)] {
         NotificationPermission::request([after](bool) {
             if (after)
@@ -87,7 +89,8 @@ std::vector<PermissionNeed> missingRequired(const PermissionFacts& facts, const 
     // all, so this list never disagrees with them.
     if (!facts.accessibility && FeatureFacts::needsAccessibilityNow(settings)) {
         needs.push_back({QStringLiteral("Accessibility"), accessibilityNeededBy(),
-                         actions.requestAccessibility, permissionOpener(actions, SettingsPage::accessibility)});
+                         actions.requestAccessibility,
+                         permissionOpener(actions, SettingsPage::accessibility)});
     }
     if ((settings.isClipboardEnabled() || settings.isSnippetsEnabled()) && !facts.postEvents) {
         needs.push_back({QStringLiteral("Send Keystrokes"),
@@ -100,8 +103,9 @@ std::vector<PermissionNeed> missingRequired(const PermissionFacts& facts, const 
                          permissionOpener(actions, SettingsPage::screenCapture)});
     }
     if (settings.isShelfEnabled() && facts.automation == platform::AutomationConsent::denied) {
-        needs.push_back({text("Automation (Finder)"), text("Shelf stashes the current Finder selection"),
-                         actions.requestAutomation, permissionOpener(actions, SettingsPage::automation)});
+        needs.push_back({text("Automation (File Manager)"),
+                         text("Shelf stashes the current File Manager selection"), actions.requestAutomation,
+                         permissionOpener(actions, SettingsPage::automation)});
     }
     const bool wantsNotifications = settings.isAwakeEnabled() || settings.isSweepEnabled();
     if (wantsNotifications && facts.notifications != platform::NotificationStatus::granted) {

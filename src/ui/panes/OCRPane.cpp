@@ -85,7 +85,7 @@ OCRPane::OCRPane(SettingsModel& model, QWidget* parent)
     connect(relaunchNow, &QPushButton::clicked, this, &OCRPane::relaunch);
     m_stepRow = m_needed->addLabeledRow(
         new RowLabel(QStringLiteral("Screen Recording granted — one more step"),
-                     paneText("macOS only applies it to a fresh launch. Relaunch to finish.")),
+                     paneText("Linux only applies it to a fresh launch. Relaunch to finish.")),
         relaunchNow);
 
     using platform::SettingsPage;

@@ -4,7 +4,6 @@
 #include "permissions/AccessibilityPermission.h"
 #include "support/DS.h"
 #include "support/KeyNames.h"
-#include "support/Words.h"
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"
@@ -34,7 +33,7 @@ void placeForm(QWidget& pane, PaneForm* form, const QList<FormSection*>& section
 
 QString paneText(const char* words)
 {
-    return KeyNames::label(Words::adapt(QString::fromUtf8(words)));
+    return KeyNames::label(QString::fromUtf8(words));
 }
 
 QWidget* helpRows(const std::vector<std::pair<const char*, const char*>>& rows)

@@ -26,7 +26,7 @@ class SettingsModel;
 /// edge to edge.
 void placeForm(QWidget& pane, PaneForm* form, const QList<FormSection*>& sections);
 
-/// A text as a person on this desktop reads it: its words and its keys.
+/// A text with its keys named as this desktop's keyboard labels them.
 QString paneText(const char* words);
 
 /// The rows of a pane's "How it works": each a title and its explanation.

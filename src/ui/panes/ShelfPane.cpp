@@ -28,8 +28,9 @@ namespace quillon {
 namespace {
 
 const char* const skipOn = "the file, and the shelf entry, appears at once instead of ~5 s later";
-const char* const skipOff = "turn on “Stash new screenshots automatically” first — this only matters for captures "
-                            "the shelf is watching for";
+const char* const skipOff =
+    "turn on “Stash new screenshots automatically” first — this only matters for captures "
+    "the shelf is watching for";
 
 } // namespace
 
@@ -88,35 +89,41 @@ ShelfPane::ShelfPane(SettingsModel& model, QWidget* parent)
         helpRows({
             {"Getting files in",
              "start dragging anything and a landing strip grows at the top of the screen — drop onto it"},
-            {"Getting them out",
-             "click the tray at the top of the screen to open the shelf, then drag a file straight into any app"},
-            {"Your originals stay put", "the shelf keeps its own copy, so clearing it never deletes anything of "
-                                        "yours"},
+            {"Getting them out", "click the tray at the top of the screen to open the shelf, then drag a "
+                                 "file straight into any app"},
+            {"Your originals stay put",
+             "the shelf keeps its own copy, so clearing it never deletes anything of "
+             "yours"},
         })));
 
     // No haptics on this desktop: "shelf.haptics" has no row, and keeps its
     // value for export and import.
     auto* behavior = new FormSection(QStringLiteral("Behavior"));
-    behavior->addToggleRow(new RowLabel(QStringLiteral("Convert on drop"),
-                                        QStringLiteral("offer HEIC/PNG → JPG, → PNG, and 2+ files → ZIP during drags")),
-                           model.bind(BoolPath{&Settings::shelfConvert, &Settings::setShelfConvert}));
     behavior->addToggleRow(
-        new RowLabel(QStringLiteral("Remove on drag out"),
-                     QStringLiteral("dragging a file out takes it off the shelf instead of leaving a copy — only "
-                                    "once something accepts the drop")),
+        new RowLabel(QStringLiteral("Convert on drop"),
+                     QStringLiteral("offer HEIC/PNG → JPG, → PNG, and 2+ files → ZIP during drags")),
+        model.bind(BoolPath{&Settings::shelfConvert, &Settings::setShelfConvert}));
+    behavior->addToggleRow(
+        new RowLabel(
+            QStringLiteral("Remove on drag out"),
+            QStringLiteral("dragging a file out takes it off the shelf instead of leaving a copy — only "
+                           "once something accepts the drop")),
         model.bind(BoolPath{&Settings::shelfRemoveOnDragOut, &Settings::setShelfRemoveOnDragOut}));
     m_sections << behavior;
 
     m_screenshots = new FormSection(
         QStringLiteral("Screenshots"),
-        paneText("macOS holds a capture in memory while its floating thumbnail is up and only writes the file ~5 s "
-                 "later. Skipping the thumbnail is the same switch as ⌘⇧5 → Options, and it also means there is "
-                 "no thumbnail left to drag. Quillon only holds it off while the Shelf is on, and hands it "
-                 "straight back when you switch the Shelf off."));
+        paneText(
+            "Linux holds a capture in memory while its floating thumbnail is up and only writes the file ~5 "
+            "s "
+            "later. Skipping the thumbnail is the same switch as ⌘⇧5 → Options, and it also means there is "
+            "no thumbnail left to drag. Quillon only holds it off while the Shelf is on, and hands it "
+            "straight back when you switch the Shelf off."));
     m_screenshots->addToggleRow(
-        new RowLabel(QStringLiteral("Stash new screenshots automatically"),
-                     QStringLiteral("screenshots saved to your screenshot folder land on the shelf — originals "
-                                    "stay where they were saved")),
+        new RowLabel(
+            QStringLiteral("Stash new screenshots automatically"),
+            QStringLiteral("screenshots saved to your screenshot folder land on the shelf — originals "
+                           "stay where they were saved")),
         model.bind(BoolPath{&Settings::shelfAutoScreenshots, &Settings::setShelfAutoScreenshots}));
     m_skipLabel = new RowLabel(QStringLiteral("Skip the floating thumbnail"), QString::fromUtf8(skipOff));
     m_skipSwitch = new ToggleSwitch(m_skipLabel->title());
@@ -129,8 +136,9 @@ ShelfPane::ShelfPane(SettingsModel& model, QWidget* parent)
     skipLayout->addWidget(m_skipSwitch, 0, Qt::AlignRight | Qt::AlignVCenter);
     m_screenshots->addRow(m_skipRow);
     m_thumbnailWarning = new WarningRow(paneText(
-        "macOS already has the floating thumbnail off — that was set outside Quillon (⌘⇧5 → Options → Show "
-        "Floating Thumbnail), so this switch has nothing to hold and captures already appear at once. Turn the "
+        "Linux already has the floating thumbnail off — that was set outside Quillon (⌘⇧5 → Options → Show "
+        "Floating Thumbnail), so this switch has nothing to hold and captures already appear at once. Turn "
+        "the "
         "thumbnail back on there if you want it."));
     m_screenshots->addRow(m_thumbnailWarning);
     // The warning's text is fixed when it is made: a new path makes a new
@@ -145,16 +153,18 @@ ShelfPane::ShelfPane(SettingsModel& model, QWidget* parent)
 
     m_sections << shortcutSection(
         SettingsPane::shelf,
-        new RowLabel(QStringLiteral("Stash copied files"),
-                     QStringLiteral("with the file manager in front, stashes the files you copied there onto the "
-                                    "shelf; with none it just toggles the shelf open or closed. Duplicates pulse "
-                                    "instead of re-adding.")));
+        new RowLabel(
+            QStringLiteral("Stash copied files"),
+            QStringLiteral("with the file manager in front, stashes the files you copied there onto the "
+                           "shelf; with none it just toggles the shelf open or closed. Duplicates pulse "
+                           "instead of re-adding.")));
 
     m_automation = new FormSection(QStringLiteral("Optional"));
     QPointer<SettingsModel> weakModel(&model);
     m_automation->addRow(new PermissionRow(
-        paneText("Automation (Finder)"), false,
-        paneText("grant this and r⌘ r⌥ S stashes whatever you have selected in Finder; without it the shortcut "
+        paneText("Automation (File Manager)"), false,
+        paneText("grant this and r⌘ r⌥ S stashes whatever you have selected in File Manager; without it the "
+                 "shortcut "
                  "still opens and closes the shelf"),
         [weakModel] {
             AutomationPermission::request([weakModel] {

@@ -33,10 +33,12 @@ SweepPane::SweepPane(SettingsModel& model, QWidget* parent)
     form->addSection(new FeatureHeader(
         model, SettingsPane::sweep,
         helpRows({
-            {"The list", "“Quit all except listed” is the safe start — add anything you want left running; “Quit "
-                         "only listed” touches nothing else"},
-            {"It never guesses", "an app is quit only after a re-count confirms it has no windows left on any "
-                                 "Space, and it's an ordinary quit, so unsaved work still prompts you"},
+            {"The list",
+             "“Quit all except listed” is the safe start — add anything you want left running; “Quit "
+             "only listed” touches nothing else"},
+            {"It never guesses",
+             "an app is quit only after a re-count confirms it has no windows left on any "
+             "workspace, and it's an ordinary quit, so unsaved work still prompts you"},
         })));
 
     auto* behavior = new FormSection(QStringLiteral("Behavior"));
@@ -57,8 +59,10 @@ SweepPane::SweepPane(SettingsModel& model, QWidget* parent)
         settings.setQuitDelay(SweepPaneState::delayChoices[std::size_t(m_delay->tagAt(index))]);
     });
     behavior->addLabeledRow(
-        new RowLabel(QStringLiteral("Quit delay"), QStringLiteral("after an app's last window closes")), m_delay);
-    m_mode = new SegmentedControl({QStringLiteral("Quit all except listed"), QStringLiteral("Quit only listed")});
+        new RowLabel(QStringLiteral("Quit delay"), QStringLiteral("after an app's last window closes")),
+        m_delay);
+    m_mode =
+        new SegmentedControl({QStringLiteral("Quit all except listed"), QStringLiteral("Quit only listed")});
     m_mode->setAccessibleName(QStringLiteral("Mode"));
     connect(m_mode, &SegmentedControl::chosen, this, [this, &settings](int index) {
         if (index == currentState().modeIndex)
@@ -68,8 +72,9 @@ SweepPane::SweepPane(SettingsModel& model, QWidget* parent)
     });
     behavior->addLabeledRow(QStringLiteral("Mode"), m_mode);
     behavior->addToggleRow(
-        new RowLabel(QStringLiteral("Keep self-backgrounding apps"),
-                     QStringLiteral("don't quit an app that keeps running in the tray when its window closes")),
+        new RowLabel(
+            QStringLiteral("Keep self-backgrounding apps"),
+            QStringLiteral("don't quit an app that keeps running in the tray when its window closes")),
         model.bind(BoolPath{&Settings::keepSelfBackgroundedApps, &Settings::setKeepSelfBackgroundedApps}));
     behavior->addToggleRow(new RowLabel(QStringLiteral("Show quit chips in the notch"),
                                         QStringLiteral("a brief chip naming each app Sweep quits")),
@@ -78,8 +83,9 @@ SweepPane::SweepPane(SettingsModel& model, QWidget* parent)
 
     auto* detection = new FormSection(
         QStringLiteral("Detection"),
-        QStringLiteral("Both are equally safe — an app is quit only after a window re-count confirms it has none. "
-                       "They differ only in how often Quillon is woken to check."));
+        QStringLiteral(
+            "Both are equally safe — an app is quit only after a window re-count confirms it has none. "
+            "They differ only in how often Quillon is woken to check."));
     m_strategy = new SegmentedControl({QStringLiteral("Efficient"), QStringLiteral("Thorough")});
     m_strategy->setAccessibleName(QStringLiteral("Detection"));
     connect(m_strategy, &SegmentedControl::chosen, this, [this, &settings](int index) {
@@ -95,8 +101,9 @@ SweepPane::SweepPane(SettingsModel& model, QWidget* parent)
     m_list = new FormSection(QStringLiteral(" "), QStringLiteral(" "));
     m_apps = new AppChipsRow({}, {}, {}, [&settings](const QString& id) { settings.toggleListedApp(id); });
     m_list->addRow(m_apps);
-    m_listWarning = new WarningRow(QStringLiteral("Any app not listed here quits the moment you close its last "
-                                                  "window — an ordinary quit, so unsaved work still prompts you."));
+    m_listWarning =
+        new WarningRow(QStringLiteral("Any app not listed here quits the moment you close its last "
+                                      "window — an ordinary quit, so unsaved work still prompts you."));
     m_list->addRow(m_listWarning);
     m_sections << m_list;
 

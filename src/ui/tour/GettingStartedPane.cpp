@@ -8,7 +8,6 @@
 #include "support/KeyNames.h"
 #include "support/Log.h"
 #include "support/Symbols.h"
-#include "support/Words.h"
 #include "ui/OnboardingSample.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/Glyph.h"
@@ -442,7 +441,7 @@ QWidget* GettingStartedPane::makePermissionBlock()
         model().refresh();
     });
     buttons->addWidget(m_grant);
-    const QString openTitle = Words::adapt(QStringLiteral("Open System Settings"));
+    const QString openTitle = QStringLiteral("Open System Settings");
     auto* open = compactButton(openTitle);
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_need.open)
