@@ -12,7 +12,7 @@ void FeatureRegistry::walk(const std::vector<FeatureEntry>& features, const Sett
         const auto& pane = entry.pane;
         const auto& feature = entry.feature;
         const bool enabled = FeatureFacts::isEnabled(pane, settings);
-        const bool wanted = enabled && (!FeatureFacts::needsAccessibility(pane) || accessibilityGranted);
+        const bool wanted = enabled && (!pane.needsAccessibility() || accessibilityGranted);
         if (wanted != feature->isActive()) {
             const QString label = pane.title(); // clang 14 cannot capture a structured binding
             Log::debug([&] {

@@ -4,21 +4,6 @@
 
 namespace quillon {
 
-bool FeatureFacts::needsAccessibility(SettingsPane pane)
-{
-    switch (pane) {
-    case SettingsPane::snap:
-    case SettingsPane::jump:
-    case SettingsPane::clipboard:
-    case SettingsPane::snippets:
-    case SettingsPane::swipe:
-    case SettingsPane::sweep:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool FeatureFacts::isEnabled(SettingsPane pane, const Settings& settings)
 {
     const auto path = pane.enabledKeyPath();
@@ -31,7 +16,7 @@ bool FeatureFacts::needsAccessibilityNow(const Settings& settings)
         const auto path = pane.enabledKeyPath();
         if (!path || !path->get(settings))
             continue;
-        if (needsAccessibility(pane) || pane.needsAccessibilityToTrigger())
+        if (pane.needsAccessibility() || pane.needsAccessibilityToTrigger())
             return true;
     }
     return false;

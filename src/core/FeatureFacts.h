@@ -10,9 +10,6 @@ class Settings;
 /// settings say; the registry in the app brings the features in line.
 class FeatureFacts {
 public:
-    /// Whether the feature of this pane works only with Accessibility (key
-    /// taps, window control).
-    static bool needsAccessibility(SettingsPane pane);
     /// The pane's switch; the notch has none and is always on.
     static bool isEnabled(SettingsPane pane, const Settings& settings);
     /// Some switched-on feature needs Accessibility, for itself or for a

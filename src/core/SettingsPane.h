@@ -63,8 +63,11 @@ public:
     /// The glyph named by `symbol`, made once and kept for the process; none
     /// when no such glyph is drawn (and then not remembered).
     std::optional<QIcon> icon() const;
-    /// The pane's colour from the design tints; neutral grey without one.
+    /// The pane's colour in the sidebar and the tour.
     QColor tint() const;
+    /// The feature of this pane works only with Accessibility (key taps,
+    /// window control).
+    bool needsAccessibility() const;
     /// One line about the pane; empty for general and about.
     QString blurb() const;
     /// The feature's switch in the settings store ("snap.isEnabled", …);

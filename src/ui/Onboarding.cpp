@@ -1,6 +1,5 @@
 #include "ui/Onboarding.h"
 
-#include "core/FeatureFacts.h"
 #include "features/breaks/BreaksFeature.h"
 #include "features/clipboard/ClipboardFeature.h"
 #include "features/jump/JumpFeature.h"
@@ -25,7 +24,7 @@ namespace quillon {
 
 bool Onboarding::needsPermission(SettingsPane pane)
 {
-    return FeatureFacts::needsAccessibility(pane) || pane.needsAccessibilityToTrigger() ||
+    return pane.needsAccessibility() || pane.needsAccessibilityToTrigger() ||
            pane == SettingsPane::ocr || pane == SettingsPane::shelf;
 }
 

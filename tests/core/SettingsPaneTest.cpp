@@ -69,7 +69,6 @@ TEST(SettingsPane, CatalogueHoldsEveryPaneInSidebarOrder)
         EXPECT_EQ(pane.hotkeys(), row.hotkeys);
         EXPECT_EQ(pane.needsAccessibilityToTrigger(), row.needsAccessibilityToTrigger);
         EXPECT_TRUE(pane.icon().has_value()) << pane.symbol().toStdString();
-        EXPECT_EQ(pane.tint(), DS::featureTints().value(pane.title(), QColor(Qt::transparent)));
         EXPECT_EQ(pane.blurb().isEmpty(), pane == SettingsPane::general || pane == SettingsPane::about);
 
         const auto path = pane.enabledKeyPath();
@@ -122,6 +121,28 @@ TEST(SettingsPane, BlurbsNameLinuxThings)
               QStringLiteral("Keep the computer awake \u2014 indefinitely or for a set time."));
     EXPECT_EQ(SettingsPane(SettingsPane::swipe).blurb(),
               QStringLiteral("Switch desktops (workspaces) instantly \u2014 no sliding animation."));
+}
+
+TEST(SettingsPane, TintsAndAccessibilityNeeds)
+{
+    const struct {
+        SettingsPane pane;
+        QRgb tint;
+        bool needsAccessibility;
+    } cases[] = {
+        {SettingsPane::gettingStarted, 0x34C759, false}, {SettingsPane::breaks, 0x34C759, false},
+        {SettingsPane::notch, 0x1C1C1E, false},          {SettingsPane::autoQuit, 0xFF6482, false},
+        {SettingsPane::colorPicker, 0xFF375F, false},    {SettingsPane::ocr, 0x64D2FF, false},
+        {SettingsPane::snap, 0x007AFF, true},            {SettingsPane::sweep, 0xFF3B30, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.pane.tint(), QColor::fromRgb(c.tint)) << c.pane.rawValue().toStdString();
+        EXPECT_EQ(c.pane.needsAccessibility(), c.needsAccessibility) << c.pane.rawValue().toStdString();
+    }
+    int needing = 0;
+    for (const SettingsPane pane : SettingsPane::allCases())
+        needing += pane.needsAccessibility();
+    EXPECT_EQ(needing, 6) << "snap, jump, clipboard, snippets, swipe and sweep";
 }
 
 TEST(FeatureChordTable, KeysBelongToTheirPanesInCaseOrder)

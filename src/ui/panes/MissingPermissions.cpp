@@ -74,7 +74,7 @@ QString accessibilityNeededBy()
 {
     QStringList titles;
     for (const SettingsPane pane : SettingsPane::features()) {
-        if (FeatureFacts::needsAccessibility(pane) || pane.needsAccessibilityToTrigger())
+        if (pane.needsAccessibility() || pane.needsAccessibilityToTrigger())
             titles << pane.title();
     }
     return QStringLiteral("needed by ") + titles.join(QStringLiteral(", "));
