@@ -3,7 +3,7 @@
 // `filter` on every keystroke (under 2 ms), over 1,000 installed desktop
 // entries and 40 running apps.
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/XdgAppDirectory.h"
+#include "linux/XdgAppDirectory.h"
 #include "ui/AppDirectory.h"
 
 #include <QDir>

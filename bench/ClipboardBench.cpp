@@ -3,7 +3,7 @@
 // main thread's share, and with its write), and a load of a 1,000-entry file.
 #include "features/clipboard/ClipboardMenu.h"
 #include "features/clipboard/ClipboardStore.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "linux/LinuxPlatform.h"
 #include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 

@@ -4,8 +4,8 @@
 // change. Needs an X display with a window manager (scripts/with-desktop).
 #include "ManyWindows.h"
 #include "features/focus/FocusLayout.h"
-#include "platform/linux/X11OverlayWindows.h"
-#include "platform/linux/X11WindowServer.h"
+#include "linux/X11OverlayWindows.h"
+#include "linux/X11WindowServer.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // key event of the desktop while somebody listens: both run for each key a
 // person types and must stay far below a microsecond.
 #include "input/KeyTapLogic.h"
-#include "platform/linux/KeyCodeMap.h"
+#include "linux/KeyCodeMap.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xinput.h>

@@ -3,7 +3,7 @@
 // the real interceptor and X server (run under scripts/with-desktop; it
 // skips without a display), arming and disarming must stay under 50 ms.
 #include "fakes/FakePlatform.h"
-#include "platform/linux/X11KeyInterceptor.h"
+#include "linux/X11KeyInterceptor.h"
 
 #include <benchmark/benchmark.h>
 

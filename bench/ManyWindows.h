@@ -3,8 +3,8 @@
 // Client windows for the benchmarks that measure work over many of them.
 // Include only from bench/.
 
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/Ewmh.h"
+#include "linux/X11Connection.h"
 
 #include <QByteArray>
 #include <QThread>

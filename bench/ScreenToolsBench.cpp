@@ -6,8 +6,8 @@
 // the same run.
 #include "fakes/FakePlatform.h"
 #include "features/ocr/OCRSelectionView.h"
-#include "platform/linux/TesseractTextRecognizer.h"
-#include "platform/linux/X11ScreenCapture.h"
+#include "linux/TesseractTextRecognizer.h"
+#include "linux/X11ScreenCapture.h"
 
 #include <QApplication>
 #include <QMouseEvent>

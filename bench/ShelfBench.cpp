@@ -2,7 +2,7 @@
 // copied by the kernel); and the drag probe's check for a new drag, asked on
 // every pointer move of a drag.
 #include "fakes/FakePlatform.h"
-#include "platform/linux/X11DragProbe.h"
+#include "linux/X11DragProbe.h"
 #include "shelf/ShelfStore.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "OffscreenApp.h"
 #include "fakes/FakePlatform.h"
-#include "platform/linux/LinuxThumbnails.h"
+#include "linux/LinuxThumbnails.h"
 #include "shelf/CellsView.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ThumbnailCache.h"

@@ -1,8 +1,8 @@
 // A snap from the move request to the window manager's answer, on a real
 // window: run it on the virtual desktop (scripts/with-desktop), where openbox
 // answers. The median must stay under 50 ms.
-#include "platform/linux/X11Connection.h"
-#include "platform/linux/X11WindowControl.h"
+#include "linux/X11Connection.h"
+#include "linux/X11WindowControl.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

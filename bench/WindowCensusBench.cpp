@@ -2,10 +2,10 @@
 // census reads it for every watched app, on the sweep's queue. Needs an X
 // display with a window manager (run it through scripts/with-desktop).
 #include "ManyWindows.h"
+#include "linux/Ewmh.h"
+#include "linux/LinuxPlatform.h"
+#include "linux/X11WindowServer.h"
 #include "platform/Platform.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/X11WindowServer.h"
 #include "windows/WindowCensus.h"
 
 #include <QCoreApplication>

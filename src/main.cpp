@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/QuitSignals.h"
+#include "linux/LinuxPlatform.h"
+#include "linux/QuitSignals.h"
 #include "support/AppIcon.h"
 #include "support/CrashReporter.h"
 #include "support/Log.h"

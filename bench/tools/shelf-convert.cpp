@@ -4,7 +4,7 @@
 //
 //   shelf-convert FORMAT TEMP_DIR INPUT...      (FORMAT: JPG, PNG, HEIC, TIFF, PDF, Clean, ZIP)
 
-#include "platform/linux/LinuxXAttr.h"
+#include "linux/LinuxXAttr.h"
 #include "shelf/ShelfConvert.h"
 
 #include <QElapsedTimer>

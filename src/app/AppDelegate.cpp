@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/FeatureTable.h"
 #include "app/LaunchOptions.h"
 #include "features/autoquit/AutoQuitFeature.h"
 #include "features/awake/AwakeFeature.h"
@@ -62,6 +63,15 @@ AppDelegate::~AppDelegate()
 {
     if (m_displaysToken)
         platform::platform().displays().removeChangeHandler(*m_displaysToken);
+    // The window and the menu hold on to the features: they go first. The
+    // features then go in the reverse of the walk, before the services they
+    // were made with.
+    m_settingsWindow.reset();
+    m_statusMenu.reset();
+    m_features.clear();
+    const auto& rows = featureRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        m_made.erase(row->pane);
 }
 
 // Lazy parts: each is made on first use, with the services it needs.
@@ -74,75 +84,73 @@ FeatureChords& AppDelegate::featureChords()
 {
     return lazily(m_featureChords, *m_settings, leaderKeys());
 }
+Feature& AppDelegate::feature(SettingsPane pane)
+{
+    auto& slot = m_made[pane];
+    if (!slot) {
+        const FeatureRow* row = featureRow(pane);
+        Q_ASSERT(row);
+        slot = row->make(*this);
+    }
+    return *slot;
+}
+
+// Each feature's own type, for the wiring that reaches it.
 SweepEngine& AppDelegate::sweep()
 {
-    return lazily(m_sweep, *m_settings);
+    return static_cast<SweepEngine&>(feature(SettingsPane::sweep));
 }
 SwipeFeature& AppDelegate::swipe()
 {
-    return lazily(m_swipe, *m_settings);
+    return static_cast<SwipeFeature&>(feature(SettingsPane::swipe));
 }
 AwakeFeature& AppDelegate::awake()
 {
-    return lazily(m_awake, *m_settings, m_battery);
+    return static_cast<AwakeFeature&>(feature(SettingsPane::awake));
 }
 SnapFeature& AppDelegate::snap()
 {
-    return lazily(m_snap, *m_settings, m_modifiers, m_drags, m_hotKeys);
+    return static_cast<SnapFeature&>(feature(SettingsPane::snap));
 }
 JumpFeature& AppDelegate::jump()
 {
-    return lazily(m_jump, *m_settings, leaderKeys());
+    return static_cast<JumpFeature&>(feature(SettingsPane::jump));
 }
 NotchFeature& AppDelegate::notch()
 {
-    return lazily(m_notch, *m_settings, m_battery, m_notchStage);
+    return static_cast<NotchFeature&>(feature(SettingsPane::notch));
 }
 ShelfFeature& AppDelegate::shelf()
 {
-    if (!m_shelf) {
-        lazily(m_shelf, *m_settings, m_drags, m_notchStage);
-        m_shelf->controller().store().onFolderRefused = weakly([](AppDelegate& self, const QString& reason) {
-            self.notice(QStringLiteral("The shelf can't use its folder: ") + reason);
-        });
-    }
-    return *m_shelf;
+    return static_cast<ShelfFeature&>(feature(SettingsPane::shelf));
 }
 FocusFeature& AppDelegate::focus()
 {
-    return lazily(m_focus, *m_settings);
+    return static_cast<FocusFeature&>(feature(SettingsPane::focus));
 }
 BreaksFeature& AppDelegate::breaks()
 {
-    return lazily(m_breaks, *m_settings);
+    return static_cast<BreaksFeature&>(feature(SettingsPane::breaks));
 }
 ClipboardFeature& AppDelegate::clipboard()
 {
-    if (!m_clipboard) {
-        lazily(m_clipboard, *m_settings, m_modifiers);
-        m_clipboard->store().saveReport().setHandler(noticeHandler());
-    }
-    return *m_clipboard;
+    return static_cast<ClipboardFeature&>(feature(SettingsPane::clipboard));
 }
 SnippetsFeature& AppDelegate::snippets()
 {
-    if (!m_snippets) {
-        lazily(m_snippets, *m_settings);
-        m_snippets->store().saveReport().setHandler(noticeHandler());
-    }
-    return *m_snippets;
+    return static_cast<SnippetsFeature&>(feature(SettingsPane::snippets));
 }
 OCRFeature& AppDelegate::ocr()
 {
-    return lazily(m_ocr);
+    return static_cast<OCRFeature&>(feature(SettingsPane::ocr));
 }
 ColorPickerFeature& AppDelegate::colorPicker()
 {
-    return lazily(m_colorPicker, m_hotKeys);
+    return static_cast<ColorPickerFeature&>(feature(SettingsPane::colorPicker));
 }
 AutoQuitFeature& AppDelegate::autoQuit()
 {
-    return lazily(m_autoQuit, *m_settings);
+    return static_cast<AutoQuitFeature&>(feature(SettingsPane::autoQuit));
 }
 StatusMenuController& AppDelegate::statusMenu()
 {
@@ -152,9 +160,17 @@ StatusMenuController& AppDelegate::statusMenu()
 SettingsWindowController& AppDelegate::settingsWindow()
 {
     if (!m_settingsWindow) {
+        auto featurePage = [](SettingsModel& model, SettingsPane pane) -> PaneView* {
+            const FeatureRow* row = featureRow(pane);
+            return row ? row->paneView(model) : nullptr;
+        };
+        auto tourDemo = [](SettingsPane pane) -> std::optional<OnboardingDemo::Demo> {
+            const FeatureRow* row = featureRow(pane);
+            return row ? row->tourDemo : std::nullopt;
+        };
         // Reading the features in this order makes those not made yet.
-        AppFeatures bundle{*m_settings, m_permission, snap(),  jump(),  focus(),  snippets(),
-                           clipboard(), shelf(),      notch(), awake(), breaks(), ocr()};
+        AppFeatures bundle{*m_settings, m_permission, snap(),  jump(),   focus(), snippets(),  clipboard(),
+                           shelf(),     notch(),      awake(), breaks(), ocr(),   featurePage, tourDemo};
         m_settingsWindow = std::make_unique<SettingsWindowController>(bundle);
     }
     return *m_settingsWindow;
@@ -163,65 +179,21 @@ SettingsWindowController& AppDelegate::settingsWindow()
 const std::vector<FeatureEntry>& AppDelegate::features()
 {
     if (m_features.empty()) {
-        m_features = {
-            {SettingsPane::snap, &snap()},
-            {SettingsPane::jump, &jump()},
-            {SettingsPane::colorPicker, &colorPicker()},
-            {SettingsPane::clipboard, &clipboard()},
-            {SettingsPane::snippets, &snippets()},
-            {SettingsPane::ocr, &ocr()},
-            {SettingsPane::shelf, &shelf()},
-            {SettingsPane::focus, &focus()},
-            {SettingsPane::breaks, &breaks()},
-            {SettingsPane::swipe, &swipe()},
-            {SettingsPane::awake, &awake()},
-            {SettingsPane::notch, &notch()},
-            {SettingsPane::sweep, &sweep()},
-            {SettingsPane::autoQuit, &autoQuit()},
-        };
+        for (const FeatureRow& row : featureRows())
+            m_features.push_back({row.pane, &feature(row.pane)});
     }
     return m_features;
 }
 
 bool AppDelegate::hasFeature(SettingsPane pane) const
 {
-    switch (pane) {
-    case SettingsPane::snap:
-        return m_snap != nullptr;
-    case SettingsPane::jump:
-        return m_jump != nullptr;
-    case SettingsPane::colorPicker:
-        return m_colorPicker != nullptr;
-    case SettingsPane::clipboard:
-        return m_clipboard != nullptr;
-    case SettingsPane::snippets:
-        return m_snippets != nullptr;
-    case SettingsPane::ocr:
-        return m_ocr != nullptr;
-    case SettingsPane::shelf:
-        return m_shelf != nullptr;
-    case SettingsPane::focus:
-        return m_focus != nullptr;
-    case SettingsPane::breaks:
-        return m_breaks != nullptr;
-    case SettingsPane::swipe:
-        return m_swipe != nullptr;
-    case SettingsPane::awake:
-        return m_awake != nullptr;
-    case SettingsPane::notch:
-        return m_notch != nullptr;
-    case SettingsPane::sweep:
-        return m_sweep != nullptr;
-    case SettingsPane::autoQuit:
-        return m_autoQuit != nullptr;
-    default:
-        return false;
-    }
+    const auto made = m_made.find(pane);
+    return made != m_made.end() && made->second;
 }
 
 bool AppDelegate::needsAccessibilityNow() const
 {
-    return FeatureRegistry::needsAccessibilityNow(*m_settings);
+    return FeatureFacts::needsAccessibilityNow(*m_settings);
 }
 
 // Start-up. The order matters: the features exist before the first
@@ -294,9 +266,9 @@ void AppDelegate::notice(const QString& text)
         Notifier::post(QStringLiteral("notice: ") + text, QStringLiteral("Quillon"), text);
 }
 
-std::function<void(const QString&)> AppDelegate::noticeHandler()
+std::function<void(const QString&)> AppDelegate::noticeHandler(const QString& lead)
 {
-    return weakly([](AppDelegate& self, const QString& text) { self.notice(text); });
+    return weakly([lead](AppDelegate& self, const QString& text) { self.notice(lead + text); });
 }
 
 void AppDelegate::applicationWillTerminate()

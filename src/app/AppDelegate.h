@@ -73,6 +73,10 @@ public:
     NotchStage& notchStage() { return m_notchStage; }
     LeaderWatcher& leaderKeys();
     FeatureChords& featureChords();
+    ModifierWatcher& modifiers() { return m_modifiers; }
+    BatteryMonitor& battery() { return m_battery; }
+    DragWatcher& drags() { return m_drags; }
+    HotKeyWatcher& hotKeys() { return m_hotKeys; }
 
     SweepEngine& sweep();
     SwipeFeature& swipe();
@@ -90,6 +94,9 @@ public:
     AutoQuitFeature& autoQuit();
     StatusMenuController& statusMenu();
     SettingsWindowController& settingsWindow();
+    /// The feature of a pane, made on first use from its row; the pane
+    /// must have a row (features()).
+    Feature& feature(SettingsPane pane);
     /// The features with their panes, in the fixed order of the walk.
     const std::vector<FeatureEntry>& features();
 
@@ -99,18 +106,16 @@ public:
     /// Performs a feature chord (its keycap has been pulsed already).
     void runFeatureKey(FeatureChords::Key key);
 
-    /// The key shown on the snap hint tile of a position; 11 positions have one.
-    static const std::map<SnapPosition, QString>& snapHintKeys();
-    /// The snap hint row's tiles: the halves and the whole screen left, the
-    /// corners, centre and restore right.
-    static std::pair<std::vector<NotchBarItem>, std::vector<NotchBarItem>> snapHintItems();
-
     /// Seconds the recognised-text chip stays.
     static constexpr double ocrChipDuration = 4.5;
     /// Seconds the shelf chord's "drag a file" chip stays.
     static constexpr double shelfHintChipDuration = 1.2;
     /// Seconds a notice of something gone wrong stays at the notch.
     static constexpr double noticeDuration = 6.0;
+
+    /// A handler that tells of a failure as a notice (after `lead`), for as
+    /// long as the delegate lives.
+    std::function<void(const QString&)> noticeHandler(const QString& lead = {});
 
 private:
     void permissionChanged(bool granted);
@@ -124,9 +129,12 @@ private:
     void tellIfWayland();
     void pushLiveSettings();
     void snapChordHeld(bool windowSupported);
+    /// Recognised text goes to the clipboard and, while it keeps a history,
+    /// into it.
     void recognisedText(const QString& text);
+    /// The shelf neither opens nor stays open under a break screen.
+    void quietShelfDuringBreak(bool breakShown);
     void relaunchNeeded();
-    void switchProfile(Settings::Profile target);
     // What the delegate shows at the notch; each does nothing while the
     // notch feature is off (the action behind it still happens).
     void chip(const NotchContent& content, double duration);
@@ -141,8 +149,6 @@ private:
     /// Tells the person of something gone wrong that they should act on: at
     /// the notch while it runs, else as a notification.
     void notice(const QString& text);
-    /// The handler of a store's failures: a notice.
-    std::function<void(const QString&)> noticeHandler();
     /// Takes group and other access away from what is already in Quillon's
     /// folders, in the background, and logs what changed.
     void narrowFileModes();
@@ -177,20 +183,8 @@ private:
     std::unique_ptr<LeaderWatcher> m_leaderKeys;
     std::unique_ptr<FeatureChords> m_featureChords;
     NotchStage m_notchStage;
-    std::unique_ptr<SweepEngine> m_sweep;
-    std::unique_ptr<SwipeFeature> m_swipe;
-    std::unique_ptr<AwakeFeature> m_awake;
-    std::unique_ptr<SnapFeature> m_snap;
-    std::unique_ptr<JumpFeature> m_jump;
-    std::unique_ptr<NotchFeature> m_notch;
-    std::unique_ptr<ShelfFeature> m_shelf;
-    std::unique_ptr<FocusFeature> m_focus;
-    std::unique_ptr<BreaksFeature> m_breaks;
-    std::unique_ptr<ClipboardFeature> m_clipboard;
-    std::unique_ptr<SnippetsFeature> m_snippets;
-    std::unique_ptr<OCRFeature> m_ocr;
-    std::unique_ptr<ColorPickerFeature> m_colorPicker;
-    std::unique_ptr<AutoQuitFeature> m_autoQuit;
+    /// The features made so far, by their pane.
+    std::map<SettingsPane::Case, std::unique_ptr<Feature>> m_made;
     std::unique_ptr<StatusMenuController> m_statusMenu;
     Updater m_updater;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;

@@ -6,13 +6,14 @@
 #include "app/AppDelegate.h"
 
 #include "features/awake/AwakeFeature.h"
+#include "features/breaks/BreakChip.h"
 #include "features/breaks/BreaksFeature.h"
 #include "features/clipboard/ClipboardFeature.h"
 #include "features/colorpicker/ColorPickerFeature.h"
 #include "features/jump/JumpFeature.h"
 #include "features/ocr/OCRFeature.h"
 #include "features/snap/SnapFeature.h"
-#include "features/snap/SnapIcon.h"
+#include "features/snap/SnapHints.h"
 #include "features/snippets/SnippetsFeature.h"
 #include "features/sweep/SweepEngine.h"
 #include "features/swipe/SwipeFeature.h"
@@ -21,6 +22,7 @@
 #include "notch/NotchStates.h"
 #include "permissions/ScreenRecordingPermission.h"
 #include "platform/Platform.h"
+#include "settings/ProfileSwitch.h"
 #include "shelf/ShelfFeature.h"
 #include "support/Log.h"
 #include "support/Symbols.h"
@@ -46,20 +48,6 @@ QString leaderCaption(Leader leader)
 QString onOff(bool on)
 {
     return on ? QStringLiteral("on") : QStringLiteral("off");
-}
-
-// The break chips: an eye, and a value beside it.
-NotchContent breakChip(const QString& value)
-{
-    NotchBarItem eye;
-    eye.icon = Symbols::image(QStringLiteral("eye.fill"));
-    NotchBarItem text;
-    text.text = value;
-    text.value = true;
-    NotchContent content;
-    content.left = {eye};
-    content.right = {text};
-    return content;
 }
 
 } // namespace
@@ -123,8 +111,9 @@ void AppDelegate::connectFeatureCallbacks()
     });
 
     BreaksFeature& breaks = this->breaks();
-    breaks.onPreWarn = weakly(
-        [](AppDelegate& self) { self.chip(breakChip(QStringLiteral("1m")), NotchFeature::chipDuration); });
+    breaks.onPreWarn = weakly([](AppDelegate& self) {
+        self.chip(BreakChip::content(QStringLiteral("1m")), NotchFeature::chipDuration);
+    });
     breaks.onCountdownTick = weakly([](AppDelegate& self, int secondsLeft, bool eyeOpen) {
         if (self.notch().isActive())
             self.notch().controller().showLiveChip(NotchStates::breakCountdown(secondsLeft, eyeOpen));
@@ -136,14 +125,11 @@ void AppDelegate::connectFeatureCallbacks()
     });
     // The shelf is made later (by the settings window); it is looked up when
     // the overlay comes, not now.
-    breaks.onOverlayVisible = weakly([](AppDelegate& self, bool visible) {
-        ShelfController& shelf = self.shelf().controller();
-        shelf.suppressed = visible;
-        if (visible)
-            shelf.collapse();
+    breaks.onOverlayVisible =
+        weakly([](AppDelegate& self, bool visible) { self.quietShelfDuringBreak(visible); });
+    breaks.onBreakDone = weakly([](AppDelegate& self) {
+        self.chip(BreakChip::content(QStringLiteral("Done")), NotchFeature::chipDuration);
     });
-    breaks.onBreakDone = weakly(
-        [](AppDelegate& self) { self.chip(breakChip(QStringLiteral("Done")), NotchFeature::chipDuration); });
 
     SnapFeature& snap = this->snap();
     snap.onChordHold =
@@ -152,10 +138,18 @@ void AppDelegate::connectFeatureCallbacks()
     jump().onHintPress = weakly([](AppDelegate& self, const QString& key) { self.pulse(key); });
     jump().onSpaceJumped = weakly([](AppDelegate& self, int number) { self.notch().showSpaceChip(number); });
     snap.onShortcut = weakly([](AppDelegate& self, SnapPosition position) {
-        const auto& keys = snapHintKeys();
+        const auto& keys = SnapHints::keys();
         if (const auto key = keys.find(position); key != keys.end())
             self.pulse(key->second);
     });
+}
+
+void AppDelegate::quietShelfDuringBreak(bool breakShown)
+{
+    ShelfController& shelf = this->shelf().controller();
+    shelf.suppressed = breakShown;
+    if (breakShown)
+        shelf.collapse();
 }
 
 void AppDelegate::recognisedText(const QString& text)
@@ -188,7 +182,7 @@ void AppDelegate::snapChordHeld(bool windowSupported)
     }
     if (!m_settings->snapKeyboardShortcuts())
         return;
-    auto [left, right] = snapHintItems();
+    auto [left, right] = SnapHints::items();
     if (!notch().isActive() || !m_settings->notchSnapHints())
         return;
     NotchContent content;
@@ -196,44 +190,6 @@ void AppDelegate::snapChordHeld(bool windowSupported)
     content.right = std::move(right);
     content.caption = QStringLiteral("snap \u00b7 release to place");
     notch().showHintRow(content);
-}
-
-const std::map<SnapPosition, QString>& AppDelegate::snapHintKeys()
-{
-    static const std::map<SnapPosition, QString> keys{
-        {SnapPosition::leftHalf, QStringLiteral("\u2190")},
-        {SnapPosition::rightHalf, QStringLiteral("\u2192")},
-        {SnapPosition::topHalf, QStringLiteral("\u2191")},
-        {SnapPosition::bottomHalf, QStringLiteral("\u2193")},
-        {SnapPosition::maximize, QStringLiteral("\u23ce")},
-        {SnapPosition::topLeft, QStringLiteral("U")},
-        {SnapPosition::topRight, QStringLiteral("I")},
-        {SnapPosition::bottomLeft, QStringLiteral("J")},
-        {SnapPosition::bottomRight, QStringLiteral("K")},
-        {SnapPosition::center, QStringLiteral("C")},
-        {SnapPosition::restore, QStringLiteral("\u232b")},
-    };
-    return keys;
-}
-
-std::pair<std::vector<NotchBarItem>, std::vector<NotchBarItem>> AppDelegate::snapHintItems()
-{
-    auto tile = [](SnapPosition position) {
-        NotchBarItem item;
-        item.icon = SnapIcon::image(position);
-        item.badge = snapHintKeys().at(position);
-        return item;
-    };
-    std::vector<NotchBarItem> left, right;
-    for (const SnapPosition position :
-         {SnapPosition::leftHalf, SnapPosition::rightHalf, SnapPosition::topHalf, SnapPosition::bottomHalf,
-          SnapPosition::maximize})
-        left.push_back(tile(position));
-    for (const SnapPosition position :
-         {SnapPosition::topLeft, SnapPosition::topRight, SnapPosition::bottomLeft, SnapPosition::bottomRight,
-          SnapPosition::center, SnapPosition::restore})
-        right.push_back(tile(position));
-    return {left, right};
 }
 
 void AppDelegate::shelfChordHint()
@@ -286,31 +242,12 @@ void AppDelegate::runFeatureKey(FeatureChords::Key key)
         settingsWindow().show();
         break;
     case FeatureChords::Key::profile1:
-        switchProfile(Settings::Profile::one);
+        caption(ProfileSwitch::perform(*m_settings, Settings::Profile::one));
         break;
     case FeatureChords::Key::profile2:
-        switchProfile(Settings::Profile::two);
+        caption(ProfileSwitch::perform(*m_settings, Settings::Profile::two));
         break;
     }
-}
-
-// A profile whose store cannot be opened leaves the active one in place;
-// the caption says so rather than confirming a switch that did not happen.
-void AppDelegate::switchProfile(Settings::Profile target)
-{
-    const QString name = QStringLiteral("Profile %1").arg(int(target));
-    const bool already = m_settings->profile() == target;
-    m_settings->setProfile(target);
-    if (already) {
-        caption(name + QStringLiteral(" already active"));
-        return;
-    }
-    if (m_settings->profile() != target) {
-        caption(name + QStringLiteral(" could not be opened"));
-        return;
-    }
-    Log::debug([&] { return QStringLiteral("Settings profile: switched to ") + name; });
-    caption(QStringLiteral("Switched to ") + name);
 }
 
 void AppDelegate::chip(const NotchContent& content, double duration)

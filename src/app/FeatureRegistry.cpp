@@ -5,47 +5,14 @@
 
 namespace quillon {
 
-bool FeatureRegistry::needsAccessibility(SettingsPane pane)
-{
-    switch (pane) {
-    case SettingsPane::snap:
-    case SettingsPane::jump:
-    case SettingsPane::clipboard:
-    case SettingsPane::snippets:
-    case SettingsPane::swipe:
-    case SettingsPane::sweep:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool FeatureRegistry::isEnabled(SettingsPane pane, const Settings& settings)
-{
-    const auto path = pane.enabledKeyPath();
-    return path ? path->get(settings) : pane == SettingsPane::notch;
-}
-
-bool FeatureRegistry::needsAccessibilityNow(const Settings& settings)
-{
-    for (const SettingsPane pane : SettingsPane::features()) {
-        const auto path = pane.enabledKeyPath();
-        if (!path || !path->get(settings))
-            continue;
-        if (needsAccessibility(pane) || pane.needsAccessibilityToTrigger())
-            return true;
-    }
-    return false;
-}
-
 void FeatureRegistry::walk(const std::vector<FeatureEntry>& features, const Settings& settings,
                            bool accessibilityGranted)
 {
     for (const auto& entry : features) {
         const auto& pane = entry.pane;
         const auto& feature = entry.feature;
-        const bool enabled = isEnabled(pane, settings);
-        const bool wanted = enabled && (!needsAccessibility(pane) || accessibilityGranted);
+        const bool enabled = FeatureFacts::isEnabled(pane, settings);
+        const bool wanted = enabled && (!pane.needsAccessibility() || accessibilityGranted);
         if (wanted != feature->isActive()) {
             const QString label = pane.title(); // clang 14 cannot capture a structured binding
             Log::debug([&] {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/Feature.h"
-#include "app/SettingsPane.h"
+#include "core/Feature.h"
+#include "core/FeatureFacts.h"
+#include "core/SettingsPane.h"
 #include "notch/NotchContent.h"
 
 #include <QHash>
@@ -25,15 +26,6 @@ struct FeatureEntry {
 class FeatureRegistry {
 public:
     using ShowChip = std::function<void(const NotchContent&)>;
-
-    /// Whether the feature of this pane works only with Accessibility (key
-    /// taps, window control).
-    static bool needsAccessibility(SettingsPane pane);
-    /// The pane's switch; the notch has none and is always on.
-    static bool isEnabled(SettingsPane pane, const Settings& settings);
-    /// Some switched-on feature needs Accessibility, for itself or for a
-    /// right-hand leader shortcut.
-    static bool needsAccessibilityNow(const Settings& settings);
 
     /// Calls activate() on every wanted feature and deactivate() on every
     /// other one, in list order, logging each change with its reason.

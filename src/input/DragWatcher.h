@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/OwnerHandlers.h"
+#include "support/Observers.h"
 
 #include <functional>
 #include <optional>
@@ -40,7 +40,7 @@ private:
     std::optional<int> m_monitor;
     /// Between the first `dragged` of a drag and its end.
     bool m_inDrag = false;
-    OwnerHandlers<Event> m_handlers;
+    Observers<Event> m_handlers;
 };
 
 } // namespace quillon

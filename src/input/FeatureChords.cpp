@@ -9,83 +9,6 @@
 
 namespace quillon {
 
-QString FeatureChords::letter(Key key)
-{
-    switch (key) {
-    case Key::awake:
-        return QStringLiteral("A");
-    case Key::focus:
-        return QStringLiteral("F");
-    case Key::shelf:
-        return QStringLiteral("S");
-    case Key::breaks:
-        return QStringLiteral("B");
-    case Key::ocr:
-        return QStringLiteral("T");
-    case Key::clipboard:
-        return QStringLiteral("C");
-    case Key::settings:
-        return QStringLiteral("~");
-    case Key::profile1:
-        return QStringLiteral("1");
-    case Key::profile2:
-        return QStringLiteral("2");
-    }
-    return {};
-}
-
-SettingsPane FeatureChords::pane(Key key)
-{
-    switch (key) {
-    case Key::awake:
-        return SettingsPane::awake;
-    case Key::focus:
-        return SettingsPane::focus;
-    case Key::shelf:
-        return SettingsPane::shelf;
-    case Key::breaks:
-        return SettingsPane::breaks;
-    case Key::ocr:
-        return SettingsPane::ocr;
-    case Key::clipboard:
-        return SettingsPane::clipboard;
-    case Key::settings:
-    case Key::profile1:
-    case Key::profile2:
-        break;
-    }
-    return SettingsPane::general;
-}
-
-FeatureChords::Kind FeatureChords::kind(Key key)
-{
-    switch (key) {
-    case Key::awake:
-    case Key::focus:
-    case Key::breaks:
-        return Kind::toggles;
-    case Key::shelf:
-    case Key::ocr:
-    case Key::clipboard:
-        return Kind::tools;
-    case Key::settings:
-    case Key::profile1:
-    case Key::profile2:
-        break;
-    }
-    return Kind::app;
-}
-
-QStringList FeatureChords::chords(SettingsPane forPane)
-{
-    QStringList labels;
-    for (const Key key : allKeys) {
-        if (pane(key) == forPane)
-            labels << QStringLiteral("r\u2318 r\u2325 ") + letter(key);
-    }
-    return labels;
-}
-
 FeatureChords::FeatureChords(Settings& settings, LeaderWatcher& leader)
     : m_settings(settings)
     , m_leader(leader)
@@ -161,7 +84,7 @@ std::vector<uint16_t> FeatureChords::keyCodes(Leader leader) const
         break;
     case Leader::feature:
         for (const Key key : liveKeys())
-            add(letter(key).at(0));
+            add(FeatureChordTable::letter(key).at(0));
         break;
     case Leader::option:
         break;
@@ -172,7 +95,7 @@ std::vector<uint16_t> FeatureChords::keyCodes(Leader leader) const
 bool FeatureChords::isRefused(Key key) const
 {
     namespace F = platform::KeyFlags;
-    const auto code = KeyCodes::keyCode(letter(key).at(0));
+    const auto code = KeyCodes::keyCode(FeatureChordTable::letter(key).at(0));
     if (!code)
         return false;
     auto& interceptor = platform::platform().keyInterceptor();
@@ -181,7 +104,7 @@ bool FeatureChords::isRefused(Key key) const
     if (refused && m_reportedRefused.insert(key).second) {
         Log::error(QStringLiteral("Keys: right Ctrl + right Alt + %1 is held by another program; that chord "
                                   "is unavailable")
-                       .arg(letter(key)));
+                       .arg(FeatureChordTable::letter(key)));
     }
     return refused;
 }
@@ -213,12 +136,12 @@ bool FeatureChords::handle(Leader leader, QChar character)
         break;
     }
     for (const Key key : liveKeys()) {
-        if (letter(key).toLower() != QString(character).toLower())
+        if (FeatureChordTable::letter(key).toLower() != QString(character).toLower())
             continue;
         // The keycap pulses before the action, which may take the hints down.
         later([key](FeatureChords& self) {
             if (self.onHintPress)
-                self.onHintPress(letter(key));
+                self.onHintPress(FeatureChordTable::letter(key));
             if (self.m_action)
                 self.m_action(key);
         });
@@ -240,8 +163,8 @@ std::vector<NotchBarItem> FeatureChords::hintItems() const
             item.icon = Symbols::image(key == Key::profile1 ? QStringLiteral("1.square")
                                                             : QStringLiteral("2.square"));
         else
-            item.icon = pane(key).icon();
-        item.badge = letter(key);
+            item.icon = FeatureChordTable::pane(key).icon();
+        item.badge = FeatureChordTable::letter(key);
         items.push_back(item);
     }
     return items;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsPane.h"
+#include "core/FeatureChordTable.h"
 #include "input/Leader.h"
 #include "notch/MediaKey.h"
 #include "notch/NotchBarItem.h"
@@ -27,22 +27,9 @@ class Settings;
 /// chord labels of each pane.
 class FeatureChords {
 public:
-    enum class Key { awake, focus, shelf, breaks, ocr, clipboard, settings, profile1, profile2 };
-    /// How the General pane groups the chords in its list of global keys.
-    enum class Kind { toggles, tools, app };
-
-    static constexpr std::array<Key, 9> allKeys{Key::awake,    Key::focus,    Key::shelf,
-                                                Key::breaks,   Key::ocr,      Key::clipboard,
-                                                Key::settings, Key::profile1, Key::profile2};
-
-    /// The key pressed with the leader: "A", "F", "S", "B", "T", "C", "~", "1", "2".
-    static QString letter(Key key);
-    /// The settings pane the chord belongs to.
-    static SettingsPane pane(Key key);
-    static Kind kind(Key key);
-
-    /// "r⌘ r⌥ " and the letter, for every key of the pane, in key order.
-    static QStringList chords(SettingsPane pane);
+    using Key = FeatureChordTable::Key;
+    using Kind = FeatureChordTable::Kind;
+    static constexpr auto allKeys = FeatureChordTable::allKeys;
 
     FeatureChords(Settings& settings, LeaderWatcher& leader);
     FeatureChords(const FeatureChords&) = delete;

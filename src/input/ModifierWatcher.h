@@ -1,7 +1,7 @@
 #pragma once
 
-#include "input/OwnerHandlers.h"
 #include "platform/KeyFlags.h"
+#include "support/Observers.h"
 
 #include <functional>
 #include <optional>
@@ -33,7 +33,7 @@ private:
     void stop();
 
     std::optional<int> m_tap;
-    OwnerHandlers<platform::EventFlags> m_handlers;
+    Observers<platform::EventFlags> m_handlers;
 };
 
 } // namespace quillon

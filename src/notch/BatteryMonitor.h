@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/OwnerHandlers.h"
+#include "support/Observers.h"
 
 #include <optional>
 
@@ -39,7 +39,7 @@ private:
     void start();
     void emitCurrentState();
 
-    OwnerHandlers<State> m_handlers;
+    Observers<State> m_handlers;
     /// The power-source registration while watching.
     std::optional<int> m_source;
 };

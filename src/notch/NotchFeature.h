@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "notch/BatteryMonitor.h"
 #include "notch/DeviceChipWatcher.h"
 #include "notch/NotchBarItem.h"

@@ -2,10 +2,10 @@
 
 #include "platform/Platform.h"
 #include "shelf/HoverButton.h"
-#include "shelf/KeycapView.h"
 #include "shelf/ShelfPaint.h"
 #include "support/DS.h"
 #include "support/Symbols.h"
+#include "widgets/Keycap.h"
 
 #include <QPainter>
 
@@ -43,7 +43,8 @@ HoverButton* ActionStrip::addButton(const QString& symbol, const QString& fallba
         if (const auto& fn = this->*callback)
             fn();
     });
-    auto* keycap = new KeycapView(cap, this);
+    auto* keycap = new Keycap(cap, Keycap::Look::corner, this);
+    keycap->setFont(ShelfPaint::font(8.5, QFont::Bold, true));
     m_keycaps.append({button, keycap});
     return button;
 }
@@ -66,7 +67,7 @@ QList<HoverButton*> ActionStrip::rightColumnButtons() const
     return buttons;
 }
 
-KeycapView* ActionStrip::keycap(const HoverButton* button) const
+Keycap* ActionStrip::keycap(const HoverButton* button) const
 {
     for (const auto& [b, cap] : m_keycaps) {
         if (b == button)

@@ -10,7 +10,7 @@
 namespace quillon {
 
 class HoverButton;
-class KeycapView;
+class Keycap;
 
 /// The icon buttons at the right end of the card row: Send to Device, Copy
 /// and Remove in the right column, Zip in the left one, each with its key cap.
@@ -30,7 +30,7 @@ public:
     QList<HoverButton*> leftColumnButtons() const;
     QList<HoverButton*> rightColumnButtons() const;
     /// The key cap of a button.
-    KeycapView* keycap(const HoverButton* button) const;
+    Keycap* keycap(const HoverButton* button) const;
 
     /// Places buttons and caps for the strip's size.
     void layoutButtons();
@@ -56,7 +56,7 @@ private:
     HoverButton* m_remove = nullptr;
     QIcon m_copyImage;
     platform::WorkItem m_flashRestore;
-    QList<std::pair<HoverButton*, KeycapView*>> m_keycaps;
+    QList<std::pair<HoverButton*, Keycap*>> m_keycaps;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

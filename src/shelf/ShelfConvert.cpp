@@ -2,10 +2,10 @@
 
 #include "platform/Platform.h"
 #include "shelf/ContentTypes.h"
-#include "shelf/HeifImage.h"
 #include "shelf/PdfPages.h"
 #include "shelf/ZipArchive.h"
 #include "support/CrashReporter.h"
+#include "support/HeifImage.h"
 #include "support/Log.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "shelf/ScreenshotWatcher.h"
 #include "shelf/ShelfController.h"
 #include "shelf/ShelfStore.h"

@@ -88,31 +88,6 @@ const QFont& DS::keycapFont()
 QColor DS::typeTeal() { return QColor(48, 176, 168); }
 QColor DS::typeGray() { return QColor(138, 138, 147); }
 QColor DS::settingsBackground() { return paletteColor(QPalette::Window); }
-QColor DS::systemGray() { return QColor(142, 142, 147); }
-
-const QHash<QString, QColor>& DS::featureTints()
-{
-    static const QHash<QString, QColor> tints{
-        {QStringLiteral("Getting Started"), QColor(52, 199, 89)},
-        {QStringLiteral("General"), QColor(142, 142, 147)},
-        {QStringLiteral("Sweep"), QColor(255, 59, 48)},
-        {QStringLiteral("Swipe"), QColor(48, 176, 199)},
-        {QStringLiteral("Awake"), QColor(255, 149, 0)},
-        {QStringLiteral("Snap"), QColor(0, 122, 255)},
-        {QStringLiteral("Jump"), QColor(94, 92, 230)},
-        {QStringLiteral("Notch"), QColor(28, 28, 30)},
-        {QStringLiteral("Shelf"), QColor(162, 132, 94)},
-        {QStringLiteral("Focus"), QColor(191, 90, 242)},
-        {QStringLiteral("Breaks"), QColor(52, 199, 89)},
-        {QStringLiteral("Clipboard"), QColor(255, 45, 85)},
-        {QStringLiteral("Snippets"), QColor(0, 162, 168)},
-        {QStringLiteral("OCR"), QColor(100, 210, 255)},
-        {QStringLiteral("Color"), QColor(255, 55, 95)},
-        {QStringLiteral("Auto-Quit"), QColor(255, 100, 130)},
-        {QStringLiteral("About"), QColor(99, 99, 102)},
-    };
-    return tints;
-}
 
 QColor DS::typeColor(const QString& extension)
 {

@@ -9,8 +9,7 @@ namespace quillon {
 
 /// The system's colours and fonts: the black bar and its keycaps, text tones
 /// on black, menu tones that follow the light or dark palette, the accent and
-/// the signal colours, one tint per settings pane and one badge colour per
-/// file type.
+/// the signal colours and one badge colour per file type.
 ///
 /// Fixed colours and the fonts are made once, on first use. The menu tones and
 /// the window background are read from the application palette at each call,
@@ -41,13 +40,9 @@ public:
     static QColor typeTeal();
     static QColor typeGray();
     static QColor settingsBackground();
-    /// Keyed by the settings panes' titles ("Getting Started", "Auto-Quit", …).
-    static const QHash<QString, QColor>& featureTints();
+
     /// The shelf's badge colour for a file extension, compared in lower case.
     static QColor typeColor(const QString& extension);
-
-    /// The neutral grey used where a pane has no tint of its own.
-    static QColor systemGray();
 };
 
 } // namespace quillon

@@ -1,7 +1,7 @@
 #include "ui/FormSection.h"
 
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/RowLabel.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Binding.h"
+#include "widgets/Binding.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsPane.h"
+#include "core/SettingsPane.h"
 
 #include <QString>
 #include <functional>
@@ -78,9 +78,6 @@ public:
         /// The demonstration works only while the feature is switched on.
         bool needsFeatureOn = false;
     };
-
-    /// None for the panes the tour shows differently or not at all.
-    static std::optional<Demo> demo(SettingsPane pane);
 
     /// Seconds a demonstration chip or hint row stays.
     static constexpr double chipDuration = 2.5;

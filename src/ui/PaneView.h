@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Reloadable.h"
+#include "widgets/Reloadable.h"
 
 #include <QWidget>
 

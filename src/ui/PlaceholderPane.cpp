@@ -3,7 +3,7 @@
 #include "support/KeyNames.h"
 #include "ui/PaneForm.h"
 #include "ui/controls/FeatureHeader.h"
-#include "ui/controls/Keycap.h"
+#include "widgets/Keycap.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,5 @@
 #include "ui/SettingsModel.h"
 
-#include "app/FeatureRegistry.h"
 #include "permissions/AccessibilityPermission.h"
 #include "platform/Platform.h"
 
@@ -79,7 +78,7 @@ Binding<bool> SettingsModel::master(SettingsPane pane)
         [&settings, keyPath] { return keyPath.get(settings); },
         [&settings, &permission, keyPath, pane](bool on) {
             keyPath.set(settings, on);
-            if (on && (FeatureRegistry::needsAccessibility(pane) || pane.needsAccessibilityToTrigger()))
+            if (on && (pane.needsAccessibility() || pane.needsAccessibilityToTrigger()))
                 permission.promptOnce();
         });
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppFeatures.h"
-#include "app/SettingsPane.h"
+#include "core/SettingsPane.h"
 #include "settings/Settings.h"
-#include "ui/Binding.h"
+#include "ui/AppFeatures.h"
+#include "widgets/Binding.h"
 
 #include <QObject>
 #include <QUuid>

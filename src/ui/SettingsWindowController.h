@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppFeatures.h"
-#include "app/SettingsPane.h"
+#include "core/SettingsPane.h"
+#include "ui/AppFeatures.h"
 
 #include <QByteArray>
 #include <QString>

@@ -202,11 +202,11 @@ TEST(FeatureRegistry, AccessibilityIsNeededForFeaturesOrRightHandShortcuts)
         {"ocr.isEnabled", true},          // its chord uses the right-hand leaders
         {"awake.isEnabled", true},        {"autoQuit.isEnabled", false}, {"swipe.isEnabled", true},
     };
-    EXPECT_FALSE(FeatureRegistry::needsAccessibilityNow(settings));
+    EXPECT_FALSE(FeatureFacts::needsAccessibilityNow(settings));
     for (const Row& row : table) {
         SCOPED_TRACE(row.key.toStdString());
         settings.set(true, row.key);
-        EXPECT_EQ(FeatureRegistry::needsAccessibilityNow(settings), row.needed);
+        EXPECT_EQ(FeatureFacts::needsAccessibilityNow(settings), row.needed);
         settings.set(false, row.key);
     }
 }

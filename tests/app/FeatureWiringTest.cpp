@@ -7,6 +7,7 @@
 #include "features/jump/JumpFeature.h"
 #include "features/ocr/OCRFeature.h"
 #include "features/snap/SnapFeature.h"
+#include "features/snap/SnapHints.h"
 #include "features/snap/SnapIcon.h"
 #include "features/snippets/SnippetsFeature.h"
 #include "features/sweep/SweepEngine.h"
@@ -302,7 +303,7 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
         {"snap: chord held over a window that snaps",
          [](auto&, AppDelegate& a) { a.snap().onChordHold(true); },
          [](auto& t, AppDelegate&) {
-             auto [left, right] = AppDelegate::snapHintItems();
+             auto [left, right] = SnapHints::items();
              EXPECT_EQ(t.hints(), t.drawn(content(left, right, "snap \u00b7 release to place")));
          }},
         {"snap: hints shown after timed hints are not taken down by their timer",
@@ -558,7 +559,7 @@ TEST_F(FeatureWiringTest, ToolChordsTakeTheHintsDown)
 
 TEST_F(FeatureWiringTest, SnapHintTilesCarryTheirKeysAndGlyphs)
 {
-    const auto [left, right] = AppDelegate::snapHintItems();
+    const auto [left, right] = SnapHints::items();
     QStringList keys;
     for (const auto* side : {&left, &right}) {
         for (const NotchBarItem& tile : *side) {
@@ -570,7 +571,7 @@ TEST_F(FeatureWiringTest, SnapHintTilesCarryTheirKeysAndGlyphs)
     EXPECT_EQ(keys, (QStringList{"\u2190", "\u2192", "\u2191", "\u2193", "\u23ce", "U", "I", "J", "K", "C",
                                  "\u232b"}));
     EXPECT_EQ(right.back().icon->name(), "arrow.uturn.backward");
-    EXPECT_EQ(AppDelegate::snapHintKeys().size(), 11u);
+    EXPECT_EQ(SnapHints::keys().size(), 11u);
     // Every position has a glyph: a screen glyph for a target area, else its symbol.
     for (const SnapPosition position : allSnapPositions) {
         EXPECT_TRUE(SnapIcon::image(position).has_value());

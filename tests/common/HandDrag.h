@@ -6,7 +6,7 @@
 #include "common/Desktop.h"
 #include "common/Pings.h"
 #include "common/Typist.h"
-#include "platform/linux/X11DragProbe.h"
+#include "linux/X11DragProbe.h"
 
 #include <QPoint>
 #include <functional>

@@ -4,7 +4,7 @@
 // recorded, for tests that must know the watch has read its news.
 
 #include "common/Desktop.h"
-#include "platform/linux/InotifyScreenshots.h"
+#include "linux/InotifyScreenshots.h"
 
 #include <QFile>
 #include <QStringList>

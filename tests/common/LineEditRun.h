@@ -7,7 +7,7 @@
 #include "common/LineEdit.h"
 #include "common/QuillonRun.h"
 #include "common/WindowPing.h"
-#include "platform/linux/Ewmh.h"
+#include "linux/Ewmh.h"
 
 #include <gtest/gtest.h>
 #include <optional>

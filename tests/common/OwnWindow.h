@@ -5,8 +5,8 @@
 
 #include "common/Desktop.h"
 #include "common/WindowPing.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/Ewmh.h"
+#include "linux/X11Connection.h"
 
 #include <QWidget>
 

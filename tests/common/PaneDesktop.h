@@ -8,8 +8,8 @@
 #include "common/QuillonRun.h"
 #include "common/Typist.h"
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/JsonUserDefaults.h"
-#include "platform/linux/QtPasteboard.h"
+#include "linux/JsonUserDefaults.h"
+#include "linux/QtPasteboard.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -5,7 +5,7 @@
 // test did, and the windows to send them to. Include only from tests/desktop.
 
 #include "common/Desktop.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/X11Connection.h"
 
 #include <QPoint>
 #include <cstring>

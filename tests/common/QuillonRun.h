@@ -6,7 +6,7 @@
 #include "BuildInfoValues.h"
 #include "common/Desktop.h"
 #include "common/WindowPing.h"
-#include "platform/linux/Ewmh.h"
+#include "linux/Ewmh.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // Windows on the root of a desktop test's X server. Include only from
 // tests/desktop.
 
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/Ewmh.h"
+#include "linux/X11Connection.h"
 
 #include <QPoint>
 #include <QRect>

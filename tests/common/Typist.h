@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Desktop.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/X11Connection.h"
 
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>

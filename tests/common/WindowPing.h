@@ -3,7 +3,7 @@
 // A round trip through another program's event queue, for desktop tests.
 
 #include "common/Desktop.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/X11Connection.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "common/TestWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "linux/LinuxPlatform.h"
 #include "ui/controls/AppChips.h"
 #include "ui/controls/AppPickerSheet.h"
 

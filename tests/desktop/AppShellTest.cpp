@@ -1,6 +1,6 @@
 #include "common/Desktop.h"
 #include "fakes/FakePlatform.h"
-#include "platform/linux/QtAppShell.h"
+#include "linux/QtAppShell.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

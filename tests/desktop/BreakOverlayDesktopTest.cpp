@@ -11,11 +11,11 @@
 #include "fakes/ForwardingPlatform.h"
 #include "features/breaks/BreakOverlay.h"
 #include "features/breaks/BreakPanel.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/QtDisplays.h"
-#include "platform/linux/X11KeyInterceptor.h"
-#include "platform/linux/X11OverlayWindows.h"
-#include "platform/linux/X11ScreenCapture.h"
+#include "linux/Ewmh.h"
+#include "linux/QtDisplays.h"
+#include "linux/X11KeyInterceptor.h"
+#include "linux/X11OverlayWindows.h"
+#include "linux/X11ScreenCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "common/Typist.h"
 #include "fakes/ForwardingPlatform.h"
 #include "features/breaks/BreaksFeature.h"
-#include "platform/linux/LogindPowerAssertions.h"
-#include "platform/linux/LogindSessionEvents.h"
-#include "platform/linux/SystemClock.h"
-#include "platform/linux/X11InputIdle.h"
-#include "platform/linux/X11KeyEvents.h"
+#include "linux/LogindPowerAssertions.h"
+#include "linux/LogindSessionEvents.h"
+#include "linux/SystemClock.h"
+#include "linux/X11InputIdle.h"
+#include "linux/X11KeyEvents.h"
 #include "settings/Settings.h"
 
 #include <QCoreApplication>

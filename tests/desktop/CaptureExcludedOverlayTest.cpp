@@ -1,6 +1,6 @@
 #include "common/Desktop.h"
-#include "platform/linux/X11Connection.h"
-#include "platform/linux/X11OverlayWindows.h"
+#include "linux/X11Connection.h"
+#include "linux/X11OverlayWindows.h"
 
 #include <QWidget>
 #include <algorithm>

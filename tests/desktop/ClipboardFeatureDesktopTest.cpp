@@ -7,8 +7,8 @@
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/XInput.h"
+#include "linux/Ewmh.h"
+#include "linux/XInput.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "linux/Ewmh.h"
+#include "linux/LinuxPlatform.h"
 
 #include <QCursor>
 #include <gtest/gtest.h>

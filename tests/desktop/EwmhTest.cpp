@@ -1,5 +1,5 @@
+#include "linux/Ewmh.h"
 #include "common/Desktop.h"
-#include "platform/linux/Ewmh.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,13 @@
 #include "common/PaneDesktop.h"
 #include "common/XKeys.h"
 #include "features/awake/AwakeFeature.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/X11Connection.h"
 #include "settings/Settings.h"
 #include "support/AppFiles.h"
 #include "ui/PaneForm.h"
-#include "ui/SegmentedControl.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/SettingsWindowController.h"
 #include "ui/SnippetBodyEditor.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/panes/AwakePane.h"
 #include "ui/panes/BreaksPane.h"
@@ -18,6 +16,8 @@
 #include "ui/panes/PaneKit.h"
 #include "ui/panes/SnippetEditor.h"
 #include "ui/panes/SnippetsPane.h"
+#include "widgets/SegmentedControl.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QAbstractItemView>
 #include <QDir>

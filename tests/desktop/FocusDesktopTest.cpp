@@ -6,11 +6,11 @@
 #include "common/TestWindows.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/QtDisplays.h"
-#include "platform/linux/X11OverlayWindows.h"
-#include "platform/linux/X11ScreenCapture.h"
-#include "platform/linux/X11WindowControl.h"
+#include "linux/Ewmh.h"
+#include "linux/QtDisplays.h"
+#include "linux/X11OverlayWindows.h"
+#include "linux/X11ScreenCapture.h"
+#include "linux/X11WindowControl.h"
 
 #include <QProcess>
 #include <QStandardPaths>

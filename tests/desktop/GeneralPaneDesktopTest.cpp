@@ -9,7 +9,7 @@
 #include "common/WindowPing.h"
 #include "fakes/ForwardingPlatform.h"
 #include "features/snippets/SnippetsFeature.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "linux/LinuxPlatform.h"
 #include "settings/Settings.h"
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"

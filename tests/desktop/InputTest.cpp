@@ -7,10 +7,10 @@
 #include "input/HotKeyWatcher.h"
 #include "input/KeyTapLogic.h"
 #include "input/ModifierWatcher.h"
-#include "platform/linux/X11HotKeys.h"
-#include "platform/linux/X11KeyEvents.h"
-#include "platform/linux/X11OverlayWindows.h"
-#include "platform/linux/X11Pointer.h"
+#include "linux/X11HotKeys.h"
+#include "linux/X11KeyEvents.h"
+#include "linux/X11OverlayWindows.h"
+#include "linux/X11Pointer.h"
 
 #include <QCursor>
 #include <QWidget>

@@ -12,14 +12,14 @@
 #include "input/ModifierWatcher.h"
 #include "input/SyntheticPaste.h"
 #include "input/TransientKeyTap.h"
-#include "platform/linux/UPowerSources.h"
-#include "platform/linux/X11InputAccess.h"
-#include "platform/linux/X11KeyEvents.h"
-#include "platform/linux/X11KeyInterceptor.h"
-#include "platform/linux/X11KeySynth.h"
-#include "platform/linux/X11Pointer.h"
-#include "platform/linux/XInput.h"
-#include "platform/linux/XkbKeyCharacters.h"
+#include "linux/UPowerSources.h"
+#include "linux/X11InputAccess.h"
+#include "linux/X11KeyEvents.h"
+#include "linux/X11KeyInterceptor.h"
+#include "linux/X11KeySynth.h"
+#include "linux/X11Pointer.h"
+#include "linux/XInput.h"
+#include "linux/XkbKeyCharacters.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,10 +1,10 @@
 #include "common/Desktop.h"
 #include "common/TopWindows.h"
+#include "linux/Ewmh.h"
+#include "linux/LinuxPlatform.h"
 #include "notch/NotchController.h"
 #include "notch/NotchStates.h"
 #include "notch/ScreenSurface.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/LinuxPlatform.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #include "common/Desktop.h"
 #include "common/QuillonRun.h"
+#include "linux/LinuxPlatform.h"
 #include "permissions/NotificationPermission.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "support/Notifier.h"
 
 #include <QFile>

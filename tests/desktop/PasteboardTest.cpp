@@ -1,8 +1,8 @@
 // The pasteboard against a real X server: what it writes is what another
 // client gets when it asks for the CLIPBOARD selection.
 #include "common/Desktop.h"
-#include "platform/linux/QtPasteboard.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/QtPasteboard.h"
+#include "linux/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

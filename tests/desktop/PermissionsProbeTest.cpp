@@ -1,6 +1,6 @@
 #include "common/Desktop.h"
 #include "fakes/FakePlatform.h"
-#include "platform/linux/X11Permissions.h"
+#include "linux/X11Permissions.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

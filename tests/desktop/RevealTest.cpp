@@ -1,6 +1,6 @@
 #include "common/Desktop.h"
 #include "common/FileManagerService.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "linux/LinuxPlatform.h"
 #include "support/FileLog.h"
 
 #include <QDBusConnection>

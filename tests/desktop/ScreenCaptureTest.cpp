@@ -1,7 +1,7 @@
 #include "common/Desktop.h"
-#include "platform/linux/X11Connection.h"
-#include "platform/linux/X11OverlayWindows.h"
-#include "platform/linux/X11ScreenCapture.h"
+#include "linux/X11Connection.h"
+#include "linux/X11OverlayWindows.h"
+#include "linux/X11ScreenCapture.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -243,7 +243,7 @@ TEST(ColorPickerDesktop, AClickCopiesTheColourAndEscapeLeavesTheClipboard)
 #include "fakes/ForwardingPlatform.h"
 #include "features/colorpicker/ColorPickerFeature.h"
 #include "input/HotKeyWatcher.h"
-#include "platform/linux/X11HotKeys.h"
+#include "linux/X11HotKeys.h"
 
 namespace {
 

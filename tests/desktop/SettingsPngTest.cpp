@@ -1,6 +1,6 @@
-#include "app/SettingsPane.h"
 #include "common/Desktop.h"
 #include "common/QuillonRun.h"
+#include "core/SettingsPane.h"
 
 #include <QColor>
 #include <QCryptographicHash>

@@ -2,8 +2,8 @@
 #include "common/Desktop.h"
 #include "common/QuillonRun.h"
 #include "common/TestWindows.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/Ewmh.h"
+#include "linux/X11Connection.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

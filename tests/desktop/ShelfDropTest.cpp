@@ -4,7 +4,7 @@
 #include "common/HandDrag.h"
 #include "common/Typist.h"
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/X11DragProbe.h"
+#include "linux/X11DragProbe.h"
 #include "shelf/ShelfStore.h"
 
 #include <QDragEnterEvent>

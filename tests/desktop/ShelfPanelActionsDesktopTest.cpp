@@ -8,8 +8,8 @@
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/Ewmh.h"
+#include "linux/X11Connection.h"
 
 #include <QDBusConnection>
 #include <QFile>

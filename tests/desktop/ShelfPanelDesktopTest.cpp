@@ -2,7 +2,7 @@
 #include "common/ShelfHarness.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "linux/LinuxPlatform.h"
 
 #include <QDropEvent>
 #include <QGuiApplication>

@@ -7,8 +7,8 @@
 #include "common/TestWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/X11WindowControl.h"
+#include "linux/Ewmh.h"
+#include "linux/X11WindowControl.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

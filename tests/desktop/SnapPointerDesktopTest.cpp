@@ -1,13 +1,13 @@
 // Snapping by pointer in a running quillon: a title-bar drag to the left
 // edge and the dial of the held Super+Alt, through XTest, under openbox.
 #include "common/Desktop.h"
+#include "common/QtPrint.h"
 #include "common/QuillonRun.h"
 #include "common/TestWindows.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
-#include "common/QtPrint.h"
-#include "platform/linux/Ewmh.h"
+#include "linux/Ewmh.h"
 
 #include <QCursor>
 #include <QProcess>

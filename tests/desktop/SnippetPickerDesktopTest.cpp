@@ -6,7 +6,7 @@
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
-#include "platform/linux/Ewmh.h"
+#include "linux/Ewmh.h"
 
 #include <QClipboard>
 #include <QDir>

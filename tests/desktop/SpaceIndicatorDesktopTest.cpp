@@ -4,9 +4,9 @@
 #include "common/TopWindows.h"
 #include "fakes/ForwardingPlatform.h"
 #include "features/swipe/SwipeFeature.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/QtDisplays.h"
-#include "platform/linux/X11OverlayWindows.h"
+#include "linux/Ewmh.h"
+#include "linux/QtDisplays.h"
+#include "linux/X11OverlayWindows.h"
 #include "settings/Settings.h"
 #include "spaceswitch/SwipeTracker.h"
 

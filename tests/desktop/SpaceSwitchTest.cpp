@@ -5,9 +5,9 @@
 #include "spaceswitch/SpaceSwitch.h"
 #include "common/Desktop.h"
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/X11SpaceGestures.h"
-#include "platform/linux/X11Spaces.h"
+#include "linux/Ewmh.h"
+#include "linux/X11SpaceGestures.h"
+#include "linux/X11Spaces.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "common/Service.h"
 #include "common/TopWindows.h"
 #include "common/WindowPing.h"
-#include "platform/linux/X11Connection.h"
+#include "linux/X11Connection.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The window, workspace and application layer against openbox on the
 // virtual desktop, with windows of our own test program.
 #include "common/Desktop.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "common/TestWindows.h"
+#include "linux/Ewmh.h"
+#include "linux/LinuxPlatform.h"
 #include "support/FileLog.h"
 #include "windows/WindowActivator.h"
 #include "windows/WindowCensus.h"

@@ -1,8 +1,8 @@
 // A connection of ours to the real X server hands its handlers every event,
 // also one that a wait for a reply read in along with the reply: the socket
 // never becomes readable for that event again.
+#include "linux/X11Connection.h"
 #include "common/Desktop.h"
-#include "platform/linux/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

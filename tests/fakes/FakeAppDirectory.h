@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/AppDirectory.h"
-#include "platform/Observers.h"
+#include "support/Observers.h"
 
 namespace quillon::fakes {
 
@@ -33,7 +33,7 @@ public:
     QString applicationsFolder = QStringLiteral("/home/user/.local/share/applications");
 
 private:
-    platform::Observers<> m_handlers;
+    Observers<> m_handlers;
 };
 
 } // namespace quillon::fakes

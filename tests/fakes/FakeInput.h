@@ -2,8 +2,8 @@
 
 #include "platform/HotKeys.h"
 #include "platform/KeyEvents.h"
-#include "platform/Observers.h"
 #include "platform/Pointer.h"
+#include "support/Observers.h"
 
 #include <map>
 #include <set>
@@ -29,7 +29,7 @@ public:
     bool available = true;
 
 private:
-    platform::Observers<const platform::KeyEvent&> m_listeners;
+    Observers<const platform::KeyEvent&> m_listeners;
 };
 
 /// A scripted pointer.
@@ -69,10 +69,10 @@ public:
     bool available = true;
 
 private:
-    platform::Observers<const platform::MouseDown&> m_downs;
-    platform::Observers<platform::DragPhase> m_drags;
-    platform::Observers<int> m_scrolls;
-    platform::Observers<> m_moves;
+    Observers<const platform::MouseDown&> m_downs;
+    Observers<platform::DragPhase> m_drags;
+    Observers<int> m_scrolls;
+    Observers<> m_moves;
 };
 
 /// Hot keys that never reach the desktop. Combinations in `refused` are
@@ -102,7 +102,7 @@ public:
     std::vector<Key> attempts;
 
 private:
-    platform::Observers<platform::HotKeyId> m_handlers;
+    Observers<platform::HotKeyId> m_handlers;
     int m_lastRef = 0;
 };
 

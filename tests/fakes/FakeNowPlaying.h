@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/NowPlaying.h"
-#include "platform/Observers.h"
+#include "support/Observers.h"
 
 #include <vector>
 
@@ -26,7 +26,7 @@ public:
     std::size_t handlerCount() const { return m_handlers.size(); }
 
 private:
-    platform::Observers<const platform::PlayerNotification&> m_handlers;
+    Observers<const platform::PlayerNotification&> m_handlers;
 };
 
 /// Records the keys posted.

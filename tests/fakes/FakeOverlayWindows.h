@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/MotionPreference.h"
-#include "platform/Observers.h"
 #include "platform/OverlayWindows.h"
+#include "support/Observers.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -67,7 +67,7 @@ public:
 
 private:
     Record& recordOf(QWidget& window);
-    platform::Observers<> m_compositorHandlers;
+    Observers<> m_compositorHandlers;
 };
 
 class FakeMotionPreference final : public platform::MotionPreference {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Observers.h"
 #include "platform/Permissions.h"
+#include "support/Observers.h"
 
 namespace quillon::fakes {
 
@@ -53,7 +53,7 @@ public:
     int automationRequests = 0;
 
 private:
-    platform::Observers<> m_handlers;
+    Observers<> m_handlers;
 };
 
 } // namespace quillon::fakes

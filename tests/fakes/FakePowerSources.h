@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Observers.h"
 #include "platform/PowerSources.h"
+#include "support/Observers.h"
 
 namespace quillon::fakes {
 
@@ -31,7 +31,7 @@ public:
     int addCalls = 0;
 
 private:
-    platform::Observers<> m_handlers;
+    Observers<> m_handlers;
 };
 
 } // namespace quillon::fakes

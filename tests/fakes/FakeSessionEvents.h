@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Observers.h"
 #include "platform/SessionEvents.h"
+#include "support/Observers.h"
 
 namespace quillon::fakes {
 
@@ -17,7 +17,7 @@ public:
     bool hasHandlers() const { return !m_handlers.empty(); }
 
 private:
-    platform::Observers<platform::SessionNotice> m_handlers;
+    Observers<platform::SessionNotice> m_handlers;
 };
 
 } // namespace quillon::fakes

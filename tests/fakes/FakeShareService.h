@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Observers.h"
 #include "platform/ShareService.h"
+#include "support/Observers.h"
 
 #include <vector>
 
@@ -36,7 +36,7 @@ public:
     std::vector<QStringList> sent;
 
 private:
-    platform::Observers<bool> m_handlers;
+    Observers<bool> m_handlers;
 };
 
 } // namespace quillon::fakes

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Observers.h"
 #include "platform/Spaces.h"
+#include "support/Observers.h"
 
 #include <map>
 
@@ -49,7 +49,7 @@ public:
 
 private:
     std::shared_ptr<const platform::SpacesSnapshot> m_snapshot;
-    platform::Observers<> m_handlers;
+    Observers<> m_handlers;
 };
 
 } // namespace quillon::fakes

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Observers.h"
 #include "platform/Volumes.h"
+#include "support/Observers.h"
 
 namespace quillon::fakes {
 
@@ -30,7 +30,7 @@ public:
     std::vector<platform::Volume> volumes;
 
 private:
-    platform::Observers<> m_handlers;
+    Observers<> m_handlers;
 };
 
 } // namespace quillon::fakes

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Observers.h"
 #include "platform/Workspace.h"
+#include "support/Observers.h"
 
 #include <algorithm>
 
@@ -63,7 +63,7 @@ private:
         calls.push_back(pid);
         return app(pid).has_value();
     }
-    platform::Observers<platform::AppNotice, const platform::RunningApp&> m_handlers;
+    Observers<platform::AppNotice, const platform::RunningApp&> m_handlers;
 };
 
 } // namespace quillon::fakes

@@ -4,8 +4,8 @@
 // starts exactly that path, as the desktop-entry reader takes it apart.
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/AutostartLoginItem.h"
-#include "platform/linux/DesktopEntry.h"
+#include "linux/AutostartLoginItem.h"
+#include "linux/DesktopEntry.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "features/clipboard/ClipboardFeature.h"
 #include "features/clipboard/ClipboardStore.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/QtPasteboard.h"
+#include "linux/QtPasteboard.h"
 
 #include <QSet>
 #include <algorithm>

@@ -8,7 +8,7 @@
 // and a list of byte strings to as many strings.
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/DBusValues.h"
+#include "linux/DBusValues.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -3,7 +3,7 @@
 // entry, reads back the same.
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/DesktopEntry.h"
+#include "linux/DesktopEntry.h"
 
 #include <QSet>
 #include <QStringList>

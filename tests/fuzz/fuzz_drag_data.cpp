@@ -12,7 +12,7 @@
 
 #include "fakes/FakePlatform.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/X11DragProbe.h"
+#include "linux/X11DragProbe.h"
 #include "shelf/DragData.h"
 #include "shelf/ShelfDrop.h"
 

@@ -4,7 +4,7 @@
 // existing folder.
 
 #include "fakes/FakePlatform.h"
-#include "platform/linux/InotifyScreenshots.h"
+#include "linux/InotifyScreenshots.h"
 #include "shelf/ScreenshotWatcher.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // values it took reads back as the same values, all of them readable.
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/JsonUserDefaults.h"
+#include "linux/JsonUserDefaults.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // card's, whatever proportions a file claims): a preview is the card's size.
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/LinuxThumbnails.h"
+#include "linux/LinuxThumbnails.h"
 
 #include <QImageReader>
 #include <poppler-qt6.h>

@@ -4,7 +4,7 @@
 // before, a "[Windows]" group appended at its end decides.
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/X11WindowManagerPrefs.h"
+#include "linux/X11WindowManagerPrefs.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 // coordinate, and every picture is one the icon data really holds.
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/linux/Ewmh.h"
-#include "platform/linux/XProperty.h"
+#include "linux/Ewmh.h"
+#include "linux/XProperty.h"
 
 #include <cstdint>
 #include <cstdlib>

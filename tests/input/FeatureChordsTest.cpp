@@ -23,7 +23,7 @@ struct FeatureChordsTest : ::testing::Test {
         chords.isSnippetsLive = [this] { return snippetsLive; };
         chords.isNowPlayingLive = [this] { return nowPlayingLive; };
         chords.onMediaKey = [this](MediaKey key) { events << QStringLiteral("media %1").arg(int(key)); };
-        chords.registerAction([this](Key key) { events << "action " + FeatureChords::letter(key); });
+        chords.registerAction([this](Key key) { events << "action " + FeatureChordTable::letter(key); });
     }
     /// Holds the modifiers, presses and releases the key, lets the queue run.
     bool chord(platform::EventFlags flags, uint16_t key)
@@ -139,10 +139,10 @@ TEST_F(FeatureChordsTest, HintTilesForTheLiveKeysOfTheFeatureLeaderOnly)
 
 TEST_F(FeatureChordsTest, ChordLabelsPerPane)
 {
-    EXPECT_EQ(FeatureChords::chords(SettingsPane::awake), (QStringList{"r\u2318 r\u2325 A"}));
-    EXPECT_EQ(FeatureChords::chords(SettingsPane::general),
+    EXPECT_EQ(FeatureChordTable::chords(SettingsPane::awake), (QStringList{"r\u2318 r\u2325 A"}));
+    EXPECT_EQ(FeatureChordTable::chords(SettingsPane::general),
               (QStringList{"r\u2318 r\u2325 ~", "r\u2318 r\u2325 1", "r\u2318 r\u2325 2"}));
-    EXPECT_TRUE(FeatureChords::chords(SettingsPane::snap).isEmpty());
+    EXPECT_TRUE(FeatureChordTable::chords(SettingsPane::snap).isEmpty());
 }
 
 TEST_F(FeatureChordsTest, GoneChordsTakeNoKeys)

@@ -1,6 +1,6 @@
 #include "fakes/FakeAppDirectory.h"
-#include "platform/linux/DesktopEntry.h"
-#include "platform/linux/XdgAppDirectory.h"
+#include "linux/DesktopEntry.h"
+#include "linux/XdgAppDirectory.h"
 
 #include <QDir>
 #include <QFile>

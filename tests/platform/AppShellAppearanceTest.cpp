@@ -1,5 +1,5 @@
 #include "fakes/FakePlatform.h"
-#include "platform/linux/QtAppShell.h"
+#include "linux/QtAppShell.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "platform/linux/ClipboardFileManagerSelection.h"
+#include "linux/ClipboardFileManagerSelection.h"
 
 #include "fakes/FakePlatform.h"
 

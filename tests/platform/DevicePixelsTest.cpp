@@ -1,4 +1,4 @@
-#include "platform/linux/DevicePixels.h"
+#include "linux/DevicePixels.h"
 
 #include "common/QtPrint.h"
 

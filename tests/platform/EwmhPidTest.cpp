@@ -1,4 +1,4 @@
-#include "platform/linux/Ewmh.h"
+#include "linux/Ewmh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/linux/DesktopInhibitors.h"
-#include "platform/linux/LogindPowerAssertions.h"
+#include "linux/DesktopInhibitors.h"
+#include "linux/LogindPowerAssertions.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

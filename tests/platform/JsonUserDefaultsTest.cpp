@@ -1,5 +1,5 @@
+#include "linux/JsonUserDefaults.h"
 #include "fakes/FakePlatform.h"
-#include "platform/linux/JsonUserDefaults.h"
 #include "support/AtomicFile.h"
 
 #include <QDir>

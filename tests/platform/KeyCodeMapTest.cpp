@@ -1,4 +1,4 @@
-#include "platform/linux/KeyCodeMap.h"
+#include "linux/KeyCodeMap.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

@@ -1,5 +1,5 @@
 #include "fakes/FakePlatform.h"
-#include "platform/linux/QtMainQueue.h"
+#include "linux/QtMainQueue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

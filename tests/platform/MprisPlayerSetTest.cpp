@@ -1,4 +1,4 @@
-#include "platform/linux/MprisPlayerSet.h"
+#include "linux/MprisPlayerSet.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

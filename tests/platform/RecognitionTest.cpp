@@ -1,6 +1,6 @@
 #include "fakes/FakePlatform.h"
-#include "platform/linux/TesseractTextRecognizer.h"
-#include "platform/linux/ZbarBarcodeReader.h"
+#include "linux/TesseractTextRecognizer.h"
+#include "linux/ZbarBarcodeReader.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/linux/SysfsPowerSupply.h"
+#include "linux/SysfsPowerSupply.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/linux/XProperty.h"
+#include "linux/XProperty.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the name the log gives, and loses nothing from the other domain.
 
 #include "fakes/FakePlatform.h"
-#include "platform/linux/JsonUserDefaults.h"
+#include "linux/JsonUserDefaults.h"
 #include "settings/Settings.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "fakes/FakePlatform.h"
-#include "platform/linux/JsonUserDefaults.h"
+#include "linux/JsonUserDefaults.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxThumbnails.h"
+#include "linux/LinuxThumbnails.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "common/Desktop.h"
 #include "common/HeardScreenshots.h"
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/InotifyScreenshots.h"
+#include "linux/InotifyScreenshots.h"
 #include "support/AppFiles.h"
 
 #include <QDir>

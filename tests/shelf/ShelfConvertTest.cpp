@@ -1,7 +1,7 @@
 #include "shelf/ShelfConvert.h"
 
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/LinuxXAttr.h"
+#include "linux/LinuxXAttr.h"
 #include "shelf/PdfPages.h"
 
 #include <QBuffer>

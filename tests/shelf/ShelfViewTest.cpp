@@ -6,9 +6,9 @@
 #include "shelf/ConvertZoneView.h"
 #include "shelf/DropPlateView.h"
 #include "shelf/HoverButton.h"
-#include "shelf/KeycapView.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ThumbnailCache.h"
+#include "widgets/Keycap.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

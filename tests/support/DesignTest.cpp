@@ -23,24 +23,6 @@ TEST(DS, TypeColorGroupsExtensionsCaseInsensitively)
         EXPECT_EQ(DS::typeColor(QString::fromUtf8(c.extension)), c.expected) << c.extension;
 }
 
-TEST(DS, FeatureTintsCoverEveryPaneTitle)
-{
-    const auto& tints = DS::featureTints();
-    EXPECT_EQ(tints.size(), 17);
-    const struct {
-        const char* title;
-        QRgb rgb;
-    } cases[] = {
-        {"Getting Started", 0x34C759}, {"Breaks", 0x34C759}, {"Notch", 0x1C1C1E},
-        {"Auto-Quit", 0xFF6482},       {"Color", 0xFF375F},  {"OCR", 0x64D2FF},
-    };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(tints.contains(QString::fromUtf8(c.title))) << c.title;
-        EXPECT_EQ(tints.value(QString::fromUtf8(c.title)), QColor::fromRgb(c.rgb)) << c.title;
-    }
-    EXPECT_FALSE(tints.contains(QStringLiteral("ColorPicker")));
-}
-
 TEST(DS, FontsAreSizedInPixels)
 {
     // Point sizes would come out a third larger at 96 dpi and break the bar's rows.

@@ -2,10 +2,10 @@
 // `notch_chip [session|color|hints|battery|ocr] [seconds]`. For looking at the
 // bar by eye (a screenshot while it is up) and for the desktop tests.
 
+#include "linux/LinuxPlatform.h"
 #include "notch/NotchController.h"
 #include "notch/NotchStates.h"
 #include "notch/ScreenSurface.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "support/Symbols.h"
 
 #include <QApplication>

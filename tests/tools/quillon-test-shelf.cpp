@@ -11,14 +11,14 @@
 // share service, the pointer's moves give the hover feedback, and a drag of
 // files from elsewhere shows the drop zones.
 
+#include "linux/LinuxPlatform.h"
 #include "notch/NotchGeometry.h"
 #include "platform/Platform.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "shelf/ActionStrip.h"
 #include "shelf/CellsView.h"
 #include "shelf/ConvertZoneView.h"
-#include "shelf/HoverButton.h"
 #include "shelf/DropPlateView.h"
+#include "shelf/HoverButton.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ShelfView.h"
 

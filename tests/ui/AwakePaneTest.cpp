@@ -2,11 +2,11 @@
 
 #include "features/awake/AwakeFeature.h"
 #include "settings/SettingsKeys.h"
-#include "ui/SegmentedControl.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/AppIdChips.h"
 #include "ui/panes/AwakePane.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QPushButton>
 #include <QToolButton>

@@ -4,13 +4,13 @@
 #include "features/snippets/SnippetsFeature.h"
 #include "settings/SettingsKeys.h"
 #include "support/AppFiles.h"
-#include "ui/SegmentedControl.h"
 #include "ui/SnippetBodyEditor.h"
 #include "ui/controls/AppChips.h"
 #include "ui/controls/AppPickerSheet.h"
 #include "ui/controls/WarningRow.h"
 #include "ui/panes/ClipboardPane.h"
 #include "ui/panes/SnippetEditor.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QApplication>
 #include <QDir>

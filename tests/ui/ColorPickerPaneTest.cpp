@@ -2,9 +2,9 @@
 
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/HowItWorks.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/ColorPickerPane.h"
+#include "widgets/Keycap.h"
 
 namespace quillon {
 namespace {

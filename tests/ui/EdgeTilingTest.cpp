@@ -5,7 +5,7 @@
 #pragma pop_macro("signals")
 
 #include "fakes/FakePlatform.h"
-#include "platform/linux/X11WindowManagerPrefs.h"
+#include "linux/X11WindowManagerPrefs.h"
 #include "ui/EdgeTiling.h"
 
 #include <QDir>

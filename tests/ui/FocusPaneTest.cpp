@@ -3,9 +3,9 @@
 #include "input/FeatureChords.h"
 #include "settings/SettingsKeys.h"
 #include "ui/controls/FocusDimRow.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/WarningRow.h"
 #include "ui/panes/FocusPane.h"
+#include "widgets/Keycap.h"
 
 #include <QSlider>
 
@@ -22,7 +22,7 @@ TEST_F(FocusPaneStateTable, TheWarningStandsForAMissingCompositor)
         const FocusPaneState state = FocusPaneState::read(compositor);
         EXPECT_EQ(state.sections, (QStringList{"Dimming", "Shortcut"}));
         EXPECT_EQ(state.showsCompositorWarning, !compositor);
-        EXPECT_EQ(state.chords, FeatureChords::chords(SettingsPane::focus));
+        EXPECT_EQ(state.chords, FeatureChordTable::chords(SettingsPane::focus));
         ASSERT_EQ(state.chords.size(), 1);
         EXPECT_TRUE(state.chords[0].endsWith('F')) << state.chords[0].toStdString();
     }

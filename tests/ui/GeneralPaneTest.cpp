@@ -4,11 +4,11 @@
 #include "platform/Platform.h"
 #include "support/FileLog.h"
 #include "ui/FormSection.h"
-#include "ui/SegmentedControl.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/GeneralPane.h"
+#include "widgets/SegmentedControl.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 namespace quillon {
 namespace {
 
-using Kind = FeatureChords::Kind;
+using Kind = FeatureChordTable::Kind;
 
 struct GeneralPaneTest : testing::PaneFixture<GeneralPane> {
     GeneralPaneTest()

@@ -207,7 +207,7 @@ TEST_F(GettingStartedPaneTest, UnreplacedCardsOfferTheOnboardingDemonstrations)
         model->master(feature).set(true);
         goTo(qint64(i) + 1);
         GettingStartedPane& view = pane();
-        const auto demo = OnboardingDemo::demo(feature);
+        const auto demo = model->features.tourDemo(feature);
         ASSERT_EQ(view.showMeButton() != nullptr, demo.has_value());
         if (!demo)
             continue;

@@ -1,5 +1,5 @@
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/XdgAppDirectory.h"
+#include "linux/XdgAppDirectory.h"
 #include "ui/AppDirectory.h"
 
 #include <QCoreApplication>

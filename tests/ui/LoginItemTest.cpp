@@ -1,6 +1,6 @@
 #include "ui/LoginItem.h"
 #include "fakes/ForwardingPlatform.h"
-#include "platform/linux/AutostartLoginItem.h"
+#include "linux/AutostartLoginItem.h"
 
 #include <QApplication>
 #include <QCoreApplication>

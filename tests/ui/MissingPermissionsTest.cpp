@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "app/FeatureRegistry.h"
+#include "core/FeatureFacts.h"
 #include "settings/SettingsKeys.h"
 #include "ui/panes/MissingPermissions.h"
 
@@ -164,7 +164,7 @@ TEST_F(MissingPermissions, AccessibilityEntryMatchesTheFeaturesOwnTest)
         facts.accessibility = false;
         const auto needs = missingRequired(facts, settings());
         const bool listed = !needs.empty() && needs.front().title == "Accessibility";
-        EXPECT_EQ(listed, FeatureRegistry::needsAccessibilityNow(settings()));
+        EXPECT_EQ(listed, FeatureFacts::needsAccessibilityNow(settings()));
         path->set(settings(), false);
     }
 }

@@ -23,7 +23,7 @@ struct OnboardingDemos : ::testing::Test, testing::UiFixture {
     NotchController& controller() { return app->notch().controller(); }
     void run(SettingsPane pane)
     {
-        const auto demo = OnboardingDemo::demo(pane);
+        const auto demo = model->features.tourDemo(pane);
         ASSERT_TRUE(demo) << pane.rawValue().toStdString();
         demo->run(*model);
     }
@@ -42,7 +42,7 @@ struct OnboardingDemos : ::testing::Test, testing::UiFixture {
 TEST_F(OnboardingDemos, TableOfPanes)
 {
     for (const SettingsPane pane : {P::gettingStarted, P::general, P::shelf, P::focus, P::notch, P::about})
-        EXPECT_FALSE(OnboardingDemo::demo(pane)) << pane.rawValue().toStdString();
+        EXPECT_FALSE(model->features.tourDemo(pane)) << pane.rawValue().toStdString();
     const std::tuple<SettingsPane, bool, const char*> cases[] = {
         {P::snap, false, "the real one, from holding Super+Alt."},
         {P::jump, false, "each on the letter that jumps to it"},
@@ -57,7 +57,7 @@ TEST_F(OnboardingDemos, TableOfPanes)
         {P::autoQuit, false, "never happens silently"},
     };
     for (const auto& [pane, needsOn, watch] : cases) {
-        const auto demo = OnboardingDemo::demo(pane);
+        const auto demo = model->features.tourDemo(pane);
         ASSERT_TRUE(demo) << pane.rawValue().toStdString();
         EXPECT_EQ(demo->needsFeatureOn, needsOn) << pane.rawValue().toStdString();
         EXPECT_TRUE(demo->watchFor.contains(QString::fromUtf8(watch))) << demo->watchFor.toStdString();

@@ -3,11 +3,11 @@
 #include "settings/SettingsKeys.h"
 #include "ui/FormSection.h"
 #include "ui/SettingsPaneView.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/HowItWorks.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/RowLabel.h"
+#include "widgets/Keycap.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QLabel>
 #include <QToolButton>

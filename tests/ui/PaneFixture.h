@@ -3,7 +3,7 @@
 #include "UiFixture.h"
 
 #include "ui/FormSection.h"
-#include "ui/ToggleSwitch.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QLabel>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "UiFixture.h"
 
 #include "ui/PaneView.h"
-#include "ui/SegmentedControl.h"
 #include "ui/SettingsPaneView.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/HowItWorks.h"
+#include "widgets/SegmentedControl.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 #include "support/DS.h"
 #include "ui/controls/FocusDimRow.h"
 #include "ui/controls/JumpBindingRow.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/SnapNowRow.h"
+#include "widgets/Keycap.h"
 
 #include <QApplication>
 #include <QDialog>

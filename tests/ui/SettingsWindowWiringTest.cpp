@@ -7,8 +7,8 @@
 #include "support/Log.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/SettingsWindowController.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/FeatureHeader.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

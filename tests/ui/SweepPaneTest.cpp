@@ -1,11 +1,11 @@
 #include "AppListPaneFixture.h"
 
 #include "settings/SettingsKeys.h"
-#include "ui/SegmentedControl.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/WarningRow.h"
 #include "ui/panes/PaneKit.h"
 #include "ui/panes/SweepPane.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QPushButton>
 

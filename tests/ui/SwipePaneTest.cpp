@@ -1,9 +1,9 @@
 #include "PaneFixture.h"
 
 #include "settings/SettingsKeys.h"
-#include "ui/SegmentedControl.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/panes/SwipePane.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QPushButton>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "features/breaks/BreakOverlay.h"
 #include "features/breaks/BreakPolicy.h"
 #include "platform/MainQueue.h"

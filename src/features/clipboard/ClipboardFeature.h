@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "features/clipboard/ClipboardMenu.h"
 #include "features/clipboard/ClipboardStore.h"
 #include "features/clipboard/PasteFlow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ListMenu.h"
+#include "widgets/ListMenu.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "features/focus/FocusLayout.h"
 #include "platform/MainQueue.h"
 #include "platform/Workspace.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "features/jump/AppBindings.h"
 #include "input/Leader.h"
 #include "notch/NotchBarItem.h"

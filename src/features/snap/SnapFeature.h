@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "features/snap/EdgeSnapMonitor.h"
 #include "features/snap/MouseSnapMonitor.h"
 #include "features/snap/SnapHotKeys.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "features/snippets/SnippetPicker.h"
 #include "features/snippets/SnippetStore.h"
 #include "input/TransientKeyTap.h"
-#include "ui/ListMenu.h"
+#include "widgets/ListMenu.h"
 
 #include <functional>
 #include <memory>

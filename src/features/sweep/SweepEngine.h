@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "platform/MainQueue.h"
 #include "platform/Tasks.h"
 #include "platform/Workspace.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Feature.h"
+#include "core/Feature.h"
 #include "features/swipe/SpaceOSD.h"
 #include "platform/MainQueue.h"
 

@@ -4,10 +4,10 @@
 #include "support/Symbols.h"
 #include "ui/AppDirectory.h"
 #include "ui/controls/AppPickerSheet.h"
-#include "ui/controls/FlowLayout.h"
 #include "ui/controls/Glyph.h"
 #include "ui/controls/LayoutItems.h"
 #include "ui/controls/RowLabel.h"
+#include "widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "support/KeyNames.h"
 #include "support/Symbols.h"
 #include "ui/SettingsModel.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/HowItWorks.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

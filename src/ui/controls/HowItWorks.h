@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsPane.h"
+#include "core/SettingsPane.h"
 #include "ui/FormSection.h"
 
 class QToolButton;

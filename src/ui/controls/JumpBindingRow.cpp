@@ -6,7 +6,7 @@
 #include "ui/Prompts.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/Glyph.h"
-#include "ui/controls/Keycap.h"
+#include "widgets/Keycap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/Reloadable.h"
 #include "ui/controls/RowButton.h"
+#include "widgets/Reloadable.h"
 
 #include <QIcon>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "features/snap/SnapIcon.h"
 #include "support/DS.h"
 #include "support/Symbols.h"
-#include "ui/controls/Keycap.h"
+#include "widgets/Keycap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

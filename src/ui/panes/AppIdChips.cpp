@@ -1,7 +1,7 @@
 #include "ui/panes/AppIdChips.h"
 
 #include "ui/AppDirectory.h"
-#include "ui/controls/FlowLayout.h"
+#include "widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,6 @@
 #include "settings/Settings.h"
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
-#include "ui/SegmentedControl.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/AppChips.h"
 #include "ui/controls/AppPickerSheet.h"
@@ -11,6 +10,7 @@
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/WarningRow.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

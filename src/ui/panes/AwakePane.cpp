@@ -8,13 +8,13 @@
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
 #include "ui/Prompts.h"
-#include "ui/SegmentedControl.h"
 #include "ui/SettingsModel.h"
 #include "ui/TimeText.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/AppIdChips.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "ui/panes/ClipboardPane.h"
 
+#include "core/FeatureChordTable.h"
 #include "features/clipboard/ClipboardFeature.h"
 #include "features/snippets/SnippetStore.h"
-#include "input/FeatureChords.h"
 #include "platform/AppDirectory.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
@@ -12,13 +12,10 @@
 #include "support/Log.h"
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
-#include "ui/SegmentedControl.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/AppChips.h"
 #include "ui/controls/AppPickerSheet.h"
 #include "ui/controls/FeatureHeader.h"
-#include "ui/controls/FlowLayout.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/LayoutItems.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowLabel.h"
@@ -29,6 +26,9 @@
 #include "ui/panes/ShelfPane.h"
 #include "ui/panes/SnippetEditor.h"
 #include "ui/panes/TextRows.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/Keycap.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -361,8 +361,8 @@ ClipboardPane::ClipboardPane(SettingsModel& model, QWidget* parent)
                      paneText("hold ⌘V for a quarter second — a quick tap still pastes as usual. "
                               "In the picker, ~ toggles Recent ⇄ Pins")),
         1);
-    pickerLayout->addWidget(
-        new Hotkeys(QStringList{QStringLiteral("hold ⌘V")} + FeatureChords::chords(SettingsPane::clipboard)));
+    pickerLayout->addWidget(new Hotkeys(QStringList{QStringLiteral("hold ⌘V")} +
+                                        FeatureChordTable::chords(SettingsPane::clipboard)));
     helpLayout->addWidget(picker);
     helpLayout->addWidget(
         new RowLabel(QStringLiteral("Pins"),

@@ -2,9 +2,9 @@
 
 #include "ui/PaneForm.h"
 #include "ui/controls/FeatureHeader.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/Keycap.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "ui/panes/FocusPaneState.h"
 
-#include "app/SettingsPane.h"
-#include "input/FeatureChords.h"
+#include "core/FeatureChordTable.h"
+#include "core/SettingsPane.h"
 
 namespace quillon {
 
@@ -10,7 +10,7 @@ FocusPaneState FocusPaneState::read(bool compositorRunning)
     FocusPaneState state;
     state.sections = {QStringLiteral("Dimming"), QStringLiteral("Shortcut")};
     state.showsCompositorWarning = !compositorRunning;
-    state.chords = FeatureChords::chords(SettingsPane::focus);
+    state.chords = FeatureChordTable::chords(SettingsPane::focus);
     return state;
 }
 

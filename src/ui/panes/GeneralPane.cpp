@@ -13,11 +13,8 @@
 #include "ui/FormSection.h"
 #include "ui/LoginItem.h"
 #include "ui/PaneForm.h"
-#include "ui/SegmentedControl.h"
 #include "ui/SettingsModel.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/Glyph.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/LayoutItems.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowLabel.h"
@@ -25,6 +22,9 @@
 #include "ui/panes/BackupDropArea.h"
 #include "ui/panes/PaneKit.h"
 #include "ui/panes/SettingsBackup.h"
+#include "widgets/Keycap.h"
+#include "widgets/SegmentedControl.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -212,10 +212,10 @@ void GeneralPane::buildShortcutsSection()
         shortcuts->addLabeledRow(label, new KeyChip(QString::fromUtf8(chord)));
         return label;
     };
-    add(new RowLabel(QStringLiteral("Switch a feature on or off"), keyList(FeatureChords::Kind::toggles)),
+    add(new RowLabel(QStringLiteral("Switch a feature on or off"), keyList(FeatureChordTable::Kind::toggles)),
         "r⌘ r⌥ letter");
     add(new RowLabel(QStringLiteral("Run something"),
-                     keyList(FeatureChords::Kind::tools) +
+                     keyList(FeatureChordTable::Kind::tools) +
                          QStringLiteral(" — these need their feature on; with it off the key does nothing, "
                                         "shows no hint, and is left to the app you're in")),
         "r⌘ r⌥ letter");
@@ -279,12 +279,12 @@ void GeneralPane::buildDiagnosticsSection()
     diagnostics->addRow(row({reveal, m_clearLogButton, m_logSizeLabel}));
 }
 
-QString GeneralPane::keyList(FeatureChords::Kind kind)
+QString GeneralPane::keyList(FeatureChordTable::Kind kind)
 {
     QStringList parts;
-    for (const FeatureChords::Key key : FeatureChords::allKeys) {
-        if (FeatureChords::kind(key) == kind)
-            parts << FeatureChords::letter(key) + QLatin1Char(' ') + FeatureChords::pane(key).title();
+    for (const FeatureChordTable::Key key : FeatureChordTable::allKeys) {
+        if (FeatureChordTable::kind(key) == kind)
+            parts << FeatureChordTable::letter(key) + QLatin1Char(' ') + FeatureChordTable::pane(key).title();
     }
     return parts.join(QStringLiteral(" · "));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/FeatureChords.h"
+#include "core/FeatureChordTable.h"
 #include "platform/UserNotifications.h"
 #include "ui/PaneView.h"
 #include "ui/panes/MissingPermissions.h"
@@ -33,7 +33,7 @@ public:
     explicit GeneralPane(SettingsModel& model, QWidget* parent = nullptr);
 
     /// "A Awake · F Focus · B Breaks": the chords of one kind, in key order.
-    static QString keyList(FeatureChords::Kind kind);
+    static QString keyList(FeatureChordTable::Kind kind);
 
     /// Re-checks Accessibility, asks for the notification status (stored when
     /// it arrives) and redraws.

@@ -18,12 +18,12 @@
 #include "ui/controls/AppPickerSheet.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/JumpBindingRow.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowButton.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/WarningRow.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/Keycap.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "ui/panes/MissingPermissions.h"
 
-#include "app/FeatureRegistry.h"
-#include "app/SettingsPane.h"
+#include "core/FeatureFacts.h"
+#include "core/SettingsPane.h"
 #include "permissions/AccessibilityPermission.h"
 #include "permissions/AutomationPermission.h"
 #include "permissions/NotificationPermission.h"
@@ -74,7 +74,7 @@ QString accessibilityNeededBy()
 {
     QStringList titles;
     for (const SettingsPane pane : SettingsPane::features()) {
-        if (FeatureRegistry::needsAccessibility(pane) || pane.needsAccessibilityToTrigger())
+        if (pane.needsAccessibility() || pane.needsAccessibilityToTrigger())
             titles << pane.title();
     }
     return QStringLiteral("needed by ") + titles.join(QStringLiteral(", "));
@@ -87,7 +87,7 @@ std::vector<PermissionNeed> missingRequired(const PermissionFacts& facts, const 
     std::vector<PermissionNeed> needs;
     // The same predicate that decides whether the features ask for access at
     // all, so this list never disagrees with them.
-    if (!facts.accessibility && FeatureRegistry::needsAccessibilityNow(settings)) {
+    if (!facts.accessibility && FeatureFacts::needsAccessibilityNow(settings)) {
         needs.push_back({QStringLiteral("Accessibility"), accessibilityNeededBy(),
                          actions.requestAccessibility,
                          permissionOpener(actions, SettingsPage::accessibility)});

@@ -7,10 +7,10 @@
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/FeatureHeader.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/RowButton.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/Keycap.h"
 
 #include <QVBoxLayout>
 

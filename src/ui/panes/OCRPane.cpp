@@ -1,6 +1,6 @@
 #include "ui/panes/OCRPane.h"
 
-#include "input/FeatureChords.h"
+#include "core/FeatureChordTable.h"
 #include "permissions/AccessibilityPermission.h"
 #include "permissions/ScreenRecordingPermission.h"
 #include "platform/Platform.h"
@@ -8,12 +8,12 @@
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/FeatureHeader.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/WarningRow.h"
 #include "ui/panes/MissingPermissions.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/Keycap.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,7 +29,7 @@ QWidget* help()
             QStringLiteral("Capture text"),
             QStringLiteral("hold the right-hand Ctrl and Alt keys, then press T — and drag a box over any "
                            "text on screen"),
-            new Hotkeys(FeatureChords::chords(SettingsPane::ocr))),
+            new Hotkeys(FeatureChordTable::chords(SettingsPane::ocr))),
         new RowLabel(
             QStringLiteral("Works on anything"),
             QStringLiteral("a screenshot, a video still, a scanned PDF, an error dialog you can't select — "

@@ -1,6 +1,6 @@
 #include "ui/panes/PaneKit.h"
 
-#include "input/FeatureChords.h"
+#include "core/FeatureChordTable.h"
 #include "permissions/AccessibilityPermission.h"
 #include "support/DS.h"
 #include "support/KeyNames.h"
@@ -8,9 +8,9 @@
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/Glyph.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowLabel.h"
+#include "widgets/Keycap.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -138,7 +138,7 @@ void Plate::paintEvent(QPaintEvent*)
 FormSection* shortcutSection(SettingsPane pane, QWidget* label)
 {
     auto* section = new FormSection(QStringLiteral("Shortcut"));
-    section->addLabeledRow(label, new Hotkeys(FeatureChords::chords(pane)));
+    section->addLabeledRow(label, new Hotkeys(FeatureChordTable::chords(pane)));
     return section;
 }
 

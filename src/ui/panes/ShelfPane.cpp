@@ -8,14 +8,14 @@
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/FeatureHeader.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/SystemSettingsLink.h"
 #include "ui/controls/WarningRow.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/Keycap.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QDir>
 #include <QHBoxLayout>

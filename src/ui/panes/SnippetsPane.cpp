@@ -1,8 +1,8 @@
 #include "ui/panes/SnippetsPane.h"
 
+#include "core/FeatureChordTable.h"
 #include "features/snippets/SnippetStore.h"
 #include "features/snippets/SnippetsFeature.h"
-#include "input/FeatureChords.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "support/AppFiles.h"
@@ -11,7 +11,6 @@
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/FeatureHeader.h"
-#include "ui/controls/Keycap.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowButton.h"
 #include "ui/controls/RowLabel.h"
@@ -21,6 +20,7 @@
 #include "ui/panes/ShelfPane.h"
 #include "ui/panes/SnippetEditor.h"
 #include "ui/panes/TextRows.h"
+#include "widgets/Keycap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,7 +151,7 @@ SnippetsPane::SnippetsPane(SettingsModel& model, QWidget* parent)
         new RowLabel(
             QStringLiteral("Open the snippet picker"),
             paneText("type a name and press ⏎. Both chords are app-wide — neither depends on Jump.")),
-        new Hotkeys(QStringList{QStringLiteral("r⌘ :")} + FeatureChords::chords(SettingsPane::snippets)));
+        new Hotkeys(QStringList{QStringLiteral("r⌘ :")} + FeatureChordTable::chords(SettingsPane::snippets)));
     m_sections << shortcut;
 
     auto* list = new FormSection(QStringLiteral("Snippets — click a row to edit"));

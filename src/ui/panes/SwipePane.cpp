@@ -4,12 +4,12 @@
 #include "settings/Settings.h"
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
-#include "ui/SegmentedControl.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

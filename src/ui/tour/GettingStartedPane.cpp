@@ -10,12 +10,12 @@
 #include "support/Symbols.h"
 #include "ui/OnboardingSample.h"
 #include "ui/SettingsModel.h"
-#include "ui/ToggleSwitch.h"
 #include "ui/controls/Glyph.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/PaneKit.h"
 #include "ui/panes/TextRows.h"
 #include "ui/tour/ShelfDragSample.h"
+#include "widgets/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -94,6 +94,7 @@ QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins = {})
 
 GettingStartedPane::GettingStartedPane(SettingsModel& model, QWidget* parent)
     : PaneView(model, parent)
+    , demoFor(model.features.tourDemo)
     , sampleImage([] { return OnboardingSample::imageURL(); })
 {
     auto* layout = column(this, 0);

@@ -30,9 +30,9 @@ public:
     ~GettingStartedPane() override;
 
     /// The demonstration behind a card's "Show me"; none leaves the row out.
-    /// Replaceable, so the cards can be driven by demonstrations of a test's
-    /// own.
-    std::function<std::optional<TourDemo>(SettingsPane)> demoFor = &OnboardingDemo::demo;
+    /// The features' own at first; replaceable, so the cards can be driven by
+    /// demonstrations of a test's own.
+    std::function<std::optional<TourDemo>(SettingsPane)> demoFor;
     /// The sample file the Shelf card offers for dragging.
     std::function<std::optional<QString>()> sampleImage;
 

@@ -1,0 +1,180 @@
+#include "linux/JsonUserDefaults.h"
+
+#include "platform/Platform.h"
+#include "support/AtomicFile.h"
+#include "support/Log.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace quillon::platform::linux_ {
+
+namespace {
+
+void logError(const QString& message)
+{
+    platform().systemLog().write(LogLevel::Error, QStringLiteral("settings"), message);
+    Log::debug([&] { return message; });
+}
+
+} // namespace
+
+JsonDefaultsStore::JsonDefaultsStore(QString domain, QString path, SaveReport* report)
+    : m_domain(std::move(domain))
+    , m_path(std::move(path))
+    , m_report(report)
+{
+    load();
+}
+
+void JsonDefaultsStore::load()
+{
+    AtomicFile::removeLeftovers(m_path);
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The next save would replace what could not be read: keep it aside.
+        const QString reason = file.errorString();
+        const QString aside = AtomicFile::moveAside(m_path, platform().clock().now());
+        logError(QStringLiteral("Settings file %1 cannot be read (%2); moved aside as %3, starting empty")
+                     .arg(m_path, reason, aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QString error;
+    std::optional<Parsed> parsed = parse(bytes, &error);
+    if (!parsed) {
+        // Never overwrite a file we could not read: keep it for the person to inspect.
+        const QString aside = AtomicFile::moveAside(m_path, platform().clock().now());
+        logError(QStringLiteral("Settings file %1 is not valid (%2); moved aside as %3, starting empty")
+                     .arg(m_path, error, aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
+        return;
+    }
+    m_values = std::move(parsed->values);
+    const QStringList& unreadable = parsed->unreadable;
+    if (unreadable.isEmpty())
+        return;
+    // The next save would drop what could not be read: keep the file as it
+    // was, and the readable values in its place.
+    const QString aside = AtomicFile::moveAside(m_path, platform().clock().now());
+    logError(QStringLiteral("Settings file %1: %2 unreadable and ignored; original moved aside as %3")
+                 .arg(m_path, unreadable.join(QStringLiteral(", ")),
+                      aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
+    if (!aside.isEmpty())
+        save();
+}
+
+std::optional<JsonDefaultsStore::Parsed> JsonDefaultsStore::parse(const QByteArray& bytes, QString* error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error)
+            *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                  : QStringLiteral("not an object");
+        return std::nullopt;
+    }
+    Parsed parsed;
+    const QJsonObject values = doc.object();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (auto value = PlistValue::fromTaggedJson(it.value()))
+            parsed.values.insert(it.key(), *value);
+        else
+            parsed.unreadable << QLatin1Char('"') + it.key() + QLatin1Char('"');
+    }
+    return parsed;
+}
+
+QByteArray JsonDefaultsStore::encode(const QMap<QString, PlistValue>& values)
+{
+    QJsonObject object;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        object.insert(it.key(), it.value().toTaggedJson());
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+void JsonDefaultsStore::save()
+{
+    QString error;
+    if (AtomicFile::write(m_path, encode(m_values), &error)) {
+        if (m_report)
+            m_report->worked();
+    } else if (!m_report || m_report->failed(error)) {
+        logError(QStringLiteral("Settings file %1 could not be written: %2").arg(m_path, error));
+    }
+}
+
+std::optional<PlistValue> JsonDefaultsStore::storedValue(const QString& key) const
+{
+    auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void JsonDefaultsStore::set(const QString& key, const PlistValue& value)
+{
+    auto it = m_values.find(key);
+    if (it != m_values.end() && *it == value)
+        return;
+    m_values.insert(key, value);
+    save();
+}
+
+void JsonDefaultsStore::setValues(const QMap<QString, PlistValue>& values)
+{
+    bool changed = false;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        auto current = m_values.find(it.key());
+        if (current != m_values.end() && *current == it.value())
+            continue;
+        m_values.insert(it.key(), it.value());
+        changed = true;
+    }
+    if (changed)
+        save();
+}
+
+void JsonDefaultsStore::remove(const QString& key)
+{
+    if (m_values.remove(key) > 0)
+        save();
+}
+
+JsonUserDefaults::JsonUserDefaults(QString folder, QString standardDomain)
+    : m_folder(std::move(folder))
+    , m_standardDomain(std::move(standardDomain))
+{
+    // Told at start rather than at the first change, which may be much later
+    // and would be lost.
+    if (const auto problem = AtomicFile::folderProblem(m_folder)) {
+        m_report.failed(*problem);
+        logError(QStringLiteral("Settings folder %1 cannot hold the settings: %2").arg(m_folder, *problem));
+    }
+    m_standard = std::make_unique<JsonDefaultsStore>(m_standardDomain,
+                                                     m_folder + '/' + m_standardDomain + ".json", &m_report);
+}
+
+DefaultsStore* JsonUserDefaults::suite(const QString& name)
+{
+    // As with the system defaults database, a suite cannot be the standard
+    // domain itself, and its name must be usable as a file name.
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
+    if (name == m_standardDomain || !valid.match(name).hasMatch()) {
+        logError(QStringLiteral("Settings suite \"%1\" cannot be used").arg(name));
+        return nullptr;
+    }
+    auto it = m_suites.find(name);
+    if (it == m_suites.end())
+        it = m_suites
+                 .emplace(name, std::make_unique<JsonDefaultsStore>(name, m_folder + '/' + name + ".json",
+                                                                    &m_report))
+                 .first;
+    return it->second.get();
+}
+
+} // namespace quillon::platform::linux_

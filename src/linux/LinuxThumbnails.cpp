@@ -1,0 +1,130 @@
+#include "linux/LinuxThumbnails.h"
+
+#include "platform/Platform.h"
+#include "support/HeifImage.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <poppler-qt6.h>
+
+namespace quillon::platform {
+
+namespace {
+
+// The middle of an image of `size` in the proportions of `box`: what a card
+// of that box shows of it, filled.
+QRect shownPart(const QSize& size, const QSize& box)
+{
+    const QSize shown = box.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return QRect(QPoint((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2), shown);
+}
+
+// The image as the card shows it, at the card's size. Only the part shown is
+// scaled: a picture of extreme proportions costs no more than any other.
+QImage fitted(const QImage& image, const QSize& box)
+{
+    if (image.isNull() || box.isEmpty())
+        return {};
+    if (image.size() == box)
+        return image;
+    return image.copy(shownPart(image.size(), box))
+        .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage pdfPage(const std::unique_ptr<Poppler::Document>& document, const QSize& box)
+{
+    if (!document || document->isLocked() || document->numPages() < 1 || box.isEmpty())
+        return {};
+    const std::unique_ptr<Poppler::Page> page = document->page(0);
+    if (!page)
+        return {};
+    const QSizeF points = page->pageSizeF();
+    // The resolution at which the page covers the box, and the page's size
+    // in pixels there. Only the middle the card shows is rendered; a page
+    // whose proportions put that beyond any screen has no preview.
+    const double scale = std::max(box.width() / points.width(), box.height() / points.height());
+    const QSizeF covered = points * scale;
+    constexpr double largest = 1 << 20;
+    if (!(points.width() > 0 && points.height() > 0 && covered.width() <= largest &&
+          covered.height() <= largest))
+        return {};
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    return fitted(page->renderToImage(72.0 * scale, 72.0 * scale, int((covered.width() - box.width()) / 2),
+                                      int((covered.height() - box.height()) / 2), box.width(), box.height()),
+                  box);
+}
+
+QImage scaledRead(QImageReader& reader, const QSize& box)
+{
+    if (!reader.canRead() || box.isEmpty())
+        return {};
+    reader.setAutoTransform(true);
+    // Clipping and scaling come before the reader turns the image: they are
+    // in its stored orientation. Only the part shown is decoded at card size,
+    // so a huge photo is never held whole.
+    const QSize stored =
+        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? box.transposed() : box;
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+        reader.setClipRect(shownPart(size, stored));
+        reader.setScaledSize(stored);
+    }
+    return fitted(reader.read(), box);
+}
+
+} // namespace
+
+QImage LinuxThumbnails::make(const QString& path, const QSize& pixelSize)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "pdf")
+        return pdfPage(Poppler::Document::load(path), pixelSize);
+    if (suffix == "heic" || suffix == "heif")
+        return fitted(HeifImage::read(path), pixelSize);
+    QImageReader reader(path);
+    return scaledRead(reader, pixelSize);
+}
+
+QImage LinuxThumbnails::fromData(const QByteArray& data, const QString& suffix, const QSize& pixelSize)
+{
+    const QString lower = suffix.toLower();
+    if (lower == "pdf")
+        return pdfPage(Poppler::Document::loadFromData(data), pixelSize);
+    if (lower == "heic" || lower == "heif")
+        return fitted(HeifImage::fromData(data), pixelSize);
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    return scaledRead(reader, pixelSize);
+}
+
+int LinuxThumbnails::request(const QString& path, const QSize& pixelSize,
+                             std::function<void(const QImage&)> done)
+{
+    const int id = ++m_lastId;
+    auto live = std::make_shared<std::atomic<bool>>(true);
+    m_live.insert(id, live);
+    auto result = std::make_shared<QImage>();
+    platform().tasks().run(
+        [path, pixelSize, result, live] {
+            if (*live)
+                *result = make(path, pixelSize);
+        },
+        [this, id, live, result, done = std::move(done)] {
+            if (!*live)
+                return;
+            m_live.remove(id);
+            done(*result);
+        });
+    return id;
+}
+
+void LinuxThumbnails::cancel(int id)
+{
+    if (const auto live = m_live.take(id))
+        *live = false;
+}
+
+} // namespace quillon::platform
