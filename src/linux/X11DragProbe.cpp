@@ -109,13 +109,19 @@ void X11DragProbe::study()
     changeCount();
     if (m_own || m_studied == m_changes)
         return;
+    const int before = m_studied;
     m_studied = m_changes;
     m_carries = false;
     m_files.clear();
     m_types.clear();
     if (!m_x || m_owner == XCB_WINDOW_NONE)
         return;
+    if (m_retriesFor != m_changes) {
+        m_retriesFor = m_changes;
+        m_retriesLeft = unansweredRetries;
+    }
 
+    m_unanswered = false;
     xcb_atom_t listType = XCB_ATOM_NONE;
     std::optional<QStringList> targets;
     if (auto answer = convert(m_x->atom("TARGETS"), &listType); answer && listType == XCB_ATOM_ATOM)
@@ -125,6 +131,13 @@ void X11DragProbe::study()
     m_carries = study.carries;
     m_files = study.files;
     m_types = study.types;
+    // A source too busy to answer in time (a loaded machine) would leave the
+    // drag's files unknown to its end: a later call asks again, a few times a
+    // drag, so that a source that never answers costs only a few waits.
+    if (m_unanswered && m_retriesLeft > 0) {
+        --m_retriesLeft;
+        m_studied = before;
+    }
 }
 
 X11DragProbe::Study X11DragProbe::studyOf(const std::optional<QStringList>& targets,
@@ -189,6 +202,8 @@ std::optional<QByteArray> X11DragProbe::convert(xcb_atom_t target, xcb_atom_t* t
         m_x->dispatchPending();
     }
     m_awaited = XCB_ATOM_NONE;
+    if (!m_answer)
+        m_unanswered = true;
     if (!m_answer || m_answer->property == XCB_ATOM_NONE)
         return std::nullopt;
 

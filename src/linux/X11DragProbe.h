@@ -34,6 +34,9 @@ public:
 
     /// How long a conversion may wait for the drag source's answer.
     static constexpr int answerWaitMs = 100;
+    /// How many more times a drag is studied after a study in which the
+    /// source left a question unanswered.
+    static constexpr int unansweredRetries = 3;
 
     /// What a drag carries.
     struct Study {
@@ -69,6 +72,11 @@ private:
     xcb_window_t m_owner = XCB_WINDOW_NONE;
 
     int m_studied = -1;
+    /// The drag whose studies may still be retried, and how many times.
+    int m_retriesFor = -1;
+    int m_retriesLeft = 0;
+    /// A conversion of the current study went unanswered.
+    bool m_unanswered = false;
     bool m_carries = false;
     QList<QUrl> m_files;
     QStringList m_types;

@@ -212,6 +212,7 @@ void ShelfController::handleDrag(DragWatcher::Event event)
     }
     if (!m_session.fileDragActive())
         return;
+    refreshDragOptions();
     const auto hud = NotchGeometry::hudScreen();
     ShelfDragSession::Frames frames;
     if (m_enabled && !suppressed && hud)
@@ -231,6 +232,20 @@ void ShelfController::dragBegan()
         view()->setDragState({true, m_currentDragConvertOptions});
     else
         m_panels.refresh();
+}
+
+// A source slow to answer (a loaded machine) may name its files only after
+// the drag's first moves: until the drag offers formats, each move looks again.
+void ShelfController::refreshDragOptions()
+{
+    if (!convertEnabled || !m_currentDragConvertOptions.isEmpty())
+        return;
+    const QList<ShelfConvert::Format> options = ShelfConvert::options(sys().dragProbe().fileURLs());
+    if (options.isEmpty())
+        return;
+    m_currentDragConvertOptions = options;
+    if (isOpen())
+        view()->setDragState({true, m_currentDragConvertOptions});
 }
 
 void ShelfController::follow(ShelfDragSession::Decision decision)

@@ -121,6 +121,8 @@ private:
     void setWatching(bool on);
 
     /// A new drag began: a file drag shows the cue, or the zones of the open shelf.
+    /// Asks the drag again for its formats while it has offered none.
+    void refreshDragOptions();
     void dragBegan();
     void follow(ShelfDragSession::Decision decision);
     /// A drag-out of the cards runs or ended less than 0.3 s ago.

@@ -4,6 +4,7 @@
 #include "common/HandDrag.h"
 #include "common/Typist.h"
 #include "fakes/ForwardingPlatform.h"
+#include "linux/X11Connection.h"
 #include "linux/X11DragProbe.h"
 #include "shelf/ShelfStore.h"
 
@@ -18,6 +19,10 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -179,6 +184,76 @@ TEST(DragProbe, AnswersFromOurOwnDragOut)
     EXPECT_EQ(probe.fileURLs(), own);
     probe.endOwnDrag();
     EXPECT_TRUE(probe.fileURLs().isEmpty());
+}
+
+// A drag source slow to name its files, as a busy program is: its first
+// answer for the files comes after the probe has stopped waiting. The probe
+// asks again when it is next asked, instead of taking the drag for one
+// without files to its end.
+TEST(DragProbe, AsksAgainAfterASourceAnsweredTooLate)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    X11DragProbe probe;
+    const int before = probe.changeCount();
+
+    auto source = X11Connection::open(false);
+    ASSERT_TRUE(source);
+    xcb_connection_t* c = source->get();
+    source->internAtoms({"XdndSelection", "TARGETS", "text/uri-list"});
+    const xcb_atom_t selection = source->atom("XdndSelection");
+    const xcb_atom_t targets = source->atom("TARGETS");
+    const xcb_atom_t uriList = source->atom("text/uri-list");
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, source->root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
+    xcb_flush(c);
+
+    const QByteArray files = "file:///tmp/photo.jpg\r\n";
+    std::atomic<bool> serving{true};
+    std::atomic<int> fileRequests{0};
+    std::thread server([&] {
+        while (serving) {
+            xcb_generic_event_t* event = xcb_poll_for_event(c);
+            if (!event) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+                if (request->target == uriList && fileRequests++ == 0) {
+                    // Three times the probe's wait: it has given up by then.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(3 * X11DragProbe::answerWaitMs));
+                }
+                if (request->target == targets) {
+                    const xcb_atom_t offered[] = {targets, uriList};
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                        XCB_ATOM_ATOM, 32, 2, offered);
+                } else {
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, uriList, 8,
+                                        uint32_t(files.size()), files.constData());
+                }
+                xcb_selection_notify_event_t notify{};
+                notify.response_type = XCB_SELECTION_NOTIFY;
+                notify.time = request->time;
+                notify.requestor = request->requestor;
+                notify.selection = request->selection;
+                notify.target = request->target;
+                notify.property = request->property;
+                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&notify));
+                xcb_flush(c);
+            }
+            std::free(event);
+        }
+    });
+
+    ASSERT_TRUE(waitFor([&] { return probe.changeCount() != before; })) << "the probe did not see the drag";
+    EXPECT_TRUE(probe.fileURLs().isEmpty()) << "the first answer came in time";
+    EXPECT_TRUE(waitFor([&] { return probe.fileURLs() == QList<QUrl>{QUrl::fromLocalFile("/tmp/photo.jpg")}; }))
+        << fileRequests.load() << " requests for the files";
+    serving = false;
+    server.join();
 }
 
 } // namespace

@@ -194,7 +194,17 @@ TEST_F(ShelfPanelActionsDesktop, FilesFromAGtkProgramAreAddedOrWaitForAFormatOnT
     drag.press(source.area.center());
     ASSERT_TRUE(drag.moveTo(shelf.frame.center(), 30)) << "the drag did not begin";
     std::optional<QPoint> zone;
-    waitFor([&] { return (zone = shelf.where("convert")).has_value(); });
+    // The panel looks at what the drag carries as the pointer moves over it;
+    // on a loaded machine the drag's files may be known only after the last
+    // step, so the pointer keeps moving, a pixel back and forth, until the
+    // zone shows.
+    int wiggle = 0;
+    waitFor([&] {
+        if ((zone = shelf.where("convert")).has_value())
+            return true;
+        drag.moveTo(shelf.frame.center() + QPoint(++wiggle % 2, 0), 1);
+        return false;
+    });
     ASSERT_TRUE(zone) << shelf.out.text().toStdString();
     shelf.out.clear();
     drag.moveTo(*zone, 10);

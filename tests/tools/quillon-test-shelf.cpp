@@ -180,9 +180,13 @@ int main(int argc, char* argv[])
         if (view->cells().isDraggingOut)
             return;
         if (phase == platform::DragPhase::dragged && probe.carriesFiles()) {
-            if (view->dragState().externalDragActive)
+            // As the shelf does: a drag that has offered no format yet is
+            // asked again as it moves, for a source slow to name its files.
+            const auto options = ShelfConvert::options(probe.fileURLs());
+            const auto& state = view->dragState();
+            if (state.externalDragActive && (!state.convertOptions.isEmpty() || options.isEmpty()))
                 return;
-            view->setDragState({true, ShelfConvert::options(probe.fileURLs())});
+            view->setDragState({true, options});
         } else if (phase == platform::DragPhase::ended && view->dragState().externalDragActive) {
             view->setDragState({});
         }
