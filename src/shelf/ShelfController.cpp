@@ -43,6 +43,7 @@ ShelfController::ShelfController(ShelfStore& store, DragWatcher& drags, NotchSta
                    return ShelfPanels::Wanted{wantedNotchSource(), totalFiles()};
                })
     , m_cutPaste(store)
+    , m_stash(store)
     , m_letterKeys(true, false, 0, ShelfKeys::letterGrab())
     , m_commandKeys(true, false, 0, ShelfKeys::commandGrab())
 {
@@ -50,6 +51,7 @@ ShelfController::ShelfController(ShelfStore& store, DragWatcher& drags, NotchSta
     m_letterKeys.onKey = onKey;
     m_commandKeys.onKey = onKey;
     wirePanels();
+    wireStash();
     m_cutPaste.onCancelled = [this] {
         if (isOpen())
             view()->cells().setCutIDs({});
@@ -69,6 +71,7 @@ void ShelfController::setEnabled(bool on)
         return;
     auto& p = sys();
     m_enabled = on;
+    m_stash.setEnabled(on);
     if (on) {
         m_store.load();
         m_store.onChange = [this] { storeChanged(); };
@@ -155,6 +158,22 @@ void ShelfController::wirePanels()
         post([this] { expand(); });
     };
     m_panels.onHover = [this](bool hovering) { columnHover(hovering); };
+}
+
+void ShelfController::wireStash()
+{
+    m_stash.isOpen = [this] { return isOpen(); };
+    m_stash.onHaptic = [this] { haptic(); };
+    m_stash.onOpen = [this] { expand(); };
+    m_stash.onClose = [this] { collapse(); };
+    m_stash.onPulse = [this](const QSet<QUuid>& ids) {
+        if (isOpen())
+            view()->cells().pulse(ids);
+    };
+    m_stash.onNothingToShow = [this] {
+        if (onNothingToShow)
+            onNothingToShow();
+    };
 }
 
 void ShelfController::haptic()
@@ -502,82 +521,12 @@ void ShelfController::convert(const QList<QUrl>& urls, ShelfConvert::Format form
 
 bool ShelfController::hotkeyInvoked()
 {
-    if (!m_enabled)
-        return true;
-    platform::FileManagerSelection& selection = sys().fileManagerSelection();
-    if (!selection.isFrontmost())
-        return selectionArrived({});
-    // The selection answers later, so the chord does too.
-    selection.read(m_lifetime.guard([this](const platform::FileManagerSelection::Answer& answer) {
-        if (!m_enabled)
-            return;
-        if (answer.error)
-            Log::debug(
-                [&] { return QStringLiteral("Shelf: file manager selection failed: ") + *answer.error; });
-        QList<QUrl> files;
-        for (const QUrl& url : answer.files) {
-            if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
-                files.append(url);
-        }
-        if (!selectionArrived(files) && onNothingToShow)
-            onNothingToShow();
-    }));
-    return true;
-}
-
-bool ShelfController::selectionArrived(const QList<QUrl>& urls)
-{
-    if (!urls.isEmpty()) {
-        const ShelfStore::AddResult result = m_store.add(urls);
-        if (!result.added.isEmpty())
-            haptic();
-        if (!result.duplicates.isEmpty()) {
-            if (!isOpen()) {
-                expand();
-                pulseLater(result.duplicates);
-            } else {
-                view()->cells().pulse(result.duplicates);
-            }
-        }
-        return true;
-    }
-    if (isOpen()) {
-        collapse();
-        return true;
-    }
-    if (!m_store.items().isEmpty()) {
-        expand();
-        return true;
-    }
-    return false;
-}
-
-void ShelfController::pulseLater(const QSet<QUuid>& ids)
-{
-    after(pulseDelay, [this, ids] {
-        if (isOpen())
-            view()->cells().pulse(ids);
-    });
+    return m_stash.chord();
 }
 
 void ShelfController::add(const QList<QUrl>& urls)
 {
-    if (!m_enabled || urls.isEmpty())
-        return;
-    QStringList names;
-    for (const QUrl& url : urls)
-        names.append(url.fileName());
-    CrashReporter::breadcrumb(
-        QStringLiteral("shelf: stash %1 \u2014 %2").arg(urls.size()).arg(names.join(", ")));
-    const ShelfStore::AddResult result = m_store.add(urls);
-    if (!result.added.isEmpty())
-        haptic();
-    Log::debug([&] {
-        return QStringLiteral("Shelf: stashed %1, %2 duplicate(s), %3 held")
-            .arg(result.added.size())
-            .arg(result.duplicates.size())
-            .arg(m_store.items().size());
-    });
+    m_stash.add(urls);
 }
 
 } // namespace quillon

@@ -12,6 +12,7 @@
 #include "shelf/ShelfDragSession.h"
 #include "shelf/ShelfKeys.h"
 #include "shelf/ShelfPanels.h"
+#include "shelf/ShelfStash.h"
 #include "shelf/ShelfStore.h"
 #include "shelf/ShelfView.h"
 #include "support/Lifetime.h"
@@ -37,9 +38,10 @@ class NotchStage;
 /// Three panels: the drop target over a physical notch (none on a screen
 /// without one) and the chip panel at level 26 (both `ShelfPanels`), and the
 /// shelf panel at level 27. When a drag opens or closes the shelf is
-/// `ShelfDragSession`'s to say, cut and paste are `ShelfCutPaste`'s. Frames
-/// are y up. Everything runs on the main thread; work that monitors, catchers
-/// and drags start is posted to the main queue.
+/// `ShelfDragSession`'s to say, cut and paste are `ShelfCutPaste`'s, the
+/// chord and files from outside `ShelfStash`'s. Frames are y up. Everything
+/// runs on the main thread; work that monitors, catchers and drags start is
+/// posted to the main queue.
 class ShelfController {
 public:
     ShelfController(ShelfStore& store, DragWatcher& drags, NotchStage& stage);
@@ -105,7 +107,6 @@ public:
 
     static constexpr double hapticInterval = 0.3;
     static constexpr double removalDelay = 3.0;
-    static constexpr double pulseDelay = 0.35;
 
 private:
     template <typename F> void post(F fn) { m_lifetime.post(std::move(fn)); }
@@ -126,6 +127,7 @@ private:
     /// A drag-out of the cards runs or ended less than 0.3 s ago.
     bool ownDragOutBusy() const;
     void wirePanels();
+    void wireStash();
     void teardownShelf();
     void haptic();
     void columnHover(bool hovering);
@@ -140,10 +142,7 @@ private:
     void convert(const QList<QUrl>& urls, ShelfConvert::Format format);
     void dragOutAccepted(const QSet<QUuid>& ids);
     void viewAdded(const QList<QUrl>& urls);
-    /// The rest of the chord once the selection is known.
-    bool selectionArrived(const QList<QUrl>& urls);
     int totalFiles() const;
-    void pulseLater(const QSet<QUuid>& ids);
 
     ShelfStore& m_store;
     DragWatcher& m_drags;
@@ -152,6 +151,7 @@ private:
     ShelfPanels m_panels;
     ShelfCutPaste m_cutPaste;
     ShelfDragSession m_session;
+    ShelfStash m_stash;
 
     std::optional<int> m_displaysToken;
     QMetaObject::Connection m_notchConnection;
