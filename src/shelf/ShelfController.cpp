@@ -44,14 +44,11 @@ ShelfController::ShelfController(ShelfStore& store, DragWatcher& drags, NotchSta
                })
     , m_cutPaste(store)
     , m_stash(store)
-    , m_letterKeys(true, false, 0, ShelfKeys::letterGrab())
-    , m_commandKeys(true, false, 0, ShelfKeys::commandGrab())
+    , m_watch(m_session)
 {
-    const auto onKey = [this](const TransientKeyTap::KeyEvent& event) { return handleKey(event); };
-    m_letterKeys.onKey = onKey;
-    m_commandKeys.onKey = onKey;
     wirePanels();
     wireStash();
+    wireWatch();
     m_cutPaste.onCancelled = [this] {
         if (isOpen())
             view()->cells().setCutIDs({});
@@ -93,8 +90,7 @@ void ShelfController::setEnabled(bool on)
     m_session.stop();
     m_stage.release(NotchTakeover::shelfExpanded);
     m_panels.syncClaim();
-    m_collapseWork.cancel();
-    setWatching(false);
+    m_watch.watch(false);
     m_cutPaste.cancel();
     teardownShelf();
     m_panels.teardownChip();
@@ -105,8 +101,7 @@ void ShelfController::screenChanged()
 {
     if (!m_enabled)
         return;
-    setWatching(false);
-    m_collapseWork.cancel();
+    m_watch.watch(false);
     teardownShelf();
     m_panels.buildDropTarget();
     // The chip moves with the notch, so it is drawn again.
@@ -174,6 +169,26 @@ void ShelfController::wireStash()
         if (onNothingToShow)
             onNothingToShow();
     };
+}
+
+void ShelfController::wireWatch()
+{
+    m_watch.shelfFrame = [this] { return isOpen() ? std::optional(shelfPanelFrame()) : std::nullopt; };
+    m_watch.keyState = [this] { return keyState(); };
+    m_watch.onHover = [this](const QPoint& at) {
+        QWidget* hit = view()->childAt(at);
+        view()->applyPointerFeedback(hit ? hit : view());
+    };
+    m_watch.onClose = [this] { collapse(); };
+    m_watch.onReturned = [this] {
+        // The pointer came back while the shelf closed: it stays after all.
+        if (!m_isCollapsing || !isOpen())
+            return;
+        m_isCollapsing = false;
+        m_watch.watch(true);
+        view()->animateIn();
+    };
+    m_watch.onAction = [this](ShelfKeys::Action action) { perform(action); };
 }
 
 void ShelfController::haptic()
@@ -278,7 +293,7 @@ void ShelfController::expand()
 {
     m_panels.resetDropTarget();
     m_panels.endCue();
-    m_collapseWork.cancel();
+    m_watch.cancelClose();
     const auto hud = NotchGeometry::hudScreen();
     if (!m_enabled || suppressed || isOpen() || !hud)
         return;
@@ -297,7 +312,7 @@ void ShelfController::expand()
     m_stage.claim(NotchTakeover::shelfExpanded);
     m_panels.syncClaim();
     m_panels.showShelf();
-    setWatching(true);
+    m_watch.watch(true);
 }
 
 void ShelfController::wireView(ShelfView& view)
@@ -323,8 +338,8 @@ void ShelfController::wireView(ShelfView& view)
         [this](const QList<QUrl>& urls, ShelfConvert::Format format) { convert(urls, format); });
     view.onCutStaged =
         m_lifetime.guard([this](const QSet<QUuid>& ids, int count) { m_cutPaste.staged(ids, count); });
-    view.onMouseEntered = m_lifetime.guard([this] { pointerReturned(); });
-    view.onMouseExited = m_lifetime.guard([this] { pointerExited(); });
+    view.onMouseEntered = m_lifetime.guard([this] { m_watch.pointerReturned(); });
+    view.onMouseExited = m_lifetime.guard([this] { m_watch.pointerExited(); });
     view.onDragHover = m_lifetime.guard([this] {
         Log::debug("Shelf: a drag of files came over the shelf");
         haptic();
@@ -334,8 +349,7 @@ void ShelfController::wireView(ShelfView& view)
 void ShelfController::collapse()
 {
     Log::debug([] { return QStringLiteral("Shelf: collapse at ") + pointerText(); });
-    m_collapseWork.cancel();
-    setWatching(false);
+    m_watch.watch(false);
     if (m_isCollapsing || !isOpen())
         return;
     m_isCollapsing = true;
@@ -364,80 +378,6 @@ void ShelfController::resize()
     m_panels.moveShelf(shelfFrame(hud->notch, extra));
 }
 
-// Pointer watching while open
-
-void ShelfController::setWatching(bool on)
-{
-    auto& pointer = sys().pointer();
-    if (m_moveMonitor)
-        pointer.removeMoveMonitor(*m_moveMonitor);
-    if (m_outsideClickMonitor)
-        pointer.removeMouseDownMonitor(*m_outsideClickMonitor);
-    m_moveMonitor.reset();
-    m_outsideClickMonitor.reset();
-    m_session.pointerReturned();
-    if (!on) {
-        m_letterKeys.disarm();
-        m_commandKeys.disarm();
-        return;
-    }
-    m_letterKeys.arm();
-    m_commandKeys.arm();
-    m_outsideClickMonitor = pointer.addMouseDownMonitor([this](const platform::MouseDown& down) {
-        // Our own context menu and preview window are never outside.
-        if (down.button == 1 && !down.overOwnWindow)
-            clickedOutside();
-    });
-    m_moveMonitor = pointer.addMoveMonitor([this] { pointerMoved(); });
-}
-
-void ShelfController::clickedOutside()
-{
-    if (!isOpen() || ShelfDragSession::withRim(shelfPanelFrame()).contains(sys().pointer().location()))
-        return;
-    post([this] {
-        if (isOpen())
-            collapse();
-    });
-}
-
-void ShelfController::pointerMoved()
-{
-    ShelfView* shelf = view();
-    if (!shelf)
-        return;
-    const QPointF p = sys().pointer().location();
-    const QRectF frame = shelfPanelFrame();
-    if (ShelfDragSession::withRim(frame).contains(p)) {
-        // y up on screen, y down in the view.
-        QWidget* hit = shelf->childAt(QPoint(int(p.x() - frame.x()), int(frame.bottom() - p.y())));
-        shelf->applyPointerFeedback(hit ? hit : shelf);
-        return;
-    }
-    if (m_session.pointerMoved(p, frame) != ShelfDragSession::Decision::close)
-        return;
-    m_collapseWork.cancel();
-    m_collapseWork = after(ShelfDragSession::gapExitDelay, [this] { collapse(); });
-}
-
-void ShelfController::pointerExited()
-{
-    m_collapseWork.cancel();
-    m_session.pointerExited();
-    pointerMoved();
-}
-
-void ShelfController::pointerReturned()
-{
-    m_collapseWork.cancel();
-    m_session.pointerReturned();
-    if (!m_isCollapsing || !isOpen())
-        return;
-    m_isCollapsing = false;
-    setWatching(true);
-    view()->animateIn();
-}
-
 // Keys
 
 ShelfKeys::State ShelfController::keyState() const
@@ -447,18 +387,6 @@ ShelfKeys::State ShelfController::keyState() const
     ShelfKeys::State state = view()->keyState();
     state.collapsing = m_isCollapsing;
     return state;
-}
-
-bool ShelfController::handleKey(const TransientKeyTap::KeyEvent& event)
-{
-    if (event.isKeyUp)
-        return false;
-    const ShelfKeys::Decision decision = ShelfKeys::decide(event.code, event.flags, keyState(), uptime());
-    if (decision.consumed) {
-        const ShelfKeys::Action action = decision.action;
-        post([this, action] { perform(action); });
-    }
-    return decision.consumed;
 }
 
 void ShelfController::perform(ShelfKeys::Action action)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "input/DragWatcher.h"
-#include "input/TransientKeyTap.h"
 #include "notch/NotchBarView.h"
 #include "notch/NotchGeometry.h"
 #include "notch/NotchSource.h"
@@ -15,6 +14,7 @@
 #include "shelf/ShelfStash.h"
 #include "shelf/ShelfStore.h"
 #include "shelf/ShelfView.h"
+#include "shelf/ShelfWatch.h"
 #include "support/Lifetime.h"
 
 #include <QList>
@@ -39,9 +39,10 @@ class NotchStage;
 /// without one) and the chip panel at level 26 (both `ShelfPanels`), and the
 /// shelf panel at level 27. When a drag opens or closes the shelf is
 /// `ShelfDragSession`'s to say, cut and paste are `ShelfCutPaste`'s, the
-/// chord and files from outside `ShelfStash`'s. Frames are y up. Everything
-/// runs on the main thread; work that monitors, catchers and drags start is
-/// posted to the main queue.
+/// chord and files from outside `ShelfStash`'s, and the keys and pointer of
+/// the open shelf `ShelfWatch`'s. Frames are y up. Everything runs on the main
+/// thread; work that monitors, catchers and drags start is posted to the main
+/// queue.
 class ShelfController {
 public:
     ShelfController(ShelfStore& store, DragWatcher& drags, NotchStage& stage);
@@ -100,7 +101,7 @@ public:
     QRectF chipFrame() const { return m_panels.chipFrame(); }
     QRectF dropTargetFrame() const { return m_panels.dropTargetFrame(); }
     const QSet<QUuid>& cutItemIDs() const { return m_cutPaste.cutItemIDs(); }
-    bool keysArmed() const { return m_letterKeys.isArmed(); }
+    bool keysArmed() const { return m_watch.keysArmed(); }
     bool pasteWatched() const { return m_cutPaste.pasteWatched(); }
     /// The key table's view of the shelf now.
     ShelfKeys::State keyState() const;
@@ -115,11 +116,7 @@ private:
         return m_lifetime.after(seconds, std::move(fn));
     }
 
-    bool handleKey(const TransientKeyTap::KeyEvent& event);
     void perform(ShelfKeys::Action action);
-    /// While the shelf is open: its keys, a click outside it and the
-    /// pointer's moves.
-    void setWatching(bool on);
 
     /// A new drag began: a file drag shows the cue, or the zones of the open shelf.
     void dragBegan();
@@ -128,13 +125,10 @@ private:
     bool ownDragOutBusy() const;
     void wirePanels();
     void wireStash();
+    void wireWatch();
     void teardownShelf();
     void haptic();
     void columnHover(bool hovering);
-    void clickedOutside();
-    void pointerMoved();
-    void pointerReturned();
-    void pointerExited();
     void screenChanged();
     void storeChanged();
     void wireView(ShelfView& view);
@@ -152,19 +146,13 @@ private:
     ShelfCutPaste m_cutPaste;
     ShelfDragSession m_session;
     ShelfStash m_stash;
+    ShelfWatch m_watch;
 
     std::optional<int> m_displaysToken;
     QMetaObject::Connection m_notchConnection;
-    /// Letters, Space, Backspace and Escape alone or with Shift; A, C and X
-    /// with Ctrl. Nothing else is taken from the focused window.
-    TransientKeyTap m_letterKeys;
-    TransientKeyTap m_commandKeys;
     bool m_enabled = false;
     QList<ShelfConvert::Format> m_currentDragConvertOptions;
     bool m_isCollapsing = false;
-    platform::WorkItem m_collapseWork;
-    std::optional<int> m_outsideClickMonitor;
-    std::optional<int> m_moveMonitor;
     double m_lastHaptic = -1e9;
     /// The view is deleted later than the controller: its callbacks, and
     /// work posted or timed, check this.
