@@ -323,15 +323,6 @@ void ShelfController::wireView(ShelfView& view)
         if (m_store.items().isEmpty())
             collapse();
     });
-    view.onAirDrop = [](const QList<QUrl>& urls) {
-        platform::ShareService& share = sys().shareService();
-        if (urls.isEmpty() || !share.isAvailable())
-            return;
-        QStringList paths;
-        for (const QUrl& url : urls)
-            paths.append(url.toLocalFile());
-        share.send(paths);
-    };
     view.onDragOutAccepted = m_lifetime.guard([this](const QSet<QUuid>& ids) { dragOutAccepted(ids); });
     view.onSizeChanged = m_lifetime.guard([this] { resize(); });
     view.onConvert = m_lifetime.guard(
@@ -443,18 +434,6 @@ void ShelfController::convert(const QList<QUrl>& urls, ShelfConvert::Format form
             for (const QUrl& url : output)
                 QDir(QFileInfo(url.toLocalFile()).path()).removeRecursively();
         });
-}
-
-// Entry points from outside
-
-bool ShelfController::hotkeyInvoked()
-{
-    return m_stash.chord();
-}
-
-void ShelfController::add(const QList<QUrl>& urls)
-{
-    m_stash.add(urls);
 }
 
 } // namespace quillon

@@ -70,13 +70,13 @@ public:
     /// The shelf chord: adds the files copied in the file manager, or opens
     /// or closes the shelf. False when there was nothing to show: the shelf
     /// is closed and empty.
-    bool hotkeyInvoked();
+    bool hotkeyInvoked() { return m_stash.chord(); }
     /// When the chord's answer had to wait for the clipboard and turned out
     /// to be "nothing to show".
     std::function<void()> onNothingToShow;
     /// Puts files on the shelf from outside (screenshots, a settings export)
     /// without opening it; only while switched on.
-    void add(const QList<QUrl>& urls);
+    void add(const QList<QUrl>& urls) { m_stash.add(urls); }
 
     /// The drag watcher's handler.
     void handleDrag(DragWatcher::Event event);
