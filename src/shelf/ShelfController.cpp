@@ -43,13 +43,12 @@ ShelfController::ShelfController(ShelfStore& store, DragWatcher& drags, NotchSta
                    return ShelfPanels::Wanted{wantedNotchSource(), totalFiles()};
                })
     , m_cutPaste(store)
-    , m_letterKeys(true, false, 0, ShelfKeys::letterGrab())
-    , m_commandKeys(true, false, 0, ShelfKeys::commandGrab())
+    , m_stash(store)
+    , m_watch(m_session)
 {
-    const auto onKey = [this](const TransientKeyTap::KeyEvent& event) { return handleKey(event); };
-    m_letterKeys.onKey = onKey;
-    m_commandKeys.onKey = onKey;
     wirePanels();
+    wireStash();
+    wireWatch();
     m_cutPaste.onCancelled = [this] {
         if (isOpen())
             view()->cells().setCutIDs({});
@@ -69,6 +68,7 @@ void ShelfController::setEnabled(bool on)
         return;
     auto& p = sys();
     m_enabled = on;
+    m_stash.setEnabled(on);
     if (on) {
         m_store.load();
         m_store.onChange = [this] { storeChanged(); };
@@ -90,8 +90,7 @@ void ShelfController::setEnabled(bool on)
     m_session.stop();
     m_stage.release(NotchTakeover::shelfExpanded);
     m_panels.syncClaim();
-    m_collapseWork.cancel();
-    setWatching(false);
+    m_watch.watch(false);
     m_cutPaste.cancel();
     teardownShelf();
     m_panels.teardownChip();
@@ -102,8 +101,7 @@ void ShelfController::screenChanged()
 {
     if (!m_enabled)
         return;
-    setWatching(false);
-    m_collapseWork.cancel();
+    m_watch.watch(false);
     teardownShelf();
     m_panels.buildDropTarget();
     // The chip moves with the notch, so it is drawn again.
@@ -155,6 +153,42 @@ void ShelfController::wirePanels()
         post([this] { expand(); });
     };
     m_panels.onHover = [this](bool hovering) { columnHover(hovering); };
+}
+
+void ShelfController::wireStash()
+{
+    m_stash.isOpen = [this] { return isOpen(); };
+    m_stash.onHaptic = [this] { haptic(); };
+    m_stash.onOpen = [this] { expand(); };
+    m_stash.onClose = [this] { collapse(); };
+    m_stash.onPulse = [this](const QSet<QUuid>& ids) {
+        if (isOpen())
+            view()->cells().pulse(ids);
+    };
+    m_stash.onNothingToShow = [this] {
+        if (onNothingToShow)
+            onNothingToShow();
+    };
+}
+
+void ShelfController::wireWatch()
+{
+    m_watch.shelfFrame = [this] { return isOpen() ? std::optional(shelfPanelFrame()) : std::nullopt; };
+    m_watch.keyState = [this] { return keyState(); };
+    m_watch.onHover = [this](const QPoint& at) {
+        QWidget* hit = view()->childAt(at);
+        view()->applyPointerFeedback(hit ? hit : view());
+    };
+    m_watch.onClose = [this] { collapse(); };
+    m_watch.onReturned = [this] {
+        // The pointer came back while the shelf closed: it stays after all.
+        if (!m_isCollapsing || !isOpen())
+            return;
+        m_isCollapsing = false;
+        m_watch.watch(true);
+        view()->animateIn();
+    };
+    m_watch.onAction = [this](ShelfKeys::Action action) { perform(action); };
 }
 
 void ShelfController::haptic()
@@ -274,7 +308,7 @@ void ShelfController::expand()
 {
     m_panels.resetDropTarget();
     m_panels.endCue();
-    m_collapseWork.cancel();
+    m_watch.cancelClose();
     const auto hud = NotchGeometry::hudScreen();
     if (!m_enabled || suppressed || isOpen() || !hud)
         return;
@@ -293,7 +327,7 @@ void ShelfController::expand()
     m_stage.claim(NotchTakeover::shelfExpanded);
     m_panels.syncClaim();
     m_panels.showShelf();
-    setWatching(true);
+    m_watch.watch(true);
 }
 
 void ShelfController::wireView(ShelfView& view)
@@ -304,23 +338,14 @@ void ShelfController::wireView(ShelfView& view)
         if (m_store.items().isEmpty())
             collapse();
     });
-    view.onAirDrop = [](const QList<QUrl>& urls) {
-        platform::ShareService& share = sys().shareService();
-        if (urls.isEmpty() || !share.isAvailable())
-            return;
-        QStringList paths;
-        for (const QUrl& url : urls)
-            paths.append(url.toLocalFile());
-        share.send(paths);
-    };
     view.onDragOutAccepted = m_lifetime.guard([this](const QSet<QUuid>& ids) { dragOutAccepted(ids); });
     view.onSizeChanged = m_lifetime.guard([this] { resize(); });
     view.onConvert = m_lifetime.guard(
         [this](const QList<QUrl>& urls, ShelfConvert::Format format) { convert(urls, format); });
     view.onCutStaged =
         m_lifetime.guard([this](const QSet<QUuid>& ids, int count) { m_cutPaste.staged(ids, count); });
-    view.onMouseEntered = m_lifetime.guard([this] { pointerReturned(); });
-    view.onMouseExited = m_lifetime.guard([this] { pointerExited(); });
+    view.onMouseEntered = m_lifetime.guard([this] { m_watch.pointerReturned(); });
+    view.onMouseExited = m_lifetime.guard([this] { m_watch.pointerExited(); });
     view.onDragHover = m_lifetime.guard([this] {
         Log::debug("Shelf: a drag of files came over the shelf");
         haptic();
@@ -330,8 +355,7 @@ void ShelfController::wireView(ShelfView& view)
 void ShelfController::collapse()
 {
     Log::debug([] { return QStringLiteral("Shelf: collapse at ") + pointerText(); });
-    m_collapseWork.cancel();
-    setWatching(false);
+    m_watch.watch(false);
     if (m_isCollapsing || !isOpen())
         return;
     m_isCollapsing = true;
@@ -360,80 +384,6 @@ void ShelfController::resize()
     m_panels.moveShelf(shelfFrame(hud->notch, extra));
 }
 
-// Pointer watching while open
-
-void ShelfController::setWatching(bool on)
-{
-    auto& pointer = sys().pointer();
-    if (m_moveMonitor)
-        pointer.removeMoveMonitor(*m_moveMonitor);
-    if (m_outsideClickMonitor)
-        pointer.removeMouseDownMonitor(*m_outsideClickMonitor);
-    m_moveMonitor.reset();
-    m_outsideClickMonitor.reset();
-    m_session.pointerReturned();
-    if (!on) {
-        m_letterKeys.disarm();
-        m_commandKeys.disarm();
-        return;
-    }
-    m_letterKeys.arm();
-    m_commandKeys.arm();
-    m_outsideClickMonitor = pointer.addMouseDownMonitor([this](const platform::MouseDown& down) {
-        // Our own context menu and preview window are never outside.
-        if (down.button == 1 && !down.overOwnWindow)
-            clickedOutside();
-    });
-    m_moveMonitor = pointer.addMoveMonitor([this] { pointerMoved(); });
-}
-
-void ShelfController::clickedOutside()
-{
-    if (!isOpen() || ShelfDragSession::withRim(shelfPanelFrame()).contains(sys().pointer().location()))
-        return;
-    post([this] {
-        if (isOpen())
-            collapse();
-    });
-}
-
-void ShelfController::pointerMoved()
-{
-    ShelfView* shelf = view();
-    if (!shelf)
-        return;
-    const QPointF p = sys().pointer().location();
-    const QRectF frame = shelfPanelFrame();
-    if (ShelfDragSession::withRim(frame).contains(p)) {
-        // y up on screen, y down in the view.
-        QWidget* hit = shelf->childAt(QPoint(int(p.x() - frame.x()), int(frame.bottom() - p.y())));
-        shelf->applyPointerFeedback(hit ? hit : shelf);
-        return;
-    }
-    if (m_session.pointerMoved(p, frame) != ShelfDragSession::Decision::close)
-        return;
-    m_collapseWork.cancel();
-    m_collapseWork = after(ShelfDragSession::gapExitDelay, [this] { collapse(); });
-}
-
-void ShelfController::pointerExited()
-{
-    m_collapseWork.cancel();
-    m_session.pointerExited();
-    pointerMoved();
-}
-
-void ShelfController::pointerReturned()
-{
-    m_collapseWork.cancel();
-    m_session.pointerReturned();
-    if (!m_isCollapsing || !isOpen())
-        return;
-    m_isCollapsing = false;
-    setWatching(true);
-    view()->animateIn();
-}
-
 // Keys
 
 ShelfKeys::State ShelfController::keyState() const
@@ -443,18 +393,6 @@ ShelfKeys::State ShelfController::keyState() const
     ShelfKeys::State state = view()->keyState();
     state.collapsing = m_isCollapsing;
     return state;
-}
-
-bool ShelfController::handleKey(const TransientKeyTap::KeyEvent& event)
-{
-    if (event.isKeyUp)
-        return false;
-    const ShelfKeys::Decision decision = ShelfKeys::decide(event.code, event.flags, keyState(), uptime());
-    if (decision.consumed) {
-        const ShelfKeys::Action action = decision.action;
-        post([this, action] { perform(action); });
-    }
-    return decision.consumed;
 }
 
 void ShelfController::perform(ShelfKeys::Action action)
@@ -511,88 +449,6 @@ void ShelfController::convert(const QList<QUrl>& urls, ShelfConvert::Format form
             for (const QUrl& url : output)
                 QDir(QFileInfo(url.toLocalFile()).path()).removeRecursively();
         });
-}
-
-// Entry points from outside
-
-bool ShelfController::hotkeyInvoked()
-{
-    if (!m_enabled)
-        return true;
-    platform::FileManagerSelection& selection = sys().fileManagerSelection();
-    if (!selection.isFrontmost())
-        return selectionArrived({});
-    // The selection answers later, so the chord does too.
-    selection.read(m_lifetime.guard([this](const platform::FileManagerSelection::Answer& answer) {
-        if (!m_enabled)
-            return;
-        if (answer.error)
-            Log::debug(
-                [&] { return QStringLiteral("Shelf: file manager selection failed: ") + *answer.error; });
-        QList<QUrl> files;
-        for (const QUrl& url : answer.files) {
-            if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
-                files.append(url);
-        }
-        if (!selectionArrived(files) && onNothingToShow)
-            onNothingToShow();
-    }));
-    return true;
-}
-
-bool ShelfController::selectionArrived(const QList<QUrl>& urls)
-{
-    if (!urls.isEmpty()) {
-        const ShelfStore::AddResult result = m_store.add(urls);
-        if (!result.added.isEmpty())
-            haptic();
-        if (!result.duplicates.isEmpty()) {
-            if (!isOpen()) {
-                expand();
-                pulseLater(result.duplicates);
-            } else {
-                view()->cells().pulse(result.duplicates);
-            }
-        }
-        return true;
-    }
-    if (isOpen()) {
-        collapse();
-        return true;
-    }
-    if (!m_store.items().isEmpty()) {
-        expand();
-        return true;
-    }
-    return false;
-}
-
-void ShelfController::pulseLater(const QSet<QUuid>& ids)
-{
-    after(pulseDelay, [this, ids] {
-        if (isOpen())
-            view()->cells().pulse(ids);
-    });
-}
-
-void ShelfController::add(const QList<QUrl>& urls)
-{
-    if (!m_enabled || urls.isEmpty())
-        return;
-    QStringList names;
-    for (const QUrl& url : urls)
-        names.append(url.fileName());
-    CrashReporter::breadcrumb(
-        QStringLiteral("shelf: stash %1 \u2014 %2").arg(urls.size()).arg(names.join(", ")));
-    const ShelfStore::AddResult result = m_store.add(urls);
-    if (!result.added.isEmpty())
-        haptic();
-    Log::debug([&] {
-        return QStringLiteral("Shelf: stashed %1, %2 duplicate(s), %3 held")
-            .arg(result.added.size())
-            .arg(result.duplicates.size())
-            .arg(m_store.items().size());
-    });
 }
 
 } // namespace quillon

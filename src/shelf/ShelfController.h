@@ -1,7 +1,6 @@
 #pragma once
 
 #include "input/DragWatcher.h"
-#include "input/TransientKeyTap.h"
 #include "notch/NotchBarView.h"
 #include "notch/NotchGeometry.h"
 #include "notch/NotchSource.h"
@@ -12,8 +11,10 @@
 #include "shelf/ShelfDragSession.h"
 #include "shelf/ShelfKeys.h"
 #include "shelf/ShelfPanels.h"
+#include "shelf/ShelfStash.h"
 #include "shelf/ShelfStore.h"
 #include "shelf/ShelfView.h"
+#include "shelf/ShelfWatch.h"
 #include "support/Lifetime.h"
 
 #include <QList>
@@ -37,9 +38,11 @@ class NotchStage;
 /// Three panels: the drop target over a physical notch (none on a screen
 /// without one) and the chip panel at level 26 (both `ShelfPanels`), and the
 /// shelf panel at level 27. When a drag opens or closes the shelf is
-/// `ShelfDragSession`'s to say, cut and paste are `ShelfCutPaste`'s. Frames
-/// are y up. Everything runs on the main thread; work that monitors, catchers
-/// and drags start is posted to the main queue.
+/// `ShelfDragSession`'s to say, cut and paste are `ShelfCutPaste`'s, the
+/// chord and files from outside `ShelfStash`'s, and the keys and pointer of
+/// the open shelf `ShelfWatch`'s. Frames are y up. Everything runs on the main
+/// thread; work that monitors, catchers and drags start is posted to the main
+/// queue.
 class ShelfController {
 public:
     ShelfController(ShelfStore& store, DragWatcher& drags, NotchStage& stage);
@@ -67,13 +70,13 @@ public:
     /// The shelf chord: adds the files copied in the file manager, or opens
     /// or closes the shelf. False when there was nothing to show: the shelf
     /// is closed and empty.
-    bool hotkeyInvoked();
+    bool hotkeyInvoked() { return m_stash.chord(); }
     /// When the chord's answer had to wait for the clipboard and turned out
     /// to be "nothing to show".
     std::function<void()> onNothingToShow;
     /// Puts files on the shelf from outside (screenshots, a settings export)
     /// without opening it; only while switched on.
-    void add(const QList<QUrl>& urls);
+    void add(const QList<QUrl>& urls) { m_stash.add(urls); }
 
     /// The drag watcher's handler.
     void handleDrag(DragWatcher::Event event);
@@ -98,14 +101,13 @@ public:
     QRectF chipFrame() const { return m_panels.chipFrame(); }
     QRectF dropTargetFrame() const { return m_panels.dropTargetFrame(); }
     const QSet<QUuid>& cutItemIDs() const { return m_cutPaste.cutItemIDs(); }
-    bool keysArmed() const { return m_letterKeys.isArmed(); }
+    bool keysArmed() const { return m_watch.keysArmed(); }
     bool pasteWatched() const { return m_cutPaste.pasteWatched(); }
     /// The key table's view of the shelf now.
     ShelfKeys::State keyState() const;
 
     static constexpr double hapticInterval = 0.3;
     static constexpr double removalDelay = 3.0;
-    static constexpr double pulseDelay = 0.35;
 
 private:
     template <typename F> void post(F fn) { m_lifetime.post(std::move(fn)); }
@@ -114,11 +116,7 @@ private:
         return m_lifetime.after(seconds, std::move(fn));
     }
 
-    bool handleKey(const TransientKeyTap::KeyEvent& event);
     void perform(ShelfKeys::Action action);
-    /// While the shelf is open: its keys, a click outside it and the
-    /// pointer's moves.
-    void setWatching(bool on);
 
     /// A new drag began: a file drag shows the cue, or the zones of the open shelf.
     /// Asks the drag again for its formats while it has offered none.
@@ -128,13 +126,11 @@ private:
     /// A drag-out of the cards runs or ended less than 0.3 s ago.
     bool ownDragOutBusy() const;
     void wirePanels();
+    void wireStash();
+    void wireWatch();
     void teardownShelf();
     void haptic();
     void columnHover(bool hovering);
-    void clickedOutside();
-    void pointerMoved();
-    void pointerReturned();
-    void pointerExited();
     void screenChanged();
     void storeChanged();
     void wireView(ShelfView& view);
@@ -142,10 +138,7 @@ private:
     void convert(const QList<QUrl>& urls, ShelfConvert::Format format);
     void dragOutAccepted(const QSet<QUuid>& ids);
     void viewAdded(const QList<QUrl>& urls);
-    /// The rest of the chord once the selection is known.
-    bool selectionArrived(const QList<QUrl>& urls);
     int totalFiles() const;
-    void pulseLater(const QSet<QUuid>& ids);
 
     ShelfStore& m_store;
     DragWatcher& m_drags;
@@ -154,19 +147,14 @@ private:
     ShelfPanels m_panels;
     ShelfCutPaste m_cutPaste;
     ShelfDragSession m_session;
+    ShelfStash m_stash;
+    ShelfWatch m_watch;
 
     std::optional<int> m_displaysToken;
     QMetaObject::Connection m_notchConnection;
-    /// Letters, Space, Backspace and Escape alone or with Shift; A, C and X
-    /// with Ctrl. Nothing else is taken from the focused window.
-    TransientKeyTap m_letterKeys;
-    TransientKeyTap m_commandKeys;
     bool m_enabled = false;
     QList<ShelfConvert::Format> m_currentDragConvertOptions;
     bool m_isCollapsing = false;
-    platform::WorkItem m_collapseWork;
-    std::optional<int> m_outsideClickMonitor;
-    std::optional<int> m_moveMonitor;
     double m_lastHaptic = -1e9;
     /// The view is deleted later than the controller: its callbacks, and
     /// work posted or timed, check this.

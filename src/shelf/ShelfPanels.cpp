@@ -257,6 +257,15 @@ void ShelfPanels::placeShelf(ShelfView& view, const QRectF& frame)
 {
     platform::ShareService& share = platform::platform().shareService();
     view.setShareAvailable(share.isAvailable());
+    view.onAirDrop = [](const QList<QUrl>& urls) {
+        platform::ShareService& share = platform::platform().shareService();
+        if (urls.isEmpty() || !share.isAvailable())
+            return;
+        QStringList paths;
+        for (const QUrl& url : urls)
+            paths.append(url.toLocalFile());
+        share.send(paths);
+    };
     QPointer<ShelfView> weakView = &view;
     m_shareToken = share.addAvailabilityHandler([weakView](bool available) {
         if (weakView)

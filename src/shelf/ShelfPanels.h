@@ -70,7 +70,8 @@ public:
     /// caller to wire before `placeShelf`.
     static ShelfView* makeShelf(const QList<ShelfItem>& items, const QRectF& frame, const QRectF& notch);
     /// Puts `view`, the new open shelf, at `frame`, following the share
-    /// service's availability; it is the open shelf from now on.
+    /// service's availability and sending its files there; it is the open
+    /// shelf from now on.
     void placeShelf(ShelfView& view, const QRectF& frame);
     /// Shows the open shelf, springing out of the notch.
     void showShelf();
