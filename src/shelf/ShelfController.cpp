@@ -242,11 +242,11 @@ void ShelfController::handleDrag(DragWatcher::Event event)
     const int change = p.dragProbe().changeCount();
     if (m_session.isNewDrag(change)) {
         m_session.began(change, p.dragProbe().carriesFiles());
-        dragBegan();
+        askDragOptions(true);
     }
     if (!m_session.fileDragActive())
         return;
-    refreshDragOptions();
+    askDragOptions(false);
     const auto hud = NotchGeometry::hudScreen();
     ShelfDragSession::Frames frames;
     if (m_enabled && !suppressed && hud)
@@ -256,30 +256,22 @@ void ShelfController::handleDrag(DragWatcher::Event event)
     follow(m_session.dragged(p.pointer().location(), frames));
 }
 
-void ShelfController::dragBegan()
+// At a drag's start, and again at each move until it offers a format: a
+// source slow to answer (a loaded machine) may name its files only later.
+void ShelfController::askDragOptions(bool began)
 {
-    if (!m_session.fileDragActive())
+    if (!m_session.fileDragActive() ||
+        (!began && (!convertEnabled || !m_currentDragConvertOptions.isEmpty())))
         return;
-    m_currentDragConvertOptions =
+    auto options =
         convertEnabled ? ShelfConvert::options(sys().dragProbe().fileURLs()) : QList<ShelfConvert::Format>{};
-    if (isOpen())
-        view()->setDragState({true, m_currentDragConvertOptions});
-    else
-        m_panels.refresh();
-}
-
-// A source slow to answer (a loaded machine) may name its files only after
-// the drag's first moves: until the drag offers formats, each move looks again.
-void ShelfController::refreshDragOptions()
-{
-    if (!convertEnabled || !m_currentDragConvertOptions.isEmpty())
-        return;
-    const QList<ShelfConvert::Format> options = ShelfConvert::options(sys().dragProbe().fileURLs());
-    if (options.isEmpty())
+    if (!began && options.isEmpty())
         return;
     m_currentDragConvertOptions = options;
     if (isOpen())
         view()->setDragState({true, m_currentDragConvertOptions});
+    else if (began)
+        m_panels.refresh();
 }
 
 void ShelfController::follow(ShelfDragSession::Decision decision)

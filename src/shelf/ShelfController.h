@@ -119,9 +119,8 @@ private:
     void perform(ShelfKeys::Action action);
 
     /// A new drag began: a file drag shows the cue, or the zones of the open shelf.
-    /// Asks the drag again for its formats while it has offered none.
-    void refreshDragOptions();
-    void dragBegan();
+    /// The formats the drag offers, shown in the open shelf.
+    void askDragOptions(bool began);
     void follow(ShelfDragSession::Decision decision);
     /// A drag-out of the cards runs or ended less than 0.3 s ago.
     bool ownDragOutBusy() const;
