@@ -29,8 +29,8 @@
 #include "support/MachineInfo.h"
 #include "support/Notifier.h"
 #include "support/SessionHeader.h"
-#include "ui/MenuBarIcon.h"
 #include "ui/SettingsWindowController.h"
+#include "ui/StatusItemIcon.h"
 #include "ui/StatusMenuController.h"
 #include "windows/WindowSpaces.h"
 
@@ -164,7 +164,7 @@ SettingsWindowController& AppDelegate::settingsWindow()
             const FeatureRow* row = featureRow(pane);
             return row ? row->paneView(model) : nullptr;
         };
-        auto tourDemo = [](SettingsPane pane) -> std::optional<OnboardingDemo::Demo> {
+        auto tourDemo = [](SettingsPane pane) -> std::optional<TourDemos::Demo> {
             const FeatureRow* row = featureRow(pane);
             return row ? row->tourDemo : std::nullopt;
         };
@@ -308,13 +308,13 @@ void AppDelegate::connectStatusMenu()
 {
     StatusMenuController& menu = statusMenu();
     menu.onOpenSettings = weakly([](AppDelegate& self) { self.settingsWindow().show(); });
-    menu.walkthroughProgress = weakly([](AppDelegate& self) {
+    menu.tourProgress = weakly([](AppDelegate& self) {
         self.settingsWindow();
-        return std::optional<StatusMenuController::WalkthroughProgress>();
+        return std::optional<StatusMenuController::TourProgress>();
     });
-    menu.onResumeWalkthrough = weakly([](AppDelegate& self) {
+    menu.onResumeTour = weakly([](AppDelegate& self) {
         self.settingsWindow().show();
-        self.settingsWindow().select(SettingsPane::gettingStarted);
+        self.settingsWindow().select(SettingsPane::tour);
     });
     menu.onToggleAwake = weakly([](AppDelegate& self) { self.awake().toggleQuick(); });
     menu.awakeSession = weakly([](AppDelegate& self) -> std::optional<StatusMenuController::AwakeSession> {
@@ -353,7 +353,7 @@ void AppDelegate::makeStatusItem()
     StatusMenuController& menu = statusMenu();
     menu.statusItem = platform::platform().statusBar().makeItem();
     menu.statusItem->setToolTip(QStringLiteral("Quillon"));
-    menu.statusItem->setIcon(MenuBarIcon::make(false));
+    menu.statusItem->setIcon(StatusItemIcon::make(false));
     menu.statusItem->setMenu(&menu.menu());
     menu.statusItem->onClick = weakly([](AppDelegate& self) { self.statusMenu().statusItemClicked(); });
     menu.statusItem->onContextClick =

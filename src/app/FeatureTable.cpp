@@ -37,8 +37,8 @@ namespace quillon {
 
 namespace {
 
-using Demo = OnboardingDemo::Demo;
-constexpr double chipDuration = OnboardingDemo::chipDuration;
+using Demo = TourDemos::Demo;
+constexpr double chipDuration = TourDemos::chipDuration;
 
 /// A timed chip at the notch, only while the notch is on.
 void showChip(SettingsModel& model, const NotchContent& content)

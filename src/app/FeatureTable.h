@@ -2,7 +2,7 @@
 
 #include "core/Feature.h"
 #include "core/SettingsPane.h"
-#include "ui/Onboarding.h"
+#include "ui/tour/Tour.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ struct FeatureRow {
     SettingsPane pane;
     std::function<std::unique_ptr<Feature>(AppDelegate&)> make;
     std::function<PaneView*(SettingsModel&)> paneView;
-    std::optional<OnboardingDemo::Demo> tourDemo;
+    std::optional<TourDemos::Demo> tourDemo;
 };
 
 /// Every feature once, in the order the delegate switches them.

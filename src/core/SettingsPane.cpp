@@ -84,8 +84,8 @@ const PaneInfo& info(SettingsPane pane)
 const std::array<SettingsPane, 17>& SettingsPane::allCases()
 {
     static const std::array<SettingsPane, 17> all{
-        gettingStarted, general, snap,  jump,  colorPicker, clipboard, snippets, ocr,   shelf,
-        focus,          breaks,  swipe, awake, notch,       sweep,     autoQuit, about,
+        tour,  general, snap,  jump,  colorPicker, clipboard, snippets, ocr,   shelf,
+        focus, breaks,  swipe, awake, notch,       sweep,     autoQuit, about,
     };
     return all;
 }
@@ -95,7 +95,7 @@ const std::vector<SettingsPane>& SettingsPane::features()
     static const std::vector<SettingsPane> panes = [] {
         std::vector<SettingsPane> list;
         for (const SettingsPane pane : allCases()) {
-            if (pane != gettingStarted && pane != general && pane != about)
+            if (pane != tour && pane != general && pane != about)
                 list.push_back(pane);
         }
         return list;

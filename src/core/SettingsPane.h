@@ -21,7 +21,7 @@ namespace quillon {
 class SettingsPane {
 public:
     enum Case {
-        gettingStarted,
+        tour,
         general,
         snap,
         jump,
@@ -48,7 +48,7 @@ public:
 
     /// Every pane in case order.
     static const std::array<SettingsPane, 17>& allCases();
-    /// The panes that stand for a feature: every case but gettingStarted,
+    /// The panes that stand for a feature: every case but tour,
     /// general and about (14, the notch included).
     static const std::vector<SettingsPane>& features();
     /// The case named exactly `raw` (case-sensitive); none for any other text.
@@ -71,7 +71,7 @@ public:
     /// One line about the pane; empty for general and about.
     QString blurb() const;
     /// The feature's switch in the settings store ("snap.isEnabled", …);
-    /// none for gettingStarted, general, notch and about.
+    /// none for tour, general, notch and about.
     std::optional<Settings::BoolKeyPath> enabledKeyPath() const;
     /// The shortcut labels shown for the pane: its fixed label, then its
     /// feature chords.

@@ -206,11 +206,11 @@ void Settings::writeSet(const QString& key, const QSet<QString>& values)
     set(sorted, key);
 }
 
-void Settings::toggle(const QString& key, const QString& bundleID)
+void Settings::toggle(const QString& key, const QString& appId)
 {
     QSet<QString> values = readSet(key);
-    if (!values.remove(bundleID))
-        values.insert(bundleID);
+    if (!values.remove(appId))
+        values.insert(appId);
     writeSet(key, values);
 }
 
@@ -278,15 +278,15 @@ void Settings::setJumpForced(const QMap<QString, QString>& letters)
     set(stored, SettingsKeys::jumpForced);
 }
 
-void Settings::setJumpForced(const std::optional<QString>& letter, const QString& bundleID)
+void Settings::setJumpForced(const std::optional<QString>& letter, const QString& appId)
 {
     QMap<QString, QString> letters = jumpForced();
-    letters.removeIf([&](const auto& entry) { return entry.value() == bundleID; });
+    letters.removeIf([&](const auto& entry) { return entry.value() == appId; });
     if (letter && !letter->isEmpty()) {
         const QString character = firstCharacter(*letter);
         if (QChar::isLetter(character.toUcs4().value(0))) {
             letters.remove(character);
-            letters.insert(character, bundleID);
+            letters.insert(character, appId);
         }
     }
     setJumpForced(letters);

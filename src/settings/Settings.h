@@ -123,14 +123,14 @@ public:
     /// "sweep.onlyListedApps" while "sweep.listMode" is "onlyListed", else "sweep.listedApps".
     QSet<QString> listedApps() const { return readSet(listedAppsKey()); }
     void setListedApps(const QSet<QString>& apps) { writeSet(listedAppsKey(), apps); }
-    void toggleListedApp(const QString& bundleID) { toggle(listedAppsKey(), bundleID); }
+    void toggleListedApp(const QString& appId) { toggle(listedAppsKey(), appId); }
     /// At least 1.
     qint64 autoQuitMinutes() const;
     void setAutoQuitMinutes(qint64 minutes) { set(minutes, SettingsKeys::autoQuitMinutes); }
     /// "autoQuit.excludedApps" while "autoQuit.listMode" is "excludeListed", else "autoQuit.apps".
     QSet<QString> autoQuitApps() const { return readSet(autoQuitAppsKey()); }
     void setAutoQuitApps(const QSet<QString>& apps) { writeSet(autoQuitAppsKey(), apps); }
-    void toggleAutoQuitApp(const QString& bundleID) { toggle(autoQuitAppsKey(), bundleID); }
+    void toggleAutoQuitApp(const QString& appId) { toggle(autoQuitAppsKey(), appId); }
 
     // Swipe, keep-awake and breaks
     SpaceFeedback spaceFeedback() const;
@@ -145,7 +145,7 @@ public:
     void setAwakeOnDriveMounted(bool on) { set(on, SettingsKeys::awakeOnDriveMounted); }
     QSet<QString> awakeTriggerApps() const { return readSet(SettingsKeys::awakeTriggerApps); }
     void setAwakeTriggerApps(const QSet<QString>& apps) { writeSet(SettingsKeys::awakeTriggerApps, apps); }
-    void toggleTriggerApp(const QString& bundleID) { toggle(SettingsKeys::awakeTriggerApps, bundleID); }
+    void toggleTriggerApp(const QString& appId) { toggle(SettingsKeys::awakeTriggerApps, appId); }
     qint64 breaksWorkIntervalMinutes() const { return readInt(SettingsKeys::breaksWorkIntervalMinutes); }
     void setBreaksWorkIntervalMinutes(qint64 minutes)
     {
@@ -164,10 +164,7 @@ public:
     {
         writeSet(SettingsKeys::breaksExcludedApps, apps);
     }
-    void toggleBreaksExcludedApp(const QString& bundleID)
-    {
-        toggle(SettingsKeys::breaksExcludedApps, bundleID);
-    }
+    void toggleBreaksExcludedApp(const QString& appId) { toggle(SettingsKeys::breaksExcludedApps, appId); }
 
     // Snap, jump and the notch
     bool snapKeyboardShortcuts() const { return readBool(SettingsKeys::snapKeyboardShortcuts); }
@@ -188,7 +185,7 @@ public:
     /// Pins `letter` to the application, dropping its earlier pin and the
     /// letter's earlier owner; without a letter (or with a non-letter) it only
     /// unpins the application.
-    void setJumpForced(const std::optional<QString>& letter, const QString& bundleID);
+    void setJumpForced(const std::optional<QString>& letter, const QString& appId);
     void setJumpIgnored(const QSet<QString>& apps) { writeSet(SettingsKeys::jumpIgnored, apps); }
     QSet<QString> jumpIgnored() const { return readSet(SettingsKeys::jumpIgnored); }
     bool notchLeaderHints() const { return readBool(SettingsKeys::notchLeaderHints); }
@@ -227,9 +224,9 @@ public:
     {
         writeSet(SettingsKeys::clipboardExcludedApps, apps);
     }
-    void toggleClipboardExcludedApp(const QString& bundleID)
+    void toggleClipboardExcludedApp(const QString& appId)
     {
-        toggle(SettingsKeys::clipboardExcludedApps, bundleID);
+        toggle(SettingsKeys::clipboardExcludedApps, appId);
     }
     bool diagnosticsLogging() const { return readBool(SettingsKeys::diagnosticsLogging); }
     void setDiagnosticsLogging(bool on) { set(on, SettingsKeys::diagnosticsLogging); }
@@ -244,7 +241,7 @@ private:
     qint64 readInt(const QString& key) const { return m_defaults->integerForKey(key); }
     QSet<QString> readSet(const QString& key) const;
     void writeSet(const QString& key, const QSet<QString>& values);
-    void toggle(const QString& key, const QString& bundleID);
+    void toggle(const QString& key, const QString& appId);
     QString listedAppsKey() const;
     QString autoQuitAppsKey() const;
     void notifyObservers();

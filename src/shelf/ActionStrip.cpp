@@ -15,7 +15,7 @@ ActionStrip::ActionStrip(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_airDrop = addButton("airdrop", "square.and.arrow.up", "Send to Device", "S", &ActionStrip::onAirDrop);
+    m_share = addButton("airdrop", "square.and.arrow.up", "Send to Device", "S", &ActionStrip::onShare);
     m_copy = addButton("doc.on.doc", "doc.on.doc", "Copy", "C", &ActionStrip::onCopy);
     m_zip = addButton("doc.zipper", "archivebox", "Zip", "Z", &ActionStrip::onZip);
     m_remove = addButton("xmark.bin", "trash", "Remove from Shelf", QStringLiteral("\u232B"),
@@ -23,7 +23,7 @@ ActionStrip::ActionStrip(QWidget* parent)
     m_copyImage = m_copy->icon();
     m_remove->hoverColor = ShelfPaint::withAlpha(DS::warning(), 0.3);
     // No share service until one is known.
-    m_airDrop->setVisible(false);
+    m_share->setVisible(false);
 }
 
 ActionStrip::~ActionStrip()
@@ -60,7 +60,7 @@ QList<HoverButton*> ActionStrip::leftColumnButtons() const
 QList<HoverButton*> ActionStrip::rightColumnButtons() const
 {
     QList<HoverButton*> buttons;
-    for (HoverButton* button : {m_airDrop, m_copy, m_remove}) {
+    for (HoverButton* button : {m_share, m_copy, m_remove}) {
         if (!button->isHidden())
             buttons.append(button);
     }
@@ -135,9 +135,9 @@ void ActionStrip::setZipAvailable(bool available)
 
 void ActionStrip::setShareAvailable(bool available)
 {
-    if (m_airDrop->isHidden() != available)
+    if (m_share->isHidden() != available)
         return;
-    m_airDrop->setHidden(!available);
+    m_share->setHidden(!available);
     layoutButtons();
 }
 

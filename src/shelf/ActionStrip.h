@@ -19,9 +19,9 @@ public:
     explicit ActionStrip(QWidget* parent = nullptr);
     ~ActionStrip() override;
 
-    std::function<void()> onAirDrop, onCopy, onZip, onRemove;
+    std::function<void()> onShare, onCopy, onZip, onRemove;
 
-    HoverButton* airDropButton() const { return m_airDrop; }
+    HoverButton* shareButton() const { return m_share; }
     HoverButton* copyButton() const { return m_copy; }
     HoverButton* zipButton() const { return m_zip; }
     HoverButton* removeButton() const { return m_remove; }
@@ -50,7 +50,7 @@ private:
     HoverButton* addButton(const QString& symbol, const QString& fallback, const QString& title,
                            const QString& cap, std::function<void()> ActionStrip::*callback);
 
-    HoverButton* m_airDrop = nullptr;
+    HoverButton* m_share = nullptr;
     HoverButton* m_copy = nullptr;
     HoverButton* m_zip = nullptr;
     HoverButton* m_remove = nullptr;

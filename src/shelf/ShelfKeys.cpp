@@ -23,13 +23,13 @@ Decision decide(int code, platform::EventFlags flags, const State& state, double
     if (!(flags & KeyFlags::command)) {
         switch (code) {
         case 1: // S
-            return strip(state.airDropVisible, Action::airDrop);
+            return strip(state.shareVisible, Action::share);
         case 8: // C
             return strip(state.copyVisible, Action::copy);
         case 6: // Z
             return strip(state.zipVisible, Action::zip);
         case 49: // Space
-            return {true, Action::quickLook};
+            return {true, Action::filePreview};
         case 51: // Backspace, the Delete key of the table
             return {true, Action::removeSelection};
         case 53: // Escape

@@ -12,10 +12,10 @@ namespace ShelfKeys {
 enum class Action {
     none,
     /// The strip's send, copy and zip buttons, clicked as by the pointer.
-    airDrop,
+    share,
     copy,
     zip,
-    quickLook,
+    filePreview,
     removeSelection,
     closePreview,
     collapse,
@@ -32,7 +32,7 @@ struct State {
     /// The cards' drag-out runs, and when the last one ended (uptime).
     bool draggingOut = false;
     double dragOutEndedAt = -1e9;
-    bool airDropVisible = false;
+    bool shareVisible = false;
     bool copyVisible = false;
     bool zipVisible = false;
     /// The preview window shows.

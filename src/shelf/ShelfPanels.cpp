@@ -257,7 +257,7 @@ void ShelfPanels::placeShelf(ShelfView& view, const QRectF& frame)
 {
     platform::ShareService& share = platform::platform().shareService();
     view.setShareAvailable(share.isAvailable());
-    view.onAirDrop = [](const QList<QUrl>& urls) {
+    view.onShare = [](const QList<QUrl>& urls) {
         platform::ShareService& share = platform::platform().shareService();
         if (urls.isEmpty() || !share.isAvailable())
             return;

@@ -3,12 +3,12 @@
 #include "platform/Platform.h"
 #include "platform/ScreenSpace.h"
 #include "shelf/ActionStrip.h"
-#include "shelf/AirDropZoneView.h"
 #include "shelf/CellsView.h"
 #include "shelf/ConvertZoneView.h"
 #include "shelf/DropPlateView.h"
 #include "shelf/DropRegionView.h"
 #include "shelf/HoverButton.h"
+#include "shelf/ShareZoneView.h"
 #include "shelf/ShelfFiles.h"
 #include "shelf/ShelfPaint.h"
 #include "support/DS.h"
@@ -97,7 +97,7 @@ ShelfView::ShelfView(const QList<ShelfItem>& items, const QSizeF& size, double n
     m_scroll->setWidget(m_cells);
 
     m_strip = new ActionStrip(m_body);
-    m_zone = new AirDropZoneView(m_body);
+    m_zone = new ShareZoneView(m_body);
     m_convertZone = new ConvertZoneView(m_body);
     m_dropPlate = new DropPlateView(m_body);
     m_dropPlate->hide();
@@ -184,9 +184,9 @@ void ShelfView::wireSubviews()
     };
 
     // The controller ignores an empty list; it is still told.
-    m_strip->onAirDrop = [this] {
-        if (onAirDrop)
-            onAirDrop(allURLs());
+    m_strip->onShare = [this] {
+        if (onShare)
+            onShare(allURLs());
     };
     m_strip->onCopy = [this] { copyToPasteboard(false); };
     m_strip->onZip = [this] {
@@ -238,7 +238,7 @@ void ShelfView::applyPointerFeedback(QWidget* hit)
     lastCursorAssert = now;
 }
 
-void ShelfView::toggleQuickLook()
+void ShelfView::toggleFilePreview()
 {
     auto& preview = platform::platform().filePreview();
     if (preview.isVisible()) {
@@ -247,10 +247,10 @@ void ShelfView::toggleQuickLook()
     }
     if (m_cells->selection.isEmpty())
         m_cells->selectAll();
-    quickLookURLs = allURLs();
-    if (quickLookURLs.isEmpty())
+    filePreviewURLs = allURLs();
+    if (filePreviewURLs.isEmpty())
         return;
-    const QStringList paths = ShelfFiles::existing(quickLookURLs, QStringLiteral("preview"));
+    const QStringList paths = ShelfFiles::existing(filePreviewURLs, QStringLiteral("preview"));
     if (!paths.isEmpty())
         preview.show(paths);
 }
@@ -445,8 +445,8 @@ bool ShelfView::handleDrop(const QList<QUrl>& urls, const QPointF& p, bool inter
         m_convertZone->showFormats(ShelfConvert::options(urls));
         updateRightSide();
     } else if (lastDragOverZone || (m_zoneModeActive && m_zone->geometry().contains(p.toPoint()))) {
-        if (onAirDrop)
-            onAirDrop(urls);
+        if (onShare)
+            onShare(urls);
     } else if (internal) {
         accepted = false;
     } else if (onAdd) {
@@ -545,9 +545,9 @@ void ShelfView::disarmRemoval()
 
 bool ShelfView::clickStrip(StripAction action)
 {
-    HoverButton* button = action == StripAction::AirDrop ? m_strip->airDropButton()
-                          : action == StripAction::Copy  ? m_strip->copyButton()
-                                                         : m_strip->zipButton();
+    HoverButton* button = action == StripAction::Share  ? m_strip->shareButton()
+                          : action == StripAction::Copy ? m_strip->copyButton()
+                                                        : m_strip->zipButton();
     if (!button || button->isHidden())
         return false;
     button->click();
@@ -560,7 +560,7 @@ ShelfKeys::State ShelfView::keyState() const
     state.open = true;
     state.draggingOut = m_cells->isDraggingOut;
     state.dragOutEndedAt = m_cells->dragOutEndedAt;
-    state.airDropVisible = shows(m_strip->airDropButton());
+    state.shareVisible = shows(m_strip->shareButton());
     state.copyVisible = shows(m_strip->copyButton());
     state.zipVisible = shows(m_strip->zipButton());
     state.previewVisible = platform::platform().filePreview().isVisible();
@@ -571,8 +571,8 @@ void ShelfView::perform(ShelfKeys::Action action)
 {
     using Action = ShelfKeys::Action;
     switch (action) {
-    case Action::airDrop:
-        clickStrip(StripAction::AirDrop);
+    case Action::share:
+        clickStrip(StripAction::Share);
         break;
     case Action::copy:
         clickStrip(StripAction::Copy);
@@ -580,8 +580,8 @@ void ShelfView::perform(ShelfKeys::Action action)
     case Action::zip:
         clickStrip(StripAction::Zip);
         break;
-    case Action::quickLook:
-        toggleQuickLook();
+    case Action::filePreview:
+        toggleFilePreview();
         break;
     case Action::removeSelection:
         removeSelectionRequested();

@@ -22,7 +22,7 @@ class QGraphicsOpacityEffect;
 namespace quillon {
 
 class ActionStrip;
-class AirDropZoneView;
+class ShareZoneView;
 class CellsView;
 class ConvertZoneView;
 class DropPlateView;
@@ -35,7 +35,7 @@ class DropRegionView;
 class ShelfView final : public QWidget {
 public:
     /// The strip's actions, named for the keys that click them.
-    enum class StripAction { AirDrop, Copy, Zip };
+    enum class StripAction { Share, Copy, Zip };
 
     ShelfView(const QList<ShelfItem>& items, const QSizeF& size, double notchWidth, double notchHeight,
               QWidget* parent = nullptr);
@@ -43,7 +43,7 @@ public:
 
     std::function<void(const QList<QUrl>&)> onAdd;
     std::function<void(const QSet<QUuid>&)> onRemove;
-    std::function<void(const QList<QUrl>&)> onAirDrop;
+    std::function<void(const QList<QUrl>&)> onShare;
     std::function<void(const QSet<QUuid>&)> onDragOutAccepted;
     std::function<void()> onSizeChanged;
     std::function<void(const QList<QUrl>&, ShelfConvert::Format)> onConvert;
@@ -106,8 +106,8 @@ public:
     void copyToPasteboard(bool cut);
     /// Space: shows the target items' files in the preview window, or closes
     /// it when it shows. The files shown are fixed when it opens.
-    void toggleQuickLook();
-    QList<QUrl> quickLookURLs;
+    void toggleFilePreview();
+    QList<QUrl> filePreviewURLs;
     /// Delete and the strip's Remove: removes the target items, asking once
     /// more first when they hold two or more files.
     void removeSelectionRequested();
@@ -135,7 +135,7 @@ public:
     bool zoneModeActive() const { return m_zoneModeActive; }
     CellsView& cells() const { return *m_cells; }
     ActionStrip& strip() const { return *m_strip; }
-    AirDropZoneView& zone() const { return *m_zone; }
+    ShareZoneView& zone() const { return *m_zone; }
     ConvertZoneView& convertZone() const { return *m_convertZone; }
     DropPlateView& dropPlate() const { return *m_dropPlate; }
     QLabel& confirmCaption() const { return *m_confirmCaption; }
@@ -200,7 +200,7 @@ private:
     QScrollArea* m_scroll;
     CellsView* m_cells;
     ActionStrip* m_strip;
-    AirDropZoneView* m_zone;
+    ShareZoneView* m_zone;
     ConvertZoneView* m_convertZone;
     QWidget* m_bodyFlash;
     DropPlateView* m_dropPlate;

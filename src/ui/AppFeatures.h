@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SettingsPane.h"
-#include "ui/Onboarding.h"
+#include "ui/tour/Tour.h"
 
 #include <functional>
 #include <optional>
@@ -41,7 +41,7 @@ struct AppFeatures {
     /// The settings page of a feature's pane; none for a pane with no feature.
     std::function<PaneView*(SettingsModel&, SettingsPane)> featurePage;
     /// What the tour's "Show me" does for a feature's pane.
-    std::function<std::optional<OnboardingDemo::Demo>(SettingsPane)> tourDemo;
+    std::function<std::optional<TourDemos::Demo>(SettingsPane)> tourDemo;
 };
 
 } // namespace quillon

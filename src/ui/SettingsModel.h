@@ -26,8 +26,8 @@ public:
 
     AppFeatures features;
     /// Installed by the settings window for the tour; the model only carries them.
-    std::function<void()> onWalkthroughFinished;
-    std::function<void()> onRestartWalkthrough;
+    std::function<void()> onTourFinished;
+    std::function<void()> onRestartTour;
     /// The application the person came from; none until the window says.
     std::function<std::optional<int32_t>()> targetPID = [] { return std::optional<int32_t>(); };
     /// Called after each `changed()`.

@@ -4,7 +4,7 @@
 #include "ui/SettingsModel.h"
 #include "ui/panes/AboutPane.h"
 #include "ui/panes/GeneralPane.h"
-#include "ui/tour/GettingStartedPane.h"
+#include "ui/tour/TourPane.h"
 
 #include <QVBoxLayout>
 
@@ -30,8 +30,8 @@ PaneView* SettingsPaneView::makePane(SettingsModel& model, SettingsPane pane)
     switch (pane) {
     case SettingsPane::general:
         return new GeneralPane(model);
-    case SettingsPane::gettingStarted:
-        return new GettingStartedPane(model);
+    case SettingsPane::tour:
+        return new TourPane(model);
     case SettingsPane::about:
         return new AboutPane(model);
     default:

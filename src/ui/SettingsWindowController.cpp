@@ -266,15 +266,15 @@ public:
 
     void syncRowStates()
     {
-        row(SettingsPane::gettingStarted)->setProgress(std::nullopt);
+        row(SettingsPane::tour)->setProgress(std::nullopt);
         for (SidebarRow* row : m_rows)
             row->setOn(row->pane() == SettingsPane::notch || m_model.master(row->pane()).get());
     }
 
     void layoutSidebar()
     {
-        row(SettingsPane::gettingStarted)->hide();
-        if (m_owner.m_selected == SettingsPane::gettingStarted)
+        row(SettingsPane::tour)->hide();
+        if (m_owner.m_selected == SettingsPane::tour)
             m_owner.select(SettingsPane::general);
         int y = firstRowY;
         const auto place = [&y](SidebarRow* row) {
@@ -392,7 +392,7 @@ void SettingsWindowController::show()
             auto self = weak.lock();
             return self ? (*self)->m_targetPID : std::nullopt;
         };
-        m_model->onRestartWalkthrough = [weak] {
+        m_model->onRestartTour = [weak] {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -400,9 +400,9 @@ void SettingsWindowController::show()
             settings.set(platform::PlistValue(0), SettingsKeys::onboardingIndex);
             settings.set(platform::PlistValue(false), SettingsKeys::onboardingDismissed);
             (*self)->m_window->layoutSidebar();
-            (*self)->select(SettingsPane::gettingStarted);
+            (*self)->select(SettingsPane::tour);
         };
-        m_model->onWalkthroughFinished = [weak] {
+        m_model->onTourFinished = [weak] {
             if (auto self = weak.lock()) {
                 (*self)->m_window->layoutSidebar();
                 (*self)->select(SettingsPane::general);

@@ -1,9 +1,9 @@
 #include "ui/StatusMenuController.h"
 
 #include "platform/Platform.h"
-#include "ui/MenuBarIcon.h"
 #include "ui/ProgressBarImage.h"
 #include "ui/Prompts.h"
+#include "ui/StatusItemIcon.h"
 
 #include <QPixmap>
 #include <QTimeZone>
@@ -31,8 +31,8 @@ StatusMenuController::~StatusMenuController()
 StatusMenuModel::Answers StatusMenuController::answers() const
 {
     StatusMenuModel::Answers answers;
-    if (walkthroughProgress)
-        answers.walkthrough = walkthroughProgress();
+    if (tourProgress)
+        answers.tour = tourProgress();
     if (awakeSession)
         answers.session = awakeSession();
     answers.duration = awakeDuration ? awakeDuration() : 0;
@@ -96,8 +96,8 @@ void StatusMenuController::perform(const Entry& entry)
     switch (entry.action) {
     case Action::none:
         break;
-    case Action::resumeWalkthrough:
-        call(onResumeWalkthrough);
+    case Action::resumeTour:
+        call(onResumeTour);
         break;
     case Action::toggleAwake:
         call(onToggleAwake);
@@ -169,7 +169,7 @@ void StatusMenuController::statusItemContextClicked()
 void StatusMenuController::updateIcon(bool awakeActive)
 {
     if (statusItem)
-        statusItem->setIcon(MenuBarIcon::make(awakeActive));
+        statusItem->setIcon(StatusItemIcon::make(awakeActive));
 }
 
 } // namespace quillon

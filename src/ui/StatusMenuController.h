@@ -16,7 +16,7 @@ namespace quillon {
 /// callback answers nothing, 0 or false, and its action does nothing.
 class StatusMenuController {
 public:
-    using WalkthroughProgress = StatusMenuModel::WalkthroughProgress;
+    using TourProgress = StatusMenuModel::TourProgress;
     using AwakeSession = StatusMenuModel::AwakeSession;
 
     StatusMenuController();
@@ -42,8 +42,8 @@ public:
     StatusMenuModel::Answers answers() const;
 
     std::function<void()> onOpenSettings;
-    std::function<std::optional<WalkthroughProgress>()> walkthroughProgress;
-    std::function<void()> onResumeWalkthrough;
+    std::function<std::optional<TourProgress>()> tourProgress;
+    std::function<void()> onResumeTour;
     std::function<void()> onToggleAwake;
     std::function<std::optional<AwakeSession>()> awakeSession;
     std::function<int()> awakeDuration;

@@ -2,8 +2,8 @@
 
 #include "support/Config.h"
 #include "ui/AwakeMenuText.h"
-#include "ui/Onboarding.h"
 #include "ui/TimeText.h"
+#include "ui/tour/Tour.h"
 
 #include <algorithm>
 
@@ -58,9 +58,9 @@ std::vector<Entry> StatusMenuModel::awakeSubmenu(const Answers& answers)
 std::vector<Entry> StatusMenuModel::build(const Answers& answers)
 {
     std::vector<Entry> entries;
-    if (const auto& tour = answers.walkthrough) {
-        Entry line = item(Onboarding::menuLabel(tour->index, tour->total), Action::resumeWalkthrough);
-        line.progress = Onboarding::fraction(tour->index, tour->total);
+    if (const auto& tour = answers.tour) {
+        Entry line = item(Tour::menuLabel(tour->index, tour->total), Action::resumeTour);
+        line.progress = Tour::fraction(tour->index, tour->total);
         entries.push_back(line);
         entries.push_back(Entry::line());
     }

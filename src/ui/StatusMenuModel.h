@@ -18,7 +18,7 @@ public:
 
     enum class Action {
         none,
-        resumeWalkthrough,
+        resumeTour,
         toggleAwake,
         openSettings,
         checkForUpdates,
@@ -49,10 +49,10 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    struct WalkthroughProgress {
+    struct TourProgress {
         int index = 0;
         int total = 0;
-        bool operator==(const WalkthroughProgress&) const = default;
+        bool operator==(const TourProgress&) const = default;
     };
     struct AwakeSession {
         std::optional<QDateTime> endsAt;
@@ -61,7 +61,7 @@ public:
 
     /// What the menu shows, asked once per opening.
     struct Answers {
-        std::optional<WalkthroughProgress> walkthrough;
+        std::optional<TourProgress> tour;
         std::optional<AwakeSession> session;
         /// Minutes; 0 is no time limit.
         int duration = 0;

@@ -22,7 +22,7 @@ const QString chord = QStringLiteral("r\u2318 r\u2325 ");
 std::vector<PaneRow> rows()
 {
     return {
-        {SettingsPane::gettingStarted, "gettingStarted", "Getting Started", nullptr, {}, false},
+        {SettingsPane::tour, "gettingStarted", "Getting Started", nullptr, {}, false},
         {SettingsPane::general, "general", "General", nullptr, {chord + "~", chord + "1", chord + "2"}, true},
         {SettingsPane::snap, "snap", "Snap", "snap.isEnabled", {"\u2303\u2325"}, false},
         {SettingsPane::jump, "jump", "Jump", "jump.isEnabled", {"r\u2318"}, true},
@@ -130,10 +130,10 @@ TEST(SettingsPane, TintsAndAccessibilityNeeds)
         QRgb tint;
         bool needsAccessibility;
     } cases[] = {
-        {SettingsPane::gettingStarted, 0x34C759, false}, {SettingsPane::breaks, 0x34C759, false},
-        {SettingsPane::notch, 0x1C1C1E, false},          {SettingsPane::autoQuit, 0xFF6482, false},
-        {SettingsPane::colorPicker, 0xFF375F, false},    {SettingsPane::ocr, 0x64D2FF, false},
-        {SettingsPane::snap, 0x007AFF, true},            {SettingsPane::sweep, 0xFF3B30, true},
+        {SettingsPane::tour, 0x34C759, false},        {SettingsPane::breaks, 0x34C759, false},
+        {SettingsPane::notch, 0x1C1C1E, false},       {SettingsPane::autoQuit, 0xFF6482, false},
+        {SettingsPane::colorPicker, 0xFF375F, false}, {SettingsPane::ocr, 0x64D2FF, false},
+        {SettingsPane::snap, 0x007AFF, true},         {SettingsPane::sweep, 0xFF3B30, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.pane.tint(), QColor::fromRgb(c.tint)) << c.pane.rawValue().toStdString();

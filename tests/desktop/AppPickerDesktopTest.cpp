@@ -29,11 +29,11 @@ using testing::waitFor;
 
 using namespace quillon::testing::xkeys;
 
-QStringList ids(const std::vector<AppDirectory::InstalledApp>& apps)
+QStringList ids(const std::vector<AppCatalog::InstalledApp>& apps)
 {
     QStringList out;
     for (const auto& app : apps)
-        out << app.bundleID;
+        out << app.appId;
     return out;
 }
 
@@ -130,7 +130,7 @@ TEST_F(AppPickerDesktop, ListsTheRunningWindowFiltersAsYouTypeAndAddsOnAClick)
     ASSERT_TRUE(sheet);
     const auto listed = sheet->shown();
     const auto quince = std::find_if(listed.begin(), listed.end(),
-                                     [](const auto& app) { return app.bundleID == "quillon-fixture-quince"; });
+                                     [](const auto& app) { return app.appId == "quillon-fixture-quince"; });
     ASSERT_NE(quince, listed.end());
     EXPECT_EQ(quince->name, "Quince Picker");
     EXPECT_TRUE(quince->isRunning) << "the test window is the fixture entry, running";

@@ -219,7 +219,8 @@ TEST_F(JumpPaneDesktop, ALetterTypedIntoThePromptPinsItToTheApp)
     JumpPane* pane = open<JumpPane>(SettingsPane::jump);
     ASSERT_NE(pane, nullptr);
     const auto apps = JumpPane::bindingApps(app->settings());
-    const auto found = std::find_if(apps.begin(), apps.end(), [](const auto& each) { return each.bundleID == fixtureId; });
+    const auto found =
+        std::find_if(apps.begin(), apps.end(), [](const auto& each) { return each.appId == fixtureId; });
     ASSERT_NE(found, apps.end());
     const auto index = qsizetype(found - apps.begin());
     ASSERT_GT(pane->letterRows().size(), index);

@@ -370,7 +370,7 @@ Found readAutostartEntry(const QString& path)
 }
 
 /// The tour's sample: a whole PNG (its closing chunk last) of 640×400.
-Found readOnboardingSample(const QString& path)
+Found readTourSample(const QString& path)
 {
     Found found;
     const auto bytes = readBytes(path, found);
@@ -442,7 +442,7 @@ const StoredFile storedFiles[] = {
     {.writer = "autostart", .fileName = "app.quillon.Quillon.desktop", .read = readAutostartEntry},
     {.writer = "onboarding-sample",
      .fileName = "Onboarding/Quillon Sample.png",
-     .read = readOnboardingSample,
+     .read = readTourSample,
      .numbered = false},
     {.writer = "settings-backup",
      .fileName = "Desktop/Quillon-Settings.json",

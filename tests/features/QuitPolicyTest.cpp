@@ -55,10 +55,9 @@ TEST(QuitPolicy, TheDefaultFileManagerIsNeverQuit)
 {
     testing::QuitFixture f;
     f.fake.appDirectoryImpl.fileManager = QStringLiteral("org.kde.dolphin");
-    EXPECT_EQ(QuitPolicy::systemCriticalBundleIDs(), QSet<QString>{QStringLiteral("org.kde.dolphin")});
+    EXPECT_EQ(QuitPolicy::systemCriticalAppIds(), QSet<QString>{QStringLiteral("org.kde.dolphin")});
     f.fake.appDirectoryImpl.fileManager.clear();
-    EXPECT_TRUE(QuitPolicy::systemCriticalBundleIDs().isEmpty())
-        << "no file manager installed: nothing special";
+    EXPECT_TRUE(QuitPolicy::systemCriticalAppIds().isEmpty()) << "no file manager installed: nothing special";
 }
 
 } // namespace

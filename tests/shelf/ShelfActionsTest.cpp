@@ -1,12 +1,12 @@
 #include "ShelfWidgets.h"
 #include "platform/ScreenSpace.h"
 #include "shelf/ActionStrip.h"
-#include "shelf/AirDropZoneView.h"
 #include "shelf/CellsView.h"
 #include "shelf/ConvertZoneView.h"
 #include "shelf/DropPlateView.h"
 #include "shelf/DropRegionView.h"
 #include "shelf/HoverButton.h"
+#include "shelf/ShareZoneView.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ShelfView.h"
 
@@ -353,7 +353,7 @@ TEST_F(ShelfDropHandling, DropsGoWhereTheHighlightShowed)
     view.setShareAvailable(true);
     std::vector<QString> calls;
     view.onAdd = [&](const QList<QUrl>&) { calls.push_back("add"); };
-    view.onAirDrop = [&](const QList<QUrl>&) { calls.push_back("send"); };
+    view.onShare = [&](const QList<QUrl>&) { calls.push_back("send"); };
     const QList<QUrl> images{QUrl::fromLocalFile("/x/a.png"), QUrl::fromLocalFile("/x/b.png")};
     view.setDragState({true, ShelfConvert::options(images)});
     view.dropPlate().show();
@@ -469,7 +469,7 @@ TEST_F(ShelfDropHandling, EachDragEndsAsTheTableSays)
         };
         std::vector<O> outcomes;
         panel.onAdd = [&](const QList<QUrl>&) { outcomes.push_back(O::Added); };
-        panel.onAirDrop = [&](const QList<QUrl>&) { outcomes.push_back(O::Sent); };
+        panel.onShare = [&](const QList<QUrl>&) { outcomes.push_back(O::Sent); };
 
         auto& region = static_cast<DropRegionView&>(panel.body());
         region.onEntered();
@@ -643,13 +643,13 @@ TEST_F(ShelfPanelActions, WithNothingToActOnNothingHappens)
     view.onRemove = [&](const QSet<QUuid>&) { ++removals; };
     view.onCutStaged = [&](const QSet<QUuid>&, int) { ++staged; };
     view.onConvert = [&](const QList<QUrl>&, ShelfConvert::Format) { ++conversions; };
-    view.onAirDrop = [&](const QList<QUrl>& urls) { sent.push_back(urls); };
+    view.onShare = [&](const QList<QUrl>& urls) { sent.push_back(urls); };
     view.copyToPasteboard(false);
     view.copyToPasteboard(true);
-    view.toggleQuickLook();
+    view.toggleFilePreview();
     view.removeSelectionRequested();
     view.strip().onZip();
-    view.strip().onAirDrop();
+    view.strip().onShare();
     EXPECT_TRUE(fake.pasteboardImpl.fileWrites.empty());
     EXPECT_TRUE(fake.filePreviewImpl.shown.empty());
     EXPECT_EQ(removals + staged + conversions, 0);
@@ -669,25 +669,25 @@ TEST_F(ShelfPanelActions, PreviewShowsTheTargetsFilesThatAreLeftAndASecondPressC
     view.setItems({itemOf({a}), itemOf({gone, b})});
     auto& preview = fake.filePreviewImpl;
 
-    view.toggleQuickLook(); // no selection: every card
+    view.toggleFilePreview(); // no selection: every card
     EXPECT_EQ(view.cells().selection.size(), 2);
     ASSERT_EQ(preview.shown.size(), 1u);
     EXPECT_EQ(preview.shown[0], (QStringList{a, b}));
-    EXPECT_EQ(view.quickLookURLs.size(), 3);
+    EXPECT_EQ(view.filePreviewURLs.size(), 3);
     EXPECT_TRUE(fake.log.contains(gone));
 
     view.cells().selection = {view.cells().items()[0].id};
-    view.toggleQuickLook(); // open: closes, whatever the selection
+    view.toggleFilePreview(); // open: closes, whatever the selection
     EXPECT_FALSE(preview.visible);
     EXPECT_EQ(preview.shown.size(), 1u);
-    view.toggleQuickLook();
+    view.toggleFilePreview();
     ASSERT_EQ(preview.shown.size(), 2u);
     EXPECT_EQ(preview.shown[1], QStringList{a});
 
     // Only vanished files: no window.
     preview.hide();
     view.setItems({itemOf({gone})});
-    view.toggleQuickLook();
+    view.toggleFilePreview();
     EXPECT_EQ(preview.shown.size(), 2u);
     EXPECT_FALSE(preview.visible);
 }
@@ -707,7 +707,7 @@ TEST_F(ShelfPanelActions, TheChildrenReachThePanelsActionsAndCallbacks)
         calls.push_back("convert " + ShelfConvert::rawValue(f) + " " + QString::number(urls.size()));
     };
     view.onDragOutAccepted = [&](const QSet<QUuid>& ids) { calls.push_back("accepted " + QString::number(ids.size())); };
-    view.onAirDrop = [&](const QList<QUrl>& urls) { calls.push_back("send " + QString::number(urls.size())); };
+    view.onShare = [&](const QList<QUrl>& urls) { calls.push_back("send " + QString::number(urls.size())); };
 
     // A double click opens the card's files that are left, with their applications.
     auto& cells = view.cells();
@@ -721,7 +721,7 @@ TEST_F(ShelfPanelActions, TheChildrenReachThePanelsActionsAndCallbacks)
     cells.onDragOutAccepted({items[0].id});
     cells.selection.clear();
     view.strip().onZip(); // every card's files
-    view.strip().onAirDrop();
+    view.strip().onShare();
     EXPECT_EQ(calls, (std::vector<QString>{"convert PNG 1", "accepted 1", "convert ZIP 3", "send 3"}));
 
     // The strip's Remove asks first for three files; the cards' cross goes at once for one.

@@ -547,7 +547,7 @@ TEST(ShelfKeys, TheTableTakesOnlyWhatTheOpenShelfServes)
     using Action = ShelfKeys::Action;
     ShelfKeys::State open;
     open.open = true;
-    open.airDropVisible = true;
+    open.shareVisible = true;
     open.copyVisible = true;
     open.zipVisible = true;
     const double now = 100;
@@ -564,15 +564,18 @@ TEST(ShelfKeys, TheTableTakesOnlyWhatTheOpenShelfServes)
         ShelfKeys::Decision expected;
     };
     const Row rows[] = {
-        {"S sends", 1, 0, open, {true, Action::airDrop}},
-        {"S with the send button hidden passes", 1, 0, with([](auto& s) { s.airDropVisible = false; }), {}},
+        {"S sends", 1, 0, open, {true, Action::share}},
+        {"S with the send button hidden passes", 1, 0, with([](auto& s) { s.shareVisible = false; }), {}},
         {"C copies by the strip", 8, 0, open, {true, Action::copy}},
         {"Z zips; Shift is not looked at", 6, shift, open, {true, Action::zip}},
         {"Z without the zip button passes", 6, 0, with([](auto& s) { s.zipVisible = false; }), {}},
-        {"Space previews", 49, 0, open, {true, Action::quickLook}},
+        {"Space previews", 49, 0, open, {true, Action::filePreview}},
         {"Backspace removes", 51, 0, open, {true, Action::removeSelection}},
         {"Escape closes", 53, 0, open, {true, Action::collapse}},
-        {"Escape closes the preview first", 53, 0, with([](auto& s) { s.previewVisible = true; }),
+        {"Escape closes the preview first",
+         53,
+         0,
+         with([](auto& s) { s.previewVisible = true; }),
          {true, Action::closePreview}},
         {"Ctrl+A selects all", 0, command, open, {true, Action::selectAll}},
         {"Ctrl+C copies the files", 8, command, open, {true, Action::copyFiles}},
@@ -585,7 +588,10 @@ TEST(ShelfKeys, TheTableTakesOnlyWhatTheOpenShelfServes)
         {"while closing", 53, 0, with([](auto& s) { s.collapsing = true; }), {}},
         {"during a drag-out", 53, 0, with([](auto& s) { s.draggingOut = true; }), {}},
         {"0.2 s after a drag-out", 53, 0, with([&](auto& s) { s.dragOutEndedAt = now - 0.2; }), {}},
-        {"0.31 s after a drag-out", 53, 0, with([&](auto& s) { s.dragOutEndedAt = now - 0.31; }),
+        {"0.31 s after a drag-out",
+         53,
+         0,
+         with([&](auto& s) { s.dragOutEndedAt = now - 0.31; }),
          {true, Action::collapse}},
     };
     for (const Row& row : rows) {

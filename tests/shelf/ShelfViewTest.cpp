@@ -1,11 +1,11 @@
 #include "shelf/ShelfView.h"
 #include "ShelfWidgets.h"
 #include "shelf/ActionStrip.h"
-#include "shelf/AirDropZoneView.h"
 #include "shelf/CellsView.h"
 #include "shelf/ConvertZoneView.h"
 #include "shelf/DropPlateView.h"
 #include "shelf/HoverButton.h"
+#include "shelf/ShareZoneView.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ThumbnailCache.h"
 #include "widgets/Keycap.h"
@@ -190,7 +190,7 @@ TEST_F(ActionStripTest, BackgroundsByState)
     EXPECT_FALSE(remove.hovered);
     EXPECT_NEAR(strip.copyButton()->background(false).alphaF(), 0.12, 0.01);
     EXPECT_EQ(strip.copyButton()->toolTip(), "Copy (C)");
-    EXPECT_EQ(strip.airDropButton()->toolTip(), "Send to Device (S)");
+    EXPECT_EQ(strip.shareButton()->toolTip(), "Send to Device (S)");
 }
 
 TEST_F(ActionStripTest, TheCopyFlashRestartsAndRestoresTheNormalImage)
@@ -213,7 +213,7 @@ using DragZone = ShelfWidgets;
 
 TEST_F(DragZone, AFlickerShorterThanFiftyMillisecondsNeverShows)
 {
-    AirDropZoneView zone;
+    ShareZoneView zone;
     zone.resize(120, 76);
     zone.show();
     fake.queue.drain();

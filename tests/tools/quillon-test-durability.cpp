@@ -21,8 +21,8 @@
 #include "settings/Settings.h"
 #include "shelf/ShelfStore.h"
 #include "support/FileLog.h"
-#include "ui/OnboardingSample.h"
 #include "ui/panes/SettingsBackup.h"
+#include "ui/tour/TourSample.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,7 +216,7 @@ Writer autostartEntry(const QString& folder)
 
 // The tour's sample picture "Onboarding/Quillon Sample.png": each write
 // removes it and has the tour draw it again. It carries no sequence.
-Writer onboardingSample(const QString& folder)
+Writer tourSample(const QString& folder)
 {
     // The picture's text needs the fonts of a GUI application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -227,11 +227,11 @@ Writer onboardingSample(const QString& folder)
     static QGuiApplication application(argc, argv);
     auto platform = std::make_shared<FolderPlatform>(folder);
     // The tour asks for it as it starts.
-    if (!OnboardingSample::imageURL())
+    if (!TourSample::imageURL())
         std::abort();
     return [platform](qint64) {
-        QFile::remove(OnboardingSample::path());
-        if (!OnboardingSample::imageURL())
+        QFile::remove(TourSample::path());
+        if (!TourSample::imageURL())
             std::abort();
     };
 }
@@ -282,7 +282,7 @@ const WriterRow writers[] = {
     {"shelf", [](const QString& folder) { return shelfFolder(folder); }},
     {"debug-log", [](const QString& folder) { return debugLog(folder); }},
     {"autostart", [](const QString& folder) { return autostartEntry(folder); }},
-    {"onboarding-sample", [](const QString& folder) { return onboardingSample(folder); }},
+    {"onboarding-sample", [](const QString& folder) { return tourSample(folder); }},
     {"settings-backup", [](const QString& folder) { return settingsBackup(folder); }},
 };
 

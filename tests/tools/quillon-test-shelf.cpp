@@ -58,7 +58,7 @@ void where(ShelfView& view, const QByteArray& name)
         widget = &view.cells();
         centre = CardGeometry::card(0).center();
     } else if (name == "copy" || name == "airdrop") {
-        widget = name == "copy" ? view.strip().copyButton() : view.strip().airDropButton();
+        widget = name == "copy" ? view.strip().copyButton() : view.strip().shareButton();
     } else if (name == "convert" && view.targetAlphas().convert > 0) {
         widget = &view.convertZone();
     } else if (name == "format0" && !view.convertZone().buttons().isEmpty()) {
@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
     view->onAdd = [](const QList<QUrl>& urls) { say("add " + paths(urls)); };
     view->onRemove = [](const QSet<QUuid>& set) { say("remove " + ids(set)); };
     auto& share = platform::platform().shareService();
-    view->onAirDrop = [&share](const QList<QUrl>& urls) {
+    view->onShare = [&share](const QList<QUrl>& urls) {
         say("airdrop " + paths(urls));
         QStringList files;
         for (const QUrl& url : urls)
@@ -222,7 +222,7 @@ int main(int argc, char* argv[])
             else if (line == "cut")
                 view->copyToPasteboard(true);
             else if (line == "preview")
-                view->toggleQuickLook();
+                view->toggleFilePreview();
             else if (line.startsWith("where "))
                 where(*view, line.mid(6));
         }

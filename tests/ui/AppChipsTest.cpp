@@ -24,11 +24,11 @@ platform::AppEntry entry(const QString& id, const QString& name, const QString& 
     return e;
 }
 
-QStringList ids(const std::vector<AppDirectory::InstalledApp>& apps)
+QStringList ids(const std::vector<AppCatalog::InstalledApp>& apps)
 {
     QStringList out;
     for (const auto& app : apps)
-        out << app.bundleID;
+        out << app.appId;
     return out;
 }
 
@@ -44,9 +44,9 @@ struct AppChips : ::testing::Test {
         fig.regular = true;
         fake.workspaceImpl.apps = {fig};
     }
-    std::unique_ptr<AppChipsRow> row(const QStringList& bundleIDs)
+    std::unique_ptr<AppChipsRow> row(const QStringList& appIds)
     {
-        auto made = std::make_unique<AppChipsRow>("Apps", "Listed apps", bundleIDs,
+        auto made = std::make_unique<AppChipsRow>("Apps", "Listed apps", appIds,
                                                   [this](const QString& id) { changes << id; });
         made->resize(400, 100);
         made->show();
@@ -67,7 +67,7 @@ struct AppChips : ::testing::Test {
 TEST_F(AppChips, OneChipPerListedIdAndThePickerOffersTheRest)
 {
     auto chips = row({"kiwi", "", "com.unknown.app", "kiwi"});
-    EXPECT_EQ(chips->bundleIDs(), (QStringList{"kiwi", "com.unknown.app"}));
+    EXPECT_EQ(chips->appIds(), (QStringList{"kiwi", "com.unknown.app"}));
     const auto shown = chips->chips();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0]->name(), "Kiwi");

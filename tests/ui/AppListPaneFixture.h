@@ -45,7 +45,7 @@ inline void addThroughPicker(fakes::FakePlatform& fake, AppChipsRow& row, const 
 inline void removeChip(AppChipsRow& row, const QString& id)
 {
     for (AppChip* chip : row.chips()) {
-        if (chip->bundleID() == id) {
+        if (chip->appId() == id) {
             chip->removeButton()->click();
             return;
         }

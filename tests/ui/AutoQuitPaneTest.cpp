@@ -81,7 +81,7 @@ TEST_F(AutoQuitPaneStateTable, StoredValuesReadAsThePaneShowsThem)
         EXPECT_EQ(view.intervalBox()->selectedTag(), c.selected);
         EXPECT_EQ(view.modeControl()->selectedIndex(), state.modeIndex);
         EXPECT_EQ(view.appsLabel()->title(), state.appsTitle);
-        EXPECT_EQ(view.appChips()->bundleIDs(), state.apps);
+        EXPECT_EQ(view.appChips()->appIds(), state.apps);
         EXPECT_EQ(view.warning()->isHidden(), !c.warning);
         EXPECT_EQ(view.warning()->text(), c.warning.value_or(QString()));
         EXPECT_EQ(stored(SettingsKeys::autoQuitMinutes), P(c.minutes));
@@ -134,7 +134,7 @@ TEST_F(AutoQuitPaneWidget, ChipsFlipOneIdInTheCurrentModesListOnly)
         store(SettingsKeys::autoQuitListMode, platform::PlistValue(mode));
         settle();
         const auto otherBefore = stored(other);
-        QStringList ids = view.appChips()->bundleIDs();
+        QStringList ids = view.appChips()->appIds();
         const QString first = ids.first();
 
         testing::addThroughPicker(fake, *view.appChips(), "org.new");
@@ -142,13 +142,13 @@ TEST_F(AutoQuitPaneWidget, ChipsFlipOneIdInTheCurrentModesListOnly)
         ids << "org.new";
         ids.sort();
         EXPECT_EQ(stored(key), platform::PlistValue(ids));
-        EXPECT_EQ(view.appChips()->bundleIDs(), ids);
+        EXPECT_EQ(view.appChips()->appIds(), ids);
 
         testing::removeChip(*view.appChips(), first);
         settle();
         ids.removeOne(first);
         EXPECT_EQ(stored(key), platform::PlistValue(ids));
-        EXPECT_EQ(view.appChips()->bundleIDs(), ids);
+        EXPECT_EQ(view.appChips()->appIds(), ids);
         EXPECT_EQ(stored(other), otherBefore);
     }
 }

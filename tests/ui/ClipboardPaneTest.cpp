@@ -328,7 +328,7 @@ TEST_F(ClipboardPaneTest, SuggestionsAndExclusionsGoThroughTheSettings)
     pane();
     settings().toggleClipboardExcludedApp("zz.unknown.app");
     settle();
-    EXPECT_EQ(pane().excludedChips()->bundleIDs(), QStringList({"zz.unknown.app"}));
+    EXPECT_EQ(pane().excludedChips()->appIds(), QStringList({"zz.unknown.app"}));
     EXPECT_EQ(pane().excludedChips()->chips()[0]->name(), "zz.unknown.app")
         << "an unknown id shows as itself";
 

@@ -1,6 +1,6 @@
 #include "fakes/ForwardingPlatform.h"
 #include "linux/XdgAppDirectory.h"
-#include "ui/AppDirectory.h"
+#include "ui/AppCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,7 @@ platform::RunningApp running(int32_t pid, const QString& id, const QString& name
     return app;
 }
 
-QStringList names(const std::vector<AppDirectory::InstalledApp>& apps)
+QStringList names(const std::vector<AppCatalog::InstalledApp>& apps)
 {
     QStringList out;
     for (const auto& app : apps)
@@ -51,10 +51,10 @@ TEST_F(InstalledApps, UserCopyWinsAndHiddenEntriesAreSkipped)
         entry("kiwi", "Kiwi (mine)", "/home/u/.local/share/applications/kiwi.desktop"),
         entry("kiwi", "Kiwi", "/usr/share/applications/kiwi.desktop"),
         entry("ghost", "Ghost", "/usr/share/applications/ghost.desktop", false)};
-    const auto apps = AppDirectory::installedApps();
+    const auto apps = AppCatalog::installedApps();
     ASSERT_EQ(apps.size(), 1u);
-    EXPECT_EQ(apps[0], (AppDirectory::InstalledApp{"kiwi", "Kiwi (mine)",
-                                                   "/home/u/.local/share/applications/kiwi.desktop", false}));
+    EXPECT_EQ(apps[0], (AppCatalog::InstalledApp{"kiwi", "Kiwi (mine)",
+                                                 "/home/u/.local/share/applications/kiwi.desktop", false}));
 }
 
 TEST_F(InstalledApps, PickableMergesRunningAppsAndExcludes)
@@ -65,26 +65,26 @@ TEST_F(InstalledApps, PickableMergesRunningAppsAndExcludes)
     fake.workspaceImpl.apps = {running(1, "pear", "Pear"), running(2, "loose", ""),
                                running(3, "daemon", "D", false),
                                running(int32_t(QCoreApplication::applicationPid()), "quillon", "Quillon")};
-    const auto apps = AppDirectory::pickable({"apple"});
+    const auto apps = AppCatalog::pickable({"apple"});
     ASSERT_EQ(apps.size(), 3u);
-    EXPECT_EQ(apps[0], (AppDirectory::InstalledApp{"loose", "loose", "", true}));
-    EXPECT_EQ(apps[1], (AppDirectory::InstalledApp{"pear", "Pear", "/a/pear.desktop", true}));
-    EXPECT_EQ(apps[2].bundleID, "kiwi");
+    EXPECT_EQ(apps[0], (AppCatalog::InstalledApp{"loose", "loose", "", true}));
+    EXPECT_EQ(apps[1], (AppCatalog::InstalledApp{"pear", "Pear", "/a/pear.desktop", true}));
+    EXPECT_EQ(apps[2].appId, "kiwi");
     EXPECT_FALSE(apps[2].isRunning);
 }
 
 TEST_F(InstalledApps, FilterByTrimmedQueryOnNameOrIdInNumericOrder)
 {
-    const std::vector<AppDirectory::InstalledApp> apps = {{"org.x.ten", "App 10", "", false},
-                                                          {"org.x.two", "App 2", "", false},
-                                                          {"org.fruit.kiwi", "Kiwi", "", false}};
+    const std::vector<AppCatalog::InstalledApp> apps = {{"org.x.ten", "App 10", "", false},
+                                                        {"org.x.two", "App 2", "", false},
+                                                        {"org.fruit.kiwi", "Kiwi", "", false}};
     struct Case {
         QString query;
         QStringList expected;
     };
     for (const Case& c : {Case{"   ", {"App 2", "App 10", "Kiwi"}}, Case{"kiwi", {"Kiwi"}},
                           Case{"x.t", {"App 2", "App 10"}}, Case{" nothing ", {}}})
-        EXPECT_EQ(names(AppDirectory::filter(apps, c.query)), c.expected) << c.query.toStdString();
+        EXPECT_EQ(names(AppCatalog::filter(apps, c.query)), c.expected) << c.query.toStdString();
 }
 
 TEST_F(InstalledApps, ResolvesRunningThenEntryThenTheIdItself)
@@ -92,10 +92,10 @@ TEST_F(InstalledApps, ResolvesRunningThenEntryThenTheIdItself)
     fake.appDirectoryImpl.list = {entry("kiwi", "Kiwi", "/a/kiwi.desktop"),
                                   entry("noname", "", "/a/n.desktop")};
     fake.workspaceImpl.apps = {running(1, "pear", "Pear")};
-    EXPECT_EQ(AppDirectory::resolve("pear").name, "Pear");
-    EXPECT_EQ(AppDirectory::resolve("kiwi").name, "Kiwi");
-    EXPECT_EQ(AppDirectory::resolve("noname").name, "noname");
-    const auto unknown = AppDirectory::resolve("com.unknown.app");
+    EXPECT_EQ(AppCatalog::resolve("pear").name, "Pear");
+    EXPECT_EQ(AppCatalog::resolve("kiwi").name, "Kiwi");
+    EXPECT_EQ(AppCatalog::resolve("noname").name, "noname");
+    const auto unknown = AppCatalog::resolve("com.unknown.app");
     EXPECT_EQ(unknown.name, "com.unknown.app");
     EXPECT_FALSE(unknown.icon.has_value());
 }
@@ -147,16 +147,16 @@ TEST(InstalledAppsOnDisk, FirstFolderWinsMenusOnlyAndRunningStrangersJoin)
     folders.write("two/applications/app2.desktop", "App 2");
     folders.fake.workspaceImpl.apps = {running(4, "org.loose.Loose", "Loose")};
 
-    const auto installed = AppDirectory::installedApps();
+    const auto installed = AppCatalog::installedApps();
     ASSERT_EQ(installed.size(), 3u) << "one Kiwi, no helper";
     EXPECT_EQ(installed[0].name, "Kiwi (mine)") << "the user's folder comes first";
     EXPECT_EQ(installed[0].url, folders.root.path() + "/home/applications/kiwi.desktop");
 
-    const auto pickable = AppDirectory::pickable({});
+    const auto pickable = AppCatalog::pickable({});
     EXPECT_EQ(names(pickable), (QStringList{"Loose", "App 2", "App 10", "Kiwi (mine)"}));
     EXPECT_TRUE(pickable[0].isRunning);
     EXPECT_EQ(pickable[0].url, "");
-    EXPECT_EQ(pickable[2].bundleID, "tools-app 10");
+    EXPECT_EQ(pickable[2].appId, "tools-app 10");
 }
 
 } // namespace

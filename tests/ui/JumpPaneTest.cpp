@@ -46,7 +46,7 @@ struct JumpPaneTest : testing::PaneFixture<JumpPane> {
     {
         QStringList out;
         for (const auto& app : apps)
-            out << app.bundleID + "=" + app.name;
+            out << app.appId + "=" + app.name;
         return out;
     }
     QStringList rowNames()
@@ -224,13 +224,13 @@ TEST_F(JumpPaneTest, IgnoredAppsAreSortedChipsThatFlipOneId)
 {
     settings().set(platform::PlistValue(QStringList{"org.b", "org.a", "org.b"}), SettingsKeys::jumpIgnored);
     JumpPane& view = pane();
-    EXPECT_EQ(view.ignoredChips()->bundleIDs(), (QStringList{"org.a", "org.b"}));
+    EXPECT_EQ(view.ignoredChips()->appIds(), (QStringList{"org.a", "org.b"}));
     QList<AppChip*> chips = view.ignoredChips()->chips();
     ASSERT_EQ(chips.size(), 2);
     chips[0]->removeButton()->click();
     settle();
     EXPECT_EQ(settings().jumpIgnored(), QSet<QString>{"org.b"});
-    EXPECT_EQ(view.ignoredChips()->bundleIDs(), QStringList{"org.b"});
+    EXPECT_EQ(view.ignoredChips()->appIds(), QStringList{"org.b"});
 }
 
 TEST_F(JumpPaneTest, TextsReadLinuxKeys)

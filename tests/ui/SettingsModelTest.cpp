@@ -106,8 +106,8 @@ TEST_F(SettingsModelTest, RefreshDuringRedrawSchedulesNothing)
 TEST_F(SettingsModelTest, CarriesTheWindowsCallbacks)
 {
     EXPECT_EQ(model->targetPID(), std::nullopt);
-    EXPECT_FALSE(model->onWalkthroughFinished);
-    EXPECT_FALSE(model->onRestartWalkthrough);
+    EXPECT_FALSE(model->onTourFinished);
+    EXPECT_FALSE(model->onRestartTour);
     EXPECT_EQ(&model->features.settings, &settings());
 }
 
@@ -158,7 +158,7 @@ TEST_F(SettingsModelTest, MasterSwitchPromptsAsTheFeatureNeeds)
 TEST_F(SettingsModelTest, PanesWithoutASwitchIgnoreWrites)
 {
     for (const SettingsPane pane :
-         {SettingsPane::gettingStarted, SettingsPane::general, SettingsPane::notch, SettingsPane::about}) {
+         {SettingsPane::tour, SettingsPane::general, SettingsPane::notch, SettingsPane::about}) {
         model->master(pane).set(true);
         EXPECT_FALSE(model->master(pane).get()) << pane.rawValue().toStdString();
     }

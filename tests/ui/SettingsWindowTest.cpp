@@ -67,12 +67,12 @@ TEST(SettingsWindow, OpensFixedOnGeneralWithRowsPlacedAndSearchFiltering)
     window.hide();
 }
 
-TEST(SettingsWindow, LayoutPassLeavesGettingStartedForGeneral)
+TEST(SettingsWindow, LayoutPassLeavesTourForGeneral)
 {
     SettingsWindowFixture f;
     f.controller().show();
-    f.controller().select(SettingsPane::gettingStarted);
-    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::gettingStarted);
+    f.controller().select(SettingsPane::tour);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::tour);
     f.search("snap");
     EXPECT_EQ(f.controller().selectedPane(), SettingsPane::general);
     EXPECT_EQ(f.controller().window()->windowTitle(), QStringLiteral("General"));

@@ -98,7 +98,7 @@ TEST(StatusMenu, TopLevelEntries)
         if (c.running)
             a.session->trigger = QStringLiteral("a download runs");
         if (c.tour)
-            a.walkthrough = StatusMenuModel::WalkthroughProgress{3, 14};
+            a.tour = StatusMenuModel::TourProgress{3, 14};
         const auto entries = StatusMenuModel::build(a);
         EXPECT_EQ(lines(entries), c.expected);
         const auto awake = std::find_if(entries.begin(), entries.end(),
@@ -222,7 +222,7 @@ TEST(StatusMenu, MissingClosuresAnswerNothing)
     StatusMenuController controller;
     controller.runDurationPrompt = nullptr;
     const auto a = controller.answers();
-    EXPECT_FALSE(a.walkthrough);
+    EXPECT_FALSE(a.tour);
     EXPECT_FALSE(a.session);
     EXPECT_EQ(a.duration, 0);
     EXPECT_FALSE(a.allowsDisplaySleep);

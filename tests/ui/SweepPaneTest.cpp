@@ -87,7 +87,7 @@ TEST_F(SweepPaneWidget, DrawsTheStateInPlace)
     EXPECT_FALSE(view.detectionWarning()->isHidden());
     EXPECT_FALSE(view.listWarning()->isHidden());
     EXPECT_EQ(view.listSection()->footerLabel()->text(), excludedFooter);
-    EXPECT_EQ(view.appChips()->bundleIDs(), (QStringList{"org.a", "org.b"}));
+    EXPECT_EQ(view.appChips()->appIds(), (QStringList{"org.a", "org.b"}));
     EXPECT_EQ(view.strategyLabel()->subLabel()->text(), efficientText);
     EXPECT_EQ(view.delayBox()->accessibleName(), "Quit delay");
     EXPECT_EQ(view.modeControl()->accessibleName(), "Mode");
@@ -103,7 +103,7 @@ TEST_F(SweepPaneWidget, DrawsTheStateInPlace)
     EXPECT_TRUE(view.detectionWarning()->isHidden());
     EXPECT_TRUE(view.listWarning()->isHidden());
     EXPECT_TRUE(view.listSection()->footerLabel()->isHidden());
-    EXPECT_TRUE(view.appChips()->bundleIDs().isEmpty());
+    EXPECT_TRUE(view.appChips()->appIds().isEmpty());
 }
 
 TEST_F(SweepPaneWidget, SegmentsWriteTheirExactStringsAndTheSelectedOneWritesNothing)
@@ -179,14 +179,14 @@ TEST_F(SweepPaneWidget, ChipsFlipOneIdInTheCurrentModesListOnly)
         store(SettingsKeys::sweepListMode, platform::PlistValue(mode));
         settle();
         const auto otherBefore = stored(other);
-        const QStringList before = view.appChips()->bundleIDs();
+        const QStringList before = view.appChips()->appIds();
 
         testing::addThroughPicker(fake, *view.appChips(), "org.new");
         settle();
         QStringList added = before + QStringList{"org.new"};
         added.sort();
         EXPECT_EQ(stored(key), platform::PlistValue(added));
-        EXPECT_EQ(view.appChips()->bundleIDs(), added);
+        EXPECT_EQ(view.appChips()->appIds(), added);
 
         testing::removeChip(*view.appChips(), before.first());
         settle();

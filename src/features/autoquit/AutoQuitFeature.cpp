@@ -73,7 +73,7 @@ void AutoQuitFeature::applySettings()
 bool AutoQuitFeature::isWatched(const platform::RunningApp& app) const
 {
     return app.regular && app.pid != ::getpid() && !app.appId.isEmpty() &&
-           !QuitPolicy::systemCriticalBundleIDs().contains(app.appId) &&
+           !QuitPolicy::systemCriticalAppIds().contains(app.appId) &&
            QuitPolicy::passesList(QuitPolicy::autoQuitListMode(m_settings), m_settings.autoQuitApps(),
                                   app.appId);
 }

@@ -71,10 +71,10 @@ Groups firstLetterGroups(const std::vector<Entry>& runningApps, const Bindings& 
     sortByName(sorted);
     Groups groups;
     for (const Entry& entry : sorted) {
-        if (ignored.contains(entry.bundleID) || pinned.contains(entry.bundleID))
+        if (ignored.contains(entry.appId) || pinned.contains(entry.appId))
             continue;
         if (const auto letter = firstLetter(entry.name))
-            groups[*letter].append(entry.bundleID);
+            groups[*letter].append(entry.appId);
     }
     return groups;
 }
@@ -85,7 +85,7 @@ Bindings rebuildAuto(const std::vector<Entry>& runningApps, const Bindings& forc
     const auto pinned = pinnedIds(forced);
     std::set<QString> running;
     for (const Entry& entry : runningApps)
-        running.insert(entry.bundleID);
+        running.insert(entry.appId);
     std::set<QChar> taken;
     for (const auto& pair : forced)
         taken.insert(pair.first);
@@ -101,13 +101,12 @@ Bindings rebuildAuto(const std::vector<Entry>& runningApps, const Bindings& forc
         }
     }
     for (const Entry& entry : runningApps) {
-        if (ignored.contains(entry.bundleID) || pinned.contains(entry.bundleID) ||
-            carried.contains(entry.bundleID))
+        if (ignored.contains(entry.appId) || pinned.contains(entry.appId) || carried.contains(entry.appId))
             continue;
         if (const auto letter = firstFreeLetter(entry.name, taken)) {
-            result[*letter] = entry.bundleID;
+            result[*letter] = entry.appId;
             taken.insert(*letter);
-            carried.insert(entry.bundleID);
+            carried.insert(entry.appId);
         }
     }
     return result;
@@ -122,15 +121,15 @@ QStringList lruOrder(const std::vector<Entry>& entries, const QStringList& recen
     };
     auto sorted = entries;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const Entry& a, const Entry& b) {
-        const qsizetype left = rank(a.bundleID);
-        const qsizetype right = rank(b.bundleID);
+        const qsizetype left = rank(a.appId);
+        const qsizetype right = rank(b.appId);
         if (left != right)
             return left > right;
         return nameLess(a.name, b.name);
     });
     QStringList ids;
     for (const Entry& entry : sorted)
-        ids.append(entry.bundleID);
+        ids.append(entry.appId);
     return ids;
 }
 

@@ -16,7 +16,7 @@ namespace AppBindings {
 
 /// A running application: its id and its name.
 struct Entry {
-    QString bundleID;
+    QString appId;
     QString name;
 };
 

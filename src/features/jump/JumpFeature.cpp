@@ -27,10 +27,10 @@ platform::Platform& sys()
     return platform::platform();
 }
 
-std::optional<platform::RunningApp> runningApp(const QString& bundleID)
+std::optional<platform::RunningApp> runningApp(const QString& appId)
 {
     for (const auto& app : sys().workspace().runningApps()) {
-        if (app.appId == bundleID)
+        if (app.appId == appId)
             return app;
     }
     return std::nullopt;
@@ -303,63 +303,63 @@ bool JumpFeature::activateApp(QChar letter)
     return true;
 }
 
-void JumpFeature::launch(const QString& bundleID, QChar letter)
+void JumpFeature::launch(const QString& appId, QChar letter)
 {
-    post([bundleID](JumpFeature& self) {
+    post([appId](JumpFeature& self) {
         if (self.onHintPress)
-            self.onHintPress(bundleID);
+            self.onHintPress(appId);
     });
     const auto pinned = forcedLetters();
     const auto pin = pinned.find(letter);
-    const bool isPinned = pin != pinned.end() && pin->second == bundleID;
-    post([bundleID, isPinned](JumpFeature& self) { self.show(bundleID, isPinned); });
+    const bool isPinned = pin != pinned.end() && pin->second == appId;
+    post([appId, isPinned](JumpFeature& self) { self.show(appId, isPinned); });
 }
 
-void JumpFeature::show(const QString& bundleID, bool launchIfClosed)
+void JumpFeature::show(const QString& appId, bool launchIfClosed)
 {
-    const auto app = runningApp(bundleID);
+    const auto app = runningApp(appId);
     if (!app) {
         if (launchIfClosed)
-            start(bundleID);
+            start(appId);
         return;
     }
     if (m_settings.isSwipeEnabled()) {
         const int32_t pid = app->pid;
         if (const auto space = jumpToAppSpace(pid)) {
             std::weak_ptr<JumpFeature*> weak = m_self;
-            afterReaching(*space, [weak, pid, bundleID] {
+            afterReaching(*space, [weak, pid, appId] {
                 const auto self = weak.lock();
                 if (self && (*self)->isActive())
-                    (*self)->openAndRaise(pid, bundleID);
+                    (*self)->openAndRaise(pid, appId);
             });
             return;
         }
     }
-    openAndRaise(app->pid, bundleID);
+    openAndRaise(app->pid, appId);
 }
 
-void JumpFeature::start(const QString& bundleID)
+void JumpFeature::start(const QString& appId)
 {
     // Many programs open a second window when started again: one start at a time.
-    if (m_starting.contains(bundleID)) {
-        Log::info(QStringLiteral("Jump: %1 is still starting").arg(bundleID));
+    if (m_starting.contains(appId)) {
+        Log::info(QStringLiteral("Jump: %1 is still starting").arg(appId));
         return;
     }
-    m_starting.insert(bundleID);
+    m_starting.insert(appId);
     std::weak_ptr<JumpFeature*> weak = m_self;
-    sys().workspace().launch(bundleID, [weak, bundleID](std::optional<int32_t> pid) {
+    sys().workspace().launch(appId, [weak, appId](std::optional<int32_t> pid) {
         const auto self = weak.lock();
         if (!self)
             return;
-        (*self)->m_starting.erase(bundleID);
+        (*self)->m_starting.erase(appId);
         if (pid && (*self)->isActive())
-            (*self)->openAndRaise(*pid, bundleID);
+            (*self)->openAndRaise(*pid, appId);
     });
 }
 
-void JumpFeature::openAndRaise(int32_t pid, const QString& bundleID)
+void JumpFeature::openAndRaise(int32_t pid, const QString& appId)
 {
-    Log::debug([&] { return QStringLiteral("Jump: open ") + bundleID; });
+    Log::debug([&] { return QStringLiteral("Jump: open ") + appId; });
     auto& workspace = sys().workspace();
     if (const auto app = workspace.app(pid); app && app->hidden)
         workspace.unhide(pid);
@@ -384,19 +384,19 @@ int JumpFeature::hintLimit(int upper) const
     return int(std::clamp<qint64>(stored, 2, upper));
 }
 
-std::optional<QIcon> JumpFeature::iconFor(const QString& bundleID)
+std::optional<QIcon> JumpFeature::iconFor(const QString& appId)
 {
-    if (const auto cached = m_iconCache.find(bundleID); cached != m_iconCache.end())
+    if (const auto cached = m_iconCache.find(appId); cached != m_iconCache.end())
         return cached->second;
     QIcon icon;
-    if (const auto app = runningApp(bundleID)) {
+    if (const auto app = runningApp(appId)) {
         icon = sys().workspace().icon(*app);
-    } else if (const auto entry = sys().appDirectory().entry(bundleID)) {
+    } else if (const auto entry = sys().appDirectory().entry(appId)) {
         icon = entry->icon.startsWith('/') ? QIcon(entry->icon) : QIcon::fromTheme(entry->icon);
     } else {
         return std::nullopt;
     }
-    m_iconCache[bundleID] = icon;
+    m_iconCache[appId] = icon;
     return icon;
 }
 
@@ -477,14 +477,14 @@ std::vector<NotchBarItem> JumpFeature::hintItems(Leader leader)
     return items;
 }
 
-std::optional<JumpFeature::Binding> JumpFeature::binding(const QString& bundleID) const
+std::optional<JumpFeature::Binding> JumpFeature::binding(const QString& appId) const
 {
     for (const auto& [letter, id] : forcedLetters()) {
-        if (id == bundleID)
+        if (id == appId)
             return Binding{letter, true};
     }
     for (const auto& [letter, ids] : m_autoGroups) {
-        if (ids.contains(bundleID))
+        if (ids.contains(appId))
             return Binding{letter, false};
     }
     return std::nullopt;

@@ -60,7 +60,7 @@ public:
     /// The hint strip for a leader (none for the feature leader).
     std::vector<NotchBarItem> hintItems(Leader leader);
     /// The letter of an application: its pinned one, else its automatic one.
-    std::optional<Binding> binding(const QString& bundleID) const;
+    std::optional<Binding> binding(const QString& appId) const;
     /// Recomputes the automatic letter bindings from the running applications.
     void rebuildAutoBindings();
 
@@ -72,14 +72,14 @@ public:
 private:
     bool activateApp(QChar letter);
     QStringList groupForLetter(QChar letter) const;
-    void launch(const QString& bundleID, QChar letter);
-    void show(const QString& bundleID, bool launchIfClosed);
+    void launch(const QString& appId, QChar letter);
+    void show(const QString& appId, bool launchIfClosed);
     /// Starts a pinned app that is not running, then brings it forward.
-    void start(const QString& bundleID);
-    void openAndRaise(int32_t pid, const QString& bundleID);
+    void start(const QString& appId);
+    void openAndRaise(int32_t pid, const QString& appId);
     std::vector<AppBindings::Entry> regularRunningApps() const;
     void subscribeToAppChanges();
-    std::optional<QIcon> iconFor(const QString& bundleID);
+    std::optional<QIcon> iconFor(const QString& appId);
     std::map<QChar, QString> forcedLetters() const;
     int hintLimit(int upper) const;
 

@@ -20,7 +20,7 @@ std::optional<QuitPolicy::ListMode> QuitPolicy::listModeFromRaw(const QString& r
     return std::nullopt;
 }
 
-QSet<QString> QuitPolicy::systemCriticalBundleIDs()
+QSet<QString> QuitPolicy::systemCriticalAppIds()
 {
     const QString fileManager = platform::platform().appDirectory().defaultFileManager();
     return fileManager.isEmpty() ? QSet<QString>() : QSet<QString>{fileManager};

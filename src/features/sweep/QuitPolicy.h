@@ -19,7 +19,7 @@ public:
 
     /// Never watched or quit: the default file manager, which owns the desktop
     /// and the file windows people expect to stay.
-    static QSet<QString> systemCriticalBundleIDs();
+    static QSet<QString> systemCriticalAppIds();
 
     /// "sweep.listMode": onlyListed only when it says exactly so.
     static ListMode sweepListMode(const Settings& settings);

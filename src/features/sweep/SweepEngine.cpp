@@ -125,7 +125,7 @@ bool SweepEngine::passesListTest(const QString& appId) const
 bool SweepEngine::shouldWatch(const platform::RunningApp& app) const
 {
     return app.regular && app.pid != ::getpid() && !app.appId.isEmpty() &&
-           !QuitPolicy::systemCriticalBundleIDs().contains(app.appId) && passesListTest(app.appId);
+           !QuitPolicy::systemCriticalAppIds().contains(app.appId) && passesListTest(app.appId);
 }
 
 void SweepEngine::watch(const platform::RunningApp& app)
@@ -252,7 +252,7 @@ SweepEngine::Decision SweepEngine::decideQuit(int32_t pid, std::optional<int> ax
             .arg(nameOr(*app, QStringLiteral("?")), orNil(axWindowCount), orNil(otherSpaceCount),
                  orNil(onScreenCount));
     });
-    if (app->appId.isEmpty() || QuitPolicy::systemCriticalBundleIDs().contains(app->appId))
+    if (app->appId.isEmpty() || QuitPolicy::systemCriticalAppIds().contains(app->appId))
         return Decision::keep;
     // An app that never showed a window since it was watched is left alone.
     if (!entry.hasHadWindow || axWindowCount != 0)

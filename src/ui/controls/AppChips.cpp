@@ -2,7 +2,7 @@
 
 #include "support/DS.h"
 #include "support/Symbols.h"
-#include "ui/AppDirectory.h"
+#include "ui/AppCatalog.h"
 #include "ui/controls/AppPickerSheet.h"
 #include "ui/controls/Glyph.h"
 #include "ui/controls/LayoutItems.h"
@@ -78,11 +78,11 @@ protected:
 
 } // namespace
 
-AppChip::AppChip(const QString& bundleID, std::function<void()> remove, QWidget* parent)
+AppChip::AppChip(const QString& appId, std::function<void()> remove, QWidget* parent)
     : QWidget(parent)
-    , m_bundleID(bundleID)
+    , m_appId(appId)
 {
-    const AppDirectory::Resolved resolved = AppDirectory::resolve(bundleID);
+    const AppCatalog::Resolved resolved = AppCatalog::resolve(appId);
     m_name = resolved.name;
     m_hasIcon = resolved.icon.has_value();
     setFixedHeight(chipHeight);
@@ -112,11 +112,11 @@ void AppChip::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()), chipRadius, chipRadius);
 }
 
-SuggestionChip::SuggestionChip(const QString& bundleID, std::function<void()> add, QWidget* parent)
+SuggestionChip::SuggestionChip(const QString& appId, std::function<void()> add, QWidget* parent)
     : QAbstractButton(parent)
-    , m_bundleID(bundleID)
+    , m_appId(appId)
 {
-    const AppDirectory::Resolved resolved = AppDirectory::resolve(bundleID);
+    const AppCatalog::Resolved resolved = AppCatalog::resolve(appId);
     m_name = resolved.name;
     m_hasIcon = resolved.icon.has_value();
     setFixedHeight(AppChip::chipHeight);
@@ -201,7 +201,7 @@ void AddChipButton::openSheet()
     sheet->open();
 }
 
-AppChipsRow::AppChipsRow(const QString& title, const QString& sub, const QStringList& bundleIDs,
+AppChipsRow::AppChipsRow(const QString& title, const QString& sub, const QStringList& appIds,
                          std::function<void(const QString&)> change, QWidget* parent)
     : QWidget(parent)
     , m_change(std::move(change))
@@ -214,36 +214,37 @@ AppChipsRow::AppChipsRow(const QString& title, const QString& sub, const QString
     m_flow = new QWidget;
     m_layout = new FlowLayout(7, m_flow);
     layout->addWidget(m_flow);
-    setBundleIDs(bundleIDs);
+    setAppIds(appIds);
 }
 
-void AppChipsRow::setBundleIDs(const QStringList& bundleIDs)
+void AppChipsRow::setAppIds(const QStringList& appIds)
 {
     QStringList unique;
     QSet<QString> seen;
-    for (const QString& id : bundleIDs) {
+    for (const QString& id : appIds) {
         if (!id.isEmpty() && !seen.contains(id)) {
             seen.insert(id);
             unique << id;
         }
     }
-    if (unique == m_bundleIDs && m_add)
+    if (unique == m_appIds && m_add)
         return;
-    m_bundleIDs = unique;
+    m_appIds = unique;
 
     // A chip's own click may have led here: let it finish before it goes.
     discardItems(*m_layout);
     const auto change = m_change;
-    for (const QString& id : m_bundleIDs) {
+    for (const QString& id : m_appIds) {
         m_layout->addWidget(new AppChip(id, [change, id] {
             if (change)
                 change(id);
         }));
     }
-    m_add = new AddChipButton(std::set<QString>(m_bundleIDs.begin(), m_bundleIDs.end()), [change](const QString& id) {
-        if (change)
-            change(id);
-    });
+    m_add =
+        new AddChipButton(std::set<QString>(m_appIds.begin(), m_appIds.end()), [change](const QString& id) {
+            if (change)
+                change(id);
+        });
     m_layout->addWidget(m_add);
     m_flow->updateGeometry();
 }

@@ -20,13 +20,13 @@ class AppChip final : public QWidget {
     Q_OBJECT
 
 public:
-    AppChip(const QString& bundleID, std::function<void()> remove, QWidget* parent = nullptr);
+    AppChip(const QString& appId, std::function<void()> remove, QWidget* parent = nullptr);
 
     static constexpr int chipHeight = 22;
     /// Names longer than this elide.
     static constexpr int maxNameWidth = 180;
 
-    QString bundleID() const { return m_bundleID; }
+    QString appId() const { return m_appId; }
     /// The whole name, before eliding.
     QString name() const { return m_name; }
     bool hasIcon() const { return m_hasIcon; }
@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_bundleID;
+    QString m_appId;
     QString m_name;
     bool m_hasIcon = false;
     QAbstractButton* m_remove = nullptr;
@@ -48,9 +48,9 @@ class SuggestionChip final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    SuggestionChip(const QString& bundleID, std::function<void()> add, QWidget* parent = nullptr);
+    SuggestionChip(const QString& appId, std::function<void()> add, QWidget* parent = nullptr);
 
-    QString bundleID() const { return m_bundleID; }
+    QString appId() const { return m_appId; }
     QString name() const { return m_name; }
     bool hasIcon() const { return m_hasIcon; }
     QSize sizeHint() const override;
@@ -59,7 +59,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_bundleID;
+    QString m_appId;
     QString m_name;
     bool m_hasIcon = false;
 };
@@ -91,24 +91,24 @@ private:
 /// A list of applications as a wrapping row of chips, with "+ Add" last and
 /// an optional title and sub-text above. Removing a chip and adding through
 /// the picker both call `change` with the id: the pane flips its membership
-/// and shows the new list with setBundleIDs().
+/// and shows the new list with setAppIds().
 class AppChipsRow final : public QWidget {
     Q_OBJECT
 
 public:
-    AppChipsRow(const QString& title, const QString& sub, const QStringList& bundleIDs,
+    AppChipsRow(const QString& title, const QString& sub, const QStringList& appIds,
                 std::function<void(const QString&)> change, QWidget* parent = nullptr);
 
     /// Rebuilds the chips: one per id at its first place, empty ids skipped.
-    void setBundleIDs(const QStringList& bundleIDs);
+    void setAppIds(const QStringList& appIds);
     /// The ids that have a chip, in order.
-    QStringList bundleIDs() const { return m_bundleIDs; }
+    QStringList appIds() const { return m_appIds; }
     QList<AppChip*> chips() const;
     AddChipButton* addButton() const { return m_add; }
 
 private:
     std::function<void(const QString&)> m_change;
-    QStringList m_bundleIDs;
+    QStringList m_appIds;
     QWidget* m_flow = nullptr;
     FlowLayout* m_layout = nullptr;
     AddChipButton* m_add = nullptr;

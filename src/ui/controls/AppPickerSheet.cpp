@@ -48,7 +48,7 @@ public:
         const auto row = size_t(index.row());
         if (row >= m_sheet.m_apps.size())
             return;
-        const AppDirectory::InstalledApp& app = m_sheet.m_apps[row];
+        const AppCatalog::InstalledApp& app = m_sheet.m_apps[row];
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QColor primary = option.palette.color(QPalette::WindowText);
@@ -61,7 +61,7 @@ public:
         }
         QRect area = option.rect.adjusted(rowPadding, 0, -rowPadding, 0);
         const QRect iconRect(area.left(), area.center().y() - iconSide / 2 + 1, iconSide, iconSide);
-        if (const auto icon = m_sheet.iconFor(app.bundleID))
+        if (const auto icon = m_sheet.iconFor(app.appId))
             Symbols::paint(*painter, *icon, iconRect, primary);
         area.setLeft(iconRect.right() + 1 + rowSpacing);
 
@@ -166,13 +166,13 @@ void AppPickerSheet::showEvent(QShowEvent* event)
 
 void AppPickerSheet::load()
 {
-    m_apps = AppDirectory::pickable(m_excluding);
+    m_apps = AppCatalog::pickable(m_excluding);
     m_icons.clear();
     m_list->clear();
     for (const auto& app : m_apps) {
         auto* item = new QListWidgetItem(app.name, m_list);
-        item->setData(Qt::UserRole, app.bundleID);
-        item->setToolTip(app.bundleID);
+        item->setData(Qt::UserRole, app.appId);
+        item->setToolTip(app.appId);
     }
     {
         const QSignalBlocker quiet(m_search);
@@ -185,13 +185,13 @@ void AppPickerSheet::applyQuery()
 {
     // `pickable` already sorted the list and the filter's sort is stable,
     // so a narrower list keeps that order: hiding rows is enough.
-    const auto matches = AppDirectory::filter(m_apps, m_search->text());
+    const auto matches = AppCatalog::filter(m_apps, m_search->text());
     QSet<QString> kept;
     for (const auto& app : matches)
-        kept.insert(app.bundleID);
+        kept.insert(app.appId);
     m_list->setUpdatesEnabled(false);
     for (int row = 0; row < m_list->count(); ++row)
-        m_list->setRowHidden(row, !kept.contains(m_apps[size_t(row)].bundleID));
+        m_list->setRowHidden(row, !kept.contains(m_apps[size_t(row)].appId));
     m_list->setUpdatesEnabled(true);
 
     if (matches.empty()) {
@@ -206,9 +206,9 @@ void AppPickerSheet::applyQuery()
     }
 }
 
-std::vector<AppDirectory::InstalledApp> AppPickerSheet::shown() const
+std::vector<AppCatalog::InstalledApp> AppPickerSheet::shown() const
 {
-    std::vector<AppDirectory::InstalledApp> apps;
+    std::vector<AppCatalog::InstalledApp> apps;
     if (m_list->isHidden())
         return apps;
     for (int row = 0; row < m_list->count(); ++row) {
@@ -223,11 +223,11 @@ QString AppPickerSheet::emptyText() const
     return m_empty->isHidden() ? QString() : m_empty->text();
 }
 
-std::optional<QIcon> AppPickerSheet::iconFor(const QString& bundleID)
+std::optional<QIcon> AppPickerSheet::iconFor(const QString& appId)
 {
-    auto it = m_icons.find(bundleID);
+    auto it = m_icons.find(appId);
     if (it == m_icons.end())
-        it = m_icons.insert(bundleID, AppDirectory::resolve(bundleID).icon);
+        it = m_icons.insert(appId, AppCatalog::resolve(appId).icon);
     return *it;
 }
 
@@ -235,11 +235,11 @@ void AppPickerSheet::pickRow(int row)
 {
     if (row < 0 || size_t(row) >= m_apps.size() || m_list->isRowHidden(row))
         return;
-    const QString bundleID = m_apps[size_t(row)].bundleID;
+    const QString appId = m_apps[size_t(row)].appId;
     const auto pick = m_pick;
     accept();
     if (pick)
-        pick(bundleID);
+        pick(appId);
 }
 
 QFileDialog* AppPickerSheet::browse()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/AppDirectory.h"
+#include "ui/AppCatalog.h"
 
 #include <QDialog>
 #include <QHash>
@@ -43,7 +43,7 @@ public:
     QLineEdit* searchField() const { return m_search; }
     QListWidget* list() const { return m_list; }
     /// The applications listed now, top to bottom.
-    std::vector<AppDirectory::InstalledApp> shown() const;
+    std::vector<AppCatalog::InstalledApp> shown() const;
     /// The text shown in place of an empty list; empty while rows show.
     QString emptyText() const;
     QPushButton* browseButton() const { return m_browse; }
@@ -56,13 +56,13 @@ private:
     void applyQuery();
     void pickRow(int row);
     /// The row icon, resolved the first time the row is drawn.
-    std::optional<QIcon> iconFor(const QString& bundleID);
+    std::optional<QIcon> iconFor(const QString& appId);
 
     friend class AppPickerRowDelegate;
 
     std::set<QString> m_excluding;
     std::function<void(const QString&)> m_pick;
-    std::vector<AppDirectory::InstalledApp> m_apps;
+    std::vector<AppCatalog::InstalledApp> m_apps;
     QHash<QString, std::optional<QIcon>> m_icons;
     QLineEdit* m_search = nullptr;
     QListWidget* m_list = nullptr;

@@ -41,11 +41,11 @@ private:
 
 } // namespace
 
-JumpBindingRow::JumpBindingRow(SettingsModel& model, const QString& bundleID, const QString& name,
+JumpBindingRow::JumpBindingRow(SettingsModel& model, const QString& appId, const QString& name,
                                const std::optional<QIcon>& icon, QWidget* parent)
     : RowButton(parent)
     , m_model(model)
-    , m_bundleID(bundleID)
+    , m_appId(appId)
     , m_name(name)
 {
     setToolTip(QStringLiteral("Click to pin a permanent letter for ") + name +
@@ -69,7 +69,7 @@ void JumpBindingRow::reload()
 {
     qDeleteAll(m_badge->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     auto* layout = static_cast<QHBoxLayout*>(m_badge->layout());
-    const auto binding = m_model.features.jump.binding(m_bundleID);
+    const auto binding = m_model.features.jump.binding(m_appId);
     if (binding && binding->isPinned) {
         layout->addWidget(new KeyChip(QString(binding->letter).toUpper()));
     } else if (binding) {
@@ -106,11 +106,11 @@ void JumpBindingRow::pin()
     // The prompt runs its own loop, in which the pane may rebuild and take
     // this row away: everything the write needs is taken first.
     Settings& settings = m_model.features.settings;
-    const QString bundleID = m_bundleID;
+    const QString appId = m_appId;
     const auto answer = JumpLetterPrompt::run(m_name);
     if (!answer)
         return;
-    settings.setJumpForced(*answer, bundleID);
+    settings.setJumpForced(*answer, appId);
 }
 
 } // namespace quillon

@@ -19,7 +19,7 @@ class JumpBindingRow final : public RowButton, public Reloadable {
     Q_OBJECT
 
 public:
-    JumpBindingRow(SettingsModel& model, const QString& bundleID, const QString& name,
+    JumpBindingRow(SettingsModel& model, const QString& appId, const QString& name,
                    const std::optional<QIcon>& icon, QWidget* parent = nullptr);
 
     /// Shows the letter the switcher gives the app now.
@@ -32,7 +32,7 @@ private:
     void pin();
 
     SettingsModel& m_model;
-    QString m_bundleID;
+    QString m_appId;
     QString m_name;
     QWidget* m_badge = nullptr;
 };

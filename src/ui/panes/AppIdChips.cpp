@@ -1,6 +1,6 @@
 #include "ui/panes/AppIdChips.h"
 
-#include "ui/AppDirectory.h"
+#include "ui/AppCatalog.h"
 #include "widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
@@ -37,11 +37,11 @@ QMenu* AppIdChips::makeAddMenu()
     std::set<QString> listed;
     for (const QString& id : std::as_const(m_shown))
         listed.insert(id);
-    const auto apps = AppDirectory::pickable(listed);
+    const auto apps = AppCatalog::pickable(listed);
     if (apps.empty())
         menu->addAction(QStringLiteral("No other apps"))->setEnabled(false);
     for (const auto& app : apps) {
-        const QString id = app.bundleID;
+        const QString id = app.appId;
         menu->addAction(app.name.isEmpty() ? id : app.name, this, [this, id] { m_toggle(id); });
     }
     return menu;
@@ -61,7 +61,7 @@ void AppIdChips::reload()
     m_chips.clear();
     m_layout->removeWidget(m_add);
     for (const QString& id : ids) {
-        const AppDirectory::Resolved app = AppDirectory::resolve(id);
+        const AppCatalog::Resolved app = AppCatalog::resolve(id);
         auto* chip = new QFrame;
         chip->setObjectName(QStringLiteral("appChip"));
         chip->setProperty("appId", id);

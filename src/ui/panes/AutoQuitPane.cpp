@@ -80,7 +80,7 @@ void AutoQuitPane::reload()
     m_mode->setSelectedIndex(now.modeIndex);
     m_appsLabel->setTitle(now.appsTitle);
     m_appsLabel->subLabel()->setText(now.appsSubtitle);
-    m_apps->setBundleIDs(now.apps);
+    m_apps->setAppIds(now.apps);
     m_warning->setText(now.warning.value_or(QString()));
     m_warning->setVisible(now.warning.has_value());
 }

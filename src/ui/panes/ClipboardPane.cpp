@@ -108,7 +108,7 @@ private:
 
 } // namespace
 
-const QStringList& RemoteInputApps::bundleIDs()
+const QStringList& RemoteInputApps::appIds()
 {
     // Remote-desktop viewers, then virtual-machine consoles, then the
     // keyboard-sharing tools.
@@ -318,7 +318,7 @@ const QStringList& ClipboardPane::installedRemoteApps()
     static const QStringList installed = [] {
         QStringList found;
         platform::AppDirectory& directory = platform::platform().appDirectory();
-        for (const QString& id : RemoteInputApps::bundleIDs()) {
+        for (const QString& id : RemoteInputApps::appIds()) {
             if (directory.entry(id))
                 found << id;
         }
@@ -575,8 +575,8 @@ void ClipboardPane::showLists()
     m_empty->setText(now.emptyText.value_or(QString()));
     m_empty->setVisible(now.emptyText.has_value());
     m_clearWarning->setVisible(m_clearFailed);
-    if (m_excluded->bundleIDs() != now.excludedApps)
-        m_excluded->setBundleIDs(now.excludedApps);
+    if (m_excluded->appIds() != now.excludedApps)
+        m_excluded->setAppIds(now.excludedApps);
     showSuggestions(now.suggestions);
 }
 

@@ -37,7 +37,7 @@ class WarningRow;
 class RemoteInputApps {
 public:
     RemoteInputApps() = delete;
-    static const QStringList& bundleIDs();
+    static const QStringList& appIds();
 };
 
 /// The two lists of the Clipboard pane, in segment order.

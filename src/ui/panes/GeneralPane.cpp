@@ -178,8 +178,8 @@ void GeneralPane::buildProfilesSection()
     // The one way into the tour: its sidebar row stays hidden.
     m_tourButton = button(QStringLiteral("Take the Tour"));
     connect(m_tourButton, &QPushButton::clicked, this, [this] {
-        if (model().onRestartWalkthrough)
-            model().onRestartWalkthrough();
+        if (model().onRestartTour)
+            model().onRestartTour();
     });
     profiles->addLabeledRow(
         new RowLabel(QStringLiteral("Getting Started"),

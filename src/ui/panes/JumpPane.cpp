@@ -8,7 +8,7 @@
 #include "platform/Workspace.h"
 #include "settings/Settings.h"
 #include "support/Config.h"
-#include "ui/AppDirectory.h"
+#include "ui/AppCatalog.h"
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
 #include "ui/Prompts.h"
@@ -65,19 +65,19 @@ std::vector<JumpBindingApp> JumpPane::bindingApps(const Settings& settings)
     const std::vector<platform::RunningApp> running = workspace.runningApps();
     std::vector<JumpBindingApp> apps;
     std::set<QString> listed;
-    for (const auto& app : AppDirectory::runningDockApps()) {
-        if (app.bundleID.isEmpty() || !listed.insert(app.bundleID).second)
+    for (const auto& app : AppCatalog::runningRegularApps()) {
+        if (app.appId.isEmpty() || !listed.insert(app.appId).second)
             continue;
         std::optional<QIcon> icon;
-        const auto process = std::find_if(running.begin(), running.end(), [&](const platform::RunningApp& each) {
-            return each.appId == app.bundleID;
-        });
+        const auto process =
+            std::find_if(running.begin(), running.end(),
+                         [&](const platform::RunningApp& each) { return each.appId == app.appId; });
         if (process != running.end()) {
             const QIcon found = workspace.icon(*process);
             if (!found.isNull())
                 icon = found;
         }
-        apps.push_back({app.bundleID, app.name.isEmpty() ? app.bundleID : app.name, icon});
+        apps.push_back({app.appId, app.name.isEmpty() ? app.appId : app.name, icon});
     }
     // Pinned apps that are not running come after every running one, by id.
     std::set<QString> pinned;
@@ -87,7 +87,7 @@ std::vector<JumpBindingApp> JumpPane::bindingApps(const Settings& settings)
             pinned.insert(id);
     }
     for (const QString& id : pinned) {
-        const AppDirectory::Resolved app = AppDirectory::resolve(id);
+        const AppCatalog::Resolved app = AppCatalog::resolve(id);
         apps.push_back({id, app.name, app.icon});
     }
     return apps;
@@ -222,16 +222,16 @@ JumpPane::JumpPane(SettingsModel& model, QWidget* parent)
     placeForm(*this, form, m_sections);
 }
 
-void JumpPane::applyLetterAnswer(const QString& bundleID)
+void JumpPane::applyLetterAnswer(const QString& appId)
 {
     if (!prompt)
         return;
     // The prompt runs its own loop, in which this pane may go away.
     Settings& settings = model().features.settings;
-    const auto answer = prompt(AppDirectory::resolve(bundleID).name);
+    const auto answer = prompt(AppCatalog::resolve(appId).name);
     if (!answer)
         return;
-    settings.setJumpForced(*answer, bundleID);
+    settings.setJumpForced(*answer, appId);
 }
 
 void JumpPane::showMeTheHints()
@@ -245,8 +245,8 @@ void JumpPane::showLetters(const std::vector<JumpBindingApp>& apps)
     QStringList shown;
     std::set<QString> ids;
     for (const JumpBindingApp& app : apps) {
-        shown << app.bundleID << app.name;
-        ids.insert(app.bundleID);
+        shown << app.appId << app.name;
+        ids.insert(app.appId);
     }
     if (shown == m_lettersShown && m_addLetter)
         return;
@@ -264,7 +264,7 @@ void JumpPane::showLetters(const std::vector<JumpBindingApp>& apps)
         m_addLetter->deleteLater();
     }
     for (const JumpBindingApp& app : apps) {
-        auto* row = new JumpBindingRow(model(), app.bundleID, app.name, app.icon);
+        auto* row = new JumpBindingRow(model(), app.appId, app.name, app.icon);
         m_lettersLayout->addWidget(row);
         m_letterRows << row;
     }
@@ -294,8 +294,8 @@ void JumpPane::reload()
     m_hintCount->select(now.selectedHintCount);
     m_hintCount->setEnabled(now.hintCountEnabled);
     showLetters(now.bindingApps);
-    if (m_ignored->bundleIDs() != now.ignoredApps)
-        m_ignored->setBundleIDs(now.ignoredApps);
+    if (m_ignored->appIds() != now.ignoredApps)
+        m_ignored->setAppIds(now.ignoredApps);
 }
 
 } // namespace quillon

@@ -24,7 +24,7 @@ class ShowMeRow;
 
 /// An application listed with its letter.
 struct JumpBindingApp {
-    QString bundleID;
+    QString appId;
     QString name;
     std::optional<QIcon> icon;
 };
@@ -66,8 +66,8 @@ public:
     /// Asks for the letter of an app (by its name): none when cancelled, an
     /// empty answer to unpin; replaced by tests.
     std::function<std::optional<std::optional<QString>>(const QString&)> prompt;
-    /// Asks for a letter for `bundleID` and pins it there.
-    void applyLetterAnswer(const QString& bundleID);
+    /// Asks for a letter for `appId` and pins it there.
+    void applyLetterAnswer(const QString& appId);
 
     /// How the demonstration reaches the notch; replaced by tests.
     std::function<void(const std::vector<NotchBarItem>&, const QString& caption, double seconds)> showHints;

@@ -123,7 +123,7 @@ void SweepPane::reload()
     m_list->footerLabel()->setText(now.listFooter);
     m_list->footerLabel()->setVisible(!now.listFooter.isEmpty());
     m_listWarning->setVisible(now.showsListWarning);
-    m_apps->setBundleIDs(now.apps);
+    m_apps->setAppIds(now.apps);
 }
 
 } // namespace quillon

@@ -10,7 +10,7 @@ namespace quillon {
 
 const std::vector<SettingsPane>& TourState::steps()
 {
-    static const std::vector<SettingsPane> tour = Onboarding::steps(SettingsPane::features());
+    static const std::vector<SettingsPane> tour = Tour::steps(SettingsPane::features());
     return tour;
 }
 
@@ -20,20 +20,20 @@ TourState TourState::at(qint64 index, const std::vector<SettingsPane>& steps)
     const qint64 m = n + 1;
     TourState state;
     if (index < 1) {
-        state.card = Onboarding::Card::welcome();
+        state.card = Tour::Card::welcome();
         state.title = QStringLiteral("Welcome");
     } else if (index > n) {
-        state.card = Onboarding::Card::finale();
+        state.card = Tour::Card::finale();
         state.title = QStringLiteral("All set");
     } else {
         const SettingsPane pane = steps[std::size_t(index - 1)];
-        state.card = Onboarding::Card::step(pane);
+        state.card = Tour::Card::step(pane);
         state.title = pane.title();
     }
-    const bool finale = state.card.kind == Onboarding::Card::Kind::finale;
+    const bool finale = state.card.kind == Tour::Card::Kind::finale;
     const qint64 k = std::min(m, std::max<qint64>(0, std::min(index, m)) + 1);
     state.counter = finale ? QStringLiteral("Done") : QStringLiteral("%1 of %2").arg(k).arg(m);
-    state.progress = Onboarding::fraction(int(std::min(m, std::max<qint64>(index, 0))), int(m));
+    state.progress = Tour::fraction(int(std::min(m, std::max<qint64>(index, 0))), int(m));
     state.backEnabled = index >= 1;
     if (finale)
         state.buttons = {TourButton::done};
@@ -84,7 +84,7 @@ TourDemoRow TourState::demoRow(const TourDemo& demo, const QString& title, bool 
 
 bool TourState::showsPermissionBlock(SettingsPane pane, bool granted)
 {
-    return Onboarding::ask(pane) == Onboarding::Ask::permission && !granted;
+    return Tour::ask(pane) == Tour::Ask::permission && !granted;
 }
 
 QString TourState::firstKey(SettingsPane pane)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SettingsPane.h"
-#include "ui/Onboarding.h"
+#include "ui/tour/Tour.h"
 
 #include <QString>
 #include <functional>
@@ -14,7 +14,7 @@ class Settings;
 class SettingsModel;
 
 /// The live demonstration a tour step offers behind "Show me".
-using TourDemo = OnboardingDemo::Demo;
+using TourDemo = TourDemos::Demo;
 
 /// The footer's buttons right of "Back".
 enum class TourButton { skip, next, done };
@@ -32,7 +32,7 @@ struct TourDemoRow {
 /// position is "onboarding.index" (0 the welcome, 1…n the steps, n + 1 the
 /// finale), read at every redraw; anything outside shows the nearer end.
 struct TourState {
-    Onboarding::Card card = Onboarding::Card::welcome();
+    Tour::Card card = Tour::Card::welcome();
     QString title;
     /// "k of m", or "Done" on the finale.
     QString counter;

@@ -6,16 +6,16 @@
 #include "notch/NotchGeometry.h"
 #include "settings/SettingsKeys.h"
 #include "support/Log.h"
-#include "ui/Onboarding.h"
+#include "ui/tour/Tour.h"
 
 namespace quillon {
 namespace {
 
 using P = SettingsPane;
 
-struct OnboardingDemos : ::testing::Test, testing::UiFixture {
-    OnboardingDemos() { NotchGeometry::drawsWithoutNotch = true; }
-    ~OnboardingDemos() override
+struct TourDemosTest : ::testing::Test, testing::UiFixture {
+    TourDemosTest() { NotchGeometry::drawsWithoutNotch = true; }
+    ~TourDemosTest() override
     {
         app->notch().deactivate();
         NotchGeometry::drawsWithoutNotch = true;
@@ -39,9 +39,9 @@ struct OnboardingDemos : ::testing::Test, testing::UiFixture {
     }
 };
 
-TEST_F(OnboardingDemos, TableOfPanes)
+TEST_F(TourDemosTest, TableOfPanes)
 {
-    for (const SettingsPane pane : {P::gettingStarted, P::general, P::shelf, P::focus, P::notch, P::about})
+    for (const SettingsPane pane : {P::tour, P::general, P::shelf, P::focus, P::notch, P::about})
         EXPECT_FALSE(model->features.tourDemo(pane)) << pane.rawValue().toStdString();
     const std::tuple<SettingsPane, bool, const char*> cases[] = {
         {P::snap, false, "the real one, from holding Super+Alt."},
@@ -64,13 +64,13 @@ TEST_F(OnboardingDemos, TableOfPanes)
     }
 }
 
-TEST_F(OnboardingDemos, SnapHintsBadgeTheArrowKeysAndGoByThemselves)
+TEST_F(TourDemosTest, SnapHintsBadgeTheArrowKeysAndGoByThemselves)
 {
     app->notch().activate();
     run(P::snap);
     EXPECT_EQ(hints(), (QStringList{"←", "Left", "→", "Right", "↑", "Top", "↓", "Bottom",
                                     "snap · release to place"}));
-    fake.queue.advance(OnboardingDemo::chipDuration + 1);
+    fake.queue.advance(TourDemos::chipDuration + 1);
     EXPECT_FALSE(controller().hintMount()) << "no chord is held, so the row must go by itself";
 
     // The notch's snap hints switched off: nothing.
@@ -79,7 +79,7 @@ TEST_F(OnboardingDemos, SnapHintsBadgeTheArrowKeysAndGoByThemselves)
     EXPECT_FALSE(controller().hintMount());
 }
 
-TEST_F(OnboardingDemos, ChipsOnlyWhileTheNotchIsOn)
+TEST_F(TourDemosTest, ChipsOnlyWhileTheNotchIsOn)
 {
     for (const SettingsPane pane : {P::colorPicker, P::awake, P::sweep, P::snap, P::swipe}) {
         run(pane);
@@ -89,7 +89,7 @@ TEST_F(OnboardingDemos, ChipsOnlyWhileTheNotchIsOn)
     app->notch().activate();
     run(P::colorPicker);
     EXPECT_TRUE(chip().contains("#5B5BD6")) << chip().join('|').toStdString();
-    fake.queue.advance(OnboardingDemo::chipDuration + 1);
+    fake.queue.advance(TourDemos::chipDuration + 1);
     EXPECT_FALSE(controller().chipMount()) << "a chip lasts 2.5 s";
 
     run(P::sweep);
@@ -97,13 +97,13 @@ TEST_F(OnboardingDemos, ChipsOnlyWhileTheNotchIsOn)
     settings().set(true, SettingsKeys::sweepQuitChips);
     run(P::sweep);
     EXPECT_TRUE(chip().join(' ').contains("Preview")) << chip().join('|').toStdString();
-    fake.queue.advance(OnboardingDemo::chipDuration + 1);
+    fake.queue.advance(TourDemos::chipDuration + 1);
     settings().set(false, SettingsKeys::sweepQuitChips);
     run(P::autoQuit);
     EXPECT_FALSE(controller().chipMount()) << "quit chips switched off";
 }
 
-TEST_F(OnboardingDemos, FeatureDemosNeedTheFeatureActive)
+TEST_F(TourDemosTest, FeatureDemosNeedTheFeatureActive)
 {
     Log::isDebugEnabled = true;
     ASSERT_FALSE(app->clipboard().isActive());

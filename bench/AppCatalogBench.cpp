@@ -4,7 +4,7 @@
 // entries and 40 running apps.
 #include "fakes/ForwardingPlatform.h"
 #include "linux/XdgAppDirectory.h"
-#include "ui/AppDirectory.h"
+#include "ui/AppCatalog.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,7 @@ static void BM_PickableCold(benchmark::State& state)
         state.PauseTiming();
         rig.fresh();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(AppDirectory::pickable({QStringLiteral("org.example.App3")}));
+        benchmark::DoNotOptimize(AppCatalog::pickable({QStringLiteral("org.example.App3")}));
     }
 }
 BENCHMARK(BM_PickableCold)->Unit(benchmark::kMillisecond);
@@ -82,11 +82,11 @@ BENCHMARK(BM_PickableCold)->Unit(benchmark::kMillisecond);
 static void BM_FilterPerKeystroke(benchmark::State& state)
 {
     PickerRig rig;
-    const auto apps = AppDirectory::pickable({});
+    const auto apps = AppCatalog::pickable({});
     const QString query = QStringLiteral("photo m");
     for (auto _ : state) {
         for (qsizetype length = 1; length <= query.size(); ++length)
-            benchmark::DoNotOptimize(AppDirectory::filter(apps, query.left(length)));
+            benchmark::DoNotOptimize(AppCatalog::filter(apps, query.left(length)));
     }
     state.SetItemsProcessed(state.iterations() * query.size());
 }

@@ -5,7 +5,7 @@
 namespace quillon {
 
 /// The zone that sends dropped files to a device: an accent plate with rings.
-class AirDropZoneView final : public DragZoneView {
+class ShareZoneView final : public DragZoneView {
 public:
     using DragZoneView::DragZoneView;
 

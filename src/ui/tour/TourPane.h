@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/Onboarding.h"
 #include "ui/PaneView.h"
+#include "ui/tour/Tour.h"
 #include "ui/tour/TourState.h"
 
 #include <functional>
@@ -22,12 +22,12 @@ class ToggleSwitch;
 /// demonstration, the permission it needs and its switch, then a finale. The
 /// position is the stored "onboarding.index", so the tour resumes wherever
 /// it was left.
-class GettingStartedPane final : public PaneView {
+class TourPane final : public PaneView {
     Q_OBJECT
 
 public:
-    explicit GettingStartedPane(SettingsModel& model, QWidget* parent = nullptr);
-    ~GettingStartedPane() override;
+    explicit TourPane(SettingsModel& model, QWidget* parent = nullptr);
+    ~TourPane() override;
 
     /// The demonstration behind a card's "Show me"; none leaves the row out.
     /// The features' own at first; replaceable, so the cards can be driven by
@@ -109,7 +109,7 @@ private:
     QLabel* m_permissionTitle = nullptr;
     QLabel* m_permissionReason = nullptr;
     QPushButton* m_grant = nullptr;
-    OnboardingPermission::Need m_need;
+    TourPermission::Need m_need;
     ToggleSwitch* m_switch = nullptr;
     ShelfDragSample* m_sample = nullptr;
 };

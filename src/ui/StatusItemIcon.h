@@ -5,9 +5,9 @@
 namespace quillon {
 
 /// The status item's template image, for a keep-awake state.
-class MenuBarIcon {
+class StatusItemIcon {
 public:
-    MenuBarIcon() = delete;
+    StatusItemIcon() = delete;
 
     static QIcon make(bool sessionActive);
 };

@@ -1,4 +1,4 @@
-#include "ui/AppDirectory.h"
+#include "ui/AppCatalog.h"
 
 #include "platform/AppDirectory.h"
 #include "platform/Platform.h"
@@ -13,7 +13,7 @@
 
 namespace quillon {
 
-std::vector<AppDirectory::InstalledApp> AppDirectory::installedApps()
+std::vector<AppCatalog::InstalledApp> AppCatalog::installedApps()
 {
     std::vector<InstalledApp> apps;
     std::set<QString> seen;
@@ -25,7 +25,7 @@ std::vector<AppDirectory::InstalledApp> AppDirectory::installedApps()
     return apps;
 }
 
-std::vector<AppDirectory::InstalledApp> AppDirectory::runningDockApps()
+std::vector<AppCatalog::InstalledApp> AppCatalog::runningRegularApps()
 {
     std::vector<InstalledApp> apps;
     // Our own settings window makes this process look like an ordinary app;
@@ -43,25 +43,24 @@ std::vector<AppDirectory::InstalledApp> AppDirectory::runningDockApps()
     return apps;
 }
 
-std::vector<AppDirectory::InstalledApp> AppDirectory::pickable(const std::set<QString>& excluding)
+std::vector<AppCatalog::InstalledApp> AppCatalog::pickable(const std::set<QString>& excluding)
 {
     std::vector<InstalledApp> apps = installedApps();
-    for (const auto& running : runningDockApps()) {
+    for (const auto& running : runningRegularApps()) {
         const auto it = std::find_if(apps.begin(), apps.end(),
-                                     [&](const InstalledApp& a) { return a.bundleID == running.bundleID; });
+                                     [&](const InstalledApp& a) { return a.appId == running.appId; });
         if (it != apps.end()) {
             it->isRunning = true;
             continue;
         }
-        apps.push_back(
-            {running.bundleID, running.name.isEmpty() ? running.bundleID : running.name, {}, true});
+        apps.push_back({running.appId, running.name.isEmpty() ? running.appId : running.name, {}, true});
     }
-    std::erase_if(apps, [&](const InstalledApp& a) { return excluding.count(a.bundleID) > 0; });
+    std::erase_if(apps, [&](const InstalledApp& a) { return excluding.count(a.appId) > 0; });
     return filter(apps, {});
 }
 
-std::vector<AppDirectory::InstalledApp> AppDirectory::filter(const std::vector<InstalledApp>& apps,
-                                                             const QString& query)
+std::vector<AppCatalog::InstalledApp> AppCatalog::filter(const std::vector<InstalledApp>& apps,
+                                                         const QString& query)
 {
     const QString needle = query.trimmed();
     struct Keyed {
@@ -78,7 +77,7 @@ std::vector<AppDirectory::InstalledApp> AppDirectory::filter(const std::vector<I
     kept.reserve(apps.size());
     for (const auto& app : apps) {
         if (needle.isEmpty() || app.name.contains(needle, Qt::CaseInsensitive) ||
-            app.bundleID.contains(needle, Qt::CaseInsensitive))
+            app.appId.contains(needle, Qt::CaseInsensitive))
             kept.push_back({&app, collator.sortKey(app.name)});
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Keyed& a, const Keyed& b) {
@@ -93,17 +92,17 @@ std::vector<AppDirectory::InstalledApp> AppDirectory::filter(const std::vector<I
     return result;
 }
 
-AppDirectory::Resolved AppDirectory::resolve(const QString& bundleID)
+AppCatalog::Resolved AppCatalog::resolve(const QString& appId)
 {
     auto& workspace = platform::platform().workspace();
     for (const auto& app : workspace.runningApps()) {
-        if (app.appId == bundleID) {
+        if (app.appId == appId) {
             const QIcon icon = workspace.icon(app);
-            return {app.name.isEmpty() ? bundleID : app.name,
+            return {app.name.isEmpty() ? appId : app.name,
                     icon.isNull() ? std::nullopt : std::optional<QIcon>(icon)};
         }
     }
-    if (const auto entry = platform::platform().appDirectory().entry(bundleID)) {
+    if (const auto entry = platform::platform().appDirectory().entry(appId)) {
         std::optional<QIcon> icon;
         if (!entry->icon.isEmpty()) {
             const QIcon found =
@@ -111,9 +110,9 @@ AppDirectory::Resolved AppDirectory::resolve(const QString& bundleID)
             if (!found.isNull())
                 icon = found;
         }
-        return {entry->name.isEmpty() ? bundleID : entry->name, icon};
+        return {entry->name.isEmpty() ? appId : entry->name, icon};
     }
-    return {bundleID, std::nullopt};
+    return {appId, std::nullopt};
 }
 
 } // namespace quillon

@@ -1,4 +1,4 @@
-#include "ui/OnboardingSample.h"
+#include "ui/tour/TourSample.h"
 #include "common/FileModes.h"
 #include "fakes/FakePlatform.h"
 #include "support/AppFiles.h"
@@ -12,10 +12,10 @@
 namespace quillon {
 namespace {
 
-TEST(Onboarding, SampleIsDrawnOnceAndAgainWhenDeleted)
+TEST(Tour, SampleIsDrawnOnceAndAgainWhenDeleted)
 {
     fakes::FakePlatform fake;
-    const auto first = OnboardingSample::imageURL();
+    const auto first = TourSample::imageURL();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->endsWith("/Onboarding/Quillon Sample.png"));
     EXPECT_TRUE(first->startsWith(AppFiles::root()));
@@ -37,23 +37,23 @@ TEST(Onboarding, SampleIsDrawnOnceAndAgainWhenDeleted)
     marker.write("x");
     marker.close();
     const qint64 marked = QFileInfo(*first).size();
-    EXPECT_EQ(OnboardingSample::imageURL(), first);
+    EXPECT_EQ(TourSample::imageURL(), first);
     EXPECT_EQ(QFileInfo(*first).size(), marked) << "drawn again";
 
     QFile::remove(*first);
-    EXPECT_EQ(OnboardingSample::imageURL(), first);
+    EXPECT_EQ(TourSample::imageURL(), first);
     EXPECT_EQ(QImage(*first).size(), QSize(640, 400));
 }
 
 // The tour may be the first to write into the data folder: it makes it, and
 // its own folder, the user's only, whatever the umask.
-TEST(Onboarding, SampleMakesTheDataFolderPrivate)
+TEST(Tour, SampleMakesTheDataFolderPrivate)
 {
     for (const mode_t mask : {mode_t(022), mode_t(077)}) {
         SCOPED_TRACE(::testing::Message() << "umask " << std::oct << mask);
         fakes::FakePlatform fake;
         testing::ScopedUmask umask(mask);
-        const auto sample = OnboardingSample::imageURL();
+        const auto sample = TourSample::imageURL();
         ASSERT_TRUE(sample);
         EXPECT_EQ(testing::modeOf(AppFiles::root()), 0700);
         EXPECT_EQ(testing::modeOf(*sample), 0600);
@@ -61,7 +61,7 @@ TEST(Onboarding, SampleMakesTheDataFolderPrivate)
     }
 }
 
-TEST(Onboarding, UnwritableFolderGivesNoSample)
+TEST(Tour, UnwritableFolderGivesNoSample)
 {
     fakes::FakePlatform fake;
     // A file where the folder should be stops even root.
@@ -69,7 +69,7 @@ TEST(Onboarding, UnwritableFolderGivesNoSample)
     QFile blocker(AppFiles::root() + "/Onboarding");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_EQ(OnboardingSample::imageURL(), std::nullopt);
+    EXPECT_EQ(TourSample::imageURL(), std::nullopt);
 }
 
 } // namespace

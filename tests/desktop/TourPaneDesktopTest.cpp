@@ -16,7 +16,7 @@
 #include "ui/SettingsWindowController.h"
 #include "ui/panes/AboutPane.h"
 #include "ui/panes/GeneralPane.h"
-#include "ui/tour/GettingStartedPane.h"
+#include "ui/tour/TourPane.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -93,7 +93,7 @@ struct TourRig {
     testing::Typist typist;
 };
 
-TEST(GettingStartedDesktop, TakeTheTourThenReturnWalksOnAndSkipEndsOnGeneral)
+TEST(TourPaneDesktop, TakeTheTourThenReturnWalksOnAndSkipEndsOnGeneral)
 {
     QUILLON_REQUIRE_DESKTOP();
     TourRig rig;
@@ -101,9 +101,9 @@ TEST(GettingStartedDesktop, TakeTheTourThenReturnWalksOnAndSkipEndsOnGeneral)
     GeneralPane* general = rig.pane<GeneralPane>();
     ASSERT_NE(general, nullptr);
     rig.click(general->tourButton());
-    ASSERT_TRUE(rig.until([&] { return rig.controller().selectedPane() == SettingsPane::gettingStarted; }));
+    ASSERT_TRUE(rig.until([&] { return rig.controller().selectedPane() == SettingsPane::tour; }));
     ASSERT_TRUE(rig.until([&] { return rig.controller().window()->isActiveWindow(); }));
-    EXPECT_EQ(rig.pane<GettingStartedPane>()->titleLabel()->text(), "Welcome");
+    EXPECT_EQ(rig.pane<TourPane>()->titleLabel()->text(), "Welcome");
 
     for (int step = 1; step <= 3; ++step) {
         rig.typist.tap(returnKey);
@@ -111,7 +111,7 @@ TEST(GettingStartedDesktop, TakeTheTourThenReturnWalksOnAndSkipEndsOnGeneral)
             << "after Return " << step << ": "
             << QJsonDocument(rig.desktop.file()).toJson().constData();
     }
-    GettingStartedPane* tour = rig.pane<GettingStartedPane>();
+    TourPane* tour = rig.pane<TourPane>();
     ASSERT_NE(tour, nullptr);
     EXPECT_TRUE(rig.until([&] { return tour->titleLabel()->text() == "Clipboard"; }));
     EXPECT_EQ(tour->counterLabel()->text(), "4 of 14");
@@ -124,7 +124,7 @@ TEST(GettingStartedDesktop, TakeTheTourThenReturnWalksOnAndSkipEndsOnGeneral)
     EXPECT_NE(rig.pane<GeneralPane>(), nullptr);
 }
 
-TEST(GettingStartedDesktop, AboutReadsTheSessionsGrants)
+TEST(TourPaneDesktop, AboutReadsTheSessionsGrants)
 {
     QUILLON_REQUIRE_DESKTOP();
     TourRig rig;
@@ -148,7 +148,7 @@ TEST(GettingStartedDesktop, AboutReadsTheSessionsGrants)
     EXPECT_EQ(about->rows()[4]->content(), QStringList{"Open"});
 }
 
-TEST(GettingStartedDesktop, SnapshotsOfTheTourDifferByPosition)
+TEST(TourPaneDesktop, SnapshotsOfTheTourDifferByPosition)
 {
     QUILLON_REQUIRE_DESKTOP();
     const auto snapshot = [](const QByteArray& settings, const QString& out) {

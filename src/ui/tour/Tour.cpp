@@ -1,4 +1,4 @@
-#include "ui/Onboarding.h"
+#include "ui/tour/Tour.h"
 
 #include "features/breaks/BreaksFeature.h"
 #include "features/clipboard/ClipboardFeature.h"
@@ -22,30 +22,30 @@
 
 namespace quillon {
 
-bool Onboarding::needsPermission(SettingsPane pane)
+bool Tour::needsPermission(SettingsPane pane)
 {
     return pane.needsAccessibility() || pane.needsAccessibilityToTrigger() ||
            pane == SettingsPane::ocr || pane == SettingsPane::shelf;
 }
 
-std::vector<SettingsPane> Onboarding::steps(const std::vector<SettingsPane>& panes)
+std::vector<SettingsPane> Tour::steps(const std::vector<SettingsPane>& panes)
 {
     std::vector<SettingsPane> result;
     for (const SettingsPane pane : panes) {
-        if (pane != SettingsPane::gettingStarted && pane != SettingsPane::general &&
-            pane != SettingsPane::notch && pane != SettingsPane::about)
+        if (pane != SettingsPane::tour && pane != SettingsPane::general && pane != SettingsPane::notch &&
+            pane != SettingsPane::about)
             result.push_back(pane);
     }
     std::stable_partition(result.begin(), result.end(), needsPermission);
     return result;
 }
 
-Onboarding::Ask Onboarding::ask(SettingsPane pane)
+Tour::Ask Tour::ask(SettingsPane pane)
 {
     return needsPermission(pane) ? Ask::permission : Ask::nothing;
 }
 
-double Onboarding::fraction(int index, int total)
+double Tour::fraction(int index, int total)
 {
     if (total < 1)
         return 1.0;
@@ -55,14 +55,14 @@ double Onboarding::fraction(int index, int total)
     return double(std::min(total, index + 1)) / total;
 }
 
-QString Onboarding::menuLabel(int index, int total)
+QString Tour::menuLabel(int index, int total)
 {
     const int k = index < 1 || total < 1 ? 0 : std::min(index, total);
     const int n = std::min(std::max(total, 1), k + 1);
     return QStringLiteral("Getting Started — %1 of %2").arg(n).arg(total);
 }
 
-OnboardingPermission::Need OnboardingPermission::need(SettingsPane pane, SettingsModel& model)
+TourPermission::Need TourPermission::need(SettingsPane pane, SettingsModel& model)
 {
     using platform::SettingsPage;
     QPointer<SettingsModel> weak(&model);

@@ -7,9 +7,9 @@ namespace quillon {
 
 /// The picture the tour's screen-text demonstration reads: drawn once into
 /// the application folder and kept there.
-class OnboardingSample {
+class TourSample {
 public:
-    OnboardingSample() = delete;
+    TourSample() = delete;
 
     /// The sample's path; drawn when it is missing. None when it cannot be
     /// written.

@@ -1,4 +1,4 @@
-#include "ui/MenuBarIconEngine.h"
+#include "ui/StatusItemIconEngine.h"
 
 #include "support/Symbols.h"
 
@@ -30,12 +30,12 @@ QPainterPath bite(const QRectF& r)
 
 } // namespace
 
-MenuBarIconEngine::MenuBarIconEngine(bool sessionActive)
+StatusItemIconEngine::StatusItemIconEngine(bool sessionActive)
     : m_sessionActive(sessionActive)
 {
 }
 
-QImage MenuBarIconEngine::render(bool sessionActive, qreal scale)
+QImage StatusItemIconEngine::render(bool sessionActive, qreal scale)
 {
     const QSize pixels = (naturalSize * scale).toSize();
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -79,7 +79,7 @@ QImage MenuBarIconEngine::render(bool sessionActive, qreal scale)
     return image;
 }
 
-void MenuBarIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State)
+void StatusItemIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State)
 {
     // Drawn apart and then placed: the cut-outs must not erase what lies
     // under the icon on the target.
@@ -93,7 +93,7 @@ void MenuBarIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode,
     painter->drawImage(QRectF(origin, drawn), image);
 }
 
-QPixmap MenuBarIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
+QPixmap StatusItemIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
@@ -102,22 +102,22 @@ QPixmap MenuBarIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::St
     return pixmap;
 }
 
-QSize MenuBarIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
+QSize StatusItemIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
 {
     return size;
 }
 
-QIconEngine* MenuBarIconEngine::clone() const
+QIconEngine* StatusItemIconEngine::clone() const
 {
-    return new MenuBarIconEngine(m_sessionActive);
+    return new StatusItemIconEngine(m_sessionActive);
 }
 
-QString MenuBarIconEngine::iconName()
+QString StatusItemIconEngine::iconName()
 {
     return m_sessionActive ? QStringLiteral("menubar.session") : QStringLiteral("menubar");
 }
 
-QString MenuBarIconEngine::key() const
+QString StatusItemIconEngine::key() const
 {
     return QStringLiteral("MenuBarIconEngine");
 }

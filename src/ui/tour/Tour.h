@@ -13,9 +13,9 @@ class SettingsModel;
 
 /// The tour's order of steps and its progress wording. The tour's position
 /// itself lives in the settings ("onboarding.index").
-class Onboarding {
+class Tour {
 public:
-    Onboarding() = delete;
+    Tour() = delete;
 
     /// What a step's card asks of the person.
     enum class Ask { permission, nothing };
@@ -46,9 +46,9 @@ public:
 };
 
 /// The permission a tour step asks for.
-class OnboardingPermission {
+class TourPermission {
 public:
-    OnboardingPermission() = delete;
+    TourPermission() = delete;
 
     struct Need {
         QString title;
@@ -64,9 +64,9 @@ public:
 };
 
 /// What "Show me" does for a tour step: the feature's own surface, briefly.
-class OnboardingDemo {
+class TourDemos {
 public:
-    OnboardingDemo() = delete;
+    TourDemos() = delete;
 
     struct Demo {
         /// Reaches the features through the model's bundle. Does nothing

@@ -7,9 +7,9 @@ namespace quillon {
 /// Draws the status item's glyph at any size: a 15 × 14 rounded box with a
 /// notch bitten out of its top edge; an outline with a solid tab while no
 /// keep-awake session runs, else filled with the notch and a cup cut out.
-class MenuBarIconEngine final : public QIconEngine {
+class StatusItemIconEngine final : public QIconEngine {
 public:
-    explicit MenuBarIconEngine(bool sessionActive);
+    explicit StatusItemIconEngine(bool sessionActive);
 
     static constexpr QSizeF naturalSize{15, 14};
     /// The glyph in black on transparent, `scale` pixels per point.

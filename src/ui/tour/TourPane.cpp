@@ -1,4 +1,4 @@
-#include "ui/tour/GettingStartedPane.h"
+#include "ui/tour/TourPane.h"
 
 #include "platform/MotionPreference.h"
 #include "platform/Platform.h"
@@ -8,13 +8,13 @@
 #include "support/KeyNames.h"
 #include "support/Log.h"
 #include "support/Symbols.h"
-#include "ui/OnboardingSample.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/Glyph.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/PaneKit.h"
 #include "ui/panes/TextRows.h"
 #include "ui/tour/ShelfDragSample.h"
+#include "ui/tour/TourSample.h"
 #include "widgets/ToggleSwitch.h"
 
 #include <QApplication>
@@ -92,10 +92,10 @@ QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins = {})
 
 } // namespace
 
-GettingStartedPane::GettingStartedPane(SettingsModel& model, QWidget* parent)
+TourPane::TourPane(SettingsModel& model, QWidget* parent)
     : PaneView(model, parent)
     , demoFor(model.features.tourDemo)
-    , sampleImage([] { return OnboardingSample::imageURL(); })
+    , sampleImage([] { return TourSample::imageURL(); })
 {
     auto* layout = column(this, 0);
 
@@ -181,17 +181,17 @@ GettingStartedPane::GettingStartedPane(SettingsModel& model, QWidget* parent)
     });
 }
 
-GettingStartedPane::~GettingStartedPane()
+TourPane::~TourPane()
 {
     qApp->removeEventFilter(this);
 }
 
-TourState GettingStartedPane::currentState() const
+TourState TourPane::currentState() const
 {
     return TourState::at(TourState::storedIndex(model().features.settings));
 }
 
-void GettingStartedPane::step(int delta)
+void TourPane::step(int delta)
 {
     m_demoNote.reset();
     TourState::step(model().features.settings, delta);
@@ -199,22 +199,22 @@ void GettingStartedPane::step(int delta)
     model().refresh();
 }
 
-void GettingStartedPane::finish(bool dismissed)
+void TourPane::finish(bool dismissed)
 {
-    TourState::finish(model().features.settings, dismissed, model().onWalkthroughFinished);
+    TourState::finish(model().features.settings, dismissed, model().onTourFinished);
 }
 
-QPushButton* GettingStartedPane::defaultButton() const
+QPushButton* TourPane::defaultButton() const
 {
-    return currentState().card.kind == Onboarding::Card::Kind::finale ? m_done : m_next;
+    return currentState().card.kind == Tour::Card::Kind::finale ? m_done : m_next;
 }
 
-bool GettingStartedPane::isAnimating() const
+bool TourPane::isAnimating() const
 {
     return m_slide->state() == QAbstractAnimation::Running;
 }
 
-void GettingStartedPane::reload()
+void TourPane::reload()
 {
     const qint64 index = TourState::storedIndex(model().features.settings);
     const TourState state = TourState::at(index);
@@ -231,11 +231,11 @@ void GettingStartedPane::reload()
     if (m_shownIndex != index)
         showCard(index, state);
     PaneView::reload();
-    if (state.card.kind == Onboarding::Card::Kind::step)
+    if (state.card.kind == Tour::Card::Kind::step)
         updateFeatureCard(*state.card.pane);
 }
 
-void GettingStartedPane::showCard(qint64 index, const TourState& state)
+void TourPane::showCard(qint64 index, const TourState& state)
 {
     const bool first = !m_shownIndex.has_value();
     m_shownIndex = index;
@@ -257,13 +257,13 @@ void GettingStartedPane::showCard(qint64 index, const TourState& state)
     m_cardLayout->setContentsMargins(cardMargin, 26, cardMargin, 26);
 
     switch (state.card.kind) {
-    case Onboarding::Card::Kind::welcome:
+    case Tour::Card::Kind::welcome:
         m_card = welcomeCard();
         break;
-    case Onboarding::Card::Kind::finale:
+    case Tour::Card::Kind::finale:
         m_card = finaleCard();
         break;
-    case Onboarding::Card::Kind::step:
+    case Tour::Card::Kind::step:
         m_card = featureCard(*state.card.pane);
         break;
     }
@@ -275,13 +275,13 @@ void GettingStartedPane::showCard(qint64 index, const TourState& state)
         cardInPlace();
 }
 
-void GettingStartedPane::cardInPlace()
+void TourPane::cardInPlace()
 {
     if (m_shownIndex)
         Log::debug([&] { return QStringLiteral("Tour: card %1 in place").arg(*m_shownIndex); });
 }
 
-void GettingStartedPane::slideIn()
+void TourPane::slideIn()
 {
     auto* effect = new QGraphicsOpacityEffect(m_card);
     effect->setOpacity(0);
@@ -290,7 +290,7 @@ void GettingStartedPane::slideIn()
     m_slide->start();
 }
 
-QWidget* GettingStartedPane::welcomeCard()
+QWidget* TourPane::welcomeCard()
 {
     auto* card = new QWidget;
     auto* layout = column(card, 14);
@@ -311,7 +311,7 @@ QWidget* GettingStartedPane::welcomeCard()
     return card;
 }
 
-QWidget* GettingStartedPane::finaleCard()
+QWidget* TourPane::finaleCard()
 {
     auto* card = new QWidget;
     auto* layout = column(card, 14);
@@ -329,7 +329,7 @@ QWidget* GettingStartedPane::finaleCard()
     return card;
 }
 
-QWidget* GettingStartedPane::featureCard(SettingsPane pane)
+QWidget* TourPane::featureCard(SettingsPane pane)
 {
     auto* card = new QWidget;
     auto* layout = column(card, 0);
@@ -356,7 +356,7 @@ QWidget* GettingStartedPane::featureCard(SettingsPane pane)
         layout->addSpacing(20);
         layout->addWidget(demo);
     }
-    if (Onboarding::ask(pane) == Onboarding::Ask::permission)
+    if (Tour::ask(pane) == Tour::Ask::permission)
         layout->addWidget(makePermissionBlock());
 
     layout->addSpacing(18);
@@ -374,7 +374,7 @@ QWidget* GettingStartedPane::featureCard(SettingsPane pane)
     return card;
 }
 
-QWidget* GettingStartedPane::makeDemoBlock(SettingsPane pane)
+QWidget* TourPane::makeDemoBlock(SettingsPane pane)
 {
     QWidget* content = nullptr;
     if (pane == SettingsPane::shelf) {
@@ -411,7 +411,7 @@ QWidget* GettingStartedPane::makeDemoBlock(SettingsPane pane)
     return block;
 }
 
-QWidget* GettingStartedPane::makePermissionBlock()
+QWidget* TourPane::makePermissionBlock()
 {
     // Spaced from above by its own margin, so a hidden block leaves no gap.
     m_permission = new QWidget;
@@ -453,7 +453,7 @@ QWidget* GettingStartedPane::makePermissionBlock()
     return m_permission;
 }
 
-void GettingStartedPane::updateFeatureCard(SettingsPane pane)
+void TourPane::updateFeatureCard(SettingsPane pane)
 {
     if (m_showMe && m_demo) {
         const TourDemoRow row =
@@ -469,7 +469,7 @@ void GettingStartedPane::updateFeatureCard(SettingsPane pane)
     }
     if (m_permission) {
         // Asked at every redraw: a grant made meanwhile takes the block away.
-        m_need = OnboardingPermission::need(pane, model());
+        m_need = TourPermission::need(pane, model());
         m_permission->setVisible(TourState::showsPermissionBlock(pane, m_need.granted));
         m_permissionTitle->setText(m_need.title + QStringLiteral(" needed"));
         m_permissionReason->setText(m_need.reason);
@@ -479,7 +479,7 @@ void GettingStartedPane::updateFeatureCard(SettingsPane pane)
         m_sample->setNote(m_demoNote);
 }
 
-void GettingStartedPane::runDemo(SettingsPane pane)
+void TourPane::runDemo(SettingsPane pane)
 {
     if (!m_demo)
         return;
@@ -490,19 +490,19 @@ void GettingStartedPane::runDemo(SettingsPane pane)
     updateFeatureCard(pane);
 }
 
-void GettingStartedPane::showEvent(QShowEvent* event)
+void TourPane::showEvent(QShowEvent* event)
 {
     PaneView::showEvent(event);
     qApp->installEventFilter(this);
 }
 
-void GettingStartedPane::hideEvent(QHideEvent* event)
+void TourPane::hideEvent(QHideEvent* event)
 {
     qApp->removeEventFilter(this);
     PaneView::hideEvent(event);
 }
 
-bool GettingStartedPane::eventFilter(QObject* watched, QEvent* event)
+bool TourPane::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return PaneView::eventFilter(watched, event);

@@ -1,7 +1,7 @@
-#include "ui/MenuBarIcon.h"
+#include "ui/StatusItemIcon.h"
 #include "fakes/FakePlatform.h"
-#include "ui/MenuBarIconEngine.h"
 #include "ui/ProgressBarImage.h"
+#include "ui/StatusItemIconEngine.h"
 
 #include <QPixmap>
 #include <gtest/gtest.h>
@@ -15,13 +15,13 @@ int alphaAt(const QImage& image, double x, double y)
     return qAlpha(image.pixel(int(x * 4), int(y * 4)));
 }
 
-TEST(MenuBarIcon, IdleIsAnOutlineWithASolidTab)
+TEST(StatusItemIcon, IdleIsAnOutlineWithASolidTab)
 {
-    const QImage image = MenuBarIcon::make(false).pixmap(QSize(60, 56)).toImage();
+    const QImage image = StatusItemIcon::make(false).pixmap(QSize(60, 56)).toImage();
     ASSERT_EQ(image.size(), QSize(60, 56));
-    EXPECT_TRUE(MenuBarIcon::make(false).isMask());
-    EXPECT_EQ(MenuBarIcon::make(false).name(), "menubar");
-    EXPECT_EQ(MenuBarIcon::make(true).name(), "menubar.session");
+    EXPECT_TRUE(StatusItemIcon::make(false).isMask());
+    EXPECT_EQ(StatusItemIcon::make(false).name(), "menubar");
+    EXPECT_EQ(StatusItemIcon::make(true).name(), "menubar.session");
     EXPECT_GT(alphaAt(image, 0.8, 7), 200) << "left ring";
     EXPECT_GT(alphaAt(image, 7.5, 13.2), 200) << "bottom ring";
     EXPECT_EQ(alphaAt(image, 3.5, 7), 0) << "inside";
@@ -30,9 +30,9 @@ TEST(MenuBarIcon, IdleIsAnOutlineWithASolidTab)
     EXPECT_EQ(alphaAt(image, 4.2, 2.6), 0) << "beside the tab's rounded corner";
 }
 
-TEST(MenuBarIcon, ActiveIsFilledWithNotchAndCupCutOut)
+TEST(StatusItemIcon, ActiveIsFilledWithNotchAndCupCutOut)
 {
-    const QImage image = MenuBarIcon::make(true).pixmap(QSize(60, 56)).toImage();
+    const QImage image = StatusItemIcon::make(true).pixmap(QSize(60, 56)).toImage();
     EXPECT_GT(alphaAt(image, 2, 7), 200) << "box";
     EXPECT_GT(alphaAt(image, 13, 7), 200) << "box";
     EXPECT_GT(alphaAt(image, 3, 2.5), 200) << "beside the notch";
@@ -47,10 +47,10 @@ TEST(MenuBarIcon, ActiveIsFilledWithNotchAndCupCutOut)
     EXPECT_GT(clear, 20) << "cup";
 }
 
-TEST(MenuBarIcon, ScalesCentredInAnyRect)
+TEST(StatusItemIcon, ScalesCentredInAnyRect)
 {
     // A wide rect: the glyph keeps its shape and sits in the middle.
-    const QImage image = MenuBarIcon::make(true).pixmap(QSize(90, 28)).toImage();
+    const QImage image = StatusItemIcon::make(true).pixmap(QSize(90, 28)).toImage();
     EXPECT_EQ(qAlpha(image.pixel(5, 14)), 0) << "left margin";
     EXPECT_GT(qAlpha(image.pixel(35, 14)), 200) << "box";
 }

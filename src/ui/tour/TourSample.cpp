@@ -1,4 +1,4 @@
-#include "ui/OnboardingSample.h"
+#include "ui/tour/TourSample.h"
 
 #include "support/AppFiles.h"
 #include "support/AtomicFile.h"
@@ -43,12 +43,12 @@ QImage draw()
 
 } // namespace
 
-QString OnboardingSample::path()
+QString TourSample::path()
 {
     return AppFiles::root() + QStringLiteral("/Onboarding/Quillon Sample.png");
 }
 
-std::optional<QString> OnboardingSample::imageURL()
+std::optional<QString> TourSample::imageURL()
 {
     const QString file = path();
     if (QFileInfo(file).isFile())

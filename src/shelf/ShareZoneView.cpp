@@ -1,4 +1,4 @@
-#include "shelf/AirDropZoneView.h"
+#include "shelf/ShareZoneView.h"
 
 #include "shelf/ShelfPaint.h"
 #include "support/DS.h"
@@ -8,7 +8,7 @@
 
 namespace quillon {
 
-void AirDropZoneView::draw(QPainter& painter)
+void ShareZoneView::draw(QPainter& painter)
 {
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath plate;

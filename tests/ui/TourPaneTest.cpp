@@ -6,8 +6,8 @@
 #include "support/AppFiles.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/panes/GeneralPane.h"
-#include "ui/tour/GettingStartedPane.h"
 #include "ui/tour/ShelfDragSample.h"
+#include "ui/tour/TourPane.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,15 +23,15 @@
 namespace quillon {
 namespace {
 
-using CardKind = Onboarding::Card::Kind;
+using CardKind = Tour::Card::Kind;
 
-TEST(GettingStartedState, EveryPositionShowsItsCardAndMovesWithinTheTour)
+TEST(TourState, EveryPositionShowsItsCardAndMovesWithinTheTour)
 {
     using B = TourButton;
     const std::vector<B> onward{B::skip, B::next};
     const struct {
         qint64 index;
-        Onboarding::Card card;
+        Tour::Card card;
         QString title;
         QString counter;
         double progress;
@@ -40,16 +40,23 @@ TEST(GettingStartedState, EveryPositionShowsItsCardAndMovesWithinTheTour)
         int back1;
         int next1;
     } cases[] = {
-        {-3, Onboarding::Card::welcome(), "Welcome", "1 of 14", 1.0 / 14, false, onward, 0, 1},
-        {0, Onboarding::Card::welcome(), "Welcome", "1 of 14", 1.0 / 14, false, onward, 0, 1},
-        {1, Onboarding::Card::step(SettingsPane::snap), "Snap", "2 of 14", 2.0 / 14, true, onward, 0, 2},
-        {7, Onboarding::Card::step(SettingsPane::focus), "Focus", "8 of 14", 8.0 / 14, true, onward, 6, 8},
-        {13, Onboarding::Card::step(SettingsPane::autoQuit), "Auto-Quit", "14 of 14", 1.0, true, onward, 12, 14},
-        {14, Onboarding::Card::finale(), "All set", "Done", 1.0, true, {B::done}, 13, 14},
-        {99, Onboarding::Card::finale(), "All set", "Done", 1.0, true, {B::done}, 13, 14},
-        {std::numeric_limits<qint64>::max(), Onboarding::Card::finale(), "All set", "Done", 1.0, true, {B::done},
-         13, 14},
-        {std::numeric_limits<qint64>::min(), Onboarding::Card::welcome(), "Welcome", "1 of 14", 1.0 / 14, false,
+        {-3, Tour::Card::welcome(), "Welcome", "1 of 14", 1.0 / 14, false, onward, 0, 1},
+        {0, Tour::Card::welcome(), "Welcome", "1 of 14", 1.0 / 14, false, onward, 0, 1},
+        {1, Tour::Card::step(SettingsPane::snap), "Snap", "2 of 14", 2.0 / 14, true, onward, 0, 2},
+        {7, Tour::Card::step(SettingsPane::focus), "Focus", "8 of 14", 8.0 / 14, true, onward, 6, 8},
+        {13, Tour::Card::step(SettingsPane::autoQuit), "Auto-Quit", "14 of 14", 1.0, true, onward, 12, 14},
+        {14, Tour::Card::finale(), "All set", "Done", 1.0, true, {B::done}, 13, 14},
+        {99, Tour::Card::finale(), "All set", "Done", 1.0, true, {B::done}, 13, 14},
+        {std::numeric_limits<qint64>::max(),
+         Tour::Card::finale(),
+         "All set",
+         "Done",
+         1.0,
+         true,
+         {B::done},
+         13,
+         14},
+        {std::numeric_limits<qint64>::min(), Tour::Card::welcome(), "Welcome", "1 of 14", 1.0 / 14, false,
          onward, 0, 1},
     };
     ASSERT_EQ(TourState::steps().size(), 13u);
@@ -67,7 +74,7 @@ TEST(GettingStartedState, EveryPositionShowsItsCardAndMovesWithinTheTour)
     }
 }
 
-TEST(GettingStartedState, DemoRowAsksForTheFeatureAndShowsTheNoteInItsOwnTone)
+TEST(TourState, DemoRowAsksForTheFeatureAndShowsTheNoteInItsOwnTone)
 {
     const TourDemo opensWindow{{}, "The real picker", true};
     const TourDemo anyTime{{}, "A chip at the notch", false};
@@ -90,8 +97,8 @@ TEST(GettingStartedState, DemoRowAsksForTheFeatureAndShowsTheNoteInItsOwnTone)
     }
 }
 
-struct GettingStartedPaneTest : testing::PaneFixture<GettingStartedPane> {
-    ~GettingStartedPaneTest() override { ScreenRecordingPermission::grantedAtLaunch = false; }
+struct TourPaneTest : testing::PaneFixture<TourPane> {
+    ~TourPaneTest() override { ScreenRecordingPermission::grantedAtLaunch = false; }
     void goTo(qint64 index)
     {
         settings().set(platform::PlistValue(index), SettingsKeys::onboardingIndex);
@@ -114,11 +121,11 @@ struct GettingStartedPaneTest : testing::PaneFixture<GettingStartedPane> {
     std::vector<SettingsPane> ran;
 };
 
-TEST_F(GettingStartedPaneTest, SkippingOnTheWelcomeStoresTheFinaleAndEndsOnce)
+TEST_F(TourPaneTest, SkippingOnTheWelcomeStoresTheFinaleAndEndsOnce)
 {
     int finished = 0;
-    model->onWalkthroughFinished = [&finished] { ++finished; };
-    GettingStartedPane& view = pane();
+    model->onTourFinished = [&finished] { ++finished; };
+    TourPane& view = pane();
     EXPECT_EQ(view.titleLabel()->text(), "Welcome");
     EXPECT_EQ(view.counterLabel()->text(), "1 of 14");
     EXPECT_FALSE(view.backButton()->isEnabled());
@@ -133,7 +140,7 @@ TEST_F(GettingStartedPaneTest, SkippingOnTheWelcomeStoresTheFinaleAndEndsOnce)
     EXPECT_FALSE(view.doneButton()->isHidden());
 }
 
-TEST_F(GettingStartedPaneTest, StoredIndexOfAnyValueShowsAnEndAndTheNextStepClampsIt)
+TEST_F(TourPaneTest, StoredIndexOfAnyValueShowsAnEndAndTheNextStepClampsIt)
 {
     const struct {
         const char* name;
@@ -151,7 +158,7 @@ TEST_F(GettingStartedPaneTest, StoredIndexOfAnyValueShowsAnEndAndTheNextStepClam
         SCOPED_TRACE(c.name);
         settings().set(c.value, SettingsKeys::onboardingIndex);
         settle();
-        GettingStartedPane& view = pane();
+        TourPane& view = pane();
         EXPECT_EQ(view.titleLabel()->text(), c.title);
         view.nextButton()->isHidden() ? view.backButton()->click() : view.nextButton()->click();
         if (c.title == "All set") {
@@ -162,14 +169,14 @@ TEST_F(GettingStartedPaneTest, StoredIndexOfAnyValueShowsAnEndAndTheNextStepClam
     }
 }
 
-TEST_F(GettingStartedPaneTest, CardsAskForTheirFeatureAndShowTheNoteUntilTheNextStep)
+TEST_F(TourPaneTest, CardsAskForTheirFeatureAndShowTheNoteUntilTheNextStep)
 {
     useDemos();
     for (const SettingsPane feature : {SettingsPane::clipboard, SettingsPane::snippets, SettingsPane::ocr}) {
         SCOPED_TRACE(feature.rawValue().toStdString());
         const auto& steps = TourState::steps();
         goTo(qint64(std::find(steps.begin(), steps.end(), feature) - steps.begin()) + 1);
-        GettingStartedPane& view = pane();
+        TourPane& view = pane();
         ASSERT_NE(view.showMeButton(), nullptr);
         EXPECT_FALSE(view.showMeButton()->isEnabled());
         EXPECT_EQ(view.demoText()->text(),
@@ -197,7 +204,7 @@ TEST_F(GettingStartedPaneTest, CardsAskForTheirFeatureAndShowTheNoteUntilTheNext
     EXPECT_EQ(ran.size(), 3u);
 }
 
-TEST_F(GettingStartedPaneTest, UnreplacedCardsOfferTheOnboardingDemonstrations)
+TEST_F(TourPaneTest, UnreplacedCardsOfferTheTourDemonstrations)
 {
     const auto& steps = TourState::steps();
     int offered = 0;
@@ -206,7 +213,7 @@ TEST_F(GettingStartedPaneTest, UnreplacedCardsOfferTheOnboardingDemonstrations)
         SCOPED_TRACE(feature.rawValue().toStdString());
         model->master(feature).set(true);
         goTo(qint64(i) + 1);
-        GettingStartedPane& view = pane();
+        TourPane& view = pane();
         const auto demo = model->features.tourDemo(feature);
         ASSERT_EQ(view.showMeButton() != nullptr, demo.has_value());
         if (!demo)
@@ -218,7 +225,7 @@ TEST_F(GettingStartedPaneTest, UnreplacedCardsOfferTheOnboardingDemonstrations)
     EXPECT_GT(offered, 0);
 }
 
-TEST_F(GettingStartedPaneTest, PermissionBlocksNameTheirGrantAndGoOnceGranted)
+TEST_F(TourPaneTest, PermissionBlocksNameTheirGrantAndGoOnceGranted)
 {
     setTrusted(false);
     fake.permissionsImpl.screenCapture = false;
@@ -241,7 +248,7 @@ TEST_F(GettingStartedPaneTest, PermissionBlocksNameTheirGrantAndGoOnceGranted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pane.rawValue().toStdString());
         goTo(indexOf(c.pane));
-        GettingStartedPane& view = pane();
+        TourPane& view = pane();
         if (!c.title) {
             EXPECT_EQ(view.permissionBlock(), nullptr);
             continue;
@@ -263,7 +270,7 @@ TEST_F(GettingStartedPaneTest, PermissionBlocksNameTheirGrantAndGoOnceGranted)
     }
 }
 
-TEST_F(GettingStartedPaneTest, ShelfCardOffersTheSampleAndShowsTheNoteOnceDragged)
+TEST_F(TourPaneTest, ShelfCardOffersTheSampleAndShowsTheNoteOnceDragged)
 {
     const QString sample = fake.pathsImpl.tempDir() + "/sample.png";
     {
@@ -274,7 +281,7 @@ TEST_F(GettingStartedPaneTest, ShelfCardOffersTheSampleAndShowsTheNoteOnceDragge
     pane().sampleImage = [sample] { return std::optional<QString>(sample); };
     const auto& steps = TourState::steps();
     goTo(qint64(std::find(steps.begin(), steps.end(), SettingsPane::shelf) - steps.begin()) + 1);
-    GettingStartedPane& view = pane();
+    TourPane& view = pane();
     EXPECT_EQ(view.showMeButton(), nullptr) << "no Show me on the shelf card";
     ShelfDragSample* tile = view.shelfSample();
     ASSERT_NE(tile, nullptr);
@@ -299,7 +306,7 @@ TEST_F(GettingStartedPaneTest, ShelfCardOffersTheSampleAndShowsTheNoteOnceDragge
     view.hide();
 }
 
-TEST_F(GettingStartedPaneTest, AnUnwritableSampleLeavesTheTileDimmed)
+TEST_F(TourPaneTest, AnUnwritableSampleLeavesTheTileDimmed)
 {
     // A regular file where the folder should be.
     QDir().mkpath(AppFiles::root());
@@ -309,7 +316,7 @@ TEST_F(GettingStartedPaneTest, AnUnwritableSampleLeavesTheTileDimmed)
     }
     const auto& steps = TourState::steps();
     goTo(qint64(std::find(steps.begin(), steps.end(), SettingsPane::shelf) - steps.begin()) + 1);
-    GettingStartedPane& view = pane();
+    TourPane& view = pane();
     view.show();
     EXPECT_FALSE(view.shelfSample()->isDraggable());
     int drags = 0;
@@ -321,12 +328,12 @@ TEST_F(GettingStartedPaneTest, AnUnwritableSampleLeavesTheTileDimmed)
 }
 
 /// The tour in the settings window, as the General pane opens it.
-struct GettingStartedWindow : ::testing::Test, testing::UiFixture {
+struct TourWindow : ::testing::Test, testing::UiFixture {
     SettingsWindowController& controller() { return app->settingsWindow(); }
     qint64 stored() { return settings().defaults().integerForKey(SettingsKeys::onboardingIndex); }
-    GettingStartedPane* tour()
+    TourPane* tour()
     {
-        return controller().paneView() ? dynamic_cast<GettingStartedPane*>(&controller().paneView()->paneView())
+        return controller().paneView() ? dynamic_cast<TourPane*>(&controller().paneView()->paneView())
                                        : nullptr;
     }
     void pressReturn()
@@ -346,7 +353,7 @@ struct GettingStartedWindow : ::testing::Test, testing::UiFixture {
     }
 };
 
-TEST_F(GettingStartedWindow, TakeTheTourOpensTheWelcomeAndReturnWalksToDone)
+TEST_F(TourWindow, TakeTheTourOpensTheWelcomeAndReturnWalksToDone)
 {
     settings().set(platform::PlistValue(qint64(9)), SettingsKeys::onboardingIndex);
     controller().show();
@@ -357,7 +364,7 @@ TEST_F(GettingStartedWindow, TakeTheTourOpensTheWelcomeAndReturnWalksToDone)
     general->tourButton()->click();
     fake.queue.drain();
     QApplication::processEvents();
-    ASSERT_EQ(controller().selectedPane(), SettingsPane::gettingStarted);
+    ASSERT_EQ(controller().selectedPane(), SettingsPane::tour);
     ASSERT_NE(tour(), nullptr);
     EXPECT_EQ(stored(), 0);
     EXPECT_EQ(tour()->titleLabel()->text(), "Welcome");
