@@ -9,8 +9,9 @@
 namespace quillon {
 
 /// Installed and running applications as the settings panes' pickers and
-/// chips see them. A bundle identifier is a desktop application id. Every
-/// call asks the platform again; its directory keeps its own watched cache.
+/// chips see them, by app id (the desktop application id), merged from
+/// platform::AppDirectory and the workspace's running apps. Every call asks
+/// the platform again; its directory keeps its own watched cache.
 class AppCatalog {
 public:
     AppCatalog() = delete;

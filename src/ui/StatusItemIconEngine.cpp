@@ -119,7 +119,7 @@ QString StatusItemIconEngine::iconName()
 
 QString StatusItemIconEngine::key() const
 {
-    return QStringLiteral("MenuBarIconEngine");
+    return QStringLiteral("StatusItemIconEngine");
 }
 
 } // namespace quillon
