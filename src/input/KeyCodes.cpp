@@ -20,11 +20,10 @@ const std::unordered_map<uint16_t, QChar> KeyCodes::mediaByKeyCode = {
 
 std::optional<uint16_t> KeyCodes::keyCode(QChar character)
 {
-    constexpr uint16_t semicolonKey = 41, graveKey = 50;
     if (character == QChar(':'))
-        return semicolonKey;
+        return KeyCode::semicolon;
     if (character == QChar('~'))
-        return graveKey;
+        return KeyCode::grave;
     const QChar lower = character.toLower();
     for (const auto* table : {&letterByKeyCode, &digitByKeyCode, &mediaByKeyCode}) {
         for (const auto& [code, ch] : *table) {

@@ -10,9 +10,6 @@ namespace quillon {
 
 namespace {
 
-constexpr uint16_t semicolonKey = 41;
-constexpr uint16_t graveKey = 50;
-
 void addKeys(std::vector<uint16_t>& keys, const std::unordered_map<uint16_t, QChar>& table)
 {
     for (const auto& [code, ch] : table)
@@ -183,12 +180,12 @@ platform::KeyGrab KeyTap::grabFor(Leader leader)
     case Leader::command:
         addKeys(grab.keyCodes, KeyCodes::digitByKeyCode);
         addKeys(grab.keyCodes, KeyCodes::mediaByKeyCode);
-        grab.keyCodes.push_back(semicolonKey);
+        grab.keyCodes.push_back(KeyCode::semicolon);
         grab.modifiers = {F::rightCommand, F::rightCommand | F::shift};
         break;
     case Leader::feature:
         addKeys(grab.keyCodes, KeyCodes::digitByKeyCode);
-        grab.keyCodes.push_back(graveKey);
+        grab.keyCodes.push_back(KeyCode::grave);
         grab.modifiers = {F::rightCommand | F::leftOption, F::rightCommand | F::rightOption,
                           F::rightCommand | F::leftOption | F::shift,
                           F::rightCommand | F::rightOption | F::shift};
@@ -204,15 +201,14 @@ platform::KeyGrab KeyTap::grabFor(Leader leader)
 std::vector<platform::KeyGrab> KeyTap::leaderKeyGrabs(Leader leader)
 {
     namespace F = platform::KeyFlags;
-    constexpr uint16_t rightCommandKey = 54, leftOptionKey = 58, rightOptionKey = 61;
     switch (leader) {
     case Leader::command:
-        return {{{rightCommandKey}, {0, F::shift}}};
+        return {{{KeyCode::rightCommand}, {0, F::shift}}};
     case Leader::feature:
-        return {{{leftOptionKey, rightOptionKey}, {F::command, F::command | F::shift}},
-                {{rightCommandKey}, {F::option, F::option | F::shift}}};
+        return {{{KeyCode::leftOption, KeyCode::rightOption}, {F::command, F::command | F::shift}},
+                {{KeyCode::rightCommand}, {F::option, F::option | F::shift}}};
     case Leader::option:
-        return {{{rightOptionKey}, {0, F::shift}}};
+        return {{{KeyCode::rightOption}, {0, F::shift}}};
     }
     return {};
 }

@@ -5,8 +5,6 @@
 namespace quillon {
 
 namespace {
-constexpr uint16_t semicolonKey = 41;
-constexpr uint16_t graveKey = 50;
 } // namespace
 
 std::optional<Leader> KeyTapLogic::leaderFrom(platform::EventFlags flags)
@@ -55,11 +53,11 @@ std::optional<QChar> KeyTapLogic::character(uint16_t keyCode) const
     case Leader::option:
         return std::nullopt;
     case Leader::feature:
-        if (keyCode == graveKey)
+        if (keyCode == KeyCode::grave)
             return QChar('~');
         return KeyCodes::digit(keyCode);
     case Leader::command:
-        if (keyCode == semicolonKey)
+        if (keyCode == KeyCode::semicolon)
             return QChar(':');
         if (const auto media = KeyCodes::mediaKey(keyCode))
             return media;

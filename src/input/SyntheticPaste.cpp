@@ -1,5 +1,6 @@
 #include "input/SyntheticPaste.h"
 
+#include "input/KeyCodes.h"
 #include "platform/Platform.h"
 #include "support/Log.h"
 
@@ -32,7 +33,7 @@ int SyntheticPaste::postCount()
 
 bool SyntheticPaste::paste()
 {
-    return postKey(vKey, platform::KeyFlags::command);
+    return postKey(KeyCode::v, platform::KeyFlags::command);
 }
 
 } // namespace quillon

@@ -11,9 +11,6 @@ class SyntheticPaste {
 public:
     SyntheticPaste() = delete;
 
-    /// The V key.
-    static constexpr int vKey = 9;
-
     /// Posts one stroke of a virtual key with exactly these flags: its press
     /// and its release, or nothing at all. Codes outside 0…65535 are refused.
     /// True when the stroke was posted.

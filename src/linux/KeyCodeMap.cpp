@@ -138,6 +138,15 @@ std::optional<uint8_t> KeyCodeMap::xKeyCode(uint16_t virtualKey)
     return tables().byVirtual[virtualKey];
 }
 
+std::optional<uint16_t> KeyCodeMap::virtualKeyOfEvdev(int evdevCode)
+{
+    for (const Pair& p : pairs) {
+        if (p.evdev == evdevCode)
+            return p.virtualKey;
+    }
+    return std::nullopt;
+}
+
 EventFlags KeyCodeMap::modifierSideFlag(uint16_t virtualKey)
 {
     const EventFlags masks = KeyFlags::command | KeyFlags::shift | KeyFlags::option | KeyFlags::control;

@@ -30,6 +30,10 @@ std::optional<std::array<uint16_t, 256>> byName(xkb_keymap* keymap);
 
 std::optional<uint16_t> virtualKey(uint8_t xKeyCode);
 std::optional<uint8_t> xKeyCode(uint16_t virtualKey);
+/// The virtual key of an evdev key (KEY_ESC, …), whatever the server calls
+/// it: how the Linux side names the few keys it watches itself. None for a
+/// key without one.
+std::optional<uint16_t> virtualKeyOfEvdev(int evdevCode);
 /// The side flag of a modifier key (KeyFlags::rightCommand for right Ctrl…);
 /// 0 for other keys.
 EventFlags modifierSideFlag(uint16_t virtualKey);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdlib>
+#include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -340,7 +341,7 @@ void KeyGrabThread::heldPress(const xcb_generic_event_t* generic)
                    (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0};
     press.time = event->time;
     press.fromSyntheticDevice = isSyntheticDevice(event->sourceid);
-    constexpr uint16_t escapeKey = 53;
+    static const std::optional<uint16_t> escapeKey = KeyCodeMap::virtualKeyOfEvdev(KEY_ESC);
     const bool controlAlt = (mods & XCB_MOD_MASK_CONTROL) && (mods & XCB_MOD_MASK_1);
     if (*virtualKey == escapeKey && controlAlt)
         releaseWholeKeyboard();

@@ -2,16 +2,23 @@
 
 #include "platform/ModifierCombinations.h"
 #include "platform/Platform.h"
+#include "linux/KeyCodeMap.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+#include <linux/input-event-codes.h>
 
 namespace quillon::platform::linux_ {
 
 namespace {
-constexpr uint16_t escapeKey = 53;
+uint16_t escapeKey()
+{
+    static const uint16_t key = *KeyCodeMap::virtualKeyOfEvdev(KEY_ESC);
+    return key;
+}
+
 // The magnifier shows this many pixels across, each this many points wide.
 constexpr int loupePixels = 11;
 constexpr int loupeZoom = 10;
@@ -142,8 +149,8 @@ void LoupeColorSampler::sample(std::function<void(std::optional<QColor>)> done)
         return;
     }
     m_escape = platform().keyInterceptor().arm(
-        KeyGrab{{escapeKey}, everyModifierCombination()}, [this](const KeyEvent& key) {
-            if (key.keyCode != escapeKey || key.type != KeyEvent::Type::keyDown)
+        KeyGrab{{escapeKey()}, everyModifierCombination()}, [this](const KeyEvent& key) {
+            if (key.keyCode != escapeKey() || key.type != KeyEvent::Type::keyDown)
                 return false;
             platform().mainQueue().post([this] {
                 if (isOpen())

@@ -1,5 +1,7 @@
 #include "shelf/ShelfKeys.h"
 
+#include "input/KeyCodes.h"
+
 namespace quillon::ShelfKeys {
 
 namespace {
@@ -22,28 +24,28 @@ Decision decide(int code, platform::EventFlags flags, const State& state, double
         return {};
     if (!(flags & KeyFlags::command)) {
         switch (code) {
-        case 1: // S
+        case KeyCode::s:
             return strip(state.shareVisible, Action::share);
-        case 8: // C
+        case KeyCode::c:
             return strip(state.copyVisible, Action::copy);
-        case 6: // Z
+        case KeyCode::z:
             return strip(state.zipVisible, Action::zip);
-        case 49: // Space
+        case KeyCode::space:
             return {true, Action::filePreview};
-        case 51: // Backspace, the Delete key of the table
+        case KeyCode::backspace:
             return {true, Action::removeSelection};
-        case 53: // Escape
+        case KeyCode::escape:
             return {true, state.previewVisible ? Action::closePreview : Action::collapse};
         default:
             return {};
         }
     }
     switch (code) {
-    case 0: // A
+    case KeyCode::a:
         return {true, Action::selectAll};
-    case 8: // C
+    case KeyCode::c:
         return {true, Action::copyFiles};
-    case 7: // X
+    case KeyCode::x:
         return {true, Action::cutFiles};
     default:
         return {};

@@ -1,5 +1,7 @@
 #include "features/snippets/SnippetPicker.h"
 
+#include "input/KeyCodes.h"
+
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -35,27 +37,27 @@ TEST(SnippetPicker, KeyTable)
     };
     const int other = 0; // the A key, typing "a"
     const Row rows[] = {
-        {"return down", P::returnKey, Phase::down, E::none, true},
-        {"return repeat", P::returnKey, Phase::repeat, E::none, true},
-        {"return up", P::returnKey, Phase::up, E::insert, true},
-        {"enter down", P::keypadEnterKey, Phase::down, E::none, true},
-        {"enter repeat", P::keypadEnterKey, Phase::repeat, E::none, true},
-        {"enter up", P::keypadEnterKey, Phase::up, E::insert, true},
-        {"escape down", P::escapeKey, Phase::down, E::close, true},
-        {"escape repeat", P::escapeKey, Phase::repeat, E::close, true},
-        {"escape up", P::escapeKey, Phase::up, E::none, true},
-        {"semicolon down", P::semicolonKey, Phase::down, E::close, true},
-        {"semicolon repeat", P::semicolonKey, Phase::repeat, E::none, true},
-        {"semicolon up", P::semicolonKey, Phase::up, E::none, false},
-        {"down down", P::downKey, Phase::down, E::highlight, true},
-        {"down repeat", P::downKey, Phase::repeat, E::highlight, true},
-        {"down up", P::downKey, Phase::up, E::none, true},
-        {"up down", P::upKey, Phase::down, E::highlight, true},
-        {"up repeat", P::upKey, Phase::repeat, E::highlight, true},
-        {"up up", P::upKey, Phase::up, E::none, true},
-        {"delete down", P::deleteKey, Phase::down, E::refresh, true},
-        {"delete repeat", P::deleteKey, Phase::repeat, E::refresh, true},
-        {"delete up", P::deleteKey, Phase::up, E::none, true},
+        {"return down", KeyCode::returnKey, Phase::down, E::none, true},
+        {"return repeat", KeyCode::returnKey, Phase::repeat, E::none, true},
+        {"return up", KeyCode::returnKey, Phase::up, E::insert, true},
+        {"enter down", KeyCode::keypadEnter, Phase::down, E::none, true},
+        {"enter repeat", KeyCode::keypadEnter, Phase::repeat, E::none, true},
+        {"enter up", KeyCode::keypadEnter, Phase::up, E::insert, true},
+        {"escape down", KeyCode::escape, Phase::down, E::close, true},
+        {"escape repeat", KeyCode::escape, Phase::repeat, E::close, true},
+        {"escape up", KeyCode::escape, Phase::up, E::none, true},
+        {"semicolon down", KeyCode::semicolon, Phase::down, E::close, true},
+        {"semicolon repeat", KeyCode::semicolon, Phase::repeat, E::none, true},
+        {"semicolon up", KeyCode::semicolon, Phase::up, E::none, false},
+        {"down down", KeyCode::downArrow, Phase::down, E::highlight, true},
+        {"down repeat", KeyCode::downArrow, Phase::repeat, E::highlight, true},
+        {"down up", KeyCode::downArrow, Phase::up, E::none, true},
+        {"up down", KeyCode::upArrow, Phase::down, E::highlight, true},
+        {"up repeat", KeyCode::upArrow, Phase::repeat, E::highlight, true},
+        {"up up", KeyCode::upArrow, Phase::up, E::none, true},
+        {"delete down", KeyCode::backspace, Phase::down, E::refresh, true},
+        {"delete repeat", KeyCode::backspace, Phase::repeat, E::refresh, true},
+        {"delete up", KeyCode::backspace, Phase::up, E::none, true},
         {"other down", other, Phase::down, E::refresh, true},
         {"other repeat", other, Phase::repeat, E::refresh, true},
         {"other up", other, Phase::up, E::none, false},
@@ -73,21 +75,21 @@ TEST(SnippetPicker, TypingAndDeleteEditTheQueryAndResetTheHighlight)
     EXPECT_EQ(typed.state.query, "abé");
     EXPECT_EQ(typed.state.highlighted, 0);
     // An emoji of two UTF-16 units goes as a whole.
-    auto deleted = P::reduce(open("a\U0001F600", 3, 2), key(P::deleteKey, Phase::down), 10);
+    auto deleted = P::reduce(open("a\U0001F600", 3, 2), key(KeyCode::backspace, Phase::down), 10);
     EXPECT_EQ(deleted.state.query, "a");
     EXPECT_EQ(deleted.state.highlighted, 0);
     // Return with nothing listed does nothing but swallow.
-    const auto none = P::reduce(open("zz", 0, 0), key(P::returnKey, Phase::up), 10);
+    const auto none = P::reduce(open("zz", 0, 0), key(KeyCode::returnKey, Phase::up), 10);
     EXPECT_EQ(none.effect, E::none);
     EXPECT_TRUE(none.swallow);
 }
 
 TEST(SnippetPicker, UpAndDownClamp)
 {
-    EXPECT_EQ(P::reduce(open("", 3, 0), key(P::upKey, Phase::down), 0).state.highlighted, 0);
-    EXPECT_EQ(P::reduce(open("", 3, 2), key(P::downKey, Phase::down), 0).state.highlighted, 2);
-    EXPECT_EQ(P::reduce(open("", 3, 1), key(P::downKey, Phase::down), 0).state.highlighted, 2);
-    const auto empty = P::reduce(open("", 0, 0), key(P::downKey, Phase::down), 0);
+    EXPECT_EQ(P::reduce(open("", 3, 0), key(KeyCode::upArrow, Phase::down), 0).state.highlighted, 0);
+    EXPECT_EQ(P::reduce(open("", 3, 2), key(KeyCode::downArrow, Phase::down), 0).state.highlighted, 2);
+    EXPECT_EQ(P::reduce(open("", 3, 1), key(KeyCode::downArrow, Phase::down), 0).state.highlighted, 2);
+    const auto empty = P::reduce(open("", 0, 0), key(KeyCode::downArrow, Phase::down), 0);
     EXPECT_EQ(empty.state.highlighted, 0);
     EXPECT_EQ(empty.effect, E::none);
 }
@@ -114,7 +116,7 @@ std::vector<E> run(const std::vector<Step>& steps)
 
 TEST(SnippetPicker, DoubleDeleteOnAnEmptyQueryCloses)
 {
-    const int del = P::deleteKey;
+    const int del = KeyCode::backspace;
     EXPECT_EQ(run({{del, 10}, {del, 10.5}}), (std::vector{E::none, E::close}));
     EXPECT_EQ(run({{del, 10}, {del, 10.1, {}, Phase::repeat}}), (std::vector{E::none, E::close}));
     EXPECT_EQ(run({{del, 10}, {del, 11}, {del, 11.5}}), (std::vector{E::none, E::none, E::close}));
@@ -125,7 +127,7 @@ TEST(SnippetPicker, DoubleDeleteOnAnEmptyQueryCloses)
 
 TEST(SnippetPicker, HeldSemicolonRepeatsAreSwallowedAndASecondPressCloses)
 {
-    const int key = P::semicolonKey;
+    const int key = KeyCode::semicolon;
     EXPECT_EQ(run({{key, 10, ";", Phase::repeat},
                    {key, 10.1, ";", Phase::repeat},
                    {key, 10.2, ";", Phase::up},

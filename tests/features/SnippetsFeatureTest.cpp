@@ -1,6 +1,7 @@
 #include "features/snippets/SnippetsFeature.h"
 
 #include "fakes/FakePlatform.h"
+#include "input/KeyCodes.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
         feature.showPicker();
         for (const QChar c : query)
             tap(c == 'g' ? 5 : c == 'e' ? 14 : c == 'n' ? 45 : 0);
-        tap(SnippetPicker::returnKey);
+        tap(KeyCode::returnKey);
         fake.queue.advance(0);
     }
 
@@ -61,13 +62,13 @@ TEST_F(SnippetsFeatureTest, ShowsEverySnippetAndNarrowsAsKeysAreTyped)
     ASSERT_TRUE(feature.isOpen());
     EXPECT_EQ(rows(), (QStringList{":b", ":a", ":c", ":greet", ":end"}));
     EXPECT_EQ(feature.menu().highlightedIndex(), 0);
-    tap(SnippetPicker::downKey);
+    tap(KeyCode::downArrow);
     EXPECT_EQ(feature.menu().highlightedIndex(), 1);
     tap(5);
     EXPECT_EQ(feature.query(), "g");
     EXPECT_EQ(rows(), QStringList{":greet"});
     EXPECT_EQ(feature.menu().highlightedIndex(), 0);
-    tap(SnippetPicker::deleteKey);
+    tap(KeyCode::backspace);
     EXPECT_EQ(rows().size(), 5);
     // Typed keys are the picker's, not the window's.
     EXPECT_TRUE(fake.interceptorImpl.press(0, 0, false));
@@ -96,7 +97,7 @@ TEST_F(SnippetsFeatureTest, InsertPastesTheExpansionWithBothMarksAndPlacesTheCar
     pick("g");
     EXPECT_EQ(fake.pasteboardImpl.text, "Dear ,");
     EXPECT_EQ(fake.keySynthImpl.strokes,
-              (std::vector<Stroke>{{9, platform::KeyFlags::command}, {SnippetPicker::leftKey, 0}}));
+              (std::vector<Stroke>{{9, platform::KeyFlags::command}, {KeyCode::leftArrow, 0}}));
     fake.keySynthImpl.strokes.clear();
     fake.keySynthImpl.strokes.clear();
     pick("en");
@@ -125,7 +126,7 @@ TEST_F(SnippetsFeatureTest, EveryWayOfClosingReleasesTheGrab)
         std::function<void()> close;
     };
     const Row rows[] = {
-        {"escape", [&] { tap(SnippetPicker::escapeKey); }},
+        {"escape", [&] { tap(KeyCode::escape); }},
         {"second showPicker", [&] { feature.showPicker(); }},
         {"outside click",
          [&] {
@@ -160,8 +161,8 @@ TEST_F(SnippetsFeatureTest, WithoutSnippetsReturnOnlySwallows)
         feature.store().remove(snippet.id);
     feature.showPicker();
     EXPECT_EQ(feature.menu().headerText(), "No snippets yet — add them in Settings › Snippets");
-    EXPECT_TRUE(fake.interceptorImpl.press(SnippetPicker::returnKey, 0, false));
-    fake.interceptorImpl.release(SnippetPicker::returnKey, 0);
+    EXPECT_TRUE(fake.interceptorImpl.press(KeyCode::returnKey, 0, false));
+    fake.interceptorImpl.release(KeyCode::returnKey, 0);
     fake.queue.advance(0);
     EXPECT_TRUE(feature.isOpen());
     EXPECT_EQ(fake.pasteboardImpl.writes, 0);

@@ -1,3 +1,4 @@
+#include "input/KeyCodes.h"
 #include "linux/KeyCodeMap.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,50 @@ TEST(KeyCodeMap, MapsPhysicalKeysBothWays)
     EXPECT_EQ(KeyCodeMap::virtualKey(x(KEY_POWER)), std::nullopt);
     EXPECT_EQ(KeyCodeMap::xKeyCode(52), std::nullopt);
     EXPECT_EQ(KeyCodeMap::xKeyCode(500), std::nullopt);
+}
+
+// The product's key names and the Linux side's evdev names must mean the
+// same keys: a wrong number in either would bind a shortcut to a neighbour.
+TEST(KeyCodeMap, ProductKeyNamesAreTheLinuxKeysOfTheSameName)
+{
+    struct Row {
+        int evdev;
+        uint16_t keyCode;
+    };
+    const Row rows[] = {
+        {KEY_A, quillon::KeyCode::a},
+        {KEY_S, quillon::KeyCode::s},
+        {KEY_D, quillon::KeyCode::d},
+        {KEY_F, quillon::KeyCode::f},
+        {KEY_G, quillon::KeyCode::g},
+        {KEY_Z, quillon::KeyCode::z},
+        {KEY_X, quillon::KeyCode::x},
+        {KEY_C, quillon::KeyCode::c},
+        {KEY_V, quillon::KeyCode::v},
+        {KEY_E, quillon::KeyCode::e},
+        {KEY_T, quillon::KeyCode::t},
+        {KEY_U, quillon::KeyCode::u},
+        {KEY_I, quillon::KeyCode::i},
+        {KEY_J, quillon::KeyCode::j},
+        {KEY_K, quillon::KeyCode::k},
+        {KEY_ENTER, quillon::KeyCode::returnKey},
+        {KEY_KPENTER, quillon::KeyCode::keypadEnter},
+        {KEY_SEMICOLON, quillon::KeyCode::semicolon},
+        {KEY_SPACE, quillon::KeyCode::space},
+        {KEY_GRAVE, quillon::KeyCode::grave},
+        {KEY_BACKSPACE, quillon::KeyCode::backspace},
+        {KEY_ESC, quillon::KeyCode::escape},
+        {KEY_RIGHTCTRL, quillon::KeyCode::rightCommand},
+        {KEY_LEFTALT, quillon::KeyCode::leftOption},
+        {KEY_RIGHTALT, quillon::KeyCode::rightOption},
+        {KEY_LEFT, quillon::KeyCode::leftArrow},
+        {KEY_RIGHT, quillon::KeyCode::rightArrow},
+        {KEY_DOWN, quillon::KeyCode::downArrow},
+        {KEY_UP, quillon::KeyCode::upArrow},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(KeyCodeMap::virtualKeyOfEvdev(row.evdev), row.keyCode) << row.evdev;
+    EXPECT_EQ(KeyCodeMap::virtualKeyOfEvdev(KEY_POWER), std::nullopt);
 }
 
 // Flags come from the modifier keys physically held, each with its side's bit.

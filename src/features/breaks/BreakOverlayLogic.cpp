@@ -1,5 +1,6 @@
 #include "features/breaks/BreakOverlayLogic.h"
 
+#include "input/KeyCodes.h"
 #include "platform/KeyFlags.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ BreakOutcome BreakOverlayLogic::skipOutcome(double now) const
 BreakOverlayLogic::KeyAction BreakOverlayLogic::classify(int code, platform::EventFlags flags, bool isKeyUp)
 {
     using namespace platform::KeyFlags;
-    if (code != escapeKey)
+    if (code != KeyCode::escape)
         return KeyAction::swallow;
     if ((flags & control) && (flags & option))
         return isKeyUp ? KeyAction::swallow : KeyAction::release;

@@ -19,7 +19,6 @@ class BreakOverlayLogic {
 public:
     using Completion = std::function<void(BreakOutcome)>;
 
-    static constexpr int escapeKey = 53;
     /// Two lone Esc presses this close together skip the break.
     static constexpr double escapeWindow = 0.8;
     /// Ending with no more than this left counts as a completed break.

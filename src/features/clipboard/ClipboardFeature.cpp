@@ -1,5 +1,6 @@
 #include "features/clipboard/ClipboardFeature.h"
 
+#include "input/KeyCodes.h"
 #include "input/ModifierWatcher.h"
 #include "input/SyntheticPaste.h"
 #include "platform/Platform.h"
@@ -15,8 +16,6 @@ namespace F = platform::KeyFlags;
 
 constexpr double captureDelay = 0.15;
 constexpr double holdDelay = 0.25;
-constexpr int xKey = 7;
-constexpr int cKey = 8;
 constexpr int maxEntries = 9;
 constexpr int previewLimit = 34;
 
@@ -45,7 +44,7 @@ ClipboardFeature::ClipboardFeature(Settings& settings, ModifierWatcher& modifier
     , m_store(AppFiles::root() + QStringLiteral("/Clipboard.json"),
               AppFiles::root() + QStringLiteral("/ClipboardPins.json"))
     , m_captureTap(false, false)
-    , m_pasteTap(true, true, 0, platform::KeyGrab{{uint16_t(PasteFlow::vKey)}, {F::command}})
+    , m_pasteTap(true, true, 0, platform::KeyGrab{{KeyCode::v}, {F::command}})
     , m_menuTap(true, true, 0, menuGrab())
 {
     m_captureTap.onKey = [this](const TransientKeyTap::KeyEvent& key) { return captureKey(key); };
@@ -236,7 +235,7 @@ void ClipboardFeature::perform(const PasteFlow::Action& action)
 
 bool ClipboardFeature::captureKey(const TransientKeyTap::KeyEvent& key)
 {
-    if (key.isKeyUp || (key.code != xKey && key.code != cKey))
+    if (key.isKeyUp || (key.code != KeyCode::x && key.code != KeyCode::c))
         return false;
     if ((key.flags & (F::command | F::option | F::control)) != F::command)
         return false;

@@ -19,7 +19,7 @@ PasteFlow::Result keep(PasteFlow::State s, bool swallow, std::vector<PasteFlow::
 PasteFlow::Result pasteKey(PasteFlow::State s, const PasteFlow::Event& e)
 {
     namespace F = platform::KeyFlags;
-    if (e.code != PasteFlow::vKey)
+    if (e.code != KeyCode::v)
         return keep(s, false);
     switch (s.phase) {
     case P::idle: {
@@ -52,27 +52,27 @@ PasteFlow::Result menuKey(PasteFlow::State s, const PasteFlow::Event& e, int cou
     const auto taken = PasteFlow::menuKeys();
     if (std::find(taken.begin(), taken.end(), code) == taken.end())
         return keep(s, false);
-    if (e.isKeyUp || code == PasteFlow::vKey)
+    if (e.isKeyUp || code == KeyCode::v)
         return keep(s, true);
     switch (code) {
-    case PasteFlow::returnKey:
-    case PasteFlow::enterKey:
+    case KeyCode::returnKey:
+    case KeyCode::keypadEnter:
         return {{}, {{A::paste, s.highlighted}}, true};
-    case PasteFlow::graveKey:
+    case KeyCode::grave:
         return keep(s, true, {{A::otherTab}});
-    case PasteFlow::leftKey:
+    case KeyCode::leftArrow:
         return keep(s, true, {{A::recentTab}});
-    case PasteFlow::rightKey:
+    case KeyCode::rightArrow:
         return keep(s, true, {{A::pinsTab}});
-    case PasteFlow::downKey: {
+    case KeyCode::downArrow: {
         const int h = std::max(1, std::min(count, s.highlighted + 1));
         return keep(PasteFlow::State::menu(h), true, {{A::highlight, h}});
     }
-    case PasteFlow::upKey: {
+    case KeyCode::upArrow: {
         const int h = std::max(1, s.highlighted - 1);
         return keep(PasteFlow::State::menu(h), true, {{A::highlight, h}});
     }
-    case PasteFlow::escapeKey:
+    case KeyCode::escape:
         return {{}, {{A::dismiss}}, true};
     default:
         break;
@@ -133,7 +133,9 @@ int PasteFlow::digit(int keyCode)
 
 std::vector<int> PasteFlow::menuKeys()
 {
-    std::vector<int> keys{returnKey, enterKey, graveKey, leftKey, rightKey, downKey, upKey, escapeKey, vKey};
+    std::vector<int> keys{KeyCode::returnKey, KeyCode::keypadEnter, KeyCode::grave,
+                          KeyCode::leftArrow, KeyCode::rightArrow,  KeyCode::downArrow,
+                          KeyCode::upArrow,   KeyCode::escape,      KeyCode::v};
     for (const auto& [code, ch] : KeyCodes::digitByKeyCode)
         if (ch.digitValue() >= 1)
             keys.push_back(code);

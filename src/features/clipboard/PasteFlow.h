@@ -76,15 +76,6 @@ struct PasteFlow {
     /// The slot of a main-row digit key, 0 for every other key.
     static int digit(int keyCode);
 
-    static constexpr int vKey = 9;
-    static constexpr int returnKey = 36;
-    static constexpr int enterKey = 76;
-    static constexpr int graveKey = 50;
-    static constexpr int escapeKey = 53;
-    static constexpr int leftKey = 123;
-    static constexpr int rightKey = 124;
-    static constexpr int downKey = 125;
-    static constexpr int upKey = 126;
     /// The keys the open menu takes over.
     static std::vector<int> menuKeys();
 };

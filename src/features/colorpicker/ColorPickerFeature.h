@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Feature.h"
+#include "input/KeyCodes.h"
 
 #include <QColor>
 #include <QString>
@@ -20,7 +21,7 @@ public:
     ~ColorPickerFeature() override;
 
     /// The hot key: C with Control, Option and Shift (Super, Alt, Shift here).
-    static constexpr int64_t keyCode = 8;
+    static constexpr int64_t keyCode = KeyCode::c;
     static constexpr uint32_t modifiers = 6656;
 
     bool isActive() const override { return m_active; }

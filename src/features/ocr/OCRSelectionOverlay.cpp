@@ -1,6 +1,7 @@
 #include "features/ocr/OCRSelectionOverlay.h"
 
 #include "features/ocr/OCRSelectionWindow.h"
+#include "input/KeyCodes.h"
 #include "platform/ModifierCombinations.h"
 #include "platform/Platform.h"
 
@@ -9,17 +10,16 @@
 namespace quillon {
 
 namespace {
-constexpr uint16_t escapeKey = 53;
 }
 
 // Escape is a consuming tap, not a keyboard grab: the chord's key is usually
 // still down when the overlay opens and the leader holds the grab, and our
 // override-redirect windows never take the focus.
 OCRSelectionOverlay::OCRSelectionOverlay()
-    : m_escape(true, false, 0, platform::KeyGrab{{escapeKey}, platform::everyModifierCombination()})
+    : m_escape(true, false, 0, platform::KeyGrab{{KeyCode::escape}, platform::everyModifierCombination()})
 {
     m_escape.onKey = [this](const TransientKeyTap::KeyEvent& key) {
-        if (key.code != escapeKey || key.isKeyUp)
+        if (key.code != KeyCode::escape || key.isKeyUp)
             return false;
         // Not from inside the tap's own call: cancelling disarms it.
         platform::platform().mainQueue().post([this] {

@@ -1,6 +1,7 @@
 #include "features/snap/SnapHotKeys.h"
 
 #include "input/HotKeyWatcher.h"
+#include "input/KeyCodes.h"
 #include "platform/HotKeys.h"
 
 namespace quillon {
@@ -14,24 +15,24 @@ constexpr uint32_t controlOptionCommand = controlOption | cmdKey;
 } // namespace
 
 const std::array<SnapHotKeys::Binding, 18> SnapHotKeys::bindings{{
-    {SnapPosition::leftHalf, 123, controlOption},
-    {SnapPosition::rightHalf, 124, controlOption},
-    {SnapPosition::topHalf, 126, controlOption},
-    {SnapPosition::bottomHalf, 125, controlOption},
-    {SnapPosition::topLeft, 32, controlOption},
-    {SnapPosition::topRight, 34, controlOption},
-    {SnapPosition::bottomLeft, 38, controlOption},
-    {SnapPosition::bottomRight, 40, controlOption},
-    {SnapPosition::leftThird, 2, controlOption},
-    {SnapPosition::centerThird, 3, controlOption},
-    {SnapPosition::rightThird, 5, controlOption},
-    {SnapPosition::leftTwoThirds, 14, controlOption},
-    {SnapPosition::rightTwoThirds, 17, controlOption},
-    {SnapPosition::maximize, 36, controlOption},
-    {SnapPosition::center, 8, controlOption},
-    {SnapPosition::restore, 51, controlOption},
-    {SnapPosition::nextDisplay, 124, controlOptionCommand},
-    {SnapPosition::previousDisplay, 123, controlOptionCommand},
+    {SnapPosition::leftHalf, KeyCode::leftArrow, controlOption},
+    {SnapPosition::rightHalf, KeyCode::rightArrow, controlOption},
+    {SnapPosition::topHalf, KeyCode::upArrow, controlOption},
+    {SnapPosition::bottomHalf, KeyCode::downArrow, controlOption},
+    {SnapPosition::topLeft, KeyCode::u, controlOption},
+    {SnapPosition::topRight, KeyCode::i, controlOption},
+    {SnapPosition::bottomLeft, KeyCode::j, controlOption},
+    {SnapPosition::bottomRight, KeyCode::k, controlOption},
+    {SnapPosition::leftThird, KeyCode::d, controlOption},
+    {SnapPosition::centerThird, KeyCode::f, controlOption},
+    {SnapPosition::rightThird, KeyCode::g, controlOption},
+    {SnapPosition::leftTwoThirds, KeyCode::e, controlOption},
+    {SnapPosition::rightTwoThirds, KeyCode::t, controlOption},
+    {SnapPosition::maximize, KeyCode::returnKey, controlOption},
+    {SnapPosition::center, KeyCode::c, controlOption},
+    {SnapPosition::restore, KeyCode::backspace, controlOption},
+    {SnapPosition::nextDisplay, KeyCode::rightArrow, controlOptionCommand},
+    {SnapPosition::previousDisplay, KeyCode::leftArrow, controlOptionCommand},
 }};
 
 SnapHotKeys::SnapHotKeys(HotKeyWatcher& hotKeys)

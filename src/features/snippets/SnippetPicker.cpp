@@ -1,5 +1,7 @@
 #include "features/snippets/SnippetPicker.h"
 
+#include "input/KeyCodes.h"
+
 #include <QList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -54,22 +56,22 @@ bool SnippetPicker::types(const QString& text)
 SnippetPicker::Result SnippetPicker::reduce(const State& state, const Key& key, double now)
 {
     switch (key.code) {
-    case returnKey:
-    case keypadEnterKey:
+    case KeyCode::returnKey:
+    case KeyCode::keypadEnter:
         if (key.isKeyUp && state.highlighted >= 0 && state.highlighted < state.rowCount)
             return {state, Effect::insert, true};
         return {state, Effect::none, true};
-    case escapeKey:
+    case KeyCode::escape:
         return {state, key.isKeyUp ? Effect::none : Effect::close, true};
-    case semicolonKey:
+    case KeyCode::semicolon: // ":", the chord that opened the picker
         if (key.isKeyUp)
             return {state, Effect::none, false};
         return {state, key.isRepeat ? Effect::none : Effect::close, true};
-    case downKey:
+    case KeyCode::downArrow:
         return key.isKeyUp ? Result{state, Effect::none, true} : moved(state, 1);
-    case upKey:
+    case KeyCode::upArrow:
         return key.isKeyUp ? Result{state, Effect::none, true} : moved(state, -1);
-    case deleteKey:
+    case KeyCode::backspace:
         return key.isKeyUp ? Result{state, Effect::none, true} : deleted(state, now);
     default:
         break;

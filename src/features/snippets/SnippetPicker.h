@@ -12,15 +12,6 @@ class SnippetPicker {
 public:
     SnippetPicker() = delete;
 
-    static constexpr int returnKey = 36;
-    static constexpr int keypadEnterKey = 76;
-    static constexpr int escapeKey = 53;
-    /// The key that gives ":", the chord that opened the picker.
-    static constexpr int semicolonKey = 41;
-    static constexpr int downKey = 125;
-    static constexpr int upKey = 126;
-    static constexpr int deleteKey = 51;
-    static constexpr int leftKey = 123;
     /// Two Deletes on an empty query within this many seconds close.
     static constexpr double doubleDeleteWindow = 0.8;
 

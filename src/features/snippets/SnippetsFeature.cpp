@@ -1,5 +1,6 @@
 #include "features/snippets/SnippetsFeature.h"
 
+#include "input/KeyCodes.h"
 #include "input/SyntheticPaste.h"
 #include "platform/Platform.h"
 #include "support/AppFiles.h"
@@ -203,7 +204,7 @@ void SnippetsFeature::insertExpanded(const SnippetStore::Expansion& expansion)
             return;
         }
         for (qsizetype i = 0; i < lefts; ++i)
-            SyntheticPaste::postKey(SnippetPicker::leftKey, 0);
+            SyntheticPaste::postKey(KeyCode::leftArrow, 0);
     });
 }
 
