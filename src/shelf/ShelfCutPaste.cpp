@@ -1,5 +1,6 @@
 #include "shelf/ShelfCutPaste.h"
 
+#include "input/KeyCodes.h"
 #include "platform/Platform.h"
 #include "support/Log.h"
 
@@ -25,7 +26,7 @@ void ShelfCutPaste::staged(const QSet<QUuid>& ids, int changeCount)
     if (ids.isEmpty())
         return;
     m_pasteMonitor = platform::platform().keyEvents().addListener([this](const platform::KeyEvent& event) {
-        if (event.type == platform::KeyEvent::Type::keyDown && event.keyCode == 9 &&
+        if (event.type == platform::KeyEvent::Type::keyDown && event.keyCode == KeyCode::v &&
             (event.flags & platform::KeyFlags::command))
             pastePerformed();
     });
