@@ -27,6 +27,7 @@
 namespace quillon {
 namespace {
 
+using platform::linux_::X11Connection;
 using platform::linux_::X11DragProbe;
 using testing::DragSource;
 
