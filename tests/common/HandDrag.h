@@ -62,8 +62,24 @@ public:
     bool answered(xcb_window_t target, const std::function<bool()>& ready = {})
     {
         bool ok = m_pings.handled(source);
-        if (ready)
-            ok = waitFor(ready) && ok;
+        if (ready) {
+            // A GTK source sends the drag's next position only once the
+            // target has answered the last one: a move made while it waits
+            // is never sent. On a loaded machine the last step can be such
+            // a move, so until the target has heard where the drag rests the
+            // pointer steps a pixel aside and back, as a hand never holds
+            // still, and then rests where it was.
+            int nudges = 0;
+            ok = waitFor([&] {
+                if (ready())
+                    return true;
+                const QPoint step = at + QPoint(++nudges % 2, 0);
+                m_typist.moveTo(step.x(), step.y());
+                return false;
+            }) && ok;
+            if (nudges % 2)
+                m_typist.moveTo(at.x(), at.y());
+        }
         if (target != XCB_WINDOW_NONE)
             ok = m_pings.answered(target) && ok;
         return m_pings.answered(source) && ok;
