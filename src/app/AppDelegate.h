@@ -1,14 +1,12 @@
 #pragma once
 
 #include "app/FeatureRegistry.h"
-#include "features/snap/SnapPosition.h"
 #include "input/DragWatcher.h"
 #include "input/FeatureChords.h"
 #include "input/HotKeyWatcher.h"
 #include "input/LeaderWatcher.h"
 #include "input/ModifierWatcher.h"
 #include "notch/BatteryMonitor.h"
-#include "notch/NotchBarItem.h"
 #include "notch/NotchStage.h"
 #include "permissions/AccessibilityPermission.h"
 #include "settings/Settings.h"
