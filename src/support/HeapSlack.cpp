@@ -10,6 +10,10 @@ void HeapSlack::keep()
     // when it trims. Memory in use is unchanged; at most this much more stays
     // mapped per heap while idle.
     mallopt(M_TOP_PAD, slackBytes);
+    // Setting the pad stops glibc from raising the size above which blocks
+    // get a mapping of their own (each faulted in afresh) as it sees them
+    // freed; this is the ceiling it would have reached.
+    mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
 }
 
 } // namespace quillon

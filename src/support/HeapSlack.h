@@ -16,6 +16,7 @@ public:
     static void keep();
 
     static constexpr int slackBytes = 8 << 20;
+    static constexpr int ownMappingBytes = 32 << 20;
 };
 
 } // namespace quillon
