@@ -3,6 +3,7 @@
 #include "linux/QuitSignals.h"
 #include "support/AppIcon.h"
 #include "support/CrashReporter.h"
+#include "support/HeapSlack.h"
 #include "support/Log.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ bool becomeTheOneInstance(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    HeapSlack::keep();
     // Quillon works with X11 windows, keys and workspaces; it runs on the xcb
     // platform even where a Wayland compositor offers Xwayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

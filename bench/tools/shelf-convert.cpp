@@ -1,19 +1,22 @@
-// Converts files as the shelf does, on this thread, and prints the outputs
-// and the time the conversion took; bench/shelf-convert-cost runs it beside
-// the usual command-line tools.
+// Converts files as the shelf does, on a pool thread with the app's heap
+// settings, and prints the outputs and the time the conversion took;
+// bench/shelf-convert-cost runs it beside the usual command-line tools.
 //
 //   shelf-convert FORMAT TEMP_DIR INPUT...      (FORMAT: JPG, PNG, HEIC, TIFF, PDF, Clean, ZIP)
 
 #include "linux/LinuxXAttr.h"
 #include "shelf/ShelfConvert.h"
+#include "support/HeapSlack.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    quillon::HeapSlack::keep();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const auto format = args.size() >= 4 ? quillon::ShelfConvert::fromRaw(args[1]) : std::nullopt;
@@ -27,7 +30,9 @@ int main(int argc, char** argv)
     quillon::platform::linux_::LinuxXAttr xattr;
     QElapsedTimer timer;
     timer.start();
-    const QList<QUrl> outputs = quillon::ShelfConvert::convertNow(inputs, *format, args[2], xattr);
+    const QList<QUrl> outputs = QtConcurrent::run([&] {
+                                    return quillon::ShelfConvert::convertNow(inputs, *format, args[2], xattr);
+                                }).result();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     for (const QUrl& output : outputs)
         std::printf("%s\n", qPrintable(output.toLocalFile()));

@@ -1,5 +1,7 @@
 #include "linux/InotifyScreenshots.h"
 
+#include "linux/GSettingsKey.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,27 +67,38 @@ InotifyScreenshots::~InotifyScreenshots()
 }
 
 std::optional<QString> InotifyScreenshots::locationOfToolSettings(const QByteArray& spectaclerc,
-                                                                  const QByteArray& flameshotIni)
+                                                                  const QByteArray& flameshotIni,
+                                                                  const QString& gnomeScreenshotDirectory)
 {
-    if (const auto spectacle = iniValue(spectaclerc, {"imageSaveLocation", "defaultSaveLocation"});
-        spectacle && *spectacle && !(*spectacle)->isEmpty()) {
-        const QString value = **spectacle;
+    // A local file URL or a plain path; a remote place names nothing.
+    const auto local = [](const QString& value) -> std::optional<QString> {
         const QUrl url(value);
         if (url.isLocalFile())
             return url.toLocalFile();
         if (url.scheme().isEmpty())
             return value;
+        return std::nullopt;
+    };
+    if (const auto spectacle = iniValue(spectaclerc, {"imageSaveLocation", "defaultSaveLocation"});
+        spectacle && *spectacle && !(*spectacle)->isEmpty()) {
+        if (const auto path = local(**spectacle))
+            return path;
     }
     if (const auto flameshot = iniValue(flameshotIni, {"savePath"});
         flameshot && *flameshot && !(*flameshot)->isEmpty())
         return **flameshot;
+    if (!gnomeScreenshotDirectory.isEmpty())
+        return local(gnomeScreenshotDirectory);
     return std::nullopt;
 }
 
 std::optional<QString> InotifyScreenshots::configuredLocation()
 {
-    return locationOfToolSettings(readConfig(QStringLiteral("spectaclerc")),
-                                  readConfig(QStringLiteral("flameshot/flameshot.ini")));
+    // GNOME Shell's own capture saves to Pictures/Screenshots, the default;
+    // the older GNOME Screenshot app may be set to another folder.
+    return locationOfToolSettings(
+        readConfig(QStringLiteral("spectaclerc")), readConfig(QStringLiteral("flameshot/flameshot.ini")),
+        GSettingsKey::string("org.gnome.gnome-screenshot", "auto-save-directory").value_or(QString()));
 }
 
 bool InotifyScreenshots::watch(const QString& folder, std::function<void(const QString&)> onFile)

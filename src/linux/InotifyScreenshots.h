@@ -8,7 +8,8 @@ class QSocketNotifier;
 
 namespace quillon::platform::linux_ {
 
-/// Screenshots on Linux: the save folder set in Spectacle or Flameshot, and
+/// Screenshots on Linux: the save folder set in Spectacle, Flameshot or
+/// GNOME Screenshot, and
 /// an inotify watch on it read through a socket notifier.
 class InotifyScreenshots final : public Screenshots {
 public:
@@ -19,12 +20,14 @@ public:
     bool watch(const QString& folder, std::function<void(const QString& path)> onFile) override;
     void unwatch() override;
 
-    /// The save folder the tools' settings files name: Spectacle's first
+    /// The save folder the tools' settings name: Spectacle's first
     /// (`imageSaveLocation`, or `defaultSaveLocation` in older releases, a
-    /// file URL), then Flameshot's (`savePath`). A file that does not parse
-    /// names nothing.
+    /// file URL), then Flameshot's (`savePath`), then GNOME Screenshot's
+    /// (`auto-save-directory`, a file URL). A file that does not parse names
+    /// nothing.
     static std::optional<QString> locationOfToolSettings(const QByteArray& spectaclerc,
-                                                         const QByteArray& flameshotIni);
+                                                         const QByteArray& flameshotIni,
+                                                         const QString& gnomeScreenshotDirectory = {});
 
 private:
     void readEvents();

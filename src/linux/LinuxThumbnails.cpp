@@ -67,11 +67,21 @@ QImage scaledRead(QImageReader& reader, const QSize& box)
     const QSize stored =
         reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? box.transposed() : box;
     const QSize size = reader.size();
+    // Qt scales an image of one bit or a palette back into its own format,
+    // dithering a red 1-bit PNG to black and white: those are only clipped
+    // here, then scaled in full colour. Their pixels are small to hold.
+    const QImage::Format stated = reader.imageFormat();
+    const bool fewColours = stated == QImage::Format_Mono || stated == QImage::Format_MonoLSB ||
+                            stated == QImage::Format_Indexed8;
     if (size.isValid() && !size.isEmpty()) {
         reader.setClipRect(shownPart(size, stored));
-        reader.setScaledSize(stored);
+        if (!fewColours)
+            reader.setScaledSize(stored);
     }
-    return fitted(reader.read(), box);
+    QImage image = reader.read();
+    if (fewColours && !image.isNull())
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return fitted(image, box);
 }
 
 } // namespace

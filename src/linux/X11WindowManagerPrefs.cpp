@@ -7,6 +7,7 @@
 #include "linux/X11WindowManagerPrefs.h"
 
 #include "linux/Ewmh.h"
+#include "linux/GSettingsKey.h"
 #include "linux/X11Connection.h"
 
 #include <QFile>
@@ -56,27 +57,13 @@ std::optional<bool> X11WindowManagerPrefs::forWindowManager(const QString& name,
 
 std::optional<bool> X11WindowManagerPrefs::mutterEdgeTiling(const std::optional<QString>& schemaDir)
 {
-    // Looked up first: GSettings aborts the process on a schema it lacks.
-    GSettingsSchemaSource* source = nullptr;
-    if (schemaDir) {
-        source = g_settings_schema_source_new_from_directory(schemaDir->toUtf8().constData(), nullptr, TRUE,
-                                                             nullptr);
-    } else if (GSettingsSchemaSource* shared = g_settings_schema_source_get_default()) {
-        source = g_settings_schema_source_ref(shared);
-    }
-    if (!source)
-        return std::nullopt;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.mutter", TRUE);
-    g_settings_schema_source_unref(source);
-    if (!schema)
-        return std::nullopt;
     bool enabled = true;
-    if (g_settings_schema_has_key(schema, "edge-tiling")) {
-        GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-        enabled = g_settings_get_boolean(settings, "edge-tiling");
-        g_object_unref(settings);
-    }
-    g_settings_schema_unref(schema);
+    const auto found =
+        GSettingsKey::read("org.gnome.mutter", "edge-tiling", schemaDir, [&](GSettings* settings) {
+            enabled = g_settings_get_boolean(settings, "edge-tiling");
+        });
+    if (found == GSettingsKey::Found::noSchema)
+        return std::nullopt;
     return enabled;
 }
 

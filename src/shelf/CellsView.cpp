@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
 
@@ -107,6 +108,11 @@ CellsView::CellsView(const QList<ShelfItem>& items, QWidget* parent)
 CellsView::~CellsView()
 {
     *m_alive = false;
+    if (m_menu) {
+        // Its closing must not reach a view half torn down.
+        QObject::disconnect(m_menu, nullptr, this, nullptr);
+        delete m_menu;
+    }
     auto& thumbnails = platform::platform().thumbnails();
     for (const int id : std::as_const(m_thumbnailRequests))
         thumbnails.cancel(id);
@@ -424,7 +430,13 @@ QString convertTitle(ShelfConvert::Format format)
 
 QMenu* CellsView::menuFor(const QPointF& point)
 {
-    auto* menu = new QMenu(this);
+    // No parent: the row sits in a scroll area whose transparent style sheet
+    // would reach a child menu and leave it a black box, text only on the
+    // hovered row. Parentless, it draws like the app's other menus; it still
+    // goes with the view.
+    delete m_menu;
+    auto* menu = new QMenu;
+    m_menu = menu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu, &QMenu::aboutToHide, this, [this] { menuDidClose(); });
     isMenuOpen = true;
@@ -518,11 +530,7 @@ void CellsView::pulse(const QSet<QUuid>& ids)
     pulsedIDs = ids;
     for (int i = 0; i < m_items.size(); ++i) {
         if (ids.contains(m_items[i].id)) {
-            // Scroll the cell into view when the row sits in a scroll area.
-            if (QScrollArea* area = scrollArea()) {
-                const QRectF cell = CardGeometry::cell(i).adjusted(-12, 0, 12, 0);
-                area->ensureVisible(int(cell.center().x()), int(cell.center().y()), int(cell.width() / 2), 0);
-            }
+            scrollIntoView(i);
             break;
         }
     }
@@ -535,6 +543,30 @@ void CellsView::pulse(const QSet<QUuid>& ids)
         pulsedIDs.clear();
         QWidget::update();
     });
+}
+
+void CellsView::scrollIntoView(int index)
+{
+    QScrollArea* area = scrollArea();
+    if (!area || index < 0 || index >= m_items.size())
+        return;
+    const QRectF cell = CardGeometry::cell(index).adjusted(-12, 0, 12, 0);
+    area->ensureVisible(int(cell.center().x()), int(cell.center().y()), int(cell.width() / 2), 0);
+}
+
+void CellsView::wheelEvent(QWheelEvent* event)
+{
+    QScrollArea* area = scrollArea();
+    if (!area) {
+        event->ignore();
+        return;
+    }
+    // The row only scrolls sideways: the vertical wheel moves it as well as
+    // a horizontal one (or Shift+wheel, which Qt turns into one) does.
+    QScrollBar* bar = area->horizontalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before + CardGeometry::wheelScroll(event->angleDelta(), event->pixelDelta()));
+    event->setAccepted(bar->value() != before);
 }
 
 std::optional<QImage> CellsView::thumbnail(const QUrl& url)
@@ -693,16 +725,20 @@ void CellsView::drawThumbnail(QPainter& painter, const QImage& image, const QRec
 
 void CellsView::drawGroupBubble(QPainter& painter, int count, const QRectF& card)
 {
-    const QRectF circle = CardGeometry::bubble(card);
     painter.save();
+    painter.setFont(ShelfPaint::font(10, QFont::Bold));
+    const QString text = QString::number(count);
+    // A circle for a digit or two; past that a capsule that grows leftwards
+    // over the card, so that a count of thousands is never cut.
+    const QRectF capsule = CardGeometry::bubble(card, painter.fontMetrics().horizontalAdvance(text));
+    const auto fill = [&](const QRectF& r) { painter.drawRoundedRect(r, r.height() / 2, r.height() / 2); };
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
-    painter.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+    fill(capsule.adjusted(-2, -2, 2, 2));
     painter.setBrush(DS::accent());
-    painter.drawEllipse(circle);
-    painter.setFont(ShelfPaint::font(10, QFont::Bold));
+    fill(capsule);
     painter.setPen(Qt::white);
-    painter.drawText(circle, Qt::AlignCenter, QString::number(count));
+    painter.drawText(capsule, Qt::AlignCenter, text);
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include "shelf/ShelfStore.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -66,6 +67,10 @@ public:
     /// The selected items in card order.
     QList<ShelfItem> selectedItems() const;
 
+    /// Scrolls the row, when it sits in a scroll area, until the card at
+    /// `index` shows whole.
+    void scrollIntoView(int index);
+
     /// Flashes the cards of `ids` for 0.6 s; a new pulse restarts the time.
     void pulse(const QSet<QUuid>& ids);
 
@@ -119,6 +124,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     /// The selection's rules for the cards now.
@@ -151,6 +157,8 @@ private:
     QSet<QUrl> m_failedThumbnails;
     QHash<QUrl, int> m_thumbnailRequests;
     platform::WorkItem m_pulseClear;
+    /// The open context menu, if any: it has no parent to go with.
+    QPointer<QMenu> m_menu;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

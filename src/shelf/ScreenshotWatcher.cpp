@@ -33,11 +33,11 @@ QString ScreenshotWatcher::saveDirectory()
 QString ScreenshotWatcher::saveDirectory(const std::optional<QString>& location)
 {
     const platform::Paths& paths = platform::platform().paths();
-    const QString pictures = QDir::cleanPath(paths.picturesDir());
-    const QString screenshots = pictures + QStringLiteral("/Screenshots");
-    QString fallback = QFileInfo(screenshots).isDir() ? screenshots : pictures;
+    // Never Pictures itself: it holds photos and drawings, not captures. The
+    // folder may not exist yet; desktops make it with the first capture.
+    const QString screenshots = QDir::cleanPath(paths.picturesDir()) + QStringLiteral("/Screenshots");
     if (!location || location->isEmpty())
-        return fallback;
+        return screenshots;
     QString path = *location;
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         path = paths.home() + path.mid(1);
@@ -46,14 +46,22 @@ QString ScreenshotWatcher::saveDirectory(const std::optional<QString>& location)
     const QFileInfo info(QDir::cleanPath(path));
     const QString resolved = info.canonicalFilePath();
     if (resolved.isEmpty() || !QFileInfo(resolved).isDir())
-        return fallback;
+        return screenshots;
     return resolved;
+}
+
+bool ScreenshotWatcher::folderExists()
+{
+    return QFileInfo(saveDirectory()).isDir();
 }
 
 bool ScreenshotWatcher::isFolderReadable()
 {
-    QDir folder(saveDirectory());
-    return folder.exists() && folder.isReadable() && QFileInfo(folder.path()).isDir();
+    // A folder still to come is watched for from its parent.
+    const QString folder = saveDirectory();
+    const QFileInfo info(folder);
+    const QFileInfo watched = info.exists() ? info : QFileInfo(info.path());
+    return watched.isDir() && watched.isReadable() && QDir(watched.filePath()).isReadable();
 }
 
 void ScreenshotWatcher::start()
@@ -61,7 +69,6 @@ void ScreenshotWatcher::start()
     if (m_running)
         return;
     const QString folder = saveDirectory();
-    isFolderReadable();
     const bool watching =
         platform::platform().screenshots().watch(folder, [this](const QString& path) { arrived(path); });
     if (!watching) {

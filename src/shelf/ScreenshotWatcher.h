@@ -31,12 +31,15 @@ public:
     bool isRunning() const { return m_running; }
 
     /// Where captures are saved: the screenshot tool's folder, where its
-    /// settings name an existing one, else Pictures/Screenshots, else
-    /// Pictures.
+    /// settings name an existing one, else Pictures/Screenshots, which may
+    /// not exist yet (it is watched for). Never all of Pictures.
     static QString saveDirectory();
     /// The same for a given "location" as the tool's settings name it.
     static QString saveDirectory(const std::optional<QString>& location);
-    /// Whether the save folder can be listed.
+    /// Whether the save folder exists now.
+    static bool folderExists();
+    /// Whether the save folder can be listed, or, while it does not exist,
+    /// the folder it will appear in.
     static bool isFolderReadable();
 
     static constexpr double batchSeconds = 0.2;

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 #include "shelf/ContentTypes.h"
+#include "shelf/ImagePdf.h"
+#include "shelf/MetadataStrip.h"
 #include "shelf/PdfPages.h"
 #include "shelf/ZipArchive.h"
 #include "support/CrashReporter.h"
@@ -121,17 +123,45 @@ QByteArray cleanFormat(const QString& input)
     return format;
 }
 
+/// A clean copy of a JPEG or PNG without decoding it: the same compressed
+/// pixels, the metadata segments and chunks left out. None when the file is
+/// neither, or is not whole.
+std::optional<QByteArray> losslessClean(const QString& input)
+{
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.peek(8);
+    if (!MetadataStrip::isJpeg(head) && !MetadataStrip::isPng(head))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return MetadataStrip::isJpeg(bytes) ? MetadataStrip::jpeg(bytes) : MetadataStrip::png(bytes);
+}
+
 std::optional<QString> stripMetadata(const QString& input, const QString& tempDir, platform::XAttr& xattr)
 {
     const auto type = ContentTypes::ofContent(input);
     if (!type || !ContentTypes::conforms(*type, Kind::Image))
         return std::nullopt;
-    const QByteArray format = cleanFormat(input);
-    if (format.isEmpty())
-        return std::nullopt;
-    const QImage image = readImage(input);
-    if (image.isNull())
-        return std::nullopt;
+    const bool lossless =
+        ContentTypes::conforms(*type, Kind::Jpeg) || ContentTypes::conforms(*type, Kind::Png);
+    std::optional<QByteArray> cleaned;
+    QImage image;
+    if (lossless) {
+        // A JPEG or PNG that does not parse is damaged: re-encoding what a
+        // lenient decoder makes of it would pass the damage off as clean.
+        cleaned = losslessClean(input);
+        if (!cleaned)
+            return std::nullopt;
+    } else {
+        // Other formats (HEIC among them: libheif cannot copy an image
+        // without encoding it again) are decoded and written anew.
+        if (cleanFormat(input).isEmpty())
+            return std::nullopt;
+        image = readImage(input);
+        if (image.isNull())
+            return std::nullopt;
+    }
     const auto folder = scratchDir(tempDir);
     if (!folder)
         return std::nullopt;
@@ -140,8 +170,15 @@ std::optional<QString> stripMetadata(const QString& input, const QString& tempDi
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString suffix = dot > 0 ? name.mid(dot + 1) : QStringLiteral("img");
     const QString output = *folder + QLatin1Char('/') + baseName(input) + QLatin1Char('.') + suffix;
-    if (!writeImage(pixelsOnly(image), output, format))
+    if (cleaned) {
+        QFile file(output);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*cleaned) != cleaned->size() || !file.flush()) {
+            file.remove();
+            return std::nullopt;
+        }
+    } else if (!writeImage(pixelsOnly(image), output, cleanFormat(input))) {
         return std::nullopt;
+    }
     for (const QString& attribute : xattr.names(output)) {
         if (ShelfConvert::isDownloadMark(attribute))
             xattr.remove(output, attribute);
@@ -184,8 +221,14 @@ std::optional<QString> makePdf(const QStringList& inputs, const QString& tempDir
             sources.push_back({QFile::encodeName(input).toStdString(), {}});
         } else if (ContentTypes::conforms(*type, Kind::Image)) {
             const QImage image = readImage(input);
-            const auto page = image.isNull() ? std::nullopt : imagePage(image);
-            if (page)
+            if (image.isNull())
+                continue;
+            // A lossless picture stays lossless on its page; a photo that
+            // came as JPEG or HEIC goes in as JPEG, at a sensible size.
+            const bool lossless =
+                ContentTypes::conforms(*type, Kind::Png) || ContentTypes::conforms(*type, Kind::Tiff);
+            const auto page = lossless ? std::optional<QByteArray>(ImagePdf::page(image)) : imagePage(image);
+            if (page && !page->isEmpty())
                 sources.push_back({input.toStdString(), page->toStdString()});
         }
     }

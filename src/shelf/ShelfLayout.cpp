@@ -1,6 +1,7 @@
 #include "shelf/ShelfLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
@@ -132,9 +133,20 @@ QRectF removeCross(const QRectF& card)
     return QRectF(card.right() - 10, card.top() - 6, 16, 16);
 }
 
-QRectF bubble(const QRectF& card)
+QRectF bubble(const QRectF& card, double textWidth)
 {
-    return QRectF(card.right() - 14, card.top() - 7, 21, 21);
+    const double width = std::max(21.0, std::ceil(textWidth) + 10);
+    return QRectF(card.right() + 7 - width, card.top() - 7, width, 21);
+}
+
+int wheelScroll(const QPoint& angleDelta, const QPoint& pixelDelta)
+{
+    // Turning the wheel down (or right) gives a negative delta and moves on
+    // to later cards.
+    const auto along = [](const QPoint& delta) { return delta.y() != 0 ? delta.y() : delta.x(); };
+    if (!pixelDelta.isNull())
+        return -along(pixelDelta);
+    return -int(std::lround(along(angleDelta) / 120.0 * (cellWidth + cellSpacing)));
 }
 
 QRectF highlight(int index)

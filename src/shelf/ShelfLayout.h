@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRectF>
 #include <QSizeF>
 #include <optional>
@@ -94,7 +95,14 @@ QRectF label(int index);
 /// further up for the remove cross, clipped to `bounds`.
 QRectF hit(int index, const QRectF& bounds);
 QRectF removeCross(const QRectF& card);
-QRectF bubble(const QRectF& card);
+/// The count bubble of a card holding several files, for a count whose text
+/// is `textWidth` wide: a circle at the top-right corner, widened to the left
+/// into a capsule where the text needs more room.
+QRectF bubble(const QRectF& card, double textWidth);
+/// How far the row scrolls (pixels, positive towards later cards) for a
+/// wheel turn: a touchpad's pixels as they come, otherwise a card per notch,
+/// whichever way the wheel turns.
+int wheelScroll(const QPoint& angleDelta, const QPoint& pixelDelta);
 QRectF highlight(int index);
 
 } // namespace CardGeometry

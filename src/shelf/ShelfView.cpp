@@ -373,12 +373,23 @@ void ShelfView::setSize(const QSizeF& size)
 
 void ShelfView::setItems(const QList<ShelfItem>& items)
 {
+    QSet<QUuid> before;
+    for (const ShelfItem& item : m_cells->items())
+        before.insert(item.id);
     m_cells->setItems(items);
     m_strip->setZipAvailable(totalFiles(items) > 1);
     disarmRemoval();
     if (onSizeChanged)
         onSizeChanged();
     layoutBody();
+    // New stashes and conversion outputs join at the end, where the row may
+    // not show: the last new card comes into sight once the row has its size.
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        if (!before.contains(items[i].id)) {
+            m_cells->scrollIntoView(int(i));
+            break;
+        }
+    }
 }
 
 void ShelfView::pointerEntered()

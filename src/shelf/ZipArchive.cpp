@@ -97,6 +97,9 @@ void add(zip_t* archive, const fs::path& path, const std::string& name)
             return;
         }
         setAttributes(archive, index, info);
+        // libzip deflates at level 9 unless told: half again the time of
+        // zip's level 6 for a few bytes less.
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFAULT, 6);
     }
 }
 

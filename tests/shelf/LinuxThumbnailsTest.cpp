@@ -1,5 +1,7 @@
 #include "linux/LinuxThumbnails.h"
 
+#include "common/SolidPng.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -46,6 +48,40 @@ TEST(CellsViewPreviews, ImagesAndPdfPagesCoverTheCardAndEverythingElseHasNone)
     text.close();
     for (const char* name : {"broken.jpg", "notes.txt", "vanished.png", "broken.pdf", "broken.heic"})
         EXPECT_TRUE(LinuxThumbnails::make(dir.filePath(name), box).isNull()) << name;
+}
+
+TEST(CellsViewPreviews, EveryPngLayoutShowsItsColour)
+{
+    QTemporaryDir dir;
+    for (const auto& png : quillon::testing::everySolidPng()) {
+        for (const QSize box : {QSize(44, 54), QSize(88, 108)}) { // the card at 1× and 2×
+            SCOPED_TRACE(png.name);
+            SCOPED_TRACE(box.width());
+            const QString path = dir.filePath(QString::fromLatin1(png.name) + ".png");
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            // Odd sizes, so rows end mid-byte; large enough that the card's part
+            // is scaled down several times.
+            file.write(png.bytes(901, 703));
+            file.close();
+            const QImage preview = LinuxThumbnails::make(path, box);
+            ASSERT_EQ(preview.size(), box);
+            int wrong = 0;
+            QColor first;
+            for (int y = 0; y < preview.height(); ++y) {
+                for (int x = 0; x < preview.width(); ++x) {
+                    const QColor c = preview.pixelColor(x, y).toRgb();
+                    const bool same = std::abs(c.red() - png.color.red()) <= 2 &&
+                                      std::abs(c.green() - png.color.green()) <= 2 &&
+                                      std::abs(c.blue() - png.color.blue()) <= 2 && c.alpha() >= 253;
+                    if (!same && wrong++ == 0)
+                        first = c;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "first wrong pixel " << first.name(QColor::HexArgb).toStdString()
+                                << ", expected " << png.color.name().toStdString();
+        }
+    }
 }
 
 } // namespace

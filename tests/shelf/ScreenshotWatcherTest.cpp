@@ -115,6 +115,30 @@ TEST_F(ScreenshotWatcherTest, AFolderCreatedLaterIsWatchedFromItsParent)
     platform.inotify.unwatch();
 }
 
+TEST_F(ScreenshotWatcherTest, APicturesFolderWithoutScreenshotsIsWaitedOnNotWatched)
+{
+    InotifyPlatform platform;
+    QDir().mkpath(pictures());
+    const QString folder = QDir::cleanPath(pictures() + "/Screenshots");
+    ScreenshotWatcher watcher;
+    watch(watcher);
+    ASSERT_TRUE(watcher.isRunning());
+    // A holiday photo in Pictures is none of the watcher's business.
+    write(pictures() + "/holiday.jpg", "jpeg");
+    // The folder made while the watcher runs: what lands in it counts.
+    write(folder + "/Screenshot 1.png");
+    testing::waitFor([&] {
+        platform.fake.queue.advance(ScreenshotWatcher::batchSeconds);
+        return !reports.empty();
+    });
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], QStringList{folder + "/Screenshot 1.png"});
+    write(folder + "/Screenshot 2.png");
+    settle(platform, folder);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1], QStringList{folder + "/Screenshot 2.png"});
+}
+
 TEST_F(ScreenshotWatcherTest, BatchesOnTheMainQueueAndSkipsOurOwnFiles)
 {
     fakes::FakePlatform fake;
@@ -155,8 +179,12 @@ TEST_F(ScreenshotWatcherTest, SaveDirectoryFollowsTheToolOrFallsBack)
 {
     fakes::FakePlatform fake;
     QDir().mkpath(pictures());
-    EXPECT_EQ(ScreenshotWatcher::saveDirectory(std::nullopt), pictures()); // no Screenshots folder yet
+    // No Screenshots folder yet: it is still the one, never all of Pictures.
+    EXPECT_EQ(ScreenshotWatcher::saveDirectory(std::nullopt), QDir::cleanPath(pictures() + "/Screenshots"));
+    EXPECT_FALSE(ScreenshotWatcher::folderExists());
+    EXPECT_TRUE(ScreenshotWatcher::isFolderReadable()); // watched for from Pictures
     QDir().mkpath(pictures() + "/Screenshots");
+    EXPECT_TRUE(ScreenshotWatcher::folderExists());
     QDir().mkpath(home() + "/Shots");
     write(home() + "/afile");
     const QString fallback = pictures() + "/Screenshots";
@@ -197,6 +225,7 @@ TEST(ScreenshotWatcher, ReadsTheToolsSettingsFiles)
         QByteArray spectacle;
         QByteArray flameshot;
         std::optional<QString> location;
+        QString gnome = {};
     };
     const Row rows[] = {
         {"Spectacle today", "[ImageSave]\nimageSaveLocation=file:///home/u/Shots/\n", "",
@@ -211,10 +240,14 @@ TEST(ScreenshotWatcher, ReadsTheToolsSettingsFiles)
         {"a line that is no setting", "[General]\njust words\nsavePath=/x\n", "", std::nullopt},
         {"a remote place", "[ImageSave]\nimageSaveLocation=smb://server/share\n", "", std::nullopt},
         {"nothing", "", "", std::nullopt},
+        {"GNOME Screenshot", "", "", QString("/home/u/Snaps"), "file:///home/u/Snaps"},
+        {"GNOME Screenshot last", "", "[General]\nsavePath=/b\n", QString("/b"), "file:///home/u/Snaps"},
+        {"GNOME Screenshot remote", "", "", std::nullopt, "sftp://host/snaps"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(InotifyScreenshots::locationOfToolSettings(row.spectacle, row.flameshot), row.location);
+        EXPECT_EQ(InotifyScreenshots::locationOfToolSettings(row.spectacle, row.flameshot, row.gnome),
+                  row.location);
     }
 }
 

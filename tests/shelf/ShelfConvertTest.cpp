@@ -5,6 +5,7 @@
 #include "shelf/PdfPages.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -251,7 +252,7 @@ TEST_F(ShelfConvertFiles, OrientationGoesIntoThePixelsAndNoTagIsWritten)
 {
     // Orientation 6: the stored 2×1 picture shows turned a quarter clockwise.
     const QString source = file("photo.jpeg", jpegWithExif(halves(16, 8), 6));
-    for (Format format : {Format::Jpg, Format::Png, Format::Tiff, Format::Strip}) {
+    for (Format format : {Format::Jpg, Format::Png, Format::Tiff}) {
         const QStringList outputs = convert({source}, format);
         ASSERT_EQ(outputs.size(), 1) << ShelfConvert::rawValue(format).toStdString();
         QImageIOHandler::Transformations transformation;
@@ -262,7 +263,36 @@ TEST_F(ShelfConvertFiles, OrientationGoesIntoThePixelsAndNoTagIsWritten)
             << outputs.first().toStdString();
     }
     EXPECT_EQ(QFileInfo(convert({source}, Format::Jpg).first()).fileName(), "photo.jpg");
-    EXPECT_EQ(QFileInfo(convert({source}, Format::Strip).first()).fileName(), "photo.jpeg");
+    // A clean copy keeps the stored pixels as they are, and the one tag that
+    // turns them: it shows the same way up.
+    const QString clean = convert({source}, Format::Strip).first();
+    EXPECT_EQ(QFileInfo(clean).fileName(), "photo.jpeg");
+    QImageIOHandler::Transformations transformation;
+    EXPECT_EQ(storedPixels(clean, &transformation), storedPixels(source));
+    EXPECT_EQ(transformation, QImageIOHandler::TransformationRotate90);
+    EXPECT_FALSE(read(clean).contains(QByteArray("N\0\0\0", 4))); // the GPS directory went
+}
+
+TEST_F(ShelfConvertFiles, CleanKeepsTheCompressedPixelsAndTheColourProfile)
+{
+    QImage picture = halves(40, 24);
+    picture.setColorSpace(QColorSpace::DisplayP3);
+    picture.setText("Comment", "taken at home");
+    const QString jpeg = file("p3.jpg", jpegWithExif(picture, 1));
+    const QString png = file("p3.png", encode(picture, "png"));
+    for (const QString& source : {jpeg, png}) {
+        SCOPED_TRACE(source.toStdString());
+        const QStringList outputs = convert({source}, Format::Strip);
+        ASSERT_EQ(outputs.size(), 1);
+        QImageReader cleanReader(outputs.first());
+        const QImage clean = cleanReader.read();
+        // Bit for bit the same picture: a re-encoded JPEG would differ.
+        EXPECT_EQ(clean, QImage(source));
+        EXPECT_EQ(clean.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        EXPECT_TRUE(clean.textKeys().isEmpty());
+        EXPECT_FALSE(read(outputs.first()).contains("taken at home"));
+        EXPECT_LT(read(outputs.first()).size(), read(source).size());
+    }
 }
 
 TEST_F(ShelfConvertFiles, PngToHeicToJpgRoundTrip)
@@ -341,6 +371,48 @@ TEST_F(ShelfConvertFiles, PdfCombinesPdfPagesAndImagesAndSkipsTheRest)
     EXPECT_EQ(pageCount(single.first()), 1);
 
     EXPECT_TRUE(convert({text, broken}, Format::Pdf).isEmpty());
+}
+
+/// The samples of the first image a PDF holds, inflated, with its filter;
+/// the document is read as the text qpdf writes.
+std::pair<QByteArray, QByteArray> firstImage(const QByteArray& pdf)
+{
+    const qsizetype image = pdf.indexOf("/Subtype /Image");
+    const qsizetype open = pdf.lastIndexOf("<<", image);
+    const qsizetype start = pdf.indexOf("stream\n", image);
+    if (image < 0 || open < 0 || start < 0)
+        return {};
+    const QByteArray dictionary = pdf.mid(open, start - open);
+    const qsizetype lengthAt = dictionary.indexOf("/Length ");
+    const qsizetype length = dictionary.mid(lengthAt + 8).split(' ').first().trimmed().toLongLong();
+    const QByteArray filter = dictionary.contains("/FlateDecode") ? "Flate"
+                              : dictionary.contains("/DCTDecode") ? "DCT"
+                                                                  : "other";
+    // qUncompress wants the size ahead of the zlib stream; a generous one serves.
+    QByteArray zlib("\x10\x00\x00\x00", 4);
+    zlib += pdf.mid(start + 7, length);
+    return {filter, qUncompress(zlib)};
+}
+
+TEST_F(ShelfConvertFiles, PdfKeepsAPngsPixelsExactly)
+{
+    // Noise: any lossy step changes some of it.
+    QImage noise(37, 23, QImage::Format_RGB888);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y * 13) % 256, (x + y * 7) % 256));
+    const QString png = file("noise.png", encode(noise, "png"));
+    const QStringList outputs = convert({png}, Format::Pdf);
+    ASSERT_EQ(outputs.size(), 1);
+    const auto [filter, samples] = firstImage(read(outputs.first()));
+    EXPECT_EQ(filter, "Flate");
+    QByteArray expected;
+    for (int y = 0; y < noise.height(); ++y)
+        expected.append(reinterpret_cast<const char*>(noise.constScanLine(y)), noise.width() * 3);
+    EXPECT_EQ(samples, expected);
+    const auto sizes = PdfPages::sizes(QFile::encodeName(outputs.first()).toStdString());
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0], std::make_pair(37.0, 23.0));
 }
 
 TEST_F(ShelfConvertFiles, CleanCopiesHoldNoLocationOrTextKeys)

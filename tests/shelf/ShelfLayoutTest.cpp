@@ -131,10 +131,30 @@ TEST(CellsView, CardGeometryFollowsTheCellPitch)
     EXPECT_EQ(CardGeometry::card(2), QRectF(185, 7, 44, 54));
     EXPECT_EQ(CardGeometry::label(2), QRectF(176, 69, 62, 14));
     EXPECT_EQ(CardGeometry::removeCross(CardGeometry::card(0)), QRectF(25 + 44 - 10, 1, 16, 16));
-    EXPECT_EQ(CardGeometry::bubble(CardGeometry::card(0)), QRectF(25 + 44 - 14, 0, 21, 21));
+    // A short count sits in a circle; a long one widens it leftwards.
+    EXPECT_EQ(CardGeometry::bubble(CardGeometry::card(0), 8), QRectF(25 + 44 - 14, 0, 21, 21));
+    EXPECT_EQ(CardGeometry::bubble(CardGeometry::card(0), 30.2), QRectF(25 + 44 + 7 - 41, 0, 41, 21));
     EXPECT_EQ(CardGeometry::highlight(0), QRectF(15, 5, 64, 80));
     // The hit area reaches 12 further up, and is clipped to the view.
     EXPECT_EQ(CardGeometry::hit(0, QRectF(0, 0, 500, 96)), QRectF(12, 0, 70, 85));
+}
+
+TEST(CellsView, AnyWheelTurnScrollsTheRowSideways)
+{
+    struct Row {
+        const char* what;
+        QPoint angle, pixels;
+        int scroll;
+    };
+    const Row rows[] = {
+        {"a notch down moves a card on", {0, -120}, {}, 80},
+        {"a notch up moves a card back", {0, 120}, {}, -80},
+        {"a horizontal wheel (or Shift+wheel) the same", {-120, 0}, {}, 80},
+        {"a half notch of a fine wheel", {0, -60}, {}, 40},
+        {"a touchpad's pixels as they come", {0, -120}, {0, -13}, 13},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CardGeometry::wheelScroll(row.angle, row.pixels), row.scroll) << row.what;
 }
 
 } // namespace

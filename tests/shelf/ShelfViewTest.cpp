@@ -7,6 +7,7 @@
 #include "shelf/HoverButton.h"
 #include "shelf/ShareZoneView.h"
 #include "shelf/ShelfLayout.h"
+#include "shelf/ShelfPaint.h"
 #include "shelf/ThumbnailCache.h"
 #include "widgets/Keycap.h"
 
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -123,7 +126,7 @@ TEST_F(CellsViewTest, RendersTheBandTheBubbleAndACutCardFaded)
         whiteText |= qGray(image.pixel(x, int(band.center().y()))) > 230;
     EXPECT_TRUE(whiteText);
     // The bubble of the three-file card: accent at its rim, white digits inside.
-    const QRectF bubble = CardGeometry::bubble(CardGeometry::card(1));
+    const QRectF bubble = CardGeometry::bubble(CardGeometry::card(1), 7);
     const QColor rim = image.pixelColor(int(bubble.left() + 3), int(bubble.center().y()));
     EXPECT_GT(rim.blue(), rim.red());
     bool digit = false;
@@ -138,6 +141,67 @@ TEST_F(CellsViewTest, RendersTheBandTheBubbleAndACutCardFaded)
     image = render(cells);
     EXPECT_NEAR(qAlpha(image.pixel(inside)), opaqueAlpha * 0.45, 3);
     EXPECT_NEAR(qAlpha(image.pixel(CardGeometry::card(0).center().toPoint())), opaqueAlpha * 0.45, 3);
+}
+
+TEST_F(CellsViewTest, AFiveDigitCountShowsWhole)
+{
+    QStringList paths;
+    for (int i = 0; i < 10000; ++i)
+        paths.append(QString("/x/%1.txt").arg(i));
+    CellsView cells({itemOf(paths)});
+    cells.resize(200, 96);
+    const QImage image = render(cells);
+    // The white digits span (nearly) the text's whole width, inside the accent
+    // capsule: a circle cut "10000" down to its middle "000".
+    const QFontMetricsF metrics(ShelfPaint::font(10, QFont::Bold));
+    const double textWidth = metrics.horizontalAdvance("10000");
+    const QRectF bubble = CardGeometry::bubble(CardGeometry::card(0), textWidth);
+    // The middle rows, where the capsule reaches its whole width.
+    int first = -1, last = -1;
+    const int middle = int(bubble.center().y());
+    for (int y = middle - 3; y <= middle + 3; ++y) {
+        for (int x = int(bubble.left()) + 2; x < bubble.right() - 2; ++x) {
+            if (qGray(image.pixel(x, y)) > 200) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GE(last - first + 1, textWidth * 0.85);
+}
+
+TEST_F(CellsViewTest, TheWheelScrollsTheRowAndANewCardComesIntoView)
+{
+    QList<ShelfItem> items;
+    for (int i = 0; i < 12; ++i)
+        items.append(itemOf({QString("/x/%1.txt").arg(i)}));
+    ShelfView view(items.mid(0, 11), QSizeF(560, 200), 200, 32);
+    view.show();
+    auto* area = view.findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    auto* cells = dynamic_cast<CellsView*>(area->widget());
+    ASSERT_TRUE(cells);
+    QScrollBar* bar = area->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    const QPointF at(20, 20);
+    QWheelEvent down(at, cells->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(cells, &down);
+    EXPECT_EQ(bar->value(), 80);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::sendEvent(cells, &down);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QWheelEvent up(at, cells->mapToGlobal(at), QPoint(), QPoint(0, 120 * 40), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(cells, &up);
+    EXPECT_EQ(bar->value(), 0);
+
+    // A card added at the end scrolls into sight.
+    view.setItems(items);
+    const QRect shown(QPoint(bar->value(), 0), area->viewport()->size());
+    EXPECT_TRUE(shown.contains(CardGeometry::card(11).toRect())) << bar->value();
 }
 
 using ActionStripTest = ShelfWidgets;

@@ -116,12 +116,23 @@ TEST_F(ShelfPaneTest, LinuxShowsTheStashingSwitchAndTheFolderWarningAlone)
     toggle("Stash new screenshots automatically")->click();
     settle();
     EXPECT_FALSE(view.folderWarning()->parentWidget()->isHidden());
-    EXPECT_EQ(view.folderWarningText(), "Quillon can't read ~/Pictures yet, so captures saved there stay invisible "
-                                        "to it — make that folder readable for your account.");
+    EXPECT_EQ(view.folderWarningText(),
+              "Quillon can't read ~/Pictures/Screenshots yet, so captures saved there "
+              "stay invisible to it — make that folder readable for your account.");
 
-    // Readable again: gone at the next redraw.
+    // Pictures without a Screenshots folder: said so, and nothing else watched.
     QFile::remove(pictures);
     QDir().mkpath(pictures);
+    model->refresh();
+    settle();
+    EXPECT_FALSE(view.folderWarning()->parentWidget()->isHidden());
+    EXPECT_EQ(view.folderWarningText(),
+              "There is no screenshot folder yet. Quillon waits for ~/Pictures/Screenshots "
+              "and stashes what your screenshot tool saves there once it appears — "
+              "pictures elsewhere are left alone.");
+
+    // The folder made: gone at the next redraw.
+    QDir().mkpath(pictures + "/Screenshots");
     model->refresh();
     settle();
     EXPECT_TRUE(view.folderWarning()->parentWidget()->isHidden());

@@ -57,7 +57,12 @@ ShelfPaneState ShelfPane::state(const Settings& settings, const platform::Screen
     // Off by the person's own hand: stored, false, and not held off by the shelf.
     state.showsThumbnailWarning = prefs.isKnown() && prefs.showThumbnail() == std::optional<bool>(false) &&
                                   !settings.root().boolForKey(SettingsKeys::shelfThumbnailHeldByUs);
-    if (stashing && !folder.readable)
+    if (stashing && folder.readable && !folder.exists)
+        state.folderWarning = QStringLiteral("There is no screenshot folder yet. Quillon waits for ") +
+                              displayPath(folder.path, folder.home) +
+                              QStringLiteral(" and stashes what your screenshot tool saves there once it "
+                                             "appears — pictures elsewhere are left alone.");
+    else if (stashing && !folder.readable)
         state.folderWarning = QStringLiteral("Quillon can't read ") + displayPath(folder.path, folder.home) +
                               QStringLiteral(" yet, so captures saved there stay invisible to it — make that "
                                              "folder readable for your account.");
@@ -75,6 +80,7 @@ ShelfPaneState ShelfPane::currentState() const
         folder.path = ScreenshotWatcher::saveDirectory();
         folder.home = platform.paths().home();
         folder.readable = ScreenshotWatcher::isFolderReadable();
+        folder.exists = ScreenshotWatcher::folderExists();
     }
     return state(settings, platform.screenshotPrefs(), folder, platform.permissions().automationConsent());
 }
@@ -94,6 +100,9 @@ ShelfPane::ShelfPane(SettingsModel& model, QWidget* parent)
             {"Your originals stay put",
              "the shelf keeps its own copy, so clearing it never deletes anything of "
              "yours"},
+            {"Clean copies",
+             "Clean takes out location, camera details and comments; JPEG and PNG keep every pixel as it "
+             "was, while HEIC is encoded again at high quality, as there is no way to copy it without"},
         })));
 
     // No haptics on this desktop: "shelf.haptics" has no row, and keeps its

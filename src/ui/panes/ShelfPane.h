@@ -24,6 +24,8 @@ struct ScreenshotFolderFacts {
     QString path;
     QString home;
     bool readable = true;
+    /// Whether the folder is there yet; the watch waits for it otherwise.
+    bool exists = true;
 };
 
 /// What the Shelf pane shows besides its switches.
