@@ -2,6 +2,7 @@
 
 #include "linux/DesktopEntry.h"
 #include "linux/StatusNotifierPids.h"
+#include "linux/XEmbedTray.h"
 #include "linux/XProperty.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
@@ -74,6 +75,7 @@ X11Workspace::X11Workspace(std::unique_ptr<X11Connection> connection, AppDirecto
     if (!m_x)
         return;
     m_ewmh = std::make_unique<Ewmh>(*m_x);
+    m_xembedTray = std::make_unique<XEmbedTray>(*m_x, *m_ewmh);
     m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
     m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     m_x->internAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
@@ -116,11 +118,9 @@ void X11Workspace::handle(const xcb_generic_event_t* event)
             refresh(true);
         else if (e->atom == m_x->atom("_NET_ACTIVE_WINDOW"))
             updateActive(true);
-    } else if (type == XCB_MAP_NOTIFY || type == XCB_DESTROY_NOTIFY || type == XCB_REPARENT_NOTIFY) {
+    } else if (m_xembedTray->concerns(event)) {
         // Something changed inside the tray: an icon came or went.
-        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (m_tray != XCB_WINDOW_NONE && e->event == m_tray)
-            refresh(true);
+        refresh(true);
     }
 }
 
@@ -253,46 +253,11 @@ X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
 std::vector<int32_t> X11Workspace::trayPids()
 {
     std::vector<int32_t> result = m_statusNotifiers ? m_statusNotifiers->pids() : std::vector<int32_t>{};
-    watchTray();
-    if (m_tray == XCB_WINDOW_NONE)
-        return result;
-    // Icons are children of the tray, or of a frame the tray puts around each.
-    std::vector<xcb_window_t> windows;
-    std::vector<xcb_window_t> level{m_tray};
-    for (int depth = 0; depth < 2; ++depth) {
-        std::vector<xcb_window_t> next;
-        for (const xcb_window_t parent : level) {
-            XcbReply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(m_x->get(), xcb_query_tree(m_x->get(), parent), nullptr));
-            if (!tree)
-                continue;
-            const xcb_window_t* children = xcb_query_tree_children(tree.get());
-            next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
-        }
-        windows.insert(windows.end(), next.begin(), next.end());
-        level = std::move(next);
-    }
-    const auto trayOwner = m_ewmh->pids({m_tray}).front();
-    for (const auto& pid : m_ewmh->pids(windows)) {
-        if (pid && pid != trayOwner && std::find(result.begin(), result.end(), *pid) == result.end())
-            result.push_back(*pid);
+    for (const int32_t pid : m_xembedTray->iconPids()) {
+        if (std::find(result.begin(), result.end(), pid) == result.end())
+            result.push_back(pid);
     }
     return result;
-}
-
-void X11Workspace::watchTray()
-{
-    const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(0);
-    auto cookie = xcb_get_selection_owner(m_x->get(), m_x->atom(selection.constData()));
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(m_x->get(), cookie, nullptr));
-    const xcb_window_t tray = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
-    if (tray == m_tray)
-        return;
-    m_tray = tray;
-    if (tray != XCB_WINDOW_NONE) {
-        m_x->selectEvents(tray, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
-    }
 }
 
 void X11Workspace::exited(int32_t pid)
