@@ -50,6 +50,17 @@ QString executableOf(int32_t pid)
     return QString();
 }
 
+QStringList argumentsOf(int32_t pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const QByteArray& argument : cmdline.read(64 * 1024).split('\0'))
+        arguments << QString::fromLocal8Bit(argument);
+    return arguments;
+}
+
 bool isAppWindow(const std::optional<WindowKind>& kind)
 {
     return kind != WindowKind::dock && kind != WindowKind::desktop;
@@ -229,8 +240,12 @@ X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
             connect(record.exitNotifier, &QSocketNotifier::activated, this, [this, pid] { exited(pid); });
         }
     }
-    // Named from the first window that says who it is.
-    if (record.app.appId.isEmpty() && (window || added)) {
+    // Named from the first window that says who it is. Named before any
+    // did (its tray icon came first, or its window had no WM_CLASS yet), it
+    // is named again by the first window that gives a class.
+    const bool unnamed = record.app.appId.isEmpty() && (window || added);
+    const bool betterNamed = window && !window->wmClass.isEmpty() && record.namedWithoutClass;
+    if (unnamed || betterNamed) {
         AppHints hints;
         if (window) {
             hints.gtkApplicationId = window->gtkApplicationId;
@@ -238,14 +253,21 @@ X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
             hints.wmInstance = window->wmInstance;
             hints.wmClass = window->wmClass;
         }
-        hints.executable = executableOf(pid);
+        const QString executable = executableOf(pid);
+        hints.executable = AppDirectory::programName(executable, argumentsOf(pid));
         const auto entry = m_directory.identify(hints);
         record.app.appId = entry ? entry->appId : m_directory.appId(hints);
+        // An interpreter running code it was handed, in a window without a
+        // class, leaves nothing better than the interpreter.
+        if (record.app.appId.isEmpty())
+            record.app.appId = executable;
         record.app.name = entry && !entry->name.isEmpty() ? entry->name
                           : !hints.wmClass.isEmpty()      ? hints.wmClass
-                                                          : hints.executable;
+                          : !hints.executable.isEmpty()   ? hints.executable
+                                                          : executable;
         record.app.iconName = entry ? entry->icon : QString();
         record.shownInMenus = entry && entry->shownInMenus;
+        record.namedWithoutClass = !entry && hints.wmClass.isEmpty();
     }
     return record;
 }
@@ -345,7 +367,8 @@ QIcon X11Workspace::icon(const RunningApp& app)
     const auto it = m_apps.find(app.pid);
     if (it == m_apps.end() || !m_ewmh)
         return QIcon();
-    // The window's own picture, in the sizes it gives.
+    // The window's own picture, in the sizes it gives; else the one icon
+    // pixmap of WM_HINTS that plain X programs (xclock, xcalc) set.
     for (const xcb_window_t window : it->second.windows) {
         QIcon icon;
         for (const QImage& image :
@@ -353,6 +376,11 @@ QIcon X11Workspace::icon(const RunningApp& app)
             icon.addPixmap(QPixmap::fromImage(image));
         if (!icon.isNull())
             return icon;
+    }
+    for (const xcb_window_t window : it->second.windows) {
+        const QImage image = m_ewmh->hintsIcon(window);
+        if (!image.isNull())
+            return QIcon(QPixmap::fromImage(image));
     }
     return QIcon();
 }

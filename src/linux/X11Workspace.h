@@ -61,6 +61,8 @@ private:
         int shellWindows = 0;
         int otherWindows = 0;
         bool shownInMenus = false;
+        /// Named from its process alone: no entry, no window class.
+        bool namedWithoutClass = false;
         bool quitting = false;
         bool graceArmed = false;
     };
