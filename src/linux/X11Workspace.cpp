@@ -125,11 +125,12 @@ void X11Workspace::handle(const xcb_generic_event_t* event)
                 refresh(true);
             return;
         }
-        if (e->atom == m_x->atom("_NET_CLIENT_LIST"))
+        if (e->atom == m_x->atom("_NET_CLIENT_LIST")) {
+            m_xembedTray->invalidate();
             refresh(true);
-        else if (e->atom == m_x->atom("_NET_ACTIVE_WINDOW"))
+        } else if (e->atom == m_x->atom("_NET_ACTIVE_WINDOW"))
             updateActive(true);
-    } else if (m_xembedTray->concerns(event)) {
+    } else if (m_xembedTray->changedBy(event)) {
         // Something changed inside the tray: an icon came or went.
         refresh(true);
     }

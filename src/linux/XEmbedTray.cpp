@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillon::platform::linux_ {
 
@@ -60,8 +61,11 @@ std::vector<int32_t> XEmbedTray::iconPids()
         m_owner = owner;
         m_ownerPid.reset();
         m_holdUntil = now + handOverGrace;
+        m_dirty = true;
     }
-    if (owner != XCB_WINDOW_NONE) {
+    // Every window of the host is watched, so nothing docks unheard: the
+    // walk runs again only after an event said something changed.
+    if (owner != XCB_WINDOW_NONE && std::exchange(m_dirty, false)) {
         const std::vector<xcb_window_t> host = hostWindows(owner);
         const std::vector<xcb_window_t> icons = embeddedWindows(host);
         m_lastIcons.clear();
@@ -143,7 +147,7 @@ std::vector<xcb_window_t> XEmbedTray::embeddedWindows(const std::vector<xcb_wind
     return icons;
 }
 
-bool XEmbedTray::concerns(const xcb_generic_event_t* event) const
+bool XEmbedTray::changedBy(const xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
     if (type != XCB_CREATE_NOTIFY && type != XCB_MAP_NOTIFY && type != XCB_UNMAP_NOTIFY &&
@@ -151,7 +155,10 @@ bool XEmbedTray::concerns(const xcb_generic_event_t* event) const
         return false;
     // The window whose substructure changed comes first in each of these
     // events (a creation names it the parent).
-    return m_watched.contains(reinterpret_cast<const xcb_map_notify_event_t*>(event)->event);
+    if (!m_watched.contains(reinterpret_cast<const xcb_map_notify_event_t*>(event)->event))
+        return false;
+    m_dirty = true;
+    return true;
 }
 
 } // namespace quillon::platform::linux_

@@ -25,15 +25,18 @@ class XEmbedTray {
 public:
     XEmbedTray(X11Connection& connection, Ewmh& ewmh);
 
-    /// The pids with an icon in the tray now, reading the windows again. While
+    /// The pids with an icon in the tray now. While
     /// no host owns the tray, and for a while after another host took it
     /// over, the icons seen last still count: their apps dock again as soon
     /// as a host is back, and must not look like windowless apps meanwhile.
     std::vector<int32_t> iconPids();
 
     /// True for an event that may have added or removed an icon: one in a
-    /// window of the host, where icons are embedded.
-    bool concerns(const xcb_generic_event_t* event) const;
+    /// window of the host, where icons are embedded. The next iconPids()
+    /// reads the windows again; until then it answers what it found last.
+    bool changedBy(const xcb_generic_event_t* event);
+    /// The client list changed: the host may have a new window.
+    void invalidate() { m_dirty = true; }
 
     /// How long icons of the previous host still count after a new host took
     /// over the tray.
@@ -56,6 +59,8 @@ private:
     /// Windows of the host whose substructure we watch.
     std::set<xcb_window_t> m_watched;
     std::vector<int32_t> m_lastIcons;
+    /// Something changed since m_lastIcons was read.
+    bool m_dirty = true;
     /// Icons of a host that left, counted until the grace passes.
     std::vector<int32_t> m_heldIcons;
     std::chrono::steady_clock::time_point m_holdUntil;
