@@ -1,7 +1,11 @@
 #include "input/HotKeyWatcher.h"
 
+#include "input/KeyCodes.h"
 #include "platform/Platform.h"
+#include "support/KeyNames.h"
 #include "support/Log.h"
+
+#include <QStringList>
 
 #include <limits>
 
@@ -30,14 +34,51 @@ std::optional<uint32_t> HotKeyWatcher::registerHotKey(int64_t keyCode, uint32_t 
     const uint32_t id = m_nextID;
     const auto registration = hotKeys.registerKey(uint32_t(keyCode), modifiers, {signature, id});
     if (registration.status != 0 || !registration.ref) {
-        Log::error(QStringLiteral("HotKeyWatcher: registration failed (status %1)").arg(registration.status));
+        if (m_refusalsLogged.insert({keyCode, modifiers}).second) {
+            const QString why = registration.status == platform::HotKeys::statusTaken
+                                    ? QStringLiteral("used by another program")
+                                    : QStringLiteral("registration failed");
+            Log::error(QStringLiteral("HotKeyWatcher: %1 %2 (status %3)")
+                           .arg(keyText(keyCode, modifiers), why)
+                           .arg(registration.status));
+        }
         removeHandlerWhenUnused();
         return std::nullopt;
     }
+    if (m_refusalsLogged.erase({keyCode, modifiers}))
+        Log::info(QStringLiteral("HotKeyWatcher: %1 is ours again").arg(keyText(keyCode, modifiers)));
     ++m_nextID;
     m_refs[id] = *registration.ref;
     m_actions[id] = std::move(action);
     return id;
+}
+
+QString HotKeyWatcher::keyText(int64_t keyCode, uint32_t modifiers)
+{
+    using namespace platform::HotKeyModifiers;
+    QStringList parts;
+    const std::pair<uint32_t, const char*> held[] = {
+        {controlKey, "⌃"}, {optionKey, "⌥"}, {shiftKey, "⇧"}, {cmdKey, "⌘"}};
+    for (const auto& [mask, glyph] : held) {
+        if (modifiers & mask)
+            parts << KeyNames::modifier(QString::fromUtf8(glyph));
+    }
+    static const std::map<int64_t, const char*> named{
+        {KeyCode::leftArrow, "Left"}, {KeyCode::rightArrow, "Right"}, {KeyCode::upArrow, "Up"},
+        {KeyCode::downArrow, "Down"}, {KeyCode::returnKey, "Return"}, {KeyCode::backspace, "Backspace"},
+        {KeyCode::space, "Space"},    {KeyCode::escape, "Escape"},
+    };
+    if (const auto it = named.find(keyCode); it != named.end())
+        parts << QString::fromLatin1(it->second);
+    else if (const auto letter =
+                 keyCode >= 0 && keyCode <= 0xFFFF ? KeyCodes::letter(uint16_t(keyCode)) : std::nullopt)
+        parts << letter->toUpper();
+    else if (const auto digit =
+                 keyCode >= 0 && keyCode <= 0xFFFF ? KeyCodes::digit(uint16_t(keyCode)) : std::nullopt)
+        parts << *digit;
+    else
+        parts << QStringLiteral("key %1").arg(keyCode);
+    return parts.join(QLatin1Char('+'));
 }
 
 void HotKeyWatcher::unregister(uint32_t id)

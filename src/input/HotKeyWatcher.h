@@ -2,10 +2,13 @@
 
 #include "platform/HotKeys.h"
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace quillon {
 
@@ -30,6 +33,9 @@ public:
 
     bool hasHandler() const { return m_handler.has_value(); }
 
+    /// The combination as a person reads it: "Super+Alt+Left", "Super+Alt+U".
+    static QString keyText(int64_t keyCode, uint32_t modifiers);
+
 private:
     void handleHotKey(platform::HotKeyId hotKey);
     void removeHandlerWhenUnused();
@@ -38,6 +44,9 @@ private:
     std::map<uint32_t, int> m_refs;
     std::map<uint32_t, std::function<void()>> m_actions;
     uint32_t m_nextID = 1;
+    /// Combinations refused and said so in the log, until one is taken: a
+    /// refusal tried again and again is logged once.
+    std::set<std::pair<int64_t, uint32_t>> m_refusalsLogged;
 };
 
 } // namespace quillon

@@ -122,6 +122,55 @@ std::optional<QString> Ewmh::utf8(xcb_window_t window, const char* name)
     return text(property(m_x, window, m_x.atom(name), m_x.atom("UTF8_STRING")).get(), true);
 }
 
+QImage Ewmh::hintsIcon(xcb_window_t window)
+{
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon
+    // x and y, icon mask, window group.
+    constexpr uint32_t iconPixmapHint = 1u << 2, iconMaskHint = 1u << 5;
+    const auto hints = values32(window, "WM_HINTS", XCB_ATOM_WM_HINTS);
+    if (hints.size() < 8 || !(hints[0] & iconPixmapHint) || hints[3] == XCB_PIXMAP_NONE)
+        return QImage();
+    xcb_connection_t* c = m_x.get();
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    // Colour pixels are read as little-endian words below.
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return QImage();
+    std::vector<xcb_pixmap_t> pixmaps{hints[3]};
+    if ((hints[0] & iconMaskHint) && hints[7] != XCB_PIXMAP_NONE)
+        pixmaps.push_back(hints[7]);
+    // The client may free its pixmaps at any moment: each missing reply
+    // leaves the icon out.
+    std::vector<xcb_get_geometry_cookie_t> geometryCookies;
+    for (const xcb_pixmap_t pixmap : pixmaps)
+        geometryCookies.push_back(xcb_get_geometry(c, pixmap));
+    std::vector<XcbReply<xcb_get_geometry_reply_t>> geometries;
+    for (const auto cookie : geometryCookies)
+        geometries.emplace_back(xcb_get_geometry_reply(c, cookie, nullptr));
+    std::vector<xcb_get_image_cookie_t> imageCookies;
+    for (size_t i = 0; i < pixmaps.size(); ++i) {
+        if (!geometries[i] || geometries[i]->width > 1024 || geometries[i]->height > 1024)
+            return QImage();
+        imageCookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmaps[i], 0, 0,
+                                             geometries[i]->width, geometries[i]->height, ~0u));
+    }
+    std::vector<XProperty::PixmapData> data;
+    for (size_t i = 0; i < pixmaps.size(); ++i) {
+        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, imageCookies[i], nullptr));
+        if (!image || geometries[i]->height == 0)
+            return QImage();
+        XProperty::PixmapData d;
+        const int length = xcb_get_image_data_length(image.get());
+        d.bytes = QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(image.get())), length);
+        d.width = geometries[i]->width;
+        d.height = geometries[i]->height;
+        d.depth = image->depth;
+        d.stride = length / geometries[i]->height;
+        d.lsbFirst = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        data.push_back(std::move(d));
+    }
+    return XProperty::pixmapIcon(data.front(), data.size() > 1 ? std::optional(data[1]) : std::nullopt);
+}
+
 std::optional<QString> Ewmh::title(xcb_window_t window)
 {
     // WM_NAME is asked for only when there is no _NET_WM_NAME.

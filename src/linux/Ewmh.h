@@ -3,6 +3,7 @@
 #include "linux/X11Connection.h"
 #include "platform/WindowControl.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <array>
@@ -72,6 +73,9 @@ public:
     std::vector<xcb_atom_t> atoms(xcb_window_t window, const char* property);
     /// A UTF8_STRING property (such as _NET_WM_NAME).
     std::optional<QString> utf8(xcb_window_t window, const char* property);
+    /// The icon pixmap of WM_HINTS (with its mask), as older X programs give
+    /// their icon; null when there is none.
+    QImage hintsIcon(xcb_window_t window);
     /// The title: _NET_WM_NAME, else WM_NAME.
     std::optional<QString> title(xcb_window_t window);
 

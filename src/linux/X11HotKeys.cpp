@@ -66,6 +66,18 @@ std::optional<int> X11HotKeys::installHandler(std::function<void(HotKeyId)> hand
     return m_handlers.add(std::move(handler));
 }
 
+int X11HotKeys::addMappingHandler(std::function<void()> handler)
+{
+    // The connection hears the mapping notices once it is open.
+    connect();
+    return m_mappingHandlers.add(std::move(handler));
+}
+
+void X11HotKeys::removeMappingHandler(int token)
+{
+    m_mappingHandlers.remove(token);
+}
+
 HotKeys::Registration X11HotKeys::registerKey(uint32_t keyCode, uint32_t modifiers, HotKeyId id)
 {
     if (!connect())
@@ -128,6 +140,14 @@ void X11HotKeys::ungrab(const Grab& grab)
 void X11HotKeys::handle(const xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        // Every client hears of a new mapping unasked. The lock variants of
+        // the grabs stay those of the first map: each grab is given back with
+        // the variants it was taken with.
+        if (reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request != XCB_MAPPING_POINTER)
+            m_mappingHandlers.notify();
+        return;
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return;
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);

@@ -23,6 +23,8 @@ public:
     void removeHandler(int token) override { m_handlers.remove(token); }
     Registration registerKey(uint32_t keyCode, uint32_t modifiers, HotKeyId id) override;
     void unregisterKey(int ref) override;
+    int addMappingHandler(std::function<void()> handler) override;
+    void removeMappingHandler(int token) override;
 
 private:
     struct Grab {
@@ -40,6 +42,7 @@ private:
     std::map<int, Grab> m_grabs;
     int m_lastRef = 0;
     Observers<HotKeyId> m_handlers;
+    Observers<> m_mappingHandlers;
     /// Grabbed keys that are down, to tell auto-repeat from a new press.
     std::bitset<256> m_down;
 };

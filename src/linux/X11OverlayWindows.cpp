@@ -279,8 +279,11 @@ void X11OverlayWindows::setShape(QWidget& window, const QPainterPath& outline)
     xcb_connection_t* conn = x11->connection();
     const auto id = xcb_window_t(window.winId());
     const double scale = window.devicePixelRatioF();
+    // The path's own fill rule: an outline cut from a shape (a border, the
+    // outer path less the inner) comes as one polygon of both rings, which
+    // the winding rule would fill whole and so hide everything beneath.
     const QPolygonF polygon = outline.toFillPolygon(QTransform::fromScale(scale, scale));
-    const QRegion region(polygon.toPolygon(), Qt::WindingFill);
+    const QRegion region(polygon.toPolygon(), outline.fillRule());
     std::vector<xcb_rectangle_t> rects;
     for (const QRect& r : region)
         rects.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});

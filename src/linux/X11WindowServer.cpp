@@ -1,8 +1,11 @@
 #include "linux/X11WindowServer.h"
 
 #include "linux/DevicePixels.h"
+#include "platform/MainQueue.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillon::platform::linux_ {
 
@@ -11,6 +14,84 @@ X11WindowServer::X11WindowServer(std::unique_ptr<X11Connection> connection)
 {
     if (m_x)
         m_ewmh = std::make_unique<Ewmh>(*m_x);
+}
+
+X11WindowServer::~X11WindowServer()
+{
+    if (m_x && m_eventToken)
+        m_x->removeEventHandler(m_eventToken);
+}
+
+int X11WindowServer::addStackingHandler(std::function<void()> handler)
+{
+    const int token = m_stackingHandlers.add(std::move(handler));
+    if (m_x && !m_eventToken) {
+        m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
+        m_x->internAtoms({"_NET_CLIENT_LIST_STACKING"});
+        // The stacking list on the root, and the root's children (the
+        // window manager's frames) changing place among themselves.
+        m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    }
+    return token;
+}
+
+void X11WindowServer::removeStackingHandler(int token)
+{
+    m_stackingHandlers.remove(token);
+    if (!m_stackingHandlers.empty() || !m_eventToken)
+        return;
+    m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_NO_EVENT);
+    m_x->removeEventHandler(std::exchange(m_eventToken, 0));
+    m_above.clear();
+}
+
+void X11WindowServer::handle(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (e->window == m_x->root() && e->atom == m_x->atom("_NET_CLIENT_LIST_STACKING"))
+            restacked();
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        // Override-redirect windows are no application's: overlays, menus,
+        // tooltips, our own dimming among them, which restacks itself in
+        // answer and must not be heard. A move or resize keeps the sibling.
+        if (e->event != m_x->root() || e->override_redirect)
+            break;
+        auto [it, added] = m_above.try_emplace(e->window, e->above_sibling);
+        if (added || it->second != e->above_sibling) {
+            it->second = e->above_sibling;
+            restacked();
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (e->event == m_x->root())
+            m_above.erase(e->window);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// A raise moves the frame and rewrites the stacking list: one call for both,
+// and for the burst a window manager sends while it restacks several windows.
+void X11WindowServer::restacked()
+{
+    if (m_restackPending)
+        return;
+    m_restackPending = true;
+    platform().mainQueue().post([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.expired())
+            return;
+        m_restackPending = false;
+        m_stackingHandlers.notify();
+    });
 }
 
 int X11WindowServer::layer(std::optional<WindowKind> kind, bool above)

@@ -2,7 +2,9 @@
 
 #include "linux/Ewmh.h"
 #include "platform/WindowServer.h"
+#include "support/Observers.h"
 
+#include <map>
 #include <memory>
 
 namespace quillon::platform::linux_ {
@@ -13,15 +15,28 @@ class X11WindowServer final : public WindowServer {
 public:
     /// Works without an X server too: every list is then unreadable.
     explicit X11WindowServer(std::unique_ptr<X11Connection> connection);
+    ~X11WindowServer() override;
 
     std::optional<std::vector<WindowEntry>> windowList(bool onScreenOnly) override;
+    int addStackingHandler(std::function<void()> handler) override;
+    void removeStackingHandler(int token) override;
 
     /// The layer of a window of this kind and state.
     static int layer(std::optional<WindowKind> kind, bool above);
 
 private:
+    void handle(const xcb_generic_event_t* event);
+    void restacked();
+
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
+    Observers<> m_stackingHandlers;
+    int m_eventToken = 0;
+    /// The sibling each top-level window was last seen directly above.
+    std::map<xcb_window_t, xcb_window_t> m_above;
+    bool m_restackPending = false;
+    /// Gone with the server: work it posted finds it expired.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace quillon::platform::linux_

@@ -2,6 +2,7 @@
 
 #include "linux/DesktopEntry.h"
 #include "linux/StatusNotifierPids.h"
+#include "linux/XEmbedTray.h"
 #include "linux/XProperty.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
@@ -49,6 +50,17 @@ QString executableOf(int32_t pid)
     return QString();
 }
 
+QStringList argumentsOf(int32_t pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const QByteArray& argument : cmdline.read(64 * 1024).split('\0'))
+        arguments << QString::fromLocal8Bit(argument);
+    return arguments;
+}
+
 bool isAppWindow(const std::optional<WindowKind>& kind)
 {
     return kind != WindowKind::dock && kind != WindowKind::desktop;
@@ -74,6 +86,7 @@ X11Workspace::X11Workspace(std::unique_ptr<X11Connection> connection, AppDirecto
     if (!m_x)
         return;
     m_ewmh = std::make_unique<Ewmh>(*m_x);
+    m_xembedTray = std::make_unique<XEmbedTray>(*m_x, *m_ewmh);
     m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
     m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     m_x->internAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
@@ -112,15 +125,14 @@ void X11Workspace::handle(const xcb_generic_event_t* event)
                 refresh(true);
             return;
         }
-        if (e->atom == m_x->atom("_NET_CLIENT_LIST"))
+        if (e->atom == m_x->atom("_NET_CLIENT_LIST")) {
+            m_xembedTray->invalidate();
             refresh(true);
-        else if (e->atom == m_x->atom("_NET_ACTIVE_WINDOW"))
+        } else if (e->atom == m_x->atom("_NET_ACTIVE_WINDOW"))
             updateActive(true);
-    } else if (type == XCB_MAP_NOTIFY || type == XCB_DESTROY_NOTIFY || type == XCB_REPARENT_NOTIFY) {
+    } else if (m_xembedTray->changedBy(event)) {
         // Something changed inside the tray: an icon came or went.
-        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (m_tray != XCB_WINDOW_NONE && e->event == m_tray)
-            refresh(true);
+        refresh(true);
     }
 }
 
@@ -229,8 +241,12 @@ X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
             connect(record.exitNotifier, &QSocketNotifier::activated, this, [this, pid] { exited(pid); });
         }
     }
-    // Named from the first window that says who it is.
-    if (record.app.appId.isEmpty() && (window || added)) {
+    // Named from the first window that says who it is. Named before any
+    // did (its tray icon came first, or its window had no WM_CLASS yet), it
+    // is named again by the first window that gives a class.
+    const bool unnamed = record.app.appId.isEmpty() && (window || added);
+    const bool betterNamed = window && !window->wmClass.isEmpty() && record.namedWithoutClass;
+    if (unnamed || betterNamed) {
         AppHints hints;
         if (window) {
             hints.gtkApplicationId = window->gtkApplicationId;
@@ -238,14 +254,21 @@ X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
             hints.wmInstance = window->wmInstance;
             hints.wmClass = window->wmClass;
         }
-        hints.executable = executableOf(pid);
+        const QString executable = executableOf(pid);
+        hints.executable = AppDirectory::programName(executable, argumentsOf(pid));
         const auto entry = m_directory.identify(hints);
         record.app.appId = entry ? entry->appId : m_directory.appId(hints);
+        // An interpreter running code it was handed, in a window without a
+        // class, leaves nothing better than the interpreter.
+        if (record.app.appId.isEmpty())
+            record.app.appId = executable;
         record.app.name = entry && !entry->name.isEmpty() ? entry->name
                           : !hints.wmClass.isEmpty()      ? hints.wmClass
-                                                          : hints.executable;
+                          : !hints.executable.isEmpty()   ? hints.executable
+                                                          : executable;
         record.app.iconName = entry ? entry->icon : QString();
         record.shownInMenus = entry && entry->shownInMenus;
+        record.namedWithoutClass = !entry && hints.wmClass.isEmpty();
     }
     return record;
 }
@@ -253,46 +276,11 @@ X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
 std::vector<int32_t> X11Workspace::trayPids()
 {
     std::vector<int32_t> result = m_statusNotifiers ? m_statusNotifiers->pids() : std::vector<int32_t>{};
-    watchTray();
-    if (m_tray == XCB_WINDOW_NONE)
-        return result;
-    // Icons are children of the tray, or of a frame the tray puts around each.
-    std::vector<xcb_window_t> windows;
-    std::vector<xcb_window_t> level{m_tray};
-    for (int depth = 0; depth < 2; ++depth) {
-        std::vector<xcb_window_t> next;
-        for (const xcb_window_t parent : level) {
-            XcbReply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(m_x->get(), xcb_query_tree(m_x->get(), parent), nullptr));
-            if (!tree)
-                continue;
-            const xcb_window_t* children = xcb_query_tree_children(tree.get());
-            next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
-        }
-        windows.insert(windows.end(), next.begin(), next.end());
-        level = std::move(next);
-    }
-    const auto trayOwner = m_ewmh->pids({m_tray}).front();
-    for (const auto& pid : m_ewmh->pids(windows)) {
-        if (pid && pid != trayOwner && std::find(result.begin(), result.end(), *pid) == result.end())
-            result.push_back(*pid);
+    for (const int32_t pid : m_xembedTray->iconPids()) {
+        if (std::find(result.begin(), result.end(), pid) == result.end())
+            result.push_back(pid);
     }
     return result;
-}
-
-void X11Workspace::watchTray()
-{
-    const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(0);
-    auto cookie = xcb_get_selection_owner(m_x->get(), m_x->atom(selection.constData()));
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(m_x->get(), cookie, nullptr));
-    const xcb_window_t tray = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
-    if (tray == m_tray)
-        return;
-    m_tray = tray;
-    if (tray != XCB_WINDOW_NONE) {
-        m_x->selectEvents(tray, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
-    }
 }
 
 void X11Workspace::exited(int32_t pid)
@@ -380,7 +368,8 @@ QIcon X11Workspace::icon(const RunningApp& app)
     const auto it = m_apps.find(app.pid);
     if (it == m_apps.end() || !m_ewmh)
         return QIcon();
-    // The window's own picture, in the sizes it gives.
+    // The window's own picture, in the sizes it gives; else the one icon
+    // pixmap of WM_HINTS that plain X programs (xclock, xcalc) set.
     for (const xcb_window_t window : it->second.windows) {
         QIcon icon;
         for (const QImage& image :
@@ -388,6 +377,11 @@ QIcon X11Workspace::icon(const RunningApp& app)
             icon.addPixmap(QPixmap::fromImage(image));
         if (!icon.isNull())
             return icon;
+    }
+    for (const xcb_window_t window : it->second.windows) {
+        const QImage image = m_ewmh->hintsIcon(window);
+        if (!image.isNull())
+            return QIcon(QPixmap::fromImage(image));
     }
     return QIcon();
 }

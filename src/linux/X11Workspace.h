@@ -15,6 +15,7 @@ class QSocketNotifier;
 namespace quillon::platform::linux_ {
 
 class StatusNotifierPids;
+class XEmbedTray;
 
 /// Running applications of an X11 session: every process that owns a client
 /// window or a tray icon, named through the installed desktop entries. A
@@ -60,6 +61,8 @@ private:
         int shellWindows = 0;
         int otherWindows = 0;
         bool shownInMenus = false;
+        /// Named from its process alone: no entry, no window class.
+        bool namedWithoutClass = false;
         bool quitting = false;
         bool graceArmed = false;
     };
@@ -73,19 +76,18 @@ private:
     void exited(int32_t pid);
     void updateActive(bool announce);
     bool terminate(Record& record);
-    void watchTray();
 
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
     AppDirectory& m_directory;
     int m_eventToken = 0;
     int m_directoryToken = 0;
-    xcb_window_t m_tray = XCB_WINDOW_NONE;
     std::map<int32_t, Record> m_apps;
     /// Clients whose state changes we receive (to see them minimised).
     std::set<uint32_t> m_watchedClients;
     Observers<AppNotice, const RunningApp&> m_handlers;
     std::unique_ptr<StatusNotifierPids> m_statusNotifiers;
+    std::unique_ptr<XEmbedTray> m_xembedTray;
 };
 
 } // namespace quillon::platform::linux_

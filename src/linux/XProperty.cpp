@@ -86,6 +86,53 @@ std::vector<QImage> icons(const std::vector<uint32_t>& values)
     return images;
 }
 
+namespace {
+
+bool fits(const PixmapData& p)
+{
+    if (p.width <= 0 || p.height <= 0 || p.width > 1024 || p.height > 1024 || p.stride <= 0)
+        return false;
+    const qsizetype row = p.depth == 1 ? (p.width + 7) / 8 : qsizetype(p.width) * 4;
+    return (p.depth == 1 || p.depth == 24 || p.depth == 32) && p.stride >= row &&
+           p.bytes.size() >= qsizetype(p.stride) * (p.height - 1) + row;
+}
+
+bool bitSet(const PixmapData& p, int x, int y)
+{
+    const auto byte = uint8_t(p.bytes[qsizetype(p.stride) * y + x / 8]);
+    return byte & (p.lsbFirst ? 1u << (x % 8) : 0x80u >> (x % 8));
+}
+
+} // namespace
+
+QImage pixmapIcon(const PixmapData& pixmap, const std::optional<PixmapData>& mask)
+{
+    if (!fits(pixmap))
+        return QImage();
+    if (mask &&
+        (!fits(*mask) || mask->depth != 1 || mask->width != pixmap.width || mask->height != pixmap.height))
+        return QImage();
+    QImage image(pixmap.width, pixmap.height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < pixmap.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const auto* row =
+            reinterpret_cast<const uchar*>(pixmap.bytes.constData()) + qsizetype(pixmap.stride) * y;
+        for (int x = 0; x < pixmap.width; ++x) {
+            QRgb pixel;
+            if (pixmap.depth == 1) {
+                pixel = bitSet(pixmap, x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            } else {
+                const uchar* p = row + x * 4;
+                pixel = qRgb(p[2], p[1], p[0]);
+            }
+            line[x] = mask && !bitSet(*mask, x, y) ? qRgba(0, 0, 0, 0) : pixel;
+        }
+    }
+    return image;
+}
+
 bool hasFixedSize(const std::vector<uint32_t>& normalHints)
 {
     // WM_SIZE_HINTS: flags, then x, y, width, height, min w/h (PMinSize,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -43,6 +44,24 @@ QRect frame(const QRect& client, const std::array<int, 4>& frameExtents,
 /// The pictures of _NET_WM_ICON: sizes one after the other, each as width,
 /// height and ARGB pixels, up to the first that does not fit.
 std::vector<QImage> icons(const std::vector<uint32_t>& values);
+/// The pixels of a pixmap as GetImage gives them in Z format.
+struct PixmapData {
+    QByteArray bytes;
+    int width = 0;
+    int height = 0;
+    /// 1 (a bitmap) or 24 and 32 (32 bits a pixel, little-endian XRGB).
+    int depth = 0;
+    /// Bytes a row, padding included.
+    int stride = 0;
+    /// The first pixel of a byte in its lowest bit (the server's bitmap bit order).
+    bool lsbFirst = true;
+};
+/// The icon of WM_HINTS: a bitmap is black where set on white, a colour
+/// pixmap keeps its colours; where the mask (a bitmap of the same size) is
+/// clear, the picture is transparent. Null when the data cannot be such a
+/// picture: too short, an odd depth, a mask of another size, a size past
+/// 1024 pixels.
+QImage pixmapIcon(const PixmapData& pixmap, const std::optional<PixmapData>& mask);
 /// Whether WM_NORMAL_HINTS allow one size only (minimum and maximum equal).
 bool hasFixedSize(const std::vector<uint32_t>& normalHints);
 

@@ -1,5 +1,7 @@
 #include "platform/AppDirectory.h"
 
+#include <QRegularExpression>
+
 namespace quillon::platform {
 
 namespace {
@@ -65,6 +67,27 @@ std::optional<AppEntry> AppDirectory::identify(const AppHints& hints)
             return e;
     }
     return std::nullopt;
+}
+
+QString AppDirectory::programName(const QString& executable, const QStringList& arguments)
+{
+    static const QRegularExpression interpreter(QStringLiteral(
+        "^(python|pypy|perl|ruby|node|nodejs|gjs|lua|luajit|tclsh|wish|php|Rscript|guile|java|mono|"
+        "bash|sh|dash|zsh)[0-9.]*$"));
+    if (!interpreter.match(executable).hasMatch())
+        return executable;
+    // The first argument that is no option is the script; an option that
+    // takes the program itself means there is no script file.
+    static const QStringList inlineCode{QStringLiteral("-c"), QStringLiteral("-e"),     QStringLiteral("-E"),
+                                        QStringLiteral("-m"), QStringLiteral("--eval"), QStringLiteral("-")};
+    for (const QString& argument : arguments.mid(1)) {
+        if (inlineCode.contains(argument))
+            return QString();
+        if (argument.startsWith(QLatin1Char('-')))
+            continue;
+        return argument.section(QLatin1Char('/'), -1);
+    }
+    return QString();
 }
 
 QString AppDirectory::appId(const AppHints& hints)

@@ -67,6 +67,13 @@ public:
     /// The app id of a program: the identified entry's, else the name of its
     /// executable (else its WM_CLASS).
     QString appId(const AppHints& hints);
+
+    /// The program a process runs, for naming it: the file name of its
+    /// executable, or for an interpreter (python3.11, perl, node, …) the file
+    /// name of the script it runs, so that scripts are not all taken for the
+    /// interpreter's own entry. Empty for an interpreter that runs no script
+    /// file (code given with -c, or on standard input).
+    static QString programName(const QString& executable, const QStringList& arguments);
 };
 
 } // namespace quillon::platform

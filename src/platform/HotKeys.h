@@ -50,6 +50,11 @@ public:
     /// Registers a virtual key code with a modifier mask (HotKeyModifiers).
     virtual Registration registerKey(uint32_t keyCode, uint32_t modifiers, HotKeyId id) = 0;
     virtual void unregisterKey(int ref) = 0;
+
+    /// `handler` runs on the main thread after the keyboard mapping changed
+    /// (a new layout, keys remapped), when a refused key may be free to take.
+    virtual int addMappingHandler(std::function<void()> handler) = 0;
+    virtual void removeMappingHandler(int token) = 0;
 };
 
 } // namespace quillon::platform

@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
     /// Every client window, or only those visible now (mapped, not minimised,
     /// on the current Space); none when the list cannot be read.
     virtual std::optional<std::vector<WindowEntry>> windowList(bool onScreenOnly) = 0;
+
+    /// `handler` runs on the main thread after windows changed their order
+    /// front to back (a raise or a lower, with or without a change of focus),
+    /// once for a burst of such changes. Watching starts with the first
+    /// handler and ends with the last.
+    virtual int addStackingHandler(std::function<void()> handler) = 0;
+    virtual void removeStackingHandler(int token) = 0;
 };
 
 } // namespace quillon::platform

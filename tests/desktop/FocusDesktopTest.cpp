@@ -218,4 +218,51 @@ TEST_F(FocusDesktop, OurScreenCaptureLeavesTheDimmingOut)
     EXPECT_GT(qRed(image.pixel(350, 350)), 240);
 }
 
+// xclock takes no focus: a click raises it above the dimming without a
+// change of app, and the dimming follows the raise and darkens it.
+TEST_F(FocusDesktop, AClockRaisedWithoutTakingTheFocusIsDimmed)
+{
+    const QString xclock = QStandardPaths::findExecutable(QStringLiteral("xclock"));
+    ASSERT_FALSE(xclock.isEmpty()) << "xclock is missing; run scripts/install-deps";
+    ASSERT_TRUE(waitFor([&] { return dimmedBetween(right, left); })) << m_quillon->log().toStdString();
+    QProcess clockProcess;
+    clockProcess.start(xclock, {"-geometry", "200x200+650+600", "-bg", "white"});
+    ASSERT_TRUE(clockProcess.waitForStarted(5000));
+    std::optional<xcb_window_t> clock;
+    ASSERT_TRUE(waitFor([&] {
+        const auto clients = m_ewmh->values32(m_x->root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+        for (const auto& info : m_ewmh->clients(clients, ClientInfo::Pid)) {
+            if (info.pid == int32_t(clockProcess.processId()))
+                clock = info.window;
+        }
+        return clock.has_value();
+    }));
+    // Left comes back over the clock, and stays the active window throughout.
+    m_ewmh->activate(left);
+    ASSERT_TRUE(waitFor([&] { return dimmedBetween(*clock, left); }))
+        << overlaysText() << m_quillon->log().toStdString();
+    const QRect face = m_ewmh->client(*clock, ClientInfo::Frame).frame.value_or(QRect());
+    ASSERT_TRUE(face.isValid());
+
+    Typist typist;
+    typist.moveTo(face.center().x(), face.center().y());
+    typist.button(1, true);
+    typist.button(1, false);
+    const auto overlayJustAboveClock = [&] {
+        const auto overlays = shownOverlays();
+        const auto order = stacking();
+        const auto at = [&](xcb_window_t w) {
+            return std::find(order.begin(), order.end(), w) - order.begin();
+        };
+        return overlays.size() == 1 && at(overlays.front()) == at(frameOf(*clock)) + 1 &&
+               at(frameOf(*clock)) > at(frameOf(left));
+    };
+    EXPECT_TRUE(waitFor(overlayJustAboveClock)) << overlaysText() << m_quillon->log().toStdString();
+    EXPECT_EQ(m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW"), left) << "the clock took no focus";
+    EXPECT_TRUE(waitFor([&] { return std::abs(redAt(face.x() + 10, face.bottom() - 12) - 128) < 16; }))
+        << redAt(face.x() + 10, face.bottom() - 12);
+    clockProcess.kill();
+    clockProcess.waitForFinished(5000);
+}
+
 } // namespace

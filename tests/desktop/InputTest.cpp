@@ -153,7 +153,8 @@ TEST_F(Input, HotKeyThatAnotherClientGrabbedIsRefused)
     HotKeyWatcher watcher;
     using namespace platform::HotKeyModifiers;
     EXPECT_EQ(watcher.registerHotKey(111, cmdKey | shiftKey, [] {}), std::nullopt);
-    EXPECT_TRUE(platform.fake.log.contains("HotKeyWatcher: registration failed (status 10)"));
+    EXPECT_TRUE(
+        platform.fake.log.contains("HotKeyWatcher: Shift+Ctrl+key 111 used by another program (status 10)"));
     EXPECT_FALSE(watcher.hasHandler());
 
     // Once the other client lets go, the same combination is ours.

@@ -222,4 +222,45 @@ TEST_F(SnapDesktop, NextDisplayMovesTheWindowToTheSecondMonitor)
     EXPECT_TRUE(landsOn(QRect(other, area.y(), 480, area.height()))) << rectText(frame());
 }
 
+// Another program holds Super+Alt+Left as quillon starts: the log names the
+// key. X says nothing when that program lets go; a change of the keyboard
+// mapping makes quillon try again, and the key is its own once more.
+TEST(SnapHotKeysDesktop, AKeyAnotherProgramHeldIsNamedAndTakenBackOnceFree)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    using namespace quillon::testing::xkeys;
+    auto other = X11Connection::open();
+    ASSERT_TRUE(other);
+    const uint16_t superAlt = XCB_MOD_MASK_4 | XCB_MOD_MASK_1;
+    const auto grab = [&] {
+        xcb_generic_error_t* error = xcb_request_check(
+            other->get(), xcb_grab_key_checked(other->get(), 0, other->root(), superAlt, xLeft,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        const bool taken = error == nullptr;
+        free(error);
+        return taken;
+    };
+    ASSERT_TRUE(grab());
+
+    QTemporaryDir home;
+    QuillonRun quillon(home, QByteArray(R"({"snap.isEnabled": {"type": "bool", "value": true},
+                                           "snap.keyboardShortcuts": {"type": "bool", "value": true}})"));
+    ASSERT_TRUE(quillon.start());
+    QString said;
+    const auto logSays = [&](const char* line) {
+        return waitFor([&] {
+            said += QString::fromUtf8(quillon.process.readAllStandardError());
+            return said.contains(QLatin1String(line));
+        });
+    };
+    ASSERT_TRUE(logSays("HotKeyWatcher: Super+Alt+Left used by another program")) << said.toStdString();
+
+    xcb_ungrab_key(other->get(), xLeft, other->root(), superAlt);
+    other->flush();
+    // Any change of the mapping will do: an unused key code gets a key.
+    quillon::testing::run("xmodmap", {"-e", "keycode 250 = F24"});
+    EXPECT_TRUE(logSays("HotKeyWatcher: Super+Alt+Left is ours again")) << said.toStdString();
+    EXPECT_FALSE(grab()) << "quillon holds the key again";
+}
+
 } // namespace

@@ -88,6 +88,56 @@ protected:
         return false;
     }
 
+    struct Dial {
+        bool opened = false;
+        bool chosen = false;
+        QRect ring;
+        QRect top;
+    };
+    /// Holds Super+Alt at the centre, then moves up until the dial shows the
+    /// top half's footprint. The chord stays held.
+    Dial holdDialTowardTheTop()
+    {
+        Dial dial;
+        const QPoint centre(area.x() + area.width() / 2, area.y() + area.height() / 2);
+        dial.ring = QRect(centre.x() - 52, centre.y() - 52, 104, 104);
+        dial.top = QRect(area.x(), area.y(), area.width(), area.height() / 2);
+        m_typist.moveTo(centre.x(), centre.y());
+        if (!waitFor([&] { return QCursor::pos() == centre; }))
+            return dial;
+        m_typist.key(xSuper, true);
+        m_typist.key(xAlt, true);
+        dial.opened = waitFor([&] { return overlayAt(dial.ring); });
+        if (!dial.opened)
+            return dial;
+        for (int dy = 10; dy <= 60; dy += 10)
+            m_typist.moveTo(centre.x(), centre.y() - dy);
+        int nudge = 0;
+        dial.chosen = waitFor([&] {
+            m_typist.moveTo(centre.x() + (++nudge % 2), centre.y() - 60);
+            return overlayAt(dial.top);
+        });
+        return dial;
+    }
+    void releaseChord()
+    {
+        m_typist.key(xAlt, false);
+        m_typist.key(xSuper, false);
+    }
+    /// One pixel of the screen as it shows now.
+    QRgb pixelAt(const QPoint& at)
+    {
+        quillon::platform::linux_::XcbReply<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(m_x->get(),
+                                xcb_get_image(m_x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_x->root(),
+                                              int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u),
+                                nullptr));
+        if (!image || xcb_get_image_data_length(image.get()) < 4)
+            return 0;
+        return *reinterpret_cast<const QRgb*>(xcb_get_image_data(image.get())) | 0xFF000000u;
+    }
+    static bool isWhite(QRgb pixel) { return qRed(pixel) > 240 && qGreen(pixel) > 240 && qBlue(pixel) > 240; }
+
     xcb_window_t id = 0;
     QRect area;
     std::unique_ptr<X11Connection> m_x;
@@ -138,34 +188,42 @@ TEST_F(SnapPointerDesktop, DraggingTheTitleBarToTheLeftEdgeShowsTheFootprintAndS
 
 TEST_F(SnapPointerDesktop, HoldingSuperAltShowsTheHintsAndTheDialAndAMoveUpSnapsTheTopHalf)
 {
-    const QPoint centre(area.x() + area.width() / 2, area.y() + area.height() / 2);
-    m_typist.moveTo(centre.x(), centre.y());
-    ASSERT_TRUE(waitFor([&] { return QCursor::pos() == centre; }));
     ASSERT_FALSE(hintRowShown());
-    m_typist.key(xSuper, true);
-    m_typist.key(xAlt, true);
-    const QRect ring(centre.x() - 52, centre.y() - 52, 104, 104);
-    const QRect top(area.x(), area.y(), area.width(), area.height() / 2);
-    const bool opened = waitFor([&] { return overlayAt(ring); });
+    const Dial dial = holdDialTowardTheTop();
     const bool hints = waitFor([&] { return hintRowShown(); });
-    // Up from the centre until the dial shows the top half's footprint.
-    bool chosen = false;
-    if (opened) {
-        for (int dy = 10; dy <= 60; dy += 10)
-            m_typist.moveTo(centre.x(), centre.y() - dy);
-        int nudge = 0;
-        chosen = waitFor([&] {
-            m_typist.moveTo(centre.x() + (++nudge % 2), centre.y() - 60);
-            return overlayAt(top);
-        });
-    }
-    m_typist.key(xAlt, false);
-    m_typist.key(xSuper, false);
-    ASSERT_TRUE(opened) << m_quillon->log().toStdString();
+    releaseChord();
+    ASSERT_TRUE(dial.opened) << m_quillon->log().toStdString();
     EXPECT_TRUE(hints);
-    EXPECT_TRUE(chosen) << "no footprint of the top half";
-    EXPECT_TRUE(waitFor([&] { return frame() == top; })) << rectText(frame()) << m_quillon->log().toStdString();
-    EXPECT_TRUE(waitFor([&] { return !overlayAt(ring); }));
+    EXPECT_TRUE(dial.chosen) << "no footprint of the top half";
+    EXPECT_TRUE(waitFor([&] { return frame() == dial.top; }))
+        << rectText(frame()) << m_quillon->log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return !overlayAt(dial.ring); }));
+}
+
+// The virtual desktop runs no compositor: the footprint is its border alone,
+// and the window it lies over shows through, on screen.
+TEST_F(SnapPointerDesktop, WithoutACompositorTheFootprintIsAnOutlineTheWindowBelowShowsThrough)
+{
+    ASSERT_FALSE(m_ewmh->compositorRunning());
+    // A corner of the window's white inside, clear of the dial at the
+    // screen's centre, where openbox puts the window.
+    const QRect window = frame();
+    const QPoint inside(window.x() + 20, window.y() + 40);
+    ASSERT_TRUE(waitFor([&] { return isWhite(pixelAt(inside)); })) << "the test window paints white";
+    const Dial dial = holdDialTowardTheTop();
+    ASSERT_TRUE(dial.chosen) << m_quillon->log().toStdString();
+    ASSERT_TRUE(dial.top.contains(inside) && !dial.ring.contains(inside));
+    // Read while the chord is held and the footprint is up, once it painted
+    // its border (2 pixels of the accent, with black root beside it).
+    const QPoint border(dial.top.x() + 1, dial.top.y() + dial.top.height() / 2);
+    const QPoint beside(border.x() + 12, border.y());
+    const bool bordered = waitFor([&] { return pixelAt(border) != pixelAt(beside); });
+    const bool shownThrough = isWhite(pixelAt(inside));
+    const bool stillShown = overlayAt(dial.top);
+    releaseChord();
+    ASSERT_TRUE(stillShown);
+    EXPECT_TRUE(bordered) << std::hex << pixelAt(border);
+    EXPECT_TRUE(shownThrough) << std::hex << pixelAt(inside) << " inside the footprint";
 }
 
 } // namespace

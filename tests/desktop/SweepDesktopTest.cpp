@@ -5,6 +5,7 @@
 #include "common/Desktop.h"
 #include "common/QuillonRun.h"
 #include "common/TestWindows.h"
+#include "common/TrayHost.h"
 #include "fakes/ForwardingPlatform.h"
 #include "features/autoquit/AutoQuitFeature.h"
 #include "features/sweep/SweepEngine.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -121,6 +123,20 @@ protected:
         ewmh.close(windows.ids.front());
         m_x->flush();
     }
+    /// Takes a watched app with a window and a tray icon (once it printed
+    /// `trayLine`) through the close of its window, up to the sweep's check.
+    void closeToTheTray(TestWindows& app, SweepEngine& sweep, const QString& trayLine)
+    {
+        ASSERT_TRUE(app.waitForLine(trayLine));
+        ASSERT_TRUE(waitFor([&] { return sweep.isWatching(app.pid()); }));
+        ASSERT_TRUE(runCheck());
+        EXPECT_TRUE(regularApp(app.pid(), true)) << "an ordinary window is open";
+
+        close(app);
+        ASSERT_TRUE(waitFor([&] { return windowCount(app.pid()) == 0; }));
+        ASSERT_TRUE(regularApp(app.pid(), false)) << "only its tray icon is left";
+        ASSERT_TRUE(runCheck());
+    }
     /// Nothing that should not happen happened within a moment.
     static void linger() { testing::nothingHappensFor(500, "an app that stays being ended"); }
 
@@ -189,15 +205,7 @@ TEST_F(SweepDesktop, AnAppGoneToTheTrayStaysOnlyWhileSelfBackgroundedAppsAreKept
         SweepEngine sweep(*settings);
         sweep.activate();
         TestWindows app(kSweepFixture + QStringList{"--tray", "--title", "doc"});
-        ASSERT_TRUE(app.waitForLine("tray registered"));
-        ASSERT_TRUE(waitFor([&] { return sweep.isWatching(app.pid()); }));
-        ASSERT_TRUE(runCheck());
-        EXPECT_TRUE(regularApp(app.pid(), true)) << "an ordinary window is open";
-
-        close(app);
-        ASSERT_TRUE(waitFor([&] { return windowCount(app.pid()) == 0; }));
-        ASSERT_TRUE(regularApp(app.pid(), false)) << "only its tray icon is left";
-        ASSERT_TRUE(runCheck());
+        ASSERT_NO_FATAL_FAILURE(closeToTheTray(app, sweep, "tray registered"));
         if (keep) {
             linger();
             EXPECT_FALSE(app.finished());
@@ -207,6 +215,44 @@ TEST_F(SweepDesktop, AnAppGoneToTheTrayStaysOnlyWhileSelfBackgroundedAppsAreKept
     }
     watcher.closeWriteChannel();
     watcher.waitForFinished(3000);
+}
+
+// trayer owns the tray with a hidden window and embeds icons in its panel, a
+// window of its own some levels down: an app docked there has gone to the
+// tray, whether its icon declares a pid or only the X server knows it, and it
+// stays so while the tray host quits and another one starts.
+TEST_F(SweepDesktop, AnAppDockedInTheXEmbedTrayIsKeptWhileTheTrayHostRestarts)
+{
+    auto tray = std::make_unique<testing::TrayHost>(*m_x);
+    if (!tray->started)
+        GTEST_SKIP() << "trayer is missing (run scripts/install-deps) or another tray host runs";
+    settings->setKeepSelfBackgroundedApps(true);
+    const std::pair<const char*, QStringList> cases[] = {{"pid declared", {}},
+                                                         {"no _NET_WM_PID", {"--net-pid", "0"}}};
+    for (const auto& [name, extra] : cases) {
+        SCOPED_TRACE(name);
+        SweepEngine sweep(*settings);
+        sweep.activate();
+        TestWindows app(kSweepFixture + extra + QStringList{"--xembed", "--title", "doc"});
+        ASSERT_NO_FATAL_FAILURE(closeToTheTray(app, sweep, "xembed docked"));
+        ASSERT_TRUE(checked(QStringLiteral("Check Sweep Fixture: ax=0")));
+        EXPECT_FALSE(desktop->fake.log.contains(QStringLiteral("Quitting Sweep Fixture")));
+
+        const qint64 oldHost = tray->process.processId();
+        tray.reset();
+        ASSERT_TRUE(
+            waitFor([&] { return testing::selectionOwner(*m_x, "_NET_SYSTEM_TRAY_S0") == XCB_NONE; }));
+        ASSERT_TRUE(waitFor([&] { return !workspace().app(int32_t(oldHost)); }));
+        EXPECT_FALSE(workspace().app(app.pid())->regular) << "no host: its icon waits to dock again";
+        tray = std::make_unique<testing::TrayHost>(*m_x);
+        ASSERT_TRUE(tray->started);
+        app.lines.clear();
+        ASSERT_TRUE(app.waitForLine("xembed docked"));
+        EXPECT_FALSE(workspace().app(app.pid())->regular);
+        linger();
+        EXPECT_FALSE(app.finished());
+        EXPECT_FALSE(desktop->fake.log.contains(QStringLiteral("Quitting Sweep Fixture")));
+    }
 }
 
 TEST_F(SweepDesktop, AutoQuitEndsAListedAppLeftInTheBackground)
@@ -256,6 +302,61 @@ TEST(SweepInstance, TheRealBinaryQuitsAnAppWhoseLastWindowClosed)
     x->flush();
     EXPECT_TRUE(waitFor([&] { return app.finished(); })) << quillon.log().toStdString();
     EXPECT_TRUE(quillon.log().contains("Quitting Sweep Fixture (sweep-fixture)"));
+}
+
+// CopyQ, a program nobody here wrote, lives in trayer's panel: its main
+// window closed, the real binary's sweep leaves it running.
+TEST(SweepInstance, TheRealBinaryKeepsCopyQInTheTrayWhenItsWindowCloses)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    const QString copyq = QStandardPaths::findExecutable(QStringLiteral("copyq"));
+    auto x = X11Connection::open();
+    testing::TrayHost tray(*x);
+    if (copyq.isEmpty() || !tray.started)
+        GTEST_SKIP() << "copyq or trayer is missing (run scripts/install-deps), or another tray host runs";
+    QTemporaryDir home;
+    testing::QuillonRun quillon(home, QByteArray(R"({"sweep.isEnabled": {"type": "bool", "value": true},
+        "sweep.delay": {"type": "double", "value": 0.2},
+        "diagnostics.logging": {"type": "bool", "value": true}})"));
+    ASSERT_TRUE(quillon.start());
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Sweep"); })) << quillon.log().toStdString();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path() + "/copyq-config");
+    env.insert("XDG_DATA_HOME", home.path() + "/copyq-data");
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.start(copyq, {});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    platform::linux_::Ewmh ewmh(*x);
+    // Its main window, asked for by its own command line once the server listens.
+    const auto mainWindow = [&]() -> std::optional<xcb_window_t> {
+        const auto clients = ewmh.clientList(false).value_or(std::vector<xcb_window_t>{});
+        for (const auto& info :
+             ewmh.clients(clients, platform::linux_::ClientInfo::Pid | platform::linux_::ClientInfo::Type)) {
+            if (info.pid == int32_t(server.processId()) &&
+                ewmh.kind(info).value_or(platform::WindowKind::standard) == platform::WindowKind::standard)
+                return info.window;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        if (mainWindow())
+            return true;
+        QProcess show;
+        show.setProcessEnvironment(env);
+        show.start(copyq, {"show"});
+        show.waitForFinished(5000);
+        return mainWindow().has_value();
+    })) << quillon.log().toStdString();
+    ewmh.close(*mainWindow());
+    x->flush();
+    ASSERT_TRUE(waitFor([&] { return !mainWindow(); }));
+    testing::nothingHappensFor(2500, "the sweep quitting CopyQ after its delay and the quit's grace");
+    EXPECT_EQ(server.state(), QProcess::Running) << quillon.log().toStdString();
+    EXPECT_FALSE(quillon.log().contains("Quitting CopyQ")) << quillon.log().toStdString();
+    server.terminate();
+    server.waitForFinished(5000);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/QuillonRun.h"
 #include "common/Service.h"
 #include "common/TopWindows.h"
+#include "common/TrayHost.h"
 #include "common/WindowPing.h"
 #include "linux/X11Connection.h"
 
@@ -23,16 +24,10 @@
 #include <optional>
 
 using namespace quillon::platform::linux_;
+using quillon::testing::selectionOwner;
+using quillon::testing::TrayHost;
 
 namespace {
-
-xcb_window_t selectionOwner(X11Connection& x, const char* selection)
-{
-    const auto cookie = xcb_get_selection_owner(x.get(), x.atom(selection));
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
-        xcb_get_selection_owner_reply(x.get(), cookie, nullptr), &std::free);
-    return reply ? reply->owner : XCB_NONE;
-}
 
 /// The class part of WM_CLASS ("Quillon" of "quillon\0Quillon\0").
 QString windowClass(X11Connection& x, xcb_window_t window)
@@ -100,30 +95,6 @@ std::optional<xcb_window_t> findInside(X11Connection& x, xcb_window_t window, co
     }
     return std::nullopt;
 }
-
-class TrayHost {
-public:
-    TrayHost(X11Connection& x, const QStringList& extra = {})
-    {
-        const QString trayer = QStandardPaths::findExecutable("trayer");
-        if (trayer.isEmpty() || selectionOwner(x, "_NET_SYSTEM_TRAY_S0") != XCB_NONE)
-            return;
-        process.start(trayer, QStringList{"--edge", "top", "--align", "right", "--widthtype", "pixel",
-                                          "--width", "200", "--height", "24"} +
-                                  extra);
-        started = process.waitForStarted(5000) &&
-                  quillon::testing::waitFor(
-                      [&] { return selectionOwner(x, "_NET_SYSTEM_TRAY_S0") != XCB_NONE; }, 10000);
-    }
-    ~TrayHost()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-
-    QProcess process;
-    bool started = false;
-};
 
 // A settings snapshot beside a running Quillon starts nothing of its own: no
 // second tray icon, no settings written, and it ends by itself.

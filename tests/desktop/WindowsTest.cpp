@@ -14,7 +14,10 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -305,6 +308,46 @@ TEST_F(WindowsTest, AnAppLeftWithoutWindowsAfterQuitIsAskedBySignal)
     ASSERT_TRUE(waitFor([&] { return windows.finished(); }));
     EXPECT_EQ(windows.process().exitStatus(), QProcess::CrashExit) << "ended by SIGTERM";
     EXPECT_EQ(windows.process().exitCode(), SIGTERM);
+}
+
+// Programs without a desktop entry: xclock gives its icon only as a WM_HINTS
+// pixmap, and a GTK script runs in python3, which has an entry of its own;
+// the keycaps show the clock's picture and the script's class.
+TEST_F(WindowsTest, PlainXProgramsShowTheirHintsIconAndScriptsTheirClassNotTheInterpreter)
+{
+    auto& workspace = platform::platform().workspace();
+    const QString xclock = QStandardPaths::findExecutable(QStringLiteral("xclock"));
+    ASSERT_FALSE(xclock.isEmpty()) << "xclock is missing; run scripts/install-deps";
+    QProcess clock;
+    clock.start(xclock, {});
+    QProcess script;
+    script.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(QUILLON_SOURCE_DIR "/tests/tools/gtk-dragsource.py"), QStringLiteral("/tmp")});
+    ASSERT_TRUE(waitFor([&] {
+        const auto a = workspace.app(int32_t(clock.processId()));
+        const auto b = workspace.app(int32_t(script.processId()));
+        return a && b && !a->name.isEmpty() && b->name.startsWith(QLatin1String("Gtk"));
+    })) << workspace.app(int32_t(script.processId())).value_or(platform::RunningApp{}).name.toStdString();
+
+    const auto clockApp = *workspace.app(int32_t(clock.processId()));
+    EXPECT_EQ(clockApp.name, "XClock");
+    const QIcon icon = workspace.icon(clockApp);
+    ASSERT_FALSE(icon.isNull()) << "the WM_HINTS icon pixmap";
+    const QImage image = icon.pixmap(icon.availableSizes().value(0, QSize(48, 48))).toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qAlpha(image.pixel(x, y)) > 0 && qGray(image.pixel(x, y)) < 64;
+    EXPECT_GT(dark, 10) << "the clock's drawing";
+
+    const auto scriptApp = *workspace.app(int32_t(script.processId()));
+    EXPECT_EQ(scriptApp.name, "Gtk-dragsource.py");
+    EXPECT_EQ(scriptApp.appId, "gtk-dragsource.py");
+    clock.kill();
+    script.kill();
+    clock.waitForFinished(5000);
+    script.waitForFinished(5000);
 }
 
 } // namespace

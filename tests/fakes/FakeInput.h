@@ -89,6 +89,13 @@ public:
     void removeHandler(int token) override { m_handlers.remove(token); }
     Registration registerKey(uint32_t keyCode, uint32_t modifiers, platform::HotKeyId id) override;
     void unregisterKey(int ref) override { registered.erase(ref); }
+    int addMappingHandler(std::function<void()> handler) override
+    {
+        return mappingHandlers.add(std::move(handler));
+    }
+    void removeMappingHandler(int token) override { mappingHandlers.remove(token); }
+    /// The keyboard mapping changed.
+    void remap() { mappingHandlers.notify(); }
 
     /// Presses the combination of a registered key: the handlers get its id.
     void fire(int ref);
@@ -100,6 +107,7 @@ public:
     std::map<int, Key> registered;
     /// Every registration attempt, refused ones included.
     std::vector<Key> attempts;
+    Observers<> mappingHandlers;
 
 private:
     Observers<platform::HotKeyId> m_handlers;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WindowServer.h"
+#include "support/Observers.h"
 
 #include <algorithm>
 
@@ -19,8 +20,17 @@ public:
         return visible;
     }
 
+    int addStackingHandler(std::function<void()> handler) override
+    {
+        return stackingHandlers.add(std::move(handler));
+    }
+    void removeStackingHandler(int token) override { stackingHandlers.remove(token); }
+    /// The windows were restacked.
+    void restack() { stackingHandlers.notify(); }
+
     std::optional<std::vector<platform::WindowEntry>> list = std::vector<platform::WindowEntry>{};
     int calls = 0;
+    Observers<> stackingHandlers;
 };
 
 /// An ordinary, opaque window on screen.

@@ -127,6 +127,29 @@ TEST_F(FocusFeatureActive, SettlePassesFollowEachEventAndTheLongListOnlyWhileWin
     }
 }
 
+// A window raised without a change of app (a clock that takes no focus):
+// the overlay follows it at once, with no settle passes and no question to
+// the workspace, and no longer once the feature is off.
+TEST_F(FocusFeatureActive, ARaiseWithoutAFocusChangeMovesTheOverlayAboveTheRaisedWindow)
+{
+    fake.windowServerImpl.list->push_back(fakes::listedWindow(8, 104, QRectF(900, 100, 200, 200)));
+    feature.activate();
+    fake.queue.advance(10);
+    EXPECT_EQ(overlay(0).above, 102u);
+
+    fake.windowServerImpl.list = std::vector{fakes::listedWindow(8, 104, QRectF(900, 100, 200, 200)),
+                                             fakes::listedWindow(5, 101, QRectF(100, 100, 600, 400)),
+                                             fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
+    const int reads = listReads();
+    fake.windowServerImpl.restack();
+    EXPECT_EQ(overlay(0).above, 104u);
+    EXPECT_EQ(listReads(), reads + 1);
+    EXPECT_EQ(fake.queue.pendingCount(), 0) << "no settle passes for a restack";
+
+    feature.deactivate();
+    EXPECT_TRUE(fake.windowServerImpl.stackingHandlers.empty());
+}
+
 TEST_F(FocusFeatureActive, ANewEventCancelsTheEarlierSettlePasses)
 {
     feature.activate();

@@ -171,6 +171,61 @@ TEST_F(SnapFeatureTest, ARefusedCombinationIsSkippedAndTheOthersWork)
     EXPECT_EQ(upFrame(), QRectF(720, 0, 720, 875));
 }
 
+// X says nothing when another program lets a grab go: a refused key is tried
+// again on a new keyboard mapping and every ten seconds, logged once by its
+// name, and nothing is scheduled once every key is ours.
+TEST_F(SnapFeatureTest, AKeyHeldElsewhereIsTriedAgainUntilTakenAndThenNothingRuns)
+{
+    using namespace platform::HotKeyModifiers;
+    const std::pair<uint32_t, uint32_t> left{123, controlKey | optionKey};
+    fake.hotKeysImpl.refused = {left};
+    int changes = 0;
+    feature.hotKeys().addMissingHandler([&] { ++changes; });
+    feature.activate();
+    EXPECT_EQ(feature.hotKeys().missing(), std::vector{SnapPosition::leftHalf});
+    EXPECT_EQ(changes, 1);
+    const auto attemptsOfLeft = [&] {
+        return std::count_if(fake.hotKeysImpl.attempts.begin(), fake.hotKeysImpl.attempts.end(),
+                             [&](const auto& key) { return std::pair(key.keyCode, key.modifiers) == left; });
+    };
+    const auto refusalLines = [&] {
+        return std::count_if(fake.log.lines.begin(), fake.log.lines.end(), [](const auto& line) {
+            return line.message == "HotKeyWatcher: Super+Alt+Left used by another program (status 10)";
+        });
+    };
+    EXPECT_EQ(attemptsOfLeft(), 1);
+    EXPECT_EQ(refusalLines(), 1);
+
+    fake.queue.advance(SnapHotKeys::retrySeconds);
+    EXPECT_EQ(attemptsOfLeft(), 2);
+    fake.hotKeysImpl.remap();
+    EXPECT_EQ(attemptsOfLeft(), 3);
+    EXPECT_EQ(refusalLines(), 1);
+    EXPECT_EQ(changes, 1);
+
+    fake.hotKeysImpl.refused.clear();
+    fake.queue.advance(SnapHotKeys::retrySeconds);
+    EXPECT_TRUE(feature.hotKeys().missing().empty());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(fake.hotKeysImpl.registered.size(), 18u);
+    press(123, controlKey | optionKey);
+    EXPECT_EQ(shortcuts, std::vector{SnapPosition::leftHalf});
+    EXPECT_EQ(fake.queue.pendingCount(), 0);
+    EXPECT_TRUE(fake.hotKeysImpl.mappingHandlers.empty());
+    fake.queue.advance(60);
+    EXPECT_EQ(attemptsOfLeft(), 4);
+
+    // Turned off while a key is missing: the retries stop with it.
+    feature.hotKeys().unregisterAll();
+    fake.hotKeysImpl.refused = {left};
+    feature.hotKeys().registerAll();
+    ASSERT_EQ(feature.hotKeys().missing().size(), 1u);
+    feature.hotKeys().unregisterAll();
+    EXPECT_TRUE(feature.hotKeys().missing().empty());
+    EXPECT_EQ(fake.queue.pendingCount(), 0);
+    EXPECT_TRUE(fake.hotKeysImpl.mappingHandlers.empty());
+}
+
 TEST_F(SnapFeatureTest, AHotKeySnapClosesAnOpenDialWithoutApplyingIt)
 {
     feature.activate();

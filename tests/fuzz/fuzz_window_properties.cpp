@@ -8,6 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "linux/Ewmh.h"
 #include "linux/XProperty.h"
+#include "platform/AppDirectory.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -104,5 +105,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto machine = XProperty::text(replies.next(), false);
     if (const auto declared = Ewmh::declaredPid(pid, machine, QStringLiteral("host")))
         require(*declared > 0);
+
+    // The WM_HINTS icon: a pixmap and its mask as GetImage gives them, any
+    // size and depth claimed.
+    XProperty::PixmapData pixmaps[2];
+    for (XProperty::PixmapData& pixmap : pixmaps) {
+        pixmap.width = int16_t(replies.half());
+        pixmap.height = int16_t(replies.half());
+        pixmap.depth = replies.byte();
+        pixmap.stride = int16_t(replies.half());
+        pixmap.lsbFirst = replies.byte() & 1;
+        const xcb_get_property_reply_t* bytes = replies.next();
+        if (bytes)
+            pixmap.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(bytes)),
+                                      xcb_get_property_value_length(bytes));
+    }
+    const QImage hintsIcon =
+        XProperty::pixmapIcon(pixmaps[0], pixmaps[1].depth ? std::optional(pixmaps[1]) : std::nullopt);
+    if (!hintsIcon.isNull())
+        require(hintsIcon.width() == pixmaps[0].width && hintsIcon.height() == pixmaps[0].height);
+
+    // A process's command line, as /proc gives it: arguments split at NULs.
+    if (const xcb_get_property_reply_t* cmdline = replies.next()) {
+        const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(cmdline)),
+                               xcb_get_property_value_length(cmdline));
+        QStringList arguments;
+        for (const QByteArray& argument : bytes.split('\0'))
+            arguments << QString::fromLocal8Bit(argument);
+        const QString program = quillon::platform::AppDirectory::programName(
+            arguments.value(0).section(QLatin1Char('/'), -1), arguments);
+        require(!program.contains(QLatin1Char('/')));
+    }
     return 0;
 }

@@ -165,7 +165,7 @@ TEST_F(Watchers, RefusedHotKeyIsLoggedAndLeavesNoHandlerInstalled)
     HotKeyWatcher watcher;
     fake.hotKeysImpl.refused.insert({49, platform::HotKeyModifiers::cmdKey});
     EXPECT_EQ(watcher.registerHotKey(49, platform::HotKeyModifiers::cmdKey, [] {}), std::nullopt);
-    EXPECT_TRUE(fake.log.contains("HotKeyWatcher: registration failed (status 10)"));
+    EXPECT_TRUE(fake.log.contains("HotKeyWatcher: Ctrl+Space used by another program (status 10)"));
     EXPECT_FALSE(watcher.hasHandler());
     EXPECT_EQ(fake.hotKeysImpl.handlerCount(), 0);
 

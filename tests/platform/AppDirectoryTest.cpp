@@ -194,3 +194,24 @@ TEST_F(XdgAppDirectoryTest, APickedFileIsNamedByItsPlaceAndMustBeAnApplication)
 }
 
 } // namespace
+TEST(AppDirectory, ProgramNameIsTheScriptOfAnInterpreter)
+{
+    struct Row {
+        QString executable;
+        QStringList arguments;
+        QString program;
+    };
+    const Row rows[] = {
+        {"xterm", {"xterm", "-e", "top"}, "xterm"},
+        {"python3.11", {"/usr/bin/python3", "-u", "/home/me/bin/clock.py", "--big"}, "clock.py"},
+        {"perl", {"perl", "tool.pl"}, "tool.pl"},
+        {"node", {"node", "server.js"}, "server.js"},
+        {"python3.11", {"python3", "-c", "import gi"}, ""},
+        {"python3", {"python3", "-m", "http.server"}, ""},
+        {"python3", {"python3"}, ""},
+        {"pythonista", {"pythonista", "x.py"}, "pythonista"}, // not an interpreter by name
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::AppDirectory::programName(row.executable, row.arguments), row.program)
+            << row.arguments.join(' ').toStdString();
+}

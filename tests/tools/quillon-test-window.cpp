@@ -7,10 +7,12 @@
 // when its last window is gone, unless --stay is given. --tray registers a
 // StatusNotifierItem from the program's own session-bus connection (printing
 // "tray registered" or "tray failed") and keeps it, and the program, after
-// its windows close.
+// its windows close. --xembed docks an icon window in the XEmbed tray (again
+// whenever a tray host announces itself), printing "xembed docked" each time a
+// host embeds it, and keeps the program running too.
 //
 //   quillon-test-window [--class instance,Class] [--type normal|dialog|dock|utility|none]
-//                       [--net-pid N] [--stay] [--tray] --title T [--title T2 …]
+//                       [--net-pid N] [--stay] [--tray] [--xembed] --title T [--title T2 …]
 #include <systemd/sd-bus.h>
 #include <xcb/xcb.h>
 
@@ -69,6 +71,7 @@ int main(int argc, char** argv)
     long netPid = getpid();
     bool stay = false;
     bool tray = false;
+    bool xembed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : "";
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
             stay = true;
         else if (arg == "--tray")
             tray = true;
+        else if (arg == "--xembed")
+            xembed = true;
     }
     c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
@@ -122,6 +127,48 @@ int main(int argc, char** argv)
     xcb_flush(c);
     for (const xcb_window_t w : windows)
         std::printf("window %u\n", w);
+    // The icon: a small window the tray host reparents into its panel.
+    const xcb_atom_t traySelection = atom("_NET_SYSTEM_TRAY_S0");
+    const xcb_atom_t manager = atom("MANAGER");
+    xcb_window_t icon = XCB_WINDOW_NONE;
+    auto dock = [&] {
+        auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, traySelection), nullptr);
+        if (owner && owner->owner != XCB_WINDOW_NONE) {
+            xcb_client_message_event_t e{};
+            e.response_type = XCB_CLIENT_MESSAGE;
+            e.format = 32;
+            e.window = owner->owner;
+            e.type = atom("_NET_SYSTEM_TRAY_OPCODE");
+            e.data.data32[0] = XCB_CURRENT_TIME;
+            e.data.data32[1] = 0; // SYSTEM_TRAY_REQUEST_DOCK
+            e.data.data32[2] = icon;
+            xcb_send_event(c, 0, owner->owner, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        }
+        std::free(owner);
+        xcb_flush(c);
+    };
+    if (xembed) {
+        stay = true;
+        icon = xcb_generate_id(c);
+        const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, icon, screen->root, 0, 0, 22, 22, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        const uint32_t info[] = {0, 1}; // version 0, XEMBED_MAPPED
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, icon, atom("_XEMBED_INFO"), atom("_XEMBED_INFO"), 32, 2,
+                            info);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, icon, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(classValue.size()), classValue.data());
+        if (netPid > 0) {
+            const uint32_t pid = uint32_t(netPid);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, icon, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                                &pid);
+        }
+        // A new host says so with MANAGER on the root.
+        const uint32_t rootMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootMask);
+        dock();
+    }
     sd_bus* bus = nullptr;
     if (tray) {
         stay = true;
@@ -146,8 +193,17 @@ int main(int argc, char** argv)
                 auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
                 if (e->data.data32[0] == deleteWindow)
                     xcb_destroy_window(c, e->window);
+                else if (icon != XCB_WINDOW_NONE && e->type == manager && e->data.data32[1] == traySelection)
+                    dock();
             } else if (kind == XCB_DESTROY_NOTIFY) {
-                --open;
+                if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window != icon)
+                    --open;
+            } else if (kind == XCB_REPARENT_NOTIFY) {
+                auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+                if (e->window == icon && e->parent != screen->root) {
+                    std::printf("xembed docked\n");
+                    std::fflush(stdout);
+                }
             }
             std::free(event);
         }

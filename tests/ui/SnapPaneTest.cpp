@@ -1,5 +1,7 @@
 #include "PaneFixture.h"
 
+#include "features/snap/SnapFeature.h"
+#include "platform/HotKeys.h"
 #include "settings/SettingsKeys.h"
 #include "ui/controls/SnapNowRow.h"
 #include "ui/controls/WarningRow.h"
@@ -184,6 +186,28 @@ TEST_F(SnapPaneTest, ARowSnapsTheWindowOfTheAppThePersonCameFrom)
     EXPECT_EQ(snapped, expected);
     for (SnapNowRow* each : view.findChildren<SnapNowRow*>())
         EXPECT_TRUE(each->isEnabled()) << each->accessibleName().toStdString();
+}
+
+// A shortcut whose keys another program holds says so on its row, and the
+// mark goes once the keys are taken back, without reopening the pane.
+TEST_F(SnapPaneTest, ARowWhoseKeysAnotherProgramHoldsIsMarkedUntilTheyAreOurs)
+{
+    using namespace platform::HotKeyModifiers;
+    fake.hotKeysImpl.refused = {{126, controlKey | optionKey}};
+    SnapPane& view = pane();
+    SnapHotKeys& keys = model->features.snap.hotKeys();
+    keys.unregisterAll();
+    keys.registerAll();
+    EXPECT_TRUE(row("Top")->isHeldElsewhere());
+    for (SnapNowRow* each : view.findChildren<SnapNowRow*>())
+        EXPECT_EQ(each->isHeldElsewhere(), each->accessibleName() == "Top")
+            << each->accessibleName().toStdString();
+    EXPECT_EQ(row("Top")->accessibleDescription(), "used by another program");
+
+    fake.hotKeysImpl.refused.clear();
+    fake.hotKeysImpl.remap();
+    EXPECT_FALSE(row("Top")->isHeldElsewhere());
+    keys.unregisterAll();
 }
 
 TEST_F(SnapPaneTest, TextsReadLinuxKeys)

@@ -157,6 +157,13 @@ void FocusFeature::subscribe()
     }));
     m_compositorToken =
         p.overlayWindows().addCompositorHandler(later([](FocusFeature& self) { self.compositorChanged(); }));
+    // A window raised without taking the focus (a click on a clock that
+    // takes none) goes above the dimming: the same front app is laid out
+    // again at once, without the settle passes a change of app needs.
+    m_stackingToken = p.windowServer().addStackingHandler(later([](FocusFeature& self) {
+        if (self.m_active && self.m_front && !self.m_overlays.empty())
+            self.reorder(*self.m_front);
+    }));
 
     auto watcher = std::make_unique<CloseWatcher>();
     watcher->onClose = [weak] {
@@ -185,6 +192,10 @@ void FocusFeature::unsubscribe()
         p.displays().removeChangeHandler(*m_displaysToken);
     if (m_compositorToken)
         p.overlayWindows().removeCompositorHandler(*m_compositorToken);
+    if (m_stackingToken)
+        p.windowServer().removeStackingHandler(*m_stackingToken);
+    m_stackingToken.reset();
+    m_front.reset();
     m_workspaceToken.reset();
     m_spacesToken.reset();
     m_displaysToken.reset();
@@ -274,6 +285,7 @@ void FocusFeature::scheduleReorder(std::optional<platform::RunningApp> app)
 
 void FocusFeature::reorder(const platform::RunningApp& app)
 {
+    m_front = app;
     const auto list = windowList(WindowListOption::onScreenOnly);
     if (!list)
         return;

@@ -70,6 +70,9 @@ private:
     std::optional<int> m_spacesToken;
     std::optional<int> m_displaysToken;
     std::optional<int> m_compositorToken;
+    std::optional<int> m_stackingToken;
+    /// The app the last pass lit.
+    std::optional<platform::RunningApp> m_front;
     /// Carries the connections and the close filter of our own windows.
     std::unique_ptr<QObject> m_localEvents;
     std::unique_ptr<WindowObserver> m_frontObserver;

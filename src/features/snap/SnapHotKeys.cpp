@@ -3,6 +3,9 @@
 #include "input/HotKeyWatcher.h"
 #include "input/KeyCodes.h"
 #include "platform/HotKeys.h"
+#include "platform/Platform.h"
+
+#include <utility>
 
 namespace quillon {
 
@@ -37,28 +40,41 @@ const std::array<SnapHotKeys::Binding, 18> SnapHotKeys::bindings{{
 
 SnapHotKeys::SnapHotKeys(HotKeyWatcher& hotKeys)
     : m_hotKeys(hotKeys)
+    , m_self(std::make_shared<SnapHotKeys*>(this))
 {
 }
 
 SnapHotKeys::~SnapHotKeys()
 {
     unregisterAll();
+    *m_self = nullptr;
+}
+
+bool SnapHotKeys::take(const Binding& binding)
+{
+    const SnapPosition position = binding.position;
+    // Unregistering removes the action, so it never outlives this object.
+    const auto id = m_hotKeys.registerHotKey(binding.keyCode, binding.modifiers, [this, position] {
+        if (onSnap)
+            onSnap(position);
+    });
+    if (id)
+        m_ids.push_back(*id);
+    return id.has_value();
 }
 
 void SnapHotKeys::registerAll()
 {
-    if (!m_ids.empty())
+    if (!m_ids.empty() || !m_missing.empty())
         return;
     for (const Binding& binding : bindings) {
-        const SnapPosition position = binding.position;
-        // Unregistering removes the action, so it never outlives this object.
-        const auto id = m_hotKeys.registerHotKey(binding.keyCode, binding.modifiers, [this, position] {
-            if (onSnap)
-                onSnap(position);
-        });
-        if (id)
-            m_ids.push_back(*id);
+        if (!take(binding))
+            m_missing.push_back(&binding);
     }
+    if (m_missing.empty())
+        return;
+    armRetry();
+    m_missingHandlers.notify();
 }
 
 void SnapHotKeys::unregisterAll()
@@ -66,6 +82,50 @@ void SnapHotKeys::unregisterAll()
     for (const uint32_t id : m_ids)
         m_hotKeys.unregister(id);
     m_ids.clear();
+    disarmRetry();
+    if (!std::exchange(m_missing, {}).empty())
+        m_missingHandlers.notify();
+}
+
+std::vector<SnapPosition> SnapHotKeys::missing() const
+{
+    std::vector<SnapPosition> positions;
+    for (const Binding* binding : m_missing)
+        positions.push_back(binding->position);
+    return positions;
+}
+
+void SnapHotKeys::retry()
+{
+    const std::size_t before = m_missing.size();
+    std::erase_if(m_missing, [this](const Binding* binding) { return take(*binding); });
+    if (m_missing.empty())
+        disarmRetry();
+    else
+        armRetry();
+    if (m_missing.size() != before)
+        m_missingHandlers.notify();
+}
+
+void SnapHotKeys::armRetry()
+{
+    auto& p = platform::platform();
+    std::weak_ptr<SnapHotKeys*> weak = m_self;
+    const auto again = [weak] {
+        if (const auto self = weak.lock(); self && *self)
+            (*self)->retry();
+    };
+    if (!m_mappingToken)
+        m_mappingToken = p.hotKeys().addMappingHandler(again);
+    m_retryWork.cancel();
+    m_retryWork = p.mainQueue().after(retrySeconds, again);
+}
+
+void SnapHotKeys::disarmRetry()
+{
+    m_retryWork.cancel();
+    if (m_mappingToken)
+        platform::platform().hotKeys().removeMappingHandler(*std::exchange(m_mappingToken, std::nullopt));
 }
 
 } // namespace quillon

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "features/snap/SnapPosition.h"
+#include "platform/MainQueue.h"
+#include "support/Observers.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quillon {
@@ -32,14 +35,37 @@ public:
     std::function<void(SnapPosition)> onSnap;
 
     /// Registers every binding once; a combination another client holds is
-    /// left out (the watcher logs it) and the others still register.
+    /// left out (the watcher logs it) and the others still register. A left
+    /// out one is tried again when the keyboard mapping changes and every
+    /// `retrySeconds`, since X tells nobody when another client lets a grab
+    /// go; nothing is scheduled while every binding is ours.
     void registerAll();
     void unregisterAll();
     const std::vector<uint32_t>& ids() const { return m_ids; }
 
+    /// The positions whose keys another program holds.
+    std::vector<SnapPosition> missing() const;
+    /// Runs after the missing positions changed.
+    int addMissingHandler(std::function<void()> handler) { return m_missingHandlers.add(std::move(handler)); }
+    void removeMissingHandler(int token) { m_missingHandlers.remove(token); }
+
+    static constexpr double retrySeconds = 10;
+
 private:
+    /// Registers the binding; false when its keys are refused.
+    bool take(const Binding& binding);
+    void retry();
+    void armRetry();
+    void disarmRetry();
+
     HotKeyWatcher& m_hotKeys;
     std::vector<uint32_t> m_ids;
+    std::vector<const Binding*> m_missing;
+    std::optional<int> m_mappingToken;
+    platform::WorkItem m_retryWork;
+    Observers<> m_missingHandlers;
+    // Lets the queued retry outlive this object harmlessly.
+    std::shared_ptr<SnapHotKeys*> m_self;
 };
 
 } // namespace quillon

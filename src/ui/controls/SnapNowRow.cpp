@@ -33,6 +33,12 @@ SnapNowRow::SnapNowRow(const SnapShortcut& shortcut, bool enabled, std::function
         m_title->setPalette(palette);
     }
     contentLayout()->addWidget(m_title, 1, Qt::AlignVCenter);
+    m_heldElsewhere = new QLabel(QString::fromUtf8(heldElsewhereText));
+    QPalette tertiary = m_heldElsewhere->palette();
+    tertiary.setColor(QPalette::WindowText, DS::menuTextTertiary());
+    m_heldElsewhere->setPalette(tertiary);
+    m_heldElsewhere->hide();
+    contentLayout()->addWidget(m_heldElsewhere, 0, Qt::AlignVCenter);
     contentLayout()->addWidget(new KeyChip(shortcut.display()), 0, Qt::AlignVCenter);
     for (QWidget* child : findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -44,6 +50,17 @@ SnapNowRow::SnapNowRow(const SnapShortcut& shortcut, bool enabled, std::function
         if (action)
             action();
     });
+}
+
+void SnapNowRow::setHeldElsewhere(bool held)
+{
+    m_heldElsewhere->setVisible(held);
+    setAccessibleDescription(held ? QString::fromUtf8(heldElsewhereText) : QString());
+}
+
+bool SnapNowRow::isHeldElsewhere() const
+{
+    return !m_heldElsewhere->isHidden();
 }
 
 } // namespace quillon

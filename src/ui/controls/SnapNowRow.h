@@ -25,8 +25,14 @@ public:
     /// Whether the target has an icon (no gap is left without one).
     bool hasIcon() const { return m_hasIcon; }
 
+    /// Says that another program holds the keys, so they snap nothing now.
+    void setHeldElsewhere(bool held);
+    bool isHeldElsewhere() const;
+    static constexpr const char* heldElsewhereText = "used by another program";
+
 private:
     QLabel* m_title = nullptr;
+    QLabel* m_heldElsewhere = nullptr;
     bool m_hasIcon = false;
 };
 

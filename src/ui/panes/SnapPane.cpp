@@ -135,13 +135,39 @@ SnapPane::SnapPane(SettingsModel& model, QWidget* parent)
         auto* section = new FormSection(name);
         for (const SnapShortcut& shortcut : shortcuts) {
             const SnapPosition position = shortcut.position;
-            section->addRow(new SnapNowRow(shortcut, true, [this, position] { snapTarget(position); }));
+            auto* row = new SnapNowRow(shortcut, true, [this, position] { snapTarget(position); });
+            m_rows.emplace_back(position, row);
+            section->addRow(row);
         }
         m_groups << section;
         m_sections << section;
     }
 
     placeForm(*this, form, m_sections);
+    m_missingToken = snap.hotKeys().addMissingHandler([this] { markHeldKeys(); });
+    markHeldKeys();
+}
+
+SnapPane::~SnapPane()
+{
+    if (m_missingToken)
+        model().features.snap.hotKeys().removeMissingHandler(*m_missingToken);
+}
+
+SnapNowRow* SnapPane::row(SnapPosition position) const
+{
+    for (const auto& [each, row] : m_rows) {
+        if (each == position)
+            return row;
+    }
+    return nullptr;
+}
+
+void SnapPane::markHeldKeys()
+{
+    const auto missing = model().features.snap.hotKeys().missing();
+    for (const auto& [position, row] : m_rows)
+        row->setHeldElsewhere(std::find(missing.begin(), missing.end(), position) != missing.end());
 }
 
 void SnapPane::snapTarget(SnapPosition position)

@@ -16,6 +16,7 @@ class ChoiceBox;
 class FormSection;
 class PermissionGate;
 class Settings;
+class SnapNowRow;
 class WarningRow;
 
 /// One shortcut section as the pane shows it.
@@ -45,6 +46,7 @@ class SnapPane final : public PaneView {
 
 public:
     explicit SnapPane(SettingsModel& model, QWidget* parent = nullptr);
+    ~SnapPane() override;
 
     /// The hold-delay choices in milliseconds (0 to 1 second).
     static constexpr std::array<int, 6> holdDelayChoicesMs{0, 100, 200, 350, 600, 1000};
@@ -74,8 +76,15 @@ public:
     QList<FormSection*> groupSections() const { return m_groups; }
     /// Every section in order, shown or not.
     QList<FormSection*> sections() const { return m_sections; }
+    /// The row of a position's shortcut.
+    SnapNowRow* row(SnapPosition position) const;
 
 private:
+    /// Marks the rows whose keys another program holds.
+    void markHeldKeys();
+
+    std::vector<std::pair<SnapPosition, SnapNowRow*>> m_rows;
+    std::optional<int> m_missingToken;
     QList<FormSection*> m_sections;
     QList<FormSection*> m_groups;
     PermissionGate* m_gate = nullptr;
