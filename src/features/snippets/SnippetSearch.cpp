@@ -2,6 +2,8 @@
 // placeholder completions.
 #include "features/snippets/SnippetStore.h"
 
+#include <numeric>
+
 namespace quillon {
 
 namespace {
@@ -58,7 +60,8 @@ bool containsLower(const QString& text, const QString& lowerNeedle)
 
 } // namespace
 
-std::vector<Snippet> SnippetStore::matches(const QString& query, const std::vector<Snippet>& snippets)
+std::vector<std::size_t> SnippetStore::matchIndices(const QString& query,
+                                                    const std::vector<Snippet>& snippets)
 {
     qsizetype begin = 0;
     qsizetype end = query.size();
@@ -69,10 +72,12 @@ std::vector<Snippet> SnippetStore::matches(const QString& query, const std::vect
     while (begin < end && query[begin] == u':')
         ++begin;
     const QString needle = query.mid(begin, end - begin).toLower();
-    if (needle.isEmpty())
-        return snippets;
-
-    // Positions first, so each match is copied once.
+    std::vector<std::size_t> result;
+    if (needle.isEmpty()) {
+        result.resize(snippets.size());
+        std::iota(result.begin(), result.end(), std::size_t(0));
+        return result;
+    }
     std::vector<std::size_t> ranked[3];
     for (std::size_t i = 0; i < snippets.size(); ++i) {
         const Snippet& snippet = snippets[i];
@@ -83,11 +88,19 @@ std::vector<Snippet> SnippetStore::matches(const QString& query, const std::vect
         else if (containsLower(snippet.body, needle))
             ranked[2].push_back(i);
     }
+    result = std::move(ranked[0]);
+    result.insert(result.end(), ranked[1].begin(), ranked[1].end());
+    result.insert(result.end(), ranked[2].begin(), ranked[2].end());
+    return result;
+}
+
+std::vector<Snippet> SnippetStore::matches(const QString& query, const std::vector<Snippet>& snippets)
+{
+    const std::vector<std::size_t> positions = matchIndices(query, snippets);
     std::vector<Snippet> result;
-    result.reserve(ranked[0].size() + ranked[1].size() + ranked[2].size());
-    for (const auto& rank : ranked)
-        for (std::size_t i : rank)
-            result.push_back(snippets[i]);
+    result.reserve(positions.size());
+    for (std::size_t i : positions)
+        result.push_back(snippets[i]);
     return result;
 }
 
