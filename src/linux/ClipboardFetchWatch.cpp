@@ -106,14 +106,12 @@ bool ClipboardFetchWatch::willAnswer(xcb_atom_t target) const
 
 bool ClipboardFetchWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (eventType != "xcb_generic_event_t")
+    if (!m_fetched || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
         return false;
     const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-    if (!m_fetched)
-        return false;
     if (request->selection != m_clipboard || !m_textTargets.contains(request->target) ||
         !willAnswer(request->target) || !fromFocusedClient(request->requestor))
         return false;
