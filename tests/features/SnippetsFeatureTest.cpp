@@ -143,6 +143,15 @@ TEST_F(SnippetsFeatureTest, InsertPastesTheExpansionWithBothMarksAndPlacesTheCar
     EXPECT_EQ(fake.keySynthImpl.strokes, (std::vector<Stroke>{{9, platform::KeyFlags::command}}));
     EXPECT_EQ(fake.pasteboardImpl.text, "Dear ,");
 
+    // A paste without a caret that follows one still waiting gets none of its
+    // caret keys.
+    fake.keySynthImpl.strokes.clear();
+    pick("g");
+    pick("en");
+    fake.pasteboardImpl.fetchText();
+    EXPECT_EQ(fake.keySynthImpl.strokes,
+              (std::vector<Stroke>{{9, platform::KeyFlags::command}, {9, platform::KeyFlags::command}}));
+
     fake.keySynthImpl.strokes.clear();
     pick("en");
     EXPECT_EQ(fake.pasteboardImpl.text, "done");

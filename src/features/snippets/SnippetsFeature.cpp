@@ -275,7 +275,9 @@ void SnippetsFeature::insertExpanded(const SnippetStore::Expansion& expansion)
 void SnippetsFeature::paste(qsizetype lefts)
 {
     auto& platform = platform::platform();
+    // A paste that still waits for its fetch is superseded by this one.
     m_caretWait.cancel();
+    platform.pasteboard().whenTextFetched({});
     if (lefts > 0) {
         std::weak_ptr<bool> alive = m_alive;
         platform.pasteboard().whenTextFetched([this, alive, lefts] {
