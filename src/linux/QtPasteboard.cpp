@@ -1,5 +1,6 @@
 #include "linux/QtPasteboard.h"
 
+#include "linux/ClipboardFetchWatch.h"
 #include "linux/SelectionReadThread.h"
 #include "linux/SelectionReader.h"
 
@@ -47,12 +48,20 @@ QStringList typesFrom(const QStringList& targets, const ReadTarget& read)
     return types;
 }
 
-std::optional<QString> stringFrom(const QString& type, const ReadTarget& read)
+// `offered` are the owner's targets when they are known.
+std::optional<QString> stringFrom(const QString& type, const QStringList* offered, const ReadTarget& read)
 {
     if (type == Pasteboard::plainTextType) {
-        for (const QString& target : utf8Targets)
+        for (const QString& target : utf8Targets) {
+            // Of the targets offered, the first only: asking for the same text
+            // under its other name would start a large transfer over again.
+            if (offered && !offered->contains(target))
+                continue;
             if (std::optional<QByteArray> bytes = read(target))
                 return QString::fromUtf8(*bytes);
+            if (offered)
+                return std::nullopt;
+        }
         return std::nullopt;
     }
     if (std::optional<QByteArray> bytes = read(type))
@@ -66,14 +75,31 @@ std::optional<QString> stringFrom(const QString& type, const ReadTarget& read)
 } // namespace
 
 PasteboardContents QtPasteboard::contentsOf(const QStringList& targets, const ReadTarget& read,
-                                            const QStringList& wanted)
+                                            const QStringList& wanted, SecretText secretText)
 {
+    // Each target is asked for once per read, whoever wants it: the hint is
+    // wanted by the types and by the caller, and a large text is one
+    // transfer.
+    std::map<QString, std::optional<QByteArray>> answers;
+    const ReadTarget once = [&](const QString& target) {
+        auto found = answers.find(target);
+        if (found == answers.end())
+            found = answers.emplace(target, read(target)).first;
+        return found->second;
+    };
     PasteboardContents contents;
-    contents.types = typesFrom(targets, read);
-    for (const QString& type : wanted)
-        if (contents.types.contains(type))
-            if (std::optional<QString> text = stringFrom(type, read))
-                contents.strings.emplace(type, *text);
+    // The types come first, and with them the hint: a password is known for
+    // one before its text is ever asked for, and then never is.
+    contents.types = typesFrom(targets, once);
+    const bool secret = contents.types.contains(concealedType);
+    for (const QString& type : wanted) {
+        if (!contents.types.contains(type))
+            continue;
+        if (type == plainTextType && secret && secretText == SecretText::unread)
+            continue;
+        if (std::optional<QString> text = stringFrom(type, &targets, once))
+            contents.strings.emplace(type, *text);
+    }
     return contents;
 }
 
@@ -199,7 +225,15 @@ QStringList QtPasteboard::types()
 std::optional<QString> QtPasteboard::string(const QString& type)
 {
     watch();
-    return stringFrom(type, [this](const QString& target) { return read(target); });
+    return stringFrom(type, nullptr, [this](const QString& target) { return read(target); });
+}
+
+void QtPasteboard::whenTextFetched(std::function<void()> fetched)
+{
+    if (!m_fetchWatch && fetched)
+        m_fetchWatch = ClipboardFetchWatch::open();
+    if (m_fetchWatch)
+        m_fetchWatch->watch(std::move(fetched));
 }
 
 void QtPasteboard::read(const QStringList& wanted, std::function<void(PasteboardContents)> done)
@@ -208,8 +242,9 @@ void QtPasteboard::read(const QStringList& wanted, std::function<void(Pasteboard
     if (ownsClipboard()) {
         // Our own clipboard is at hand; the answer still comes on a later
         // turn, as for any other owner.
+        // Our own text, secret or not, is no one else's to keep from us.
         auto contents = std::make_shared<PasteboardContents>(contentsOf(
-            ownTargets(), [this](const QString& target) { return read(target); }, wanted));
+            ownTargets(), [this](const QString& target) { return read(target); }, wanted, SecretText::read));
         QMetaObject::invokeMethod(
             &m_context, [contents, done = std::move(done)] { done(*contents); }, Qt::QueuedConnection);
         return;

@@ -7,6 +7,7 @@
 
 namespace quillon::platform::linux_ {
 
+class ClipboardFetchWatch;
 class SelectionReader;
 class SelectionReadThread;
 
@@ -27,14 +28,20 @@ public:
     std::optional<QString> string(const QString& type) override;
     bool write(const std::vector<PasteboardItem>& items) override;
     void read(const QStringList& wanted, std::function<void(PasteboardContents)> done) override;
+    void whenTextFetched(std::function<void()> fetched) override;
 
     /// The bytes an owner hands over under an X target; none when it refuses
     /// or does not answer.
     using ReadTarget = std::function<std::optional<QByteArray>(const QString& target)>;
+    /// Whether a read asks for the text of a clipboard marked secret.
+    enum class SecretText { unread, read };
     /// What a read finds, from the owner's X targets and its answers: our
-    /// types for its targets and the text under each wanted one.
+    /// types for its targets and the text under each wanted one. The hint of
+    /// a password manager is read before any text; a secret's text is not
+    /// asked for unless `secretText` says so. No target is asked for twice.
     static PasteboardContents contentsOf(const QStringList& targets, const ReadTarget& read,
-                                         const QStringList& wanted);
+                                         const QStringList& wanted,
+                                         SecretText secretText = SecretText::unread);
 
 private:
     /// Starts counting owner changes once Qt's clipboard exists.
@@ -51,6 +58,7 @@ private:
     bool m_inWrite = false;
     bool m_ownWriteCounted = false;
     std::unique_ptr<SelectionReader> m_reader;
+    std::unique_ptr<ClipboardFetchWatch> m_fetchWatch;
     /// After m_context: gone first, so no answer is handed to a dead context.
     std::unique_ptr<SelectionReadThread> m_readThread;
 };

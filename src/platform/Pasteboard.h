@@ -72,6 +72,13 @@ public:
     /// there; false when it could not be placed.
     virtual bool write(const std::vector<PasteboardItem>& items) = 0;
 
+    /// Calls `fetched` once, on the main thread, after the program with the
+    /// keyboard focus has next asked for the text this process put on the
+    /// clipboard and been answered: the moment a posted paste has reached
+    /// it. A later call replaces an earlier one; an empty function stops
+    /// waiting.
+    virtual void whenTextFetched(std::function<void()> fetched) = 0;
+
     /// Puts files there for file managers to paste, in one write: a URI list
     /// and the copy or cut mark of GNOME's and KDE's file managers (a paste
     /// of a cut moves the files). Counted like any write of ours.

@@ -15,10 +15,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace quillon {
 
@@ -29,7 +33,7 @@ constexpr double cornerRadius = 13;
 
 // A font of the desktop at a size in device-independent pixels. Pixel sizes
 // are whole, so half pixels go through the point size.
-QFont menuFont(bool mono, double pixels, QFont::Weight weight = QFont::Normal)
+QFont makeMenuFont(bool mono, double pixels, QFont::Weight weight)
 {
     QFont font = QFontDatabase::systemFont(mono ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
     if (mono)
@@ -43,6 +47,17 @@ QFont menuFont(bool mono, double pixels, QFont::Weight weight = QFont::Normal)
     }
     font.setWeight(weight);
     return font;
+}
+
+// Made once per kind: the menu draws a handful of fonts on every repaint.
+QFont menuFont(bool mono, double pixels, QFont::Weight weight = QFont::Normal)
+{
+    static std::map<std::tuple<bool, double, int>, QFont> made;
+    const auto key = std::make_tuple(mono, pixels, int(weight));
+    auto found = made.find(key);
+    if (found == made.end())
+        found = made.emplace(key, makeMenuFont(mono, pixels, weight)).first;
+    return found->second;
 }
 
 QColor withAlpha(QColor color, double alpha)
@@ -68,19 +83,34 @@ platform::OverlayWindows& overlays()
 } // namespace
 
 /// One row: slot digit, title, detail and glyph over an optional highlight.
+/// The panel keeps only as many as can show and hands each the item that
+/// scrolls into its place.
 class ListMenuRow final : public QWidget {
 public:
-    ListMenuRow(int index, ListMenu::Item item, QWidget* parent)
+    explicit ListMenuRow(QWidget* parent)
         : QWidget(parent)
-        , m_index(index)
-        , m_item(std::move(item))
     {
-        setGeometry(ListMenuLayout::rowFrame(index).toRect());
         setAttribute(Qt::WA_Hover, false);
     }
 
     std::function<void(int)> onClick;
     std::function<void(int)> onHover;
+
+    /// The item's index; -1 while the row shows none.
+    int index() const { return m_index; }
+    void setItem(int index, ListMenu::Item item)
+    {
+        m_index = index;
+        m_item = std::move(item);
+        QWidget::update();
+    }
+    /// Shows no item until given another; `hide` takes it off screen too.
+    void forgetItem() { m_index = -1; }
+    void clearItem()
+    {
+        forgetItem();
+        hide();
+    }
 
     bool highlighted() const { return m_highlighted; }
     void setHighlighted(bool value)
@@ -138,13 +168,38 @@ protected:
     }
 
 private:
-    int m_index;
+    int m_index = -1;
     ListMenu::Item m_item;
     bool m_highlighted = false;
 };
 
+/// The rows' window in the panel: clips the rows and scrolls them with the
+/// wheel.
+class ListMenuViewport final : public QWidget {
+public:
+    explicit ListMenuViewport(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+    std::function<void(double)> onScroll;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        event->accept();
+        const QPoint pixels = event->pixelDelta();
+        const double delta =
+            pixels.isNull() ? event->angleDelta().y() / 120.0 * ListMenuLayout::rowHeight : pixels.y();
+        if (onScroll && delta != 0)
+            onScroll(-delta);
+    }
+};
+
 /// The panel: the rounded menu surface with header, scrolling rows, the
-/// empty text and the footer hints.
+/// empty text and the footer hints. However long the list, it holds row
+/// widgets only for the rows in view and builds an item only when its row
+/// comes into view, so a new list costs the same for ten items or ten
+/// thousand.
 class ListMenuPanel final : public QWidget {
 public:
     ListMenuPanel(ListMenu& owner, QStringList footer, int visibleRows, QString emptyText)
@@ -153,65 +208,51 @@ public:
         , m_visibleRows(visibleRows)
         , m_emptyText(std::move(emptyText))
     {
-        m_scroll = new QScrollArea(this);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setWidgetResizable(false);
-        m_scroll->setAutoFillBackground(false);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        m_scroll->setFocusPolicy(Qt::NoFocus);
+        m_viewport = new ListMenuViewport(this);
+        m_viewport->setAutoFillBackground(false);
+        m_viewport->onScroll = [this](double delta) { scrollTo(m_offset + delta); };
         m_lastMouseLocation = platform::platform().pointer().location();
     }
 
-    void rebuild(const std::vector<ListMenu::Item>& items, const ListMenu::Header& header)
+    void rebuild(int count, ListMenu::ItemSource items, const ListMenu::Header& header)
     {
         m_header = header;
-        m_rows.clear();
-        const int count = int(items.size());
-        m_itemCount = count;
-        setFixedSize(ListMenuLayout::panelSize(m_visibleRows, count).toSize());
-        m_scroll->setGeometry(ListMenuLayout::rowsFrame(m_visibleRows, count).toRect());
-        auto* container = new QWidget;
-        container->setAutoFillBackground(false);
-        container->resize(int(ListMenuLayout::rowWidth),
-                          int(ListMenuLayout::containerHeight(m_visibleRows, count)));
-        for (int i = 0; i < count; ++i) {
-            auto* row = new ListMenuRow(i, items[std::size_t(i)], container);
-            row->onClick = [this](int index) {
-                if (m_owner.onPick)
-                    m_owner.onPick(index);
-            };
-            row->onHover = [this](int index) { rowEntered(index); };
-            m_rows.push_back(row);
-        }
-        m_scroll->setWidget(container); // deletes the old container and rows
-        applyShape();
+        m_itemCount = std::max(count, 0);
+        m_items = std::move(items);
+        m_highlighted = -1;
+        const QSize size = ListMenuLayout::panelSize(m_visibleRows, m_itemCount).toSize();
+        const bool resized = size != this->size();
+        setFixedSize(size);
+        m_viewport->setGeometry(ListMenuLayout::rowsFrame(m_visibleRows, m_itemCount).toRect());
+        m_offset = 0;
+        // Every row shows a new item, or none.
+        for (ListMenuRow* row : m_rows)
+            row->forgetItem();
+        layoutRows();
+        if (resized)
+            applyShape();
         QWidget::update();
     }
 
     void highlight(int index)
     {
+        m_highlighted = index >= 0 && index < m_itemCount ? index : -1;
         for (ListMenuRow* row : m_rows)
-            row->setHighlighted(row == rowAt(index));
-        if (!rowAt(index))
+            row->setHighlighted(row->index() >= 0 && row->index() == m_highlighted);
+        if (m_highlighted < 0)
             return;
-        QScrollBar* bar = m_scroll->verticalScrollBar();
         const double viewHeight = ListMenuLayout::visibleHeight(m_visibleRows, m_itemCount);
-        bar->setValue(int(std::lround(ListMenuLayout::scrollToShow(index, bar->value(), viewHeight))));
+        scrollTo(std::lround(ListMenuLayout::scrollToShow(index, m_offset, viewHeight)));
     }
 
     std::optional<int> highlightedIndex() const
     {
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i]->highlighted())
-                return int(i);
-        return std::nullopt;
+        return m_highlighted >= 0 ? std::optional(m_highlighted) : std::nullopt;
     }
-    double scrollOffset() const { return m_scroll->verticalScrollBar()->value(); }
+    double scrollOffset() const { return m_offset; }
     std::optional<QString> shownEmptyText() const
     {
-        return m_rows.empty() ? std::optional(m_emptyText) : std::nullopt;
+        return m_itemCount == 0 ? std::optional(m_emptyText) : std::nullopt;
     }
     QString headerText() const
     {
@@ -225,7 +266,7 @@ public:
     void setEmptyText(const QString& text)
     {
         m_emptyText = text;
-        if (m_rows.empty())
+        if (m_itemCount == 0)
             QWidget::update();
     }
 
@@ -233,14 +274,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.drawPixmap(0, 0, surface());
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(DS::menuHairline(), 1));
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(outline, cornerRadius, cornerRadius);
-
         paintHeader(painter);
-        if (m_rows.empty()) {
+        if (m_itemCount == 0) {
             const QFont font = menuFont(false, 12.5);
             const double height = QFontMetricsF(font).height();
             const QRectF rows = ListMenuLayout::rowsFrame(m_visibleRows, 0);
@@ -261,6 +298,30 @@ protected:
     }
 
 private:
+    // The rounded surface and its border, drawn once per size and palette:
+    // each key typed repaints the panel, and an antialiased outline of its
+    // size costs more than everything else on it.
+    const QPixmap& surface()
+    {
+        const QColor fill = palette().color(QPalette::Window);
+        const QColor border = DS::menuHairline();
+        const qreal ratio = devicePixelRatioF();
+        if (m_surface.size() != size() * ratio || fill != m_surfaceFill || border != m_surfaceBorder) {
+            m_surface = QPixmap(size() * ratio);
+            m_surface.setDevicePixelRatio(ratio);
+            m_surface.fill(Qt::transparent);
+            QPainter painter(&m_surface);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(border, 1));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
+                                    cornerRadius);
+            m_surfaceFill = fill;
+            m_surfaceBorder = border;
+        }
+        return m_surface;
+    }
+
     void paintHeader(QPainter& painter)
     {
         const QRectF frame = ListMenuLayout::headerFrame();
@@ -300,9 +361,58 @@ private:
         overlays().setShape(*this, path);
     }
 
-    ListMenuRow* rowAt(int index) const
+    void scrollTo(double offset)
     {
-        return index >= 0 && index < int(m_rows.size()) ? m_rows[std::size_t(index)] : nullptr;
+        const double clamped = std::clamp(offset, 0.0, ListMenuLayout::maxScroll(m_visibleRows, m_itemCount));
+        if (clamped == m_offset)
+            return;
+        m_offset = clamped;
+        layoutRows();
+    }
+
+    // Puts a row widget on each row in view, reusing the widgets (and the
+    // items) of rows that stay in view.
+    void layoutRows()
+    {
+        const double viewHeight = ListMenuLayout::visibleHeight(m_visibleRows, m_itemCount);
+        const auto [first, end] = ListMenuLayout::shownRows(m_offset, viewHeight, m_itemCount);
+        std::vector<ListMenuRow*> spare;
+        std::vector<ListMenuRow*> placed(std::size_t(end - first), nullptr);
+        for (ListMenuRow* row : m_rows) {
+            if (row->index() >= first && row->index() < end)
+                placed[std::size_t(row->index() - first)] = row;
+            else
+                spare.push_back(row);
+        }
+        for (int index = first; index < end; ++index) {
+            ListMenuRow*& row = placed[std::size_t(index - first)];
+            if (!row) {
+                row = spare.empty() ? makeRow() : spare.back();
+                if (!spare.empty())
+                    spare.pop_back();
+                row->setItem(index, m_items(index));
+                row->setHighlighted(index == m_highlighted);
+            }
+            row->setGeometry(ListMenuLayout::rowFrame(index).translated(0, -m_offset).toRect());
+            row->show();
+        }
+        for (ListMenuRow* row : spare)
+            row->clearItem();
+    }
+
+    ListMenuRow* makeRow()
+    {
+        auto* row = new ListMenuRow(m_viewport);
+        row->onClick = [this](int index) {
+            if (index >= 0 && m_owner.onPick)
+                m_owner.onPick(index);
+        };
+        row->onHover = [this](int index) {
+            if (index >= 0)
+                rowEntered(index);
+        };
+        m_rows.push_back(row);
+        return row;
     }
 
     // X11 reports an enter when rows move under a resting pointer (a scroll,
@@ -323,9 +433,16 @@ private:
     QString m_emptyText;
     ListMenu::Header m_header;
     int m_itemCount = 0;
-    QScrollArea* m_scroll = nullptr;
+    ListMenu::ItemSource m_items;
+    int m_highlighted = -1;
+    double m_offset = 0;
+    ListMenuViewport* m_viewport = nullptr;
+    /// The row widgets, in the order they were made; at most the rows in view.
     std::vector<ListMenuRow*> m_rows;
     std::optional<QPointF> m_lastMouseLocation;
+    QPixmap m_surface;
+    QColor m_surfaceFill;
+    QColor m_surfaceBorder;
 };
 
 ListMenu::ListMenu()
@@ -343,7 +460,28 @@ QWidget* ListMenu::panel() const
     return m_panel;
 }
 
+namespace {
+
+ListMenu::ItemSource sourceOf(const std::vector<ListMenu::Item>& items)
+{
+    auto list = std::make_shared<const std::vector<ListMenu::Item>>(items);
+    return [list](int index) { return (*list)[std::size_t(index)]; };
+}
+
+} // namespace
+
 void ListMenu::show(const std::vector<Item>& items, const Header& header, const QStringList& footer,
+                    int visibleRows)
+{
+    show(int(items.size()), sourceOf(items), header, footer, visibleRows);
+}
+
+void ListMenu::update(const std::vector<Item>& items, const Header& header)
+{
+    update(int(items.size()), sourceOf(items), header);
+}
+
+void ListMenu::show(int count, ItemSource items, const Header& header, const QStringList& footer,
                     int visibleRows)
 {
     close();
@@ -352,7 +490,7 @@ void ListMenu::show(const std::vector<Item>& items, const Header& header, const 
     auto* panel = new ListMenuPanel(*this, footer, visibleRows, m_emptyText);
     m_panel = panel;
     overlays().prepare(*panel, {menuLevel, false});
-    panel->rebuild(items, header);
+    panel->rebuild(count, std::move(items), header);
     platform::Platform& system = platform::platform();
     m_frame = ListMenuLayout::placement(system.pointer().location(), QSizeF(panel->size()),
                                         system.displays().screens(), system.displays().mainScreen());
@@ -361,16 +499,19 @@ void ListMenu::show(const std::vector<Item>& items, const Header& header, const 
     panel->highlight(0);
 }
 
-void ListMenu::update(const std::vector<Item>& items, const Header& header)
+void ListMenu::update(int count, ItemSource items, const Header& header)
 {
     if (!m_panel)
         return;
-    m_panel->rebuild(items, header);
+    m_panel->rebuild(count, std::move(items), header);
     // In the y-up space the top edge is the frame's bottom(): keep it and
     // grow or shrink downward.
     const QSizeF size(m_panel->size());
-    m_frame = QRectF(m_frame.left(), m_frame.bottom() - size.height(), size.width(), size.height());
-    overlays().setFrame(*m_panel, m_frame);
+    const QRectF frame(m_frame.left(), m_frame.bottom() - size.height(), size.width(), size.height());
+    if (frame != m_frame) {
+        m_frame = frame;
+        overlays().setFrame(*m_panel, m_frame);
+    }
     m_panel->highlight(0);
 }
 

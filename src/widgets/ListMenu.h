@@ -55,11 +55,17 @@ public:
     /// still pointer).
     std::function<void(int)> onHover;
 
+    /// The item of a row, from 0; asked for only when the row comes into
+    /// view, so a long list costs no more than the rows shown.
+    using ItemSource = std::function<Item(int index)>;
+
     /// Replaces any open panel with a new one at the pointer, highlighting row 0.
     void show(const std::vector<Item>& items, const Header& header, const QStringList& footer,
               int visibleRows);
+    void show(int count, ItemSource items, const Header& header, const QStringList& footer, int visibleRows);
     /// Replaces rows and header of the open panel, keeping its top edge.
     void update(const std::vector<Item>& items, const Header& header);
+    void update(int count, ItemSource items, const Header& header);
     void close();
     /// Highlights the row of that index only, scrolled into view; an index
     /// without a row highlights none.

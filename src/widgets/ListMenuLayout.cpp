@@ -1,6 +1,7 @@
 #include "widgets/ListMenuLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
@@ -38,6 +39,19 @@ QRectF ListMenuLayout::footerFrame(int visibleRows, int itemCount)
 double ListMenuLayout::containerHeight(int visibleRows, int itemCount)
 {
     return std::max(rowHeight * itemCount, visibleHeight(visibleRows, itemCount));
+}
+
+double ListMenuLayout::maxScroll(int visibleRows, int itemCount)
+{
+    return containerHeight(visibleRows, itemCount) - visibleHeight(visibleRows, itemCount);
+}
+
+ListMenuLayout::RowRange ListMenuLayout::shownRows(double offset, double viewHeight, int itemCount)
+{
+    const int first = std::clamp(int(std::floor(offset / rowHeight)), 0, std::max(itemCount, 0));
+    const int end =
+        std::clamp(int(std::ceil((offset + viewHeight) / rowHeight)), first, std::max(itemCount, 0));
+    return {first, end};
 }
 
 QRectF ListMenuLayout::rowFrame(int index)

@@ -51,6 +51,16 @@ public:
     /// The scroll offset that shows the row fully, moving least from
     /// `offset`; `viewHeight` is V.
     static double scrollToShow(int index, double offset, double viewHeight);
+    /// The furthest the rows scroll: the container's height less V.
+    static double maxScroll(int visibleRows, int itemCount);
+
+    /// The rows of which any part shows at a scroll offset: [first, end).
+    struct RowRange {
+        int first = 0;
+        int end = 0;
+        bool operator==(const RowRange&) const = default;
+    };
+    static RowRange shownRows(double offset, double viewHeight, int itemCount);
 };
 
 } // namespace quillon

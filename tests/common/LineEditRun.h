@@ -14,6 +14,28 @@
 
 namespace quillon::testing {
 
+/// Opens a text field (the line edit unless `command` names another) and
+/// waits until it has the focus.
+inline ::testing::AssertionResult openFocusedEdit(std::optional<LineEdit>& edit,
+                                                  const QStringList& command = {})
+{
+    if (command.isEmpty())
+        edit.emplace();
+    else
+        edit.emplace(command);
+    if (!waitFor([&] { return edit->ready; }))
+        return ::testing::AssertionFailure() << "the line edit never said it was ready";
+    // It says so before it is mapped: it is in front once the window manager
+    // made it active and its own request to be (sent once mapped) is out.
+    const auto x = platform::linux_::X11Connection::open();
+    platform::linux_::Ewmh ewmh(*x);
+    if (!waitFor([&] { return ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW") == edit->window; }))
+        return ::testing::AssertionFailure() << "the line edit never became the active window";
+    if (!answersPing(edit->window))
+        return ::testing::AssertionFailure() << "the line edit never answered a ping";
+    return ::testing::AssertionSuccess();
+}
+
 /// Starts quillon with these settings, waits for `readyLine` in its log and
 /// for its launch settings window, then opens the line edit, which takes the
 /// focus.
@@ -29,18 +51,7 @@ inline ::testing::AssertionResult startOverLineEdit(const QTemporaryDir& home, c
         return ::testing::AssertionFailure() << quillon->log().toStdString();
     if (!quillon->waitForSettingsWindow())
         return ::testing::AssertionFailure() << "the settings window never came forward";
-    edit.emplace();
-    if (!waitFor([&] { return edit->ready; }))
-        return ::testing::AssertionFailure() << "the line edit never said it was ready";
-    // It says so before it is mapped: it is in front once the window manager
-    // made it active and its own request to be (sent once mapped) is out.
-    const auto x = platform::linux_::X11Connection::open();
-    platform::linux_::Ewmh ewmh(*x);
-    if (!waitFor([&] { return ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW") == edit->window; }))
-        return ::testing::AssertionFailure() << "the line edit never became the active window";
-    if (!answersPing(edit->window))
-        return ::testing::AssertionFailure() << "the line edit never answered a ping";
-    return ::testing::AssertionSuccess();
+    return openFocusedEdit(edit);
 }
 
 } // namespace quillon::testing

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <thread>
 
 using namespace quillon::platform::linux_;
@@ -98,12 +99,14 @@ private:
 };
 
 /// Another application that owns the clipboard and answers on a thread of
-/// its own, as a separate process would, with a password manager's hint.
+/// its own, as a separate process would, with a password manager's hint
+/// ("secret" unless told otherwise). It keeps the targets it was asked for.
 class ForeignOwner {
 public:
-    ForeignOwner(QByteArray text, bool answers = true)
+    ForeignOwner(QByteArray text, bool answers = true, QByteArray hint = "secret")
         : m_text(std::move(text))
         , m_answers(answers)
+        , m_hint(std::move(hint))
         , m_c(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
@@ -136,6 +139,13 @@ public:
         xcb_disconnect(m_c);
     }
 
+    /// The names of the targets asked for so far, in order.
+    QStringList asked()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+
 private:
     void serve()
     {
@@ -153,6 +163,11 @@ private:
 
     void answer(const xcb_selection_request_event_t& request)
     {
+        for (const auto& [name, atom] : m_atoms)
+            if (atom == request.target) {
+                const std::lock_guard lock(m_mutex);
+                m_asked << QString::fromStdString(name);
+            }
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
         notify.requestor = request.requestor;
@@ -170,7 +185,8 @@ private:
                                 m_atoms["UTF8_STRING"], 8, uint32_t(m_text.size()), m_text.constData());
         } else if (request.target == m_atoms["x-kde-passwordManagerHint"]) {
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-                                m_atoms["x-kde-passwordManagerHint"], 8, 6, "secret");
+                                m_atoms["x-kde-passwordManagerHint"], 8, uint32_t(m_hint.size()),
+                                m_hint.constData());
         } else {
             notify.property = XCB_NONE;
         }
@@ -181,6 +197,9 @@ private:
 
     QByteArray m_text;
     bool m_answers;
+    QByteArray m_hint;
+    std::mutex m_mutex;
+    QStringList m_asked;
     xcb_connection_t* m_c;
     xcb_window_t m_window = 0;
     std::map<std::string, xcb_atom_t> m_atoms;
@@ -319,16 +338,31 @@ TEST(Pasteboard, ReadAnswersOnALaterTurnWithTypesAndTexts)
 {
     QUILLON_REQUIRE_DESKTOP();
     QtPasteboard pasteboard;
-    ForeignOwner owner("hunter2 / Grüße");
     const QStringList wanted = {Pasteboard::plainTextType, "x-kde-passwordManagerHint", "text/html"};
-    AsyncRead read(pasteboard, wanted);
-    EXPECT_FALSE(read.answeredInCall);
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return read.answered(); }));
-    EXPECT_TRUE(read.contents->types.contains(Pasteboard::plainTextType));
-    EXPECT_TRUE(read.contents->types.contains(Pasteboard::concealedType));
-    EXPECT_EQ(read.contents->string(Pasteboard::plainTextType), QStringLiteral("hunter2 / Grüße"));
-    EXPECT_EQ(read.contents->string("x-kde-passwordManagerHint"), QStringLiteral("secret"));
-    EXPECT_EQ(read.contents->string("text/html"), std::nullopt);
+    {
+        ForeignOwner owner("Grüße, plainly", true, "accepted");
+        AsyncRead read(pasteboard, wanted);
+        EXPECT_FALSE(read.answeredInCall);
+        ASSERT_TRUE(quillon::testing::waitFor([&] { return read.answered(); }));
+        EXPECT_TRUE(read.contents->types.contains(Pasteboard::plainTextType));
+        EXPECT_FALSE(read.contents->types.contains(Pasteboard::concealedType));
+        EXPECT_EQ(read.contents->string(Pasteboard::plainTextType), QStringLiteral("Grüße, plainly"));
+        EXPECT_EQ(read.contents->string("x-kde-passwordManagerHint"), QStringLiteral("accepted"));
+        EXPECT_EQ(read.contents->string("text/html"), std::nullopt);
+        // The hint before the text, and each once.
+        EXPECT_EQ(owner.asked(), QStringList({"TARGETS", "x-kde-passwordManagerHint", "UTF8_STRING"}));
+    }
+    {
+        // A password manager's secret is known as one and its text never
+        // leaves the owner.
+        ForeignOwner owner("hunter2");
+        AsyncRead read(pasteboard, wanted);
+        ASSERT_TRUE(quillon::testing::waitFor([&] { return read.answered(); }));
+        EXPECT_TRUE(read.contents->types.contains(Pasteboard::concealedType));
+        EXPECT_EQ(read.contents->string("x-kde-passwordManagerHint"), QStringLiteral("secret"));
+        EXPECT_EQ(read.contents->string(Pasteboard::plainTextType), std::nullopt);
+        EXPECT_EQ(owner.asked(), QStringList({"TARGETS", "x-kde-passwordManagerHint"}));
+    }
 
     // Our own clipboard answers the same way, also on a later turn.
     ASSERT_TRUE(pasteboard.write({{Pasteboard::plainTextType, "ours"}, {Pasteboard::transientType, ""}}));

@@ -4,7 +4,9 @@
 
 #include <QSet>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quillon::fakes {
@@ -93,6 +95,15 @@ public:
         }
     }
 
+    void whenTextFetched(std::function<void()> fetched) override { onTextFetched = std::move(fetched); }
+    /// The focused program asks for the text, as a paste does.
+    void fetchText()
+    {
+        ++fetches;
+        if (auto fetched = std::exchange(onTextFetched, {}))
+            fetched();
+    }
+
     /// What a paste would give now.
     std::optional<QString> text;
     /// Every other type offered, with its value.
@@ -106,6 +117,8 @@ public:
     std::vector<FileWrite> fileWrites;
     bool holdReads = false;
     std::vector<std::pair<QStringList, std::function<void(platform::PasteboardContents)>>> pendingReads;
+    std::function<void()> onTextFetched;
+    int fetches = 0;
     int reads = 0;
     int clears = 0;
     int writes = 0;

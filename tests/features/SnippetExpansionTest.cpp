@@ -161,7 +161,8 @@ TEST(SnippetSearch, MatchesAndCompletions)
         {QUuid::createUuid(), "addr", "see sig below"},
         {QUuid::createUuid(), "mysig", "x"},
         {QUuid::createUuid(), "Sign-off", "y"},
-        {QUuid::createUuid(), "\u212Aelvin", "ÄRGER über"}, // the Kelvin sign lower-cases to k
+        {QUuid::createUuid(), "\u212Aelvin", "ÄRGER über"},    // the Kelvin sign lower-cases to k
+        {QUuid::createUuid(), "Caf\u00e9", "na\u00efve Text"}, // ASCII first, then not
     };
     struct Row {
         QString query;
@@ -170,15 +171,19 @@ TEST(SnippetSearch, MatchesAndCompletions)
     const Row rows[] = {
         {"sig", {"sig", "Sign-off", "mysig", "addr"}},
         {"  :SIG\t", {"sig", "Sign-off", "mysig", "addr"}},
-        {"   ", {"sig", "addr", "mysig", "Sign-off", "\u212Aelvin"}},
-        {"::", {"sig", "addr", "mysig", "Sign-off", "\u212Aelvin"}},
-        {": ", {"sig", "addr", "mysig", "Sign-off", "\u212Aelvin"}},
+        {"   ", {"sig", "addr", "mysig", "Sign-off", "\u212Aelvin", "Caf\u00e9"}},
+        {"::", {"sig", "addr", "mysig", "Sign-off", "\u212Aelvin", "Caf\u00e9"}},
+        {": ", {"sig", "addr", "mysig", "Sign-off", "\u212Aelvin", "Caf\u00e9"}},
         {"regards", {"sig"}},
         {"n-o", {"Sign-off"}},
         {"s:", {}},
         {"zzz", {}},
         {"KEL", {"\u212Aelvin"}},
         {"är", {"\u212Aelvin"}},
+        {"caf", {"Caf\u00e9"}},
+        {"CAFÉ", {"Caf\u00e9"}},
+        {"ve te", {"Caf\u00e9"}},
+        {"cafe", {}},
     };
     for (const Row& row : rows) {
         QStringList triggers;

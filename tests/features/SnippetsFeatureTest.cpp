@@ -74,6 +74,34 @@ TEST_F(SnippetsFeatureTest, ShowsEverySnippetAndNarrowsAsKeysAreTyped)
     EXPECT_TRUE(fake.interceptorImpl.press(0, 0, false));
 }
 
+TEST_F(SnippetsFeatureTest, KeysAreClaimedBeforeTheSearchAndPickFromWhatWasTyped)
+{
+    feature.showPicker();
+    // Letters are answered at once; the list follows on the next turn.
+    EXPECT_TRUE(fake.interceptorImpl.press(14, 0, false));
+    fake.interceptorImpl.release(14, 0);
+    EXPECT_TRUE(fake.interceptorImpl.press(45, 0, false));
+    fake.interceptorImpl.release(45, 0);
+    EXPECT_EQ(feature.query(), "en");
+    EXPECT_EQ(rows().size(), 5) << "the search ran inside the key handler";
+    // Return before the list caught up picks from what was typed.
+    EXPECT_TRUE(fake.interceptorImpl.press(KeyCode::returnKey, 0, false));
+    fake.interceptorImpl.release(KeyCode::returnKey, 0);
+    fake.queue.advance(0);
+    EXPECT_FALSE(feature.isOpen());
+    EXPECT_EQ(fake.pasteboardImpl.text, "done");
+}
+
+TEST_F(SnippetsFeatureTest, NoMatchShowsNoMatches)
+{
+    feature.showPicker();
+    tap(45); // "n": only :end
+    EXPECT_EQ(feature.menu().shownEmptyText(), std::nullopt);
+    tap(45); // "nn": nothing
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(feature.menu().shownEmptyText(), "No matches");
+}
+
 TEST_F(SnippetsFeatureTest, AKeyWithCtrlHeldJoinsTheQuery)
 {
     fake.keyCharactersImpl.text[{5, platform::KeyFlags::command}] = "g";
@@ -93,12 +121,37 @@ TEST_F(SnippetsFeatureTest, InsertPastesTheExpansionWithBothMarksAndPlacesTheCar
     using Stroke = fakes::FakeKeySynth::Stroke;
     EXPECT_EQ(fake.keySynthImpl.strokes, (std::vector<Stroke>{{9, platform::KeyFlags::command}}));
 
+    // The caret keys wait until the focused program has fetched the text.
     fake.keySynthImpl.strokes.clear();
     pick("g");
     EXPECT_EQ(fake.pasteboardImpl.text, "Dear ,");
+    EXPECT_EQ(fake.keySynthImpl.strokes, (std::vector<Stroke>{{9, platform::KeyFlags::command}}));
+    fake.queue.advance(0.4);
+    fake.pasteboardImpl.fetchText();
     EXPECT_EQ(fake.keySynthImpl.strokes,
               (std::vector<Stroke>{{9, platform::KeyFlags::command}, {KeyCode::leftArrow, 0}}));
+    fake.pasteboardImpl.fetchText(); // a second fetch places nothing more
+    fake.queue.advance(1);
+    EXPECT_EQ(fake.keySynthImpl.strokes.size(), 2u);
+
+    // A program that has not asked within half a second gets no caret keys;
+    // the text stays on the clipboard.
     fake.keySynthImpl.strokes.clear();
+    pick("g");
+    fake.queue.advance(0.5);
+    fake.pasteboardImpl.fetchText();
+    EXPECT_EQ(fake.keySynthImpl.strokes, (std::vector<Stroke>{{9, platform::KeyFlags::command}}));
+    EXPECT_EQ(fake.pasteboardImpl.text, "Dear ,");
+
+    // A paste without a caret that follows one still waiting gets none of its
+    // caret keys.
+    fake.keySynthImpl.strokes.clear();
+    pick("g");
+    pick("en");
+    fake.pasteboardImpl.fetchText();
+    EXPECT_EQ(fake.keySynthImpl.strokes,
+              (std::vector<Stroke>{{9, platform::KeyFlags::command}, {9, platform::KeyFlags::command}}));
+
     fake.keySynthImpl.strokes.clear();
     pick("en");
     EXPECT_EQ(fake.pasteboardImpl.text, "done");

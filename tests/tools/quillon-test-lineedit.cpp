@@ -1,7 +1,10 @@
 // One window with a line edit, for the desktop tests of pasting and typing:
 // it pastes on Ctrl+V and moves its caret on Left like any text field. It
 // prints "ready <window>" once shown, then "text <text>" on every change
-// (line breaks written as \n) and "key tab" for each Tab it receives.
+// (line breaks written as \n), "caret <position>" whenever the caret moves
+// and "key tab" for each Tab it receives.
+//
+//   quillon-test-lineedit [TEXT [CARET]]     starts with TEXT, the caret at CARET
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -42,6 +45,15 @@ int main(int argc, char** argv)
         std::printf("text %s\n", line.toUtf8().constData());
         std::fflush(stdout);
     });
+    QObject::connect(&edit, &QLineEdit::cursorPositionChanged, [](int, int position) {
+        std::printf("caret %d\n", position);
+        std::fflush(stdout);
+    });
+    const QStringList args = app.arguments();
+    if (args.size() > 1)
+        edit.setText(args.at(1));
+    if (args.size() > 2)
+        edit.setCursorPosition(args.at(2).toInt());
     edit.show();
     edit.activateWindow();
     QTimer::singleShot(0, [&edit] {

@@ -100,5 +100,23 @@ TEST(ListMenuLayout, ScrollToShowMovesLeast)
         EXPECT_EQ(ListMenuLayout::scrollToShow(row.index, row.offset, 170), row.result) << row.index;
 }
 
+TEST(ListMenuLayout, ShownRowsAreThoseAnyPartOfWhichIsInView)
+{
+    struct Row {
+        double offset;
+        int itemCount;
+        ListMenuLayout::RowRange shown;
+    };
+    const Row table[] = {
+        {0, 0, {0, 0}},      {0, 3, {0, 3}},      {0, 10000, {0, 6}},
+        {17, 10000, {0, 7}}, {34, 10000, {1, 7}}, {340000 - 204, 10000, {9994, 10000}},
+        {50, 7, {1, 7}},     {-5, 10000, {0, 6}},
+    };
+    for (const Row& row : table)
+        EXPECT_EQ(ListMenuLayout::shownRows(row.offset, 204, row.itemCount), row.shown) << row.offset;
+    EXPECT_EQ(ListMenuLayout::maxScroll(6, 10000), 340000 - 204);
+    EXPECT_EQ(ListMenuLayout::maxScroll(6, 4), 0);
+}
+
 } // namespace
 } // namespace quillon

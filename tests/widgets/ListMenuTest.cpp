@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -28,11 +28,14 @@ protected:
         menu.onHover = [this](int index) { hovers.push_back(index); };
     }
 
+    // The row widget showing that item, where the rows' window shows it.
+    QWidget* rowsWindow() const
+    {
+        return menu.panel()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    }
     QWidget* row(int index) const
     {
-        auto* scroll = menu.panel()->findChild<QScrollArea*>();
-        const QObjectList children = scroll->widget()->children();
-        return static_cast<QWidget*>(children.at(index));
+        return rowsWindow()->childAt(5, int(34 * index - menu.scrollOffset()) + 5);
     }
     void enter(int index)
     {
@@ -150,6 +153,54 @@ TEST_F(ListMenuTest, OpaqueWindowIsCutToItsOutline)
     const auto* record = fake.overlays.find(menu.panel());
     ASSERT_TRUE(record->shape);
     EXPECT_EQ(record->shape->boundingRect(), QRectF(0, 0, 340, 133));
+}
+
+TEST_F(ListMenuTest, ALongListBuildsOnlyTheRowsInView)
+{
+    std::vector<int> asked;
+    const ListMenu::ItemSource source = [&](int index) {
+        asked.push_back(index);
+        return ListMenu::Item{std::nullopt, QString("item %1").arg(index), std::nullopt, std::nullopt, true};
+    };
+    menu.show(10000, source, ListMenu::Caption{"x"}, {}, 6);
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(frame().height(), 6 * 34 + 65);
+    EXPECT_EQ(rowsWindow()->findChildren<QWidget*>().size(), 6);
+
+    // The last row scrolls into view on widgets already made.
+    asked.clear();
+    menu.highlight(9999);
+    EXPECT_EQ(menu.scrollOffset(), 9994 * 34);
+    EXPECT_EQ(asked, (std::vector<int>{9994, 9995, 9996, 9997, 9998, 9999}));
+    EXPECT_EQ(rowsWindow()->findChildren<QWidget*>().size(), 6);
+    fake.pointerImpl.position = {1, 1};
+    enter(9999);
+    EXPECT_EQ(hovers, std::vector<int>{9999});
+
+    // A new list of the same length starts at the top with new items.
+    asked.clear();
+    menu.update(10000, source, ListMenu::Caption{"y"});
+    EXPECT_EQ(menu.scrollOffset(), 0);
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(menu.highlightedIndex(), 0);
+}
+
+TEST_F(ListMenuTest, AnEmptyListDrawsItsEmptyText)
+{
+    menu.show(itemsOf(1), ListMenu::Caption{"x"}, {}, 5);
+    menu.setEmptyText("");
+    menu.update({}, ListMenu::Caption{"x"});
+    const QImage blank = menu.panel()->grab().toImage();
+    menu.setEmptyText("No pins yet \u2014 pin items in Settings \u2192 Clipboard");
+    const QImage drawn = menu.panel()->grab().toImage();
+    ASSERT_EQ(blank.size(), drawn.size());
+    // The text shows in the rows' area, where nothing covers it.
+    const QRect rows = rowsWindow()->geometry();
+    int changed = 0;
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        for (int x = rows.left(); x <= rows.right(); ++x)
+            changed += blank.pixel(x, y) != drawn.pixel(x, y);
+    EXPECT_GT(changed, 100) << "the empty text is not on screen";
 }
 
 } // namespace

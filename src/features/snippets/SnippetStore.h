@@ -87,6 +87,8 @@ public:
 
     /// The snippets matching the picker's query, best first.
     static std::vector<Snippet> matches(const QString& query, const std::vector<Snippet>& snippets);
+    /// The same as positions in `snippets`: nothing is copied.
+    static std::vector<std::size_t> matchIndices(const QString& query, const std::vector<Snippet>& snippets);
     /// The catalogue tokens that complete a word starting with "{".
     static QStringList completions(const QString& partialWord);
 

@@ -11,6 +11,9 @@ namespace quillon {
 namespace {
 
 constexpr int visibleRows = 6;
+// How long a paste's target has to fetch the text before the caret keys
+// are given up.
+constexpr double caretWaitSeconds = 0.5;
 
 // Whatever is typed while the picker is open reaches it, with any modifiers
 // held: a letter typed with Ctrl (the leader may still be down) joins the
@@ -36,6 +39,9 @@ SnippetsFeature::SnippetsFeature(Settings& settings)
 
 SnippetsFeature::~SnippetsFeature()
 {
+    if (m_caretWait.isPending())
+        platform::platform().pasteboard().whenTextFetched({});
+    m_caretWait.cancel();
     m_keyTap.disarm();
     removeDismissMonitors();
 }
@@ -70,26 +76,34 @@ void SnippetsFeature::showPicker()
         return;
     }
     m_state = {};
-    m_visible = SnippetStore::matches(QString(), m_store.all());
-    m_state.rowCount = int(m_visible.size());
+    // The list the picker searches while it is open: one copy per opening,
+    // none per key.
+    m_library = std::make_shared<const std::vector<Snippet>>(m_store.all());
+    setVisible(SnippetStore::matchIndices(QString(), *m_library));
     std::weak_ptr<bool> alive = m_alive;
     m_menu.onPick = [this, alive](int index) {
-        if (!alive.lock() || index < 0 || index >= int(m_visible.size()))
+        if (!alive.lock() || index < 0 || index >= m_state.rowCount)
             return;
-        const Snippet snippet = m_visible[std::size_t(index)];
+        const Snippet snippet = visibleSnippet(index);
         close();
         insert(snippet);
     };
     m_menu.onHover = [this, alive](int index) {
-        if (alive.lock() && index >= 0 && index < int(m_visible.size()))
+        if (alive.lock() && index >= 0 && index < m_state.rowCount)
             highlight(index);
     };
     // Armed before the list shows: whatever is typed once it is on screen
     // goes to it, not to the window below.
     m_keyTap.arm();
-    m_menu.show(items(m_visible), header(),
+    m_menu.show(m_state.rowCount, itemSource(), header(),
                 {QStringLiteral("↑↓ move"), QStringLiteral("⏎ insert"), QStringLiteral("esc")}, visibleRows);
     installDismissMonitors();
+}
+
+ListMenu::Item SnippetsFeature::item(const Snippet& snippet)
+{
+    return {std::nullopt, QStringLiteral(":") + snippet.trigger, snippet.preview(),
+            QStringLiteral("text.append"), true};
 }
 
 std::vector<ListMenu::Item> SnippetsFeature::items(const std::vector<Snippet>& snippets)
@@ -97,9 +111,18 @@ std::vector<ListMenu::Item> SnippetsFeature::items(const std::vector<Snippet>& s
     std::vector<ListMenu::Item> rows;
     rows.reserve(snippets.size());
     for (const Snippet& snippet : snippets)
-        rows.push_back({std::nullopt, QStringLiteral(":") + snippet.trigger, snippet.preview(),
-                        QStringLiteral("text.append"), true});
+        rows.push_back(item(snippet));
     return rows;
+}
+
+// The menu asks for the rows it shows only, as they come into view.
+ListMenu::ItemSource SnippetsFeature::itemSource()
+{
+    // Each menu update holds the lists it was given, whatever a later
+    // search makes of them.
+    return [library = m_library, visible = m_visible](int index) {
+        return item((*library)[(*visible)[std::size_t(index)]]);
+    };
 }
 
 ListMenu::Header SnippetsFeature::header()
@@ -115,6 +138,11 @@ bool SnippetsFeature::handleKey(const TransientKeyTap::KeyEvent& key)
     if (!m_menu.isOpen())
         return false;
     const double now = platform::platform().clock().uptime();
+    // A key that moves or picks acts on the list the typed query gives.
+    const bool actsOnList = key.code == KeyCode::returnKey || key.code == KeyCode::keypadEnter ||
+                            key.code == KeyCode::upArrow || key.code == KeyCode::downArrow;
+    if (actsOnList && m_refreshDue)
+        refresh();
     const auto result =
         SnippetPicker::reduce(m_state, {key.code, key.isKeyUp, key.isRepeat, key.characters()}, now);
     m_state = result.state;
@@ -122,7 +150,7 @@ bool SnippetsFeature::handleKey(const TransientKeyTap::KeyEvent& key)
     case SnippetPicker::Effect::none:
         break;
     case SnippetPicker::Effect::refresh:
-        refresh();
+        scheduleRefresh();
         break;
     case SnippetPicker::Effect::highlight:
         highlight(m_state.highlighted);
@@ -131,7 +159,7 @@ bool SnippetsFeature::handleKey(const TransientKeyTap::KeyEvent& key)
         close();
         break;
     case SnippetPicker::Effect::insert: {
-        const Snippet snippet = m_visible[std::size_t(m_state.highlighted)];
+        const Snippet snippet = visibleSnippet(m_state.highlighted);
         close();
         // The clipboard read behind it is a round trip with another client:
         // never inside a key handler.
@@ -146,12 +174,46 @@ bool SnippetsFeature::handleKey(const TransientKeyTap::KeyEvent& key)
     return result.swallow;
 }
 
+// The key is answered first and the list follows on the next turn: the key
+// interceptor hears at once that the picker takes the key, and keys typed
+// faster than the list refreshes are searched for together.
+void SnippetsFeature::scheduleRefresh()
+{
+    if (m_refreshDue)
+        return;
+    m_refreshDue = true;
+    std::weak_ptr<bool> alive = m_alive;
+    platform::platform().mainQueue().post([this, alive] {
+        if (alive.lock() && m_refreshDue)
+            refresh();
+    });
+}
+
 void SnippetsFeature::refresh()
 {
-    m_visible = SnippetStore::matches(m_state.query, m_store.all());
-    m_state.rowCount = int(m_visible.size());
+    m_refreshDue = false;
+    setVisible(SnippetStore::matchIndices(m_state.query, *m_library));
     m_state.highlighted = 0;
-    m_menu.update(items(m_visible), header());
+    m_menu.update(m_state.rowCount, itemSource(), header());
+}
+
+void SnippetsFeature::setVisible(std::vector<std::size_t> positions)
+{
+    m_visible = std::make_shared<const std::vector<std::size_t>>(std::move(positions));
+    m_state.rowCount = int(m_visible->size());
+}
+
+const Snippet& SnippetsFeature::visibleSnippet(int row) const
+{
+    return (*m_library)[(*m_visible)[std::size_t(row)]];
+}
+
+std::vector<Snippet> SnippetsFeature::visible() const
+{
+    std::vector<Snippet> list;
+    for (int row = 0; row < m_state.rowCount; ++row)
+        list.push_back(visibleSnippet(row));
+    return list;
 }
 
 void SnippetsFeature::highlight(int index)
@@ -166,7 +228,9 @@ void SnippetsFeature::close()
     m_keyTap.disarm();
     removeDismissMonitors();
     m_state = {};
-    m_visible.clear();
+    m_library = std::make_shared<const std::vector<Snippet>>();
+    setVisible({});
+    m_refreshDue = false;
 }
 
 void SnippetsFeature::insert(const Snippet& snippet)
@@ -198,13 +262,45 @@ void SnippetsFeature::insertExpanded(const SnippetStore::Expansion& expansion)
     }
     const qsizetype lefts = expansion.caretOffsetFromEnd.value_or(0);
     // On a later turn, so the focused window has its keyboard back.
-    platform.mainQueue().post([lefts] {
-        if (!SyntheticPaste::paste()) {
-            Log::debug("Snippets: no paste posted");
-            return;
-        }
-        for (qsizetype i = 0; i < lefts; ++i)
-            SyntheticPaste::postKey(KeyCode::leftArrow, 0);
+    std::weak_ptr<bool> alive = m_alive;
+    platform.mainQueue().post([this, alive, lefts] {
+        if (alive.lock())
+            paste(lefts);
+    });
+}
+
+// The caret keys wait until the program has fetched the text: a program that
+// fetches it on its own time (GTK does) would otherwise move its caret first
+// and insert the text where the caret went.
+void SnippetsFeature::paste(qsizetype lefts)
+{
+    auto& platform = platform::platform();
+    // A paste that still waits for its fetch is superseded by this one.
+    m_caretWait.cancel();
+    platform.pasteboard().whenTextFetched({});
+    if (lefts > 0) {
+        std::weak_ptr<bool> alive = m_alive;
+        platform.pasteboard().whenTextFetched([this, alive, lefts] {
+            if (!alive.lock())
+                return;
+            m_caretWait.cancel();
+            for (qsizetype i = 0; i < lefts; ++i)
+                SyntheticPaste::postKey(KeyCode::leftArrow, 0);
+            Log::debug("Snippets: the pasted text was fetched; caret placed");
+        });
+    }
+    if (!SyntheticPaste::paste()) {
+        platform.pasteboard().whenTextFetched({});
+        Log::debug("Snippets: no paste posted");
+        return;
+    }
+    if (lefts <= 0)
+        return;
+    // A program that reads Ctrl+V as a key (a terminal) never asks: it gets
+    // no caret keys, and the text stays on the clipboard.
+    m_caretWait = platform.mainQueue().after(caretWaitSeconds, [] {
+        platform::platform().pasteboard().whenTextFetched({});
+        Log::debug("Snippets: the pasted text was not fetched; caret left alone");
     });
 }
 

@@ -4,6 +4,7 @@
 #include "features/snippets/SnippetPicker.h"
 #include "features/snippets/SnippetStore.h"
 #include "input/TransientKeyTap.h"
+#include "platform/MainQueue.h"
 #include "widgets/ListMenu.h"
 
 #include <functional>
@@ -37,22 +38,29 @@ public:
     /// feature is switched on.
     SnippetStore& store() { return m_store; }
 
+    /// The picker's row of a snippet.
+    static ListMenu::Item item(const Snippet& snippet);
     static std::vector<ListMenu::Item> items(const std::vector<Snippet>& snippets);
 
     // For tests: the open picker.
     bool isOpen() const { return m_menu.isOpen(); }
     bool keyTapArmed() const { return m_keyTap.isArmed(); }
     const QString& query() const { return m_state.query; }
-    const std::vector<Snippet>& visible() const { return m_visible; }
+    std::vector<Snippet> visible() const;
     ListMenu& menu() { return m_menu; }
 
 private:
     bool handleKey(const TransientKeyTap::KeyEvent& key);
     void close();
+    void scheduleRefresh();
     void refresh();
+    void setVisible(std::vector<std::size_t> positions);
+    const Snippet& visibleSnippet(int row) const;
+    ListMenu::ItemSource itemSource();
     void highlight(int index);
     void insert(const Snippet& snippet);
     void insertExpanded(const SnippetStore::Expansion& expansion);
+    void paste(qsizetype lefts);
     ListMenu::Header header();
     void installDismissMonitors();
     void removeDismissMonitors();
@@ -64,8 +72,16 @@ private:
     std::optional<int> m_outsideClickMonitor;
     std::optional<int> m_appSwitchToken;
     SnippetPicker::State m_state;
-    std::vector<Snippet> m_visible;
+    /// The snippets the open picker searches, and the positions in it of
+    /// those listed; shared with the menu, which builds rows from them.
+    std::shared_ptr<const std::vector<Snippet>> m_library = std::make_shared<const std::vector<Snippet>>();
+    std::shared_ptr<const std::vector<std::size_t>> m_visible =
+        std::make_shared<const std::vector<std::size_t>>();
     bool m_active = false;
+    /// The bound on waiting for the pasted text to be fetched.
+    platform::WorkItem m_caretWait;
+    /// A key changed the query and the list has not caught up yet.
+    bool m_refreshDue = false;
     /// Queued work and monitors hold this weakly and do nothing once the
     /// feature is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

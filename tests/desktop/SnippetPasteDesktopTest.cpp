@@ -1,0 +1,186 @@
+// Snippets pasted by a running quillon into real text fields: the caret lands
+// where the snippet says in GTK 3 and Qt 6 fields, which fetch a paste each
+// on its own time; a window that never fetches it gets no caret keys; and a
+// picker over a large library takes every key typed fast.
+#include "common/Desktop.h"
+#include "common/HeldKeys.h"
+#include "common/KeyWindow.h"
+#include "common/LineEditRun.h"
+#include "common/TopWindows.h"
+#include "common/Typist.h"
+#include "common/XKeys.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace quillon::testing;
+using namespace quillon::testing::xkeys;
+
+constexpr int pointerX = 300, pointerY = 200;
+constexpr uint8_t x4 = 13;
+
+const QByteArray settings = R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                "snippets.isEnabled": {"type": "bool", "value": true}})";
+
+QStringList gtkEntry(const QStringList& args)
+{
+    return QStringList{"/usr/bin/python3", QUILLON_SOURCE_DIR "/tests/tools/gtk-entry.py"} + args;
+}
+QStringList qtLineEdit(const QStringList& args)
+{
+    return QStringList{QUILLON_TEST_BIN_DIR "/quillon-test-lineedit"} + args;
+}
+
+class SnippetPasteDesktop : public ::testing::Test {
+protected:
+    void SetUp() override { QUILLON_REQUIRE_DESKTOP(); }
+
+    /// Quillon with these snippets (trigger, body), over a text field of
+    /// `command` that has the focus.
+    void start(const std::vector<std::pair<QString, QString>>& snippets, const QStringList& command)
+    {
+        QJsonArray list;
+        for (const auto& [trigger, body] : snippets)
+            list.append(QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                    {"trigger", trigger},
+                                    {"body", body}});
+        QDir().mkpath(home.path() + "/data/Quillon");
+        QFile file(home.path() + "/data/Quillon/Snippets.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
+        file.close();
+        quillon.emplace(home, settings);
+        ASSERT_TRUE(quillon->start());
+        ASSERT_TRUE(waitFor([&] { return quillon->log().contains("Snippets activated"); }))
+            << quillon->log().toStdString();
+        ASSERT_TRUE(quillon->waitForSettingsWindow());
+        if (!command.isEmpty()) {
+            ASSERT_TRUE(openFocusedEdit(edit, command));
+        }
+        typist.moveTo(pointerX, pointerY);
+    }
+
+    std::optional<QRect> picker()
+    {
+        for (const TopWindow& w : overrideRedirectWindows(typist.x()))
+            if (w.geometry.width() == 340)
+                return w.geometry;
+        return std::nullopt;
+    }
+
+    void openPicker()
+    {
+        {
+            std::optional<HeldKeys> leader;
+            ASSERT_TRUE(quillon->holdLeader("command", [&] {
+                leader.emplace(typist, std::vector{xRightCtrl});
+            })) << quillon->log().toStdString();
+            typist.tap(xSemicolon);
+        }
+        ASSERT_TRUE(waitFor([&] { return picker().has_value(); })) << quillon->log().toStdString();
+    }
+
+    void type(std::initializer_list<uint8_t> keys)
+    {
+        for (const uint8_t key : keys)
+            typist.tap(key);
+    }
+
+    QTemporaryDir home;
+    std::optional<QuillonRun> quillon;
+    std::optional<LineEdit> edit;
+    Typist typist;
+};
+
+TEST_F(SnippetPasteDesktop, CaretLandsInsideTheTextInGtkAndQtFields)
+{
+    struct Field {
+        const char* name;
+        QStringList command;
+    };
+    // "ABCDEF" with the caret after "ABC": text on both sides of it.
+    const Field fields[] = {
+        {"GTK 3 entry", gtkEntry({"ABCDEF", "3"})},
+        {"Qt 6 line edit", qtLineEdit({"ABCDEF", "3"})},
+    };
+    start({{"tag", "<{cursor}>!"}, {"dear", "Dear {cursor},"}}, {});
+    if (HasFatalFailure())
+        return;
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        ASSERT_TRUE(openFocusedEdit(edit, field.command));
+        ASSERT_TRUE(waitFor([&] { return edit->caret == 3; })) << edit->caret;
+        openPicker();
+        type({xT, xA, xG});
+        ASSERT_TRUE(waitFor([&] { return picker() && picker()->height() == 99; }))
+            << quillon->log().toStdString();
+        typist.tap(xReturn);
+        ASSERT_TRUE(waitFor([&] { return edit->text == "ABC<>!DEF"; }))
+            << edit->text.toStdString() << quillon->log().toStdString();
+        // The caret goes two characters back from the end of the paste, and
+        // stays there.
+        EXPECT_TRUE(waitFor([&] { return edit->caret == 4; })) << edit->caret;
+        // What is typed next lands at the caret.
+        typist.tap(xE);
+        ASSERT_TRUE(waitFor([&] { return edit->text == "ABC<e>!DEF"; })) << edit->text.toStdString();
+        EXPECT_EQ(edit->caret, 5);
+        edit.reset();
+    }
+}
+
+// xterm reads Ctrl+V as a key and never asks for the text; the key window
+// does the same and shows each key it gets.
+TEST_F(SnippetPasteDesktop, AWindowThatNeverFetchesGetsNoCaretKeys)
+{
+    start({{"dear", "Dear {cursor},"}}, {});
+    if (HasFatalFailure())
+        return;
+    KeyWindow window;
+    ASSERT_TRUE(window.waitReady());
+    openPicker();
+    type({xD, xE});
+    typist.tap(xReturn);
+    ASSERT_TRUE(waitFor([&] { return window.count("press", xV) == 1; })) << quillon->log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return quillon->log().contains("caret left alone"); }))
+        << quillon->log().toStdString();
+    // Every key posted before this one has arrived once it has.
+    typist.tap(xQ);
+    ASSERT_TRUE(window.waitReleased(xQ));
+    EXPECT_EQ(window.count("press", xLeft), 0);
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(text, "Dear ,");
+}
+
+TEST_F(SnippetPasteDesktop, PickerOverTenThousandSnippetsTakesEveryKeyTypedFast)
+{
+    std::vector<std::pair<QString, QString>> snippets;
+    for (int i = 0; i < 10000; ++i)
+        snippets.emplace_back(QStringLiteral("t%1").arg(i), QStringLiteral("body number %1").arg(i));
+    start(snippets, gtkEntry({}));
+    if (HasFatalFailure())
+        return;
+    openPicker();
+    // Keys back to back, with a Delete among them: ":t1234" lists one.
+    type({xT, x1, x2, x3, xBackSpace, x3, x4});
+    ASSERT_TRUE(waitFor([&] { return picker() && picker()->height() == 99; }))
+        << (picker() ? picker()->height() : -1) << quillon->log().toStdString();
+    typist.tap(xEscape);
+    ASSERT_TRUE(waitFor([&] { return !picker().has_value(); }));
+    // A key typed after the picker closed reaches the field, and every key
+    // typed before it has arrived by then.
+    typist.tap(xQ);
+    ASSERT_TRUE(waitFor([&] { return !edit->text.isEmpty(); }));
+    EXPECT_EQ(edit->text, "q") << "keys typed into the picker reached the window below";
+}
+
+} // namespace
