@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace quillon::platform::linux_ {
@@ -37,6 +37,7 @@ ClipboardFetchWatch::ClipboardFetchWatch(xcb_connection_t* connection)
 {
     // Once, at the first paste that waits: one round trip for every name.
     std::vector<const char*> names(std::begin(textTargetNames), std::end(textTargetNames));
+    names.push_back("_QUILLON_FETCH_SYNC");
     names.push_back("CLIPBOARD");
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const char* name : names)
@@ -47,11 +48,20 @@ ClipboardFetchWatch::ClipboardFetchWatch(xcb_connection_t* connection)
             continue;
         if (i + 1 == cookies.size())
             m_clipboard = reply->atom;
+        else if (i + 2 == cookies.size())
+            m_syncAtom = reply->atom;
         else
             m_textTargets.insert(reply->atom);
         if (std::strcmp(names[i], "text/plain;charset=utf-8") == 0)
             m_utf8PlainTarget = reply->atom;
     }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    if (!screen)
+        return;
+    m_syncWindow = xcb_generate_id(m_c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_syncWindow, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
 }
 
 ClipboardFetchWatch::~ClipboardFetchWatch()
@@ -60,11 +70,16 @@ ClipboardFetchWatch::~ClipboardFetchWatch()
         app->removeNativeEventFilter(this);
     if (m_focusCookie)
         xcb_discard_reply(m_c, m_focusCookie->sequence);
+    if (m_syncWindow != XCB_NONE) {
+        xcb_destroy_window(m_c, m_syncWindow);
+        xcb_flush(m_c);
+    }
 }
 
 void ClipboardFetchWatch::watch(std::function<void()> fetched)
 {
     m_fetched = std::move(fetched);
+    m_answered = {};
     if (m_focusCookie)
         xcb_discard_reply(m_c, m_focusCookie->sequence);
     m_focusCookie.reset();
@@ -106,28 +121,43 @@ bool ClipboardFetchWatch::willAnswer(xcb_atom_t target) const
 
 bool ClipboardFetchWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (!m_fetched || eventType != "xcb_generic_event_t")
+    if ((!m_fetched && !m_answered) || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->window != m_syncWindow || change->atom != m_syncAtom || !m_answered)
+            return false;
+        QMetaObject::invokeMethod(&m_context, std::exchange(m_answered, {}), Qt::QueuedConnection);
+        return true;
+    }
+    if (!m_fetched || type != XCB_SELECTION_REQUEST)
         return false;
     const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
     if (request->selection != m_clipboard || !m_textTargets.contains(request->target) ||
         !willAnswer(request->target) || !fromFocusedClient(request->requestor))
         return false;
-    // Qt answers once this filter lets the request through. The call comes
-    // on a later turn, after one round trip: the server has then sent the
-    // answer, so keys posted next (on another connection) reach the program
-    // behind the text it asked for. The round trip is the only wait, once
-    // per paste, with the local server.
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this, fetched = std::exchange(m_fetched, {})] {
-            std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-            fetched();
-        },
-        Qt::QueuedConnection);
+    // Qt answers once this filter lets the request through; the sync asked
+    // for on a later turn follows that answer on the same connection.
+    m_answered = std::exchange(m_fetched, {});
+    QMetaObject::invokeMethod(&m_context, [this] { fetchedOnceAnswered(); }, Qt::QueuedConnection);
     return false;
+}
+
+// Keys posted next go on another connection, so they must wait until the
+// server has taken the answer: the change of our own property, asked for
+// behind it, comes back as an event once it has. No reply is waited for.
+void ClipboardFetchWatch::fetchedOnceAnswered()
+{
+    if (!m_answered)
+        return;
+    if (m_syncWindow == XCB_NONE) {
+        std::exchange(m_answered, {})();
+        return;
+    }
+    xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_syncWindow, m_syncAtom, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(m_c);
 }
 
 } // namespace quillon::platform::linux_

@@ -32,12 +32,20 @@ private:
     bool fromFocusedClient(xcb_window_t requestor);
     bool willAnswer(xcb_atom_t target) const;
 
+    void fetchedOnceAnswered();
+
     xcb_connection_t* m_c;
     xcb_atom_t m_clipboard = XCB_NONE;
+    /// A window of ours whose property change, asked for after Qt's answer,
+    /// comes back as an event once the server has taken that answer.
+    xcb_window_t m_syncWindow = XCB_NONE;
+    xcb_atom_t m_syncAtom = XCB_NONE;
     QSet<xcb_atom_t> m_textTargets;
     xcb_atom_t m_utf8PlainTarget = XCB_NONE;
     uint32_t m_clientBits;
     std::function<void()> m_fetched;
+    /// Called when the sync property's change comes back.
+    std::function<void()> m_answered;
     std::optional<xcb_get_input_focus_cookie_t> m_focusCookie;
     /// The client part of the focused window's id; none when any client may
     /// ask (no window has the focus).

@@ -64,4 +64,8 @@ public:
     ~KeyboardOptions() { run("setxkbmap", {"-option", ""}); }
 };
 
+/// Where the clipboard and snippet tests rest the pointer, so that menus
+/// opened at the pointer open at a known place.
+inline constexpr int pointerX = 300, pointerY = 200;
+
 } // namespace quillon::testing

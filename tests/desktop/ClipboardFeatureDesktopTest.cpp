@@ -29,8 +29,6 @@ using quillon::platform::linux_::Ewmh;
 // X key codes of the physical keys (evdev code + 8).
 using namespace quillon::testing::xkeys;
 
-constexpr int pointerX = 300, pointerY = 200;
-
 uint8_t letterKey(char letter)
 {
     // The letters' rows of a US keyboard, by X key code.

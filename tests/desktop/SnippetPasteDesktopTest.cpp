@@ -26,7 +26,6 @@ namespace {
 using namespace quillon::testing;
 using namespace quillon::testing::xkeys;
 
-constexpr int pointerX = 300, pointerY = 200;
 constexpr uint8_t x4 = 13;
 
 const QByteArray settings = R"({"diagnostics.logging": {"type": "bool", "value": true},

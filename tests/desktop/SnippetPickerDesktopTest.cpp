@@ -24,8 +24,6 @@ using quillon::platform::linux_::Ewmh;
 // X key codes of the physical keys (evdev code + 8).
 using namespace quillon::testing::xkeys;
 
-constexpr int pointerX = 300, pointerY = 200;
-
 class SnippetPickerDesktop : public ::testing::Test {
 protected:
     void SetUp() override
