@@ -299,6 +299,7 @@ struct ShelfStore::Job {
     /// Absolute, clean paths as the file system's bytes.
     QList<QByteArray> sources;
     StashCopy::CopyRange copyRange;
+    std::shared_ptr<std::atomic<bool>> stop;
 };
 
 struct ShelfStore::Built {
@@ -313,7 +314,9 @@ struct ShelfStore::Built {
 
 ShelfStore::~ShelfStore()
 {
-    // Waits for a copy under way: it writes into this store's folder.
+    // Stops a copy under way and waits for it to clear its folder away: it
+    // writes into this store's folder. The next load clears what is left.
+    m_stop->store(true);
     m_copies.reset();
 }
 
@@ -374,6 +377,7 @@ std::optional<ShelfStore::Job> ShelfStore::prepare(const QList<QUrl>& urls, AddR
     job.folderName = job.id.toString(QUuid::WithoutBraces).toUpper().toLatin1();
     job.directory = m_directory;
     job.copyRange = copyRange;
+    job.stop = m_stop;
     const QByteArray buildingName = job.folderName + ".partial";
     if (::mkdirat(shelf.descriptor(), buildingName.constData(), 0700) != 0) {
         const QString reason = StashCopy::reason(errno);
@@ -397,6 +401,7 @@ ShelfStore::Built ShelfStore::build(const Job& job, const std::function<void(std
     }
     const QByteArray shelfPrefix = QFile::encodeName(job.directory) + '/';
     StashCopy copier(job.copyRange);
+    copier.stop = job.stop.get();
     copier.onProgress = progress;
     for (const QByteArray& source : job.sources) {
         const QByteArray name = source.mid(source.lastIndexOf('/') + 1);

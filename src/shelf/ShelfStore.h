@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -161,6 +162,7 @@ private:
     QList<Pending> m_pending;
     /// What the pending items are copies of: a drop of them again is a duplicate.
     QHash<QByteArray, QUuid> m_pendingOrigins;
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<platform::SerialQueue> m_copies;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -139,6 +139,11 @@ std::int64_t StashCopy::measure(const QByteArray& source)
     return units;
 }
 
+bool StashCopy::stopped() const
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 void StashCopy::advance(std::int64_t units)
 {
     m_done += units;
@@ -157,6 +162,8 @@ std::optional<QString> StashCopy::copy(const QByteArray& source, int into, const
 std::optional<QString> StashCopy::copyAt(int fromFolder, const QByteArray& from, int into,
                                          const QByteArray& name)
 {
+    if (stopped())
+        return QStringLiteral("stopped");
     struct stat info {};
     if (::fstatat(fromFolder, from.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return failure(errno);
@@ -235,6 +242,8 @@ std::optional<QString> StashCopy::copyData(int in, int out, off_t size)
         off_t from = data;
         off_t to = data;
         while (from < hole) {
+            if (stopped())
+                return QStringLiteral("stopped");
             if (!m_rangeWorks) {
                 if (auto error = copyByReading(in, out, from, hole))
                     return error;
@@ -243,7 +252,7 @@ std::optional<QString> StashCopy::copyData(int in, int out, off_t size)
                 break;
             }
             const ssize_t put =
-                m_copyRange(in, &from, out, &to, size_t(std::min<off_t>(hole - from, 1 << 30)));
+                m_copyRange(in, &from, out, &to, size_t(std::min<off_t>(hole - from, 64 << 20)));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) &&

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,6 +34,9 @@ public:
     std::function<void(std::int64_t done)> onProgress;
     /// Whether to try a reflink first: on unless `copyRange` was swapped.
     bool reflinks;
+    /// Set from another thread to stop a copy between two chunks (Quillon
+    /// quitting); it then fails as "stopped".
+    const std::atomic<bool>* stop = nullptr;
 
     /// Copies `source` (a path as the file system's bytes) to the entry
     /// `name` of the open folder `into`. The reason in words when it fails;
@@ -51,6 +55,7 @@ private:
     std::optional<QString> copyData(int in, int out, off_t size);
     std::optional<QString> copyByReading(int in, int out, off_t from, off_t to);
     void advance(std::int64_t units);
+    bool stopped() const;
 
     CopyRange m_copyRange;
     bool m_rangeWorks = true;

@@ -1,7 +1,9 @@
 // Big stashes in a running quillon: a sparse file of 4 GB, then ten
 // thousand files, dropped on the shelf while a _NET_WM_PING goes to one of
 // its windows every 20 ms. Qt answers pings on the main thread, so a copy
-// that ran there would leave them waiting.
+// that ran there would leave them waiting. Each answer comes within 50 ms,
+// plus the slowest answer of an idle program pinged alongside: on a loaded
+// machine the scheduler delays both alike.
 #include "BuildInfoValues.h"
 #include "common/Desktop.h"
 #include "common/DragSource.h"
@@ -132,8 +134,8 @@ protected:
         m_source.reset();
         DragSource& source = m_source.emplace("/usr/bin/python3", arguments);
         ASSERT_TRUE(source.waitReady());
-        ASSERT_TRUE(pings.shownAt(source.area.center(), source.processId()))
-            << "the drag source does not show";
+        m_sourceWindow = pings.shownAt(source.area.center(), source.processId());
+        ASSERT_TRUE(m_sourceWindow) << "the drag source does not show";
         HandDrag drag(typist);
         drag.press(source.area.center());
         ASSERT_TRUE(drag.moveTo({centre - 300, 300}, 12)) << "the drag did not begin";
@@ -169,6 +171,10 @@ protected:
 
     QTemporaryDir files;
     std::optional<DragSource> m_source;
+    /// The drag source's window: idle once it has handed over the drop, it
+    /// is pinged beside quillon, so that what the machine's load does to
+    /// every answer is told from what the stash does to quillon's.
+    xcb_window_t m_sourceWindow = XCB_WINDOW_NONE;
 };
 
 TEST_F(ShelfStashDesktop, BigStashesKeepQuillonAnsweringAndWriteOnlyTheData)
@@ -204,13 +210,17 @@ TEST_F(ShelfStashDesktop, BigStashesKeepQuillonAnsweringAndWriteOnlyTheData)
         // From the drop on: the drag itself is not the stash's.
         dropOnShelf({sparse});
         PingLoad load(window);
+        PingLoad peer(m_sourceWindow);
         ASSERT_TRUE(waitFor([&] { return logCount("ShelfStore: item whole") > whole; }, 60000))
             << quillon->log().toStdString() << "\nitems: " << itemCount() << " "
             << QDir(shelfFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(",").toStdString()
             << " running " << int(quillon->process.state());
         load.stop();
-        std::printf("4 GB sparse stash: slowest ping answer %d ms of %d\n", load.worstMs(), load.sent());
-        EXPECT_LE(load.worstMs(), 50) << "the 4 GB stash held up the main thread";
+        peer.stop();
+        std::printf("4 GB sparse stash: slowest ping answer %d ms of %d (idle peer %d ms)\n", load.worstMs(),
+                    load.sent(), peer.worstMs());
+        ASSERT_LT(peer.worstMs(), 1 << 30) << "the peer answers every ping";
+        EXPECT_LE(load.worstMs(), 50 + peer.worstMs()) << "the 4 GB stash held up the main thread";
     }
     ASSERT_TRUE(waitFor([&] { return itemCount() == 1; }));
     QString copy;
@@ -230,11 +240,15 @@ TEST_F(ShelfStashDesktop, BigStashesKeepQuillonAnsweringAndWriteOnlyTheData)
         dropOnShelf(many);
         ASSERT_TRUE(waitFor([&] { return logCount("Shelf drop types") > drops; }));
         PingLoad load(window);
+        PingLoad peer(m_sourceWindow);
         ASSERT_TRUE(waitFor([&] { return logCount("ShelfStore: item whole") > whole + 1; }, 60000))
             << quillon->log().toStdString();
         load.stop();
-        std::printf("10,000-file stash: slowest ping answer %d ms of %d\n", load.worstMs(), load.sent());
-        EXPECT_LE(load.worstMs(), 50)
+        peer.stop();
+        std::printf("10,000-file stash: slowest ping answer %d ms of %d (idle peer %d ms)\n", load.worstMs(),
+                    load.sent(), peer.worstMs());
+        ASSERT_LT(peer.worstMs(), 1 << 30) << "the peer answers every ping";
+        EXPECT_LE(load.worstMs(), 50 + peer.worstMs())
             << "the stash of 10,000 files held up the main thread" << quillon->log().toStdString();
     }
     ASSERT_TRUE(waitFor([&] { return itemCount() == 2; }));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -173,6 +174,11 @@ TEST_F(StashCopyTest, AFailingCopyTellsWhyInWords)
         StashCopy copy(c.copyRange);
         EXPECT_EQ(copy.copy(c.source, target(), QByteArray::number(++n)), c.reason);
     }
+    // Quillon quitting stops a copy under way.
+    std::atomic<bool> quitting{true};
+    StashCopy stopped;
+    stopped.stop = &quitting;
+    EXPECT_EQ(stopped.copy(big, target(), "stopped"), QString("stopped"));
     EXPECT_EQ(statOf(big).st_size, 3 << 20);
 }
 
