@@ -156,6 +156,7 @@ std::vector<FeatureRow> makeRows()
              auto feature = std::make_unique<ShelfFeature>(app.settings(), app.drags(), app.notchStage());
              feature->controller().store().onFolderRefused =
                  app.noticeHandler(QStringLiteral("The shelf can't use its folder: "));
+             feature->controller().onNotice = app.noticeHandler();
              return feature;
          },
          page<ShelfPane>(), std::nullopt},

@@ -52,6 +52,11 @@ QString XdgPaths::picturesDir() const
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }
 
+QString XdgPaths::downloadsDir() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
 QString XdgPaths::tempDir() const
 {
     return QDir::tempPath();

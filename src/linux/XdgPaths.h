@@ -13,6 +13,7 @@ public:
     QString logDir() const override;
     QString desktopDir() const override;
     QString picturesDir() const override;
+    QString downloadsDir() const override;
     QString tempDir() const override;
 };
 

@@ -19,6 +19,8 @@ public:
     /// The user's desktop and pictures folders.
     virtual QString desktopDir() const = 0;
     virtual QString picturesDir() const = 0;
+    /// Where downloads go: the last place to keep a file nowhere else takes.
+    virtual QString downloadsDir() const = 0;
     /// A folder for short-lived files.
     virtual QString tempDir() const = 0;
 };

@@ -1,6 +1,7 @@
 #include "shelf/CellsView.h"
 
 #include "platform/Platform.h"
+#include "platform/UriList.h"
 #include "shelf/ShelfFiles.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ShelfPaint.h"
@@ -23,6 +24,9 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
+#include <numeric>
+
+#include <sys/stat.h>
 
 namespace quillon {
 
@@ -135,6 +139,12 @@ void CellsView::setItems(const QList<ShelfItem>& items)
 {
     m_items = items;
     select(rules().kept({selection, anchorIndex}));
+}
+
+void CellsView::setPending(const QList<ShelfStore::Pending>& pending)
+{
+    m_pending = pending;
+    update();
 }
 
 ShelfSelection CellsView::rules() const
@@ -309,13 +319,38 @@ void CellsView::beginDragOut()
     }
     if (dragged.isEmpty())
         return;
-    isDraggingOut = true;
-    draggingURLs.clear();
-    draggedItemIDs.clear();
+    // A file deleted behind the shelf's back would drag out as a link to
+    // nothing: it is left out, and the shelf drops its card (or the item
+    // its name) as it looks at its folder again.
+    QList<QUrl> present;
+    QSet<QUuid> presentIDs;
+    bool gone = false;
     for (const ShelfItem& item : dragged) {
-        draggingURLs += item.urls;
-        draggedItemIDs.insert(item.id);
+        for (const QUrl& url : item.urls) {
+            struct stat info {};
+            if (::lstat(platform::localPath(url).constData(), &info) == 0) {
+                present.push_back(url);
+                presentIDs.insert(item.id);
+            } else {
+                gone = true;
+            }
+        }
     }
+    if (gone) {
+        Log::info(QStringLiteral("Shelf: %1 file(s) dragged out were deleted meanwhile; their cards go")
+                      .arg(std::accumulate(
+                               dragged.begin(), dragged.end(), qsizetype(0),
+                               [](qsizetype n, const ShelfItem& item) { return n + item.urls.size(); }) -
+                           present.size()));
+        QPointer<CellsView> self(this);
+        if (onFilesGone)
+            onFilesGone();
+        if (!self || present.isEmpty())
+            return;
+    }
+    isDraggingOut = true;
+    draggingURLs = present;
+    draggedItemIDs = presentIDs;
     if (onDragOutChanged)
         onDragOutChanged();
 
@@ -634,6 +669,18 @@ void CellsView::paintEvent(QPaintEvent* event)
                                                               int(label.width()));
         painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
+    for (int k = 0; k < m_pending.size(); ++k) {
+        const int i = int(m_items.size()) + k;
+        if (!CardGeometry::cell(i).adjusted(-8, -8, 8, 8).intersects(dirty))
+            continue;
+        drawPendingCard(painter, m_pending[k], CardGeometry::card(i));
+        painter.setFont(labelFont);
+        painter.setPen(white(0.5));
+        const QRectF label = CardGeometry::label(i);
+        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(oneLine(m_pending[k].name), Qt::ElideMiddle,
+                                                          int(label.width())));
+    }
     if (marqueeRect) {
         const QColor accent = palette().color(QPalette::Highlight);
         painter.fillRect(*marqueeRect, withAlpha(accent, 0.15));
@@ -709,6 +756,24 @@ void CellsView::drawCard(QPainter& painter, const ShelfItem& item, const QRectF&
     painter.restore();
     if (item.urls.size() > 1)
         drawGroupBubble(painter, int(item.urls.size()), card);
+}
+
+void CellsView::drawPendingCard(QPainter& painter, const ShelfStore::Pending& pending, const QRectF& card)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(card, 6, 6);
+    painter.fillPath(outline, withAlpha(cardBottom(), 0.35));
+    const double side = std::min(card.width(), card.height()) * 0.5;
+    QRectF ring(0, 0, side, side);
+    ring.moveCenter(card.center());
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(white(0.25), 3));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(DS::accent(), 3, Qt::SolidLine, Qt::RoundCap));
+    // Qt's angles are sixteenths of a degree, counterclockwise from 3 o'clock.
+    painter.drawArc(ring, 90 * 16, -int(std::lround(pending.fraction() * 360 * 16)));
+    painter.restore();
 }
 
 void CellsView::drawThumbnail(QPainter& painter, const QImage& image, const QRectF& card)

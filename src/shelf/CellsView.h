@@ -28,6 +28,12 @@ public:
 
     void setItems(const QList<ShelfItem>& items);
     const QList<ShelfItem>& items() const { return m_items; }
+    /// Items still being copied: a card each after the others, with a ring
+    /// for how far the copy is, and nothing to click, drag or open yet.
+    void setPending(const QList<ShelfStore::Pending>& pending);
+    const QList<ShelfStore::Pending>& pending() const { return m_pending; }
+    /// Every card drawn, pending ones included.
+    int cardCount() const { return int(m_items.size() + m_pending.size()); }
 
     struct Hit {
         int index;
@@ -101,6 +107,8 @@ public:
     std::function<void(const QSet<QUuid>&)> onRemoveConfirmed;
     std::function<void()> onDragSessionEnded;
     std::function<void(const QSet<QUuid>&)> onDragOutAccepted;
+    /// A drag-out found files of its cards deleted behind the shelf's back.
+    std::function<void()> onFilesGone;
     std::function<void()> onDragOutChanged;
     std::function<void()> onMenuClosed;
     std::function<void(const QList<QUrl>&, ShelfConvert::Format)> onConvert;
@@ -131,6 +139,7 @@ private:
     ShelfSelection rules() const;
     void select(const ShelfSelection::State& next);
     void drawCard(QPainter& painter, const ShelfItem& item, const QRectF& card);
+    void drawPendingCard(QPainter& painter, const ShelfStore::Pending& pending, const QRectF& card);
     void drawThumbnail(QPainter& painter, const QImage& image, const QRectF& card);
     void drawGroupBubble(QPainter& painter, int count, const QRectF& card);
     void drawRemoveCross(QPainter& painter, const QRectF& cross);
@@ -153,6 +162,7 @@ private:
     platform::WorkItem m_autoscroll;
 
     QList<ShelfItem> m_items;
+    QList<ShelfStore::Pending> m_pending;
     QSet<QUuid> m_cutIDs;
     QSet<QUrl> m_failedThumbnails;
     QHash<QUrl, int> m_thumbnailRequests;

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "shelf/CellsView.h"
 #include "shelf/ShelfLayout.h"
+#include "shelf/ShelfRescue.h"
 #include "shelf/ShelfView.h"
 #include "support/CrashReporter.h"
 #include "support/Log.h"
@@ -49,6 +50,7 @@ ShelfController::ShelfController(ShelfStore& store, DragWatcher& drags, NotchSta
     wirePanels();
     wireStash();
     wireWatch();
+    m_store.onFailure = [this](const QString& text) { notice(text); };
     m_cutPaste.onCancelled = [this] {
         if (isOpen())
             view()->cells().setCutIDs({});
@@ -72,6 +74,10 @@ void ShelfController::setEnabled(bool on)
     if (on) {
         m_store.load();
         m_store.onChange = [this] { storeChanged(); };
+        m_store.onProgress = [this](const QUuid&) {
+            if (isOpen())
+                view()->cells().setPending(m_store.pending());
+        };
         m_session.start(p.dragProbe().changeCount());
         m_drags.add(this, [this](DragWatcher::Event event) { handleDrag(event); });
         m_displaysToken = p.displays().addChangeHandler([this] { screenChanged(); });
@@ -87,6 +93,7 @@ void ShelfController::setEnabled(bool on)
     m_displaysToken.reset();
     QObject::disconnect(m_notchConnection);
     m_store.onChange = nullptr;
+    m_store.onProgress = nullptr;
     m_session.stop();
     m_stage.release(NotchTakeover::shelfExpanded);
     m_panels.syncClaim();
@@ -112,7 +119,7 @@ void ShelfController::screenChanged()
 void ShelfController::storeChanged()
 {
     if (isOpen()) {
-        view()->setItems(m_store.items());
+        view()->setItems(m_store.items(), m_store.pending());
         return;
     }
     m_panels.refresh();
@@ -134,7 +141,7 @@ std::optional<NotchSource> ShelfController::wantedNotchSource() const
         return std::nullopt;
     if (m_session.fileDragActive())
         return NotchSource::shelfCue;
-    if (!m_store.items().isEmpty())
+    if (holdsAnything())
         return NotchSource::shelfBridge;
     return std::nullopt;
 }
@@ -142,13 +149,19 @@ std::optional<NotchSource> ShelfController::wantedNotchSource() const
 void ShelfController::wirePanels()
 {
     m_panels.onChipClicked = [this] { post([this] { expand(); }); };
-    m_panels.onChipDrop = [this](const QList<QUrl>& urls) { m_store.add(urls); };
+    m_panels.onChipDrop = [this](const QList<QUrl>& urls) { m_store.stash(urls); };
     m_panels.onTargetEntered = [this] {
         haptic();
         post([this] { expand(); });
     };
     m_panels.onTargetDrop = [this](const QList<QUrl>& urls) {
-        m_store.add(urls);
+        const ShelfStore::AddResult result = m_store.stash(urls);
+        // A drop that put nothing on an empty shelf (its folder cannot be
+        // made) leaves it closed; the chip tells why.
+        if (!holdsAnything()) {
+            post([this] { collapse(); });
+            return;
+        }
         haptic();
         post([this] { expand(); });
     };
@@ -293,7 +306,8 @@ QRectF ShelfController::shelfFrame(const QRectF& notch, double extraDrop) const
     std::optional<QRectF> bridge;
     if (m_panels.lastBridgeFrame().width() > 0)
         bridge = m_panels.lastBridgeFrame();
-    return ShelfLayout::shelfFrame(notch, extraDrop, int(m_store.items().size()), totalFiles(), bridge);
+    return ShelfLayout::shelfFrame(notch, extraDrop, int(m_store.items().size() + m_store.pending().size()),
+                                   totalFiles(), bridge);
 }
 
 void ShelfController::expand()
@@ -311,6 +325,8 @@ void ShelfController::expand()
 
     const QRectF frame = shelfFrame(hud->notch, 0);
     ShelfView* shelf = ShelfPanels::makeShelf(m_store.items(), frame, hud->notch);
+    if (!m_store.pending().isEmpty())
+        shelf->setItems(m_store.items(), m_store.pending());
     wireView(*shelf);
     shelf->cells().setCutIDs(m_cutPaste.cutItemIDs());
     shelf->setConvertEnabled(convertEnabled);
@@ -327,11 +343,16 @@ void ShelfController::wireView(ShelfView& view)
     view.onAdd = m_lifetime.guard([this](const QList<QUrl>& urls) { viewAdded(urls); });
     view.onRemove = m_lifetime.guard([this](const QSet<QUuid>& ids) {
         m_store.remove(ids);
-        if (m_store.items().isEmpty())
+        if (!holdsAnything())
             collapse();
     });
     view.onDragOutAccepted = m_lifetime.guard([this](const QSet<QUuid>& ids) { dragOutAccepted(ids); });
     view.onSizeChanged = m_lifetime.guard([this] { resize(); });
+    view.onFilesGone = m_lifetime.guard([this] {
+        m_store.reload();
+        if (!holdsAnything())
+            collapse();
+    });
     view.onConvert = m_lifetime.guard(
         [this](const QList<QUrl>& urls, ShelfConvert::Format format) { convert(urls, format); });
     view.onCutStaged =
@@ -401,10 +422,19 @@ void ShelfController::perform(ShelfKeys::Action action)
 
 void ShelfController::viewAdded(const QList<QUrl>& urls)
 {
-    const ShelfStore::AddResult result = m_store.add(urls);
+    const ShelfStore::AddResult result = m_store.stash(urls);
     if (!result.duplicates.isEmpty() && isOpen())
         view()->cells().pulse(result.duplicates);
+    if (!holdsAnything()) {
+        collapse();
+        return;
+    }
     haptic();
+}
+
+bool ShelfController::holdsAnything() const
+{
+    return !m_store.items().isEmpty() || !m_store.pending().isEmpty();
 }
 
 void ShelfController::dragOutAccepted(const QSet<QUuid>& ids)
@@ -417,30 +447,102 @@ void ShelfController::dragOutAccepted(const QSet<QUuid>& ids)
         if (!m_enabled)
             return;
         m_store.remove(ids);
-        if (m_store.items().isEmpty())
+        if (!holdsAnything())
             collapse();
     });
 }
 
+QStringList ShelfController::rescueFolders(const QList<QUrl>& urls) const
+{
+    // Beside the file the first input came from, else with the downloads.
+    QStringList folders;
+    for (const ShelfItem& item : m_store.items()) {
+        const qsizetype at = urls.isEmpty() ? -1 : item.urls.indexOf(urls.first());
+        if (at >= 0 && at < item.origins.size()) {
+            folders.push_back(QFileInfo(item.origins[at]).path());
+            break;
+        }
+    }
+    folders.push_back(sys().paths().downloadsDir());
+    return folders;
+}
+
 void ShelfController::convert(const QList<QUrl>& urls, ShelfConvert::Format format)
 {
-    ShelfConvert::convert(
-        urls, format, [this, alive = m_lifetime.token(), format](const QList<QUrl>& output) {
-            if (alive.lock()) {
-                if (!output.isEmpty()) {
-                    m_store.add(output);
-                    haptic();
-                } else {
-                    Log::debug([&] {
-                        return QStringLiteral("Shelf: conversion to ") + ShelfConvert::rawValue(format) +
-                               QStringLiteral(" produced nothing");
-                    });
-                }
+    ShelfConvert::convert(urls, format,
+                          [this, alive = m_lifetime.token(), folders = rescueFolders(urls)](
+                              const QList<QUrl>& output, const QStringList& failures) {
+                              if (!alive.lock()) {
+                                  // The shelf went meanwhile: the outputs are kept all the same.
+                                  keepOutputs(output, folders, {}, {}, {});
+                                  return;
+                              }
+                              for (const QString& failure : failures)
+                                  notice(failure);
+                              if (!output.isEmpty())
+                                  stashOutputs(output, folders);
+                          });
+}
+
+void ShelfController::stashOutputs(const QList<QUrl>& output, const QStringList& folders)
+{
+    const auto placed = [this, output, folders,
+                         alive = m_lifetime.token()](const ShelfStore::AddResult& result) {
+        QList<QUrl> left;
+        for (const QUrl& url : output)
+            if (!std::any_of(result.added.begin(), result.added.end(), [&](const ShelfItem& item) {
+                    return item.origins.contains(ShelfStore::standardPath(url));
+                }))
+                left.push_back(url);
+        if (alive.lock() && !result.added.isEmpty())
+            haptic();
+        keepOutputs(output, folders, left, result.failures.isEmpty() ? QString() : result.failures.first(),
+                    alive.lock() ? m_lifetime.guard([this](const QString& text) { notice(text); })
+                                 : std::function<void(const QString&)>());
+    };
+    m_store.stash(output, placed, false);
+}
+
+void ShelfController::keepOutputs(const QList<QUrl>& output, const QStringList& folders, QList<QUrl> left,
+                                  const QString& why, std::function<void(const QString&)> tell)
+{
+    if (!tell)
+        left = output;
+    // The outputs the shelf could not take are kept before their scratch
+    // folders go; a scratch folder whose output found no place stays.
+    sys().tasks().run([output, folders, left, why, tell] {
+        QStringList kept;
+        QStringList lost;
+        for (const QUrl& url : output) {
+            const QString path = url.toLocalFile();
+            if (!left.contains(url)) {
+                QDir(QFileInfo(path).path()).removeRecursively();
+                continue;
             }
-            // Each output lies in a scratch folder of its own.
-            for (const QUrl& url : output)
-                QDir(QFileInfo(url.toLocalFile()).path()).removeRecursively();
-        });
+            if (const std::optional<QString> where = ShelfRescue::keep(path, folders)) {
+                kept.push_back(*where);
+                QDir(QFileInfo(path).path()).removeRecursively();
+            } else {
+                lost.push_back(path);
+            }
+        }
+        if (!tell || (kept.isEmpty() && lost.isEmpty()))
+            return;
+        const QString lead = why.isEmpty() ? QStringLiteral("Couldn't put the output on the shelf")
+                                           : QStringLiteral("Couldn't stash ") + why;
+        QString text;
+        if (!kept.isEmpty())
+            text = lead + QStringLiteral("; saved as ") + kept.join(QStringLiteral(", "));
+        else
+            text = lead + QStringLiteral("; it is still in ") + QFileInfo(lost.first()).path();
+        platform::platform().mainQueue().post([tell, text] { tell(text); });
+    });
+}
+
+void ShelfController::notice(const QString& text)
+{
+    if (onNotice)
+        onNotice(text);
 }
 
 } // namespace quillon

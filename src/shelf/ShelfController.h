@@ -71,6 +71,9 @@ public:
     /// or closes the shelf. False when there was nothing to show: the shelf
     /// is closed and empty.
     bool hotkeyInvoked() { return m_stash.chord(); }
+    /// A failure to show at the notch ("Couldn't convert photo.heic: the
+    /// file is damaged").
+    std::function<void(const QString&)> onNotice;
     /// When the chord's answer had to wait for the clipboard and turned out
     /// to be "nothing to show".
     std::function<void()> onNothingToShow;
@@ -135,9 +138,20 @@ private:
     void wireView(ShelfView& view);
     void resize();
     void convert(const QList<QUrl>& urls, ShelfConvert::Format format);
+    /// Where a conversion's output goes when the shelf cannot take it.
+    QStringList rescueFolders(const QList<QUrl>& urls) const;
+    void stashOutputs(const QList<QUrl>& output, const QStringList& folders);
+    /// Removes the scratch folders of the outputs the shelf took, keeps the
+    /// `left` ones in `folders` and tells where (through `tell`, if any;
+    /// without it, every output is kept).
+    static void keepOutputs(const QList<QUrl>& output, const QStringList& folders, QList<QUrl> left,
+                            const QString& why, std::function<void(const QString&)> tell);
+    void notice(const QString& text);
     void dragOutAccepted(const QSet<QUuid>& ids);
     void viewAdded(const QList<QUrl>& urls);
     int totalFiles() const;
+    /// Whether the shelf has items, or items on their way.
+    bool holdsAnything() const;
 
     ShelfStore& m_store;
     DragWatcher& m_drags;

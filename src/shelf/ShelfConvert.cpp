@@ -1,7 +1,9 @@
 #include "shelf/ShelfConvert.h"
 
 #include "platform/Platform.h"
+#include "platform/UriList.h"
 #include "shelf/ContentTypes.h"
+#include "shelf/ConvertReport.h"
 #include "shelf/ImagePdf.h"
 #include "shelf/MetadataStrip.h"
 #include "shelf/PdfPages.h"
@@ -248,7 +250,7 @@ std::optional<QString> makePdf(const QStringList& inputs, const QString& tempDir
     return output;
 }
 
-std::optional<QString> makeZip(const QStringList& inputs, const QString& tempDir)
+std::optional<QString> makeZip(const QList<QByteArray>& inputs, const QString& tempDir)
 {
     const auto folder = scratchDir(tempDir);
     if (!folder)
@@ -362,9 +364,12 @@ QList<QUrl> ShelfConvert::convertNow(const QList<QUrl>& urls, Format format, con
                                      platform::XAttr& xattr)
 {
     QStringList inputs;
+    QList<QByteArray> paths;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile())
+        if (url.isLocalFile()) {
             inputs.append(url.toLocalFile());
+            paths.append(platform::localPath(url));
+        }
     }
     QList<QUrl> outputs;
     const auto keep = [&](const std::optional<QString>& output) {
@@ -393,14 +398,14 @@ QList<QUrl> ShelfConvert::convertNow(const QList<QUrl>& urls, Format format, con
         keep(makePdf(inputs, tempDir));
         break;
     case Format::Zip:
-        keep(makeZip(inputs, tempDir));
+        keep(makeZip(paths, tempDir));
         break;
     }
     return outputs;
 }
 
 void ShelfConvert::convert(const QList<QUrl>& urls, Format format,
-                           std::function<void(QList<QUrl>)> completion)
+                           std::function<void(QList<QUrl>, QStringList)> completion)
 {
     CrashReporter::breadcrumb(
         QStringLiteral("shelf: convert %1 to %2").arg(urls.size()).arg(rawValue(format)));
@@ -408,9 +413,16 @@ void ShelfConvert::convert(const QList<QUrl>& urls, Format format,
     // Read on this thread: the worker touches no platform state but these.
     const QString tempDir = platform.paths().tempDir();
     platform::XAttr& xattr = platform.xattr();
-    platform.tasks().runWithResult<QList<QUrl>>(
-        [urls, format, tempDir, &xattr] { return convertNow(urls, format, tempDir, xattr); },
-        std::move(completion));
+    using Outcome = std::pair<QList<QUrl>, QStringList>;
+    platform.tasks().runWithResult<Outcome>(
+        [urls, format, tempDir, &xattr] {
+            QList<QUrl> outputs = convertNow(urls, format, tempDir, xattr);
+            QStringList failures = ConvertReport::failures(urls, format, outputs);
+            return Outcome{std::move(outputs), std::move(failures)};
+        },
+        [completion = std::move(completion)](Outcome outcome) {
+            completion(std::move(outcome.first), std::move(outcome.second));
+        });
 }
 
 } // namespace quillon

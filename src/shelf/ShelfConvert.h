@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <array>
@@ -41,9 +42,11 @@ public:
     /// filled top to bottom before the next one starts.
     static QList<QRectF> buttonFrames(int count, const QRectF& rect);
 
-    /// Converts in the background and hands the outputs (possibly none) to
-    /// `completion` on the main queue.
-    static void convert(const QList<QUrl>& urls, Format format, std::function<void(QList<QUrl>)> completion);
+    /// Converts in the background and hands the outputs (possibly none) and
+    /// a notice for each input that failed (`ConvertReport`) to `completion`
+    /// on the main queue.
+    static void convert(const QList<QUrl>& urls, Format format,
+                        std::function<void(QList<QUrl> outputs, QStringList failures)> completion);
 
     /// The conversion itself, on the calling thread: outputs go into new
     /// folders under `tempDir`; `xattr` clears download marks off clean copies.

@@ -1,6 +1,7 @@
 #include "shelf/ShelfDrop.h"
 
 #include "platform/Platform.h"
+#include "platform/UriList.h"
 #include "shelf/ContentTypes.h"
 #include "shelf/PromiseWait.h"
 #include "support/CrashReporter.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -156,10 +158,14 @@ bool ShelfDrop::receive(const DragData& drag, Completion completion)
     CrashReporter::breadcrumb(QStringLiteral("shelf: receiving a drop"));
 
     const auto promiseReceivers = receivers(drag);
+    // Files count once one of them can be read; the stash tells which of the
+    // rest it could not copy. Looking at every one here would hold up the
+    // main thread for a drop of thousands.
     QList<QUrl> readable;
-    for (const QUrl& url : drag.fileUrls)
-        if (::access(QFile::encodeName(url.toLocalFile()).constData(), R_OK) == 0)
-            readable.push_back(url);
+    if (std::any_of(drag.fileUrls.begin(), drag.fileUrls.end(), [](const QUrl& url) {
+            return ::access(platform::localPath(url).constData(), R_OK) == 0;
+        }))
+        readable = drag.fileUrls;
 
     if (!drag.promisedFileUrls && promiseReceivers.empty() && readable.isEmpty() && !offersSnapshot(drag))
         return false;

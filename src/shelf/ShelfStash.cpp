@@ -14,7 +14,7 @@ ShelfStash::Outcome ShelfStash::answer(const std::optional<ShelfStore::AddResult
 {
     Outcome outcome;
     if (added) {
-        outcome.haptic = !added->added.isEmpty();
+        outcome.haptic = !added->added.isEmpty() || added->pending.has_value();
         outcome.pulse = added->duplicates;
         if (!outcome.pulse.isEmpty() && !open)
             outcome.move = Move::open;
@@ -63,8 +63,9 @@ bool ShelfStash::selectionArrived(const QList<QUrl>& urls)
 {
     std::optional<ShelfStore::AddResult> added;
     if (!urls.isEmpty())
-        added = m_store.add(urls);
-    const Outcome outcome = answer(added, isOpen(), !m_store.items().isEmpty());
+        added = m_store.stash(urls);
+    const Outcome outcome =
+        answer(added, isOpen(), !m_store.items().isEmpty() || !m_store.pending().isEmpty());
     if (outcome.haptic)
         onHaptic();
     if (outcome.move == Move::open)
@@ -89,15 +90,17 @@ void ShelfStash::add(const QList<QUrl>& urls)
         names.append(url.fileName());
     CrashReporter::breadcrumb(
         QStringLiteral("shelf: stash %1 \u2014 %2").arg(urls.size()).arg(names.join(", ")));
-    const ShelfStore::AddResult result = m_store.add(urls);
-    if (!result.added.isEmpty())
+    const ShelfStore::AddResult result =
+        m_store.stash(urls, m_lifetime.guard([this](const ShelfStore::AddResult& done) {
+            Log::debug([&] {
+                return QStringLiteral("Shelf: stashed %1, %2 duplicate(s), %3 held")
+                    .arg(done.added.size())
+                    .arg(done.duplicates.size())
+                    .arg(m_store.items().size());
+            });
+        }));
+    if (!result.added.isEmpty() || result.pending)
         onHaptic();
-    Log::debug([&] {
-        return QStringLiteral("Shelf: stashed %1, %2 duplicate(s), %3 held")
-            .arg(result.added.size())
-            .arg(result.duplicates.size())
-            .arg(m_store.items().size());
-    });
 }
 
 } // namespace quillon

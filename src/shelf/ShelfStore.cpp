@@ -1,5 +1,9 @@
 #include "shelf/ShelfStore.h"
 
+#include "platform/Platform.h"
+#include "platform/Tasks.h"
+#include "platform/UriList.h"
+#include "shelf/StashCopy.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
 #include "support/OpenFolder.h"
@@ -28,16 +32,6 @@ namespace quillon {
 namespace {
 
 constexpr const char* metadataNames[] = {".DS_Store", ShelfStore::originsName};
-
-fs::path native(const QString& path)
-{
-    return fs::path(QFile::encodeName(path).toStdString());
-}
-
-QString fromNative(const fs::path& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
 
 bool isMetadata(const QByteArray& name)
 {
@@ -102,79 +96,44 @@ QStringList readOrigins(const OpenFolder& item)
     return ShelfStore::parseOrigins(file.readAll());
 }
 
-bool occupied(const fs::path& path)
+/// A path's bytes, absolute and clean: the form origins are kept in.
+QByteArray sourcePath(const QUrl& url)
 {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
+    QByteArray path = platform::localPath(url);
+    if (!path.startsWith('/'))
+        path = QFile::encodeName(QDir::currentPath()) + '/' + path;
+    return platform::cleanPath(path);
 }
 
-/// The file's bytes only: no mode beyond the default, no times, no extended
-/// attributes.
-std::error_code copyData(const fs::path& source, const fs::path& target)
+QString nameOf(const QByteArray& path)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0)
-        return {errno, std::generic_category()};
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return {error, std::generic_category()};
-    }
-    std::error_code result;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            result = {errno, std::generic_category()};
-            break;
-        }
-        if (got == 0)
-            break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0) {
-                result = {errno, std::generic_category()};
-                break;
-            }
-            done += put;
-        }
-        if (result)
-            break;
-    }
-    ::close(in);
-    if (::close(out) != 0 && !result)
-        result = {errno, std::generic_category()};
-    if (result)
-        ::unlink(target.c_str());
-    return result;
+    return QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
 }
 
-/// Copies a file, a link (as a link) or a whole folder (its links as links)
-/// to `target`, an entry of `building`.
-std::error_code copyEntry(const fs::path& source, const OpenFolder& building, const fs::path& target)
+bool occupiedIn(int folder, const QByteArray& name)
 {
-    std::error_code ec;
-    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (!ec)
-        return {};
-    building.remove(QByteArray::fromStdString(target.filename().native()));
-    // Data alone, for a file only: a folder is copied whole or not at all,
-    // and a pipe or device has no end to copy up to.
     struct stat info {};
-    if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return ec;
-    const std::error_code fallback = copyData(source, target);
-    return fallback ? ec : std::error_code();
+    return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
-void logFailedStash(const QString& name, const QString& error)
+/// Writes a small file into a folder being built; its sync is the item's.
+bool writeInto(int folder, const char* name, const QByteArray& data)
 {
-    Log::debug([&] { return QStringLiteral("ShelfStore: failed to stash %1: %2").arg(name, error); });
+    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    bool written = true;
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t put = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            written = false;
+            break;
+        }
+        done += put;
+    }
+    return ::close(fd) == 0 && written;
 }
 
 } // namespace
@@ -199,6 +158,14 @@ QString ShelfStore::numberedName(const QString& name, int counter)
     return name.left(dot) + QLatin1Char(' ') + QString::number(counter) + name.mid(dot);
 }
 
+QByteArray ShelfStore::numberedName(const QByteArray& name, int counter)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0)
+        return name + ' ' + QByteArray::number(counter);
+    return name.left(dot) + ' ' + QByteArray::number(counter) + name.mid(dot);
+}
+
 std::optional<QUuid> ShelfStore::idOfFolderName(const QString& name)
 {
     static const QRegularExpression form(
@@ -215,12 +182,20 @@ QStringList ShelfStore::parseOrigins(const QByteArray& text)
 
 QString ShelfStore::standardPath(const QUrl& url)
 {
-    return QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    return QString::fromUtf8(sourcePath(url));
+}
+
+bool ShelfStore::isMissing(const OpenFolder& shelf) const
+{
+    struct stat there {};
+    return !shelf.isOpen() &&
+           (shelf.openError() == ENOENT || ::lstat(QFile::encodeName(m_directory).constData(), &there) != 0);
 }
 
 bool ShelfStore::refuses(const OpenFolder& shelf)
 {
-    if (shelf.isOpen() || shelf.openError() == ENOENT)
+    // Missing is no refusal: a stash makes it (or says why it cannot).
+    if (shelf.isOpen() || isMissing(shelf))
         return false;
     if (!std::exchange(m_refusalReported, true)) {
         const QString reason = shelf.openErrorText();
@@ -244,6 +219,13 @@ void ShelfStore::reportStrays(const QList<QByteArray>& names)
                   .arg(m_directory, fresh.join(QStringLiteral(", "))));
 }
 
+bool ShelfStore::isBeingBuilt(const QByteArray& folderName) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending& pending) {
+        return folderName.startsWith(pending.id.toString(QUuid::WithoutBraces).toUpper().toLatin1());
+    });
+}
+
 void ShelfStore::load()
 {
     m_items.clear();
@@ -263,7 +245,7 @@ void ShelfStore::load()
         const OpenFolder::Kind kind = shelf.kindOf(entry);
         // What a stash or a removal cut short goes; anything else that is
         // not an item stays, whatever it is: only Quillon's own is cleared.
-        if (isStaging(entry) && kind == OpenFolder::Kind::folder) {
+        if (isStaging(entry) && kind == OpenFolder::Kind::folder && !isBeingBuilt(entry)) {
             shelf.remove(entry);
             continue;
         }
@@ -297,10 +279,10 @@ void ShelfStore::load()
         }
         // Byte order of UTF-8 names is code-point order.
         std::stable_sort(names.begin(), names.end());
-        const QString path = m_directory + QLatin1Char('/') + QFile::decodeName(entry) + QLatin1Char('/');
+        const QByteArray path = QFile::encodeName(m_directory) + '/' + entry + '/';
         ShelfItem item{*id, {}, readOrigins(folder)};
         for (const QByteArray& name : std::as_const(names))
-            item.urls.push_back(QUrl::fromLocalFile(path + QFile::decodeName(name)));
+            item.urls.push_back(platform::fileUrl(path + name));
         found.emplace_back(itemDate(shelf, entry, folder, readsBirthTimes), std::move(item));
     }
     reportStrays(strays);
@@ -310,115 +292,260 @@ void ShelfStore::load()
         m_items.push_back(std::move(pair.second));
 }
 
-ShelfStore::AddResult ShelfStore::add(const QList<QUrl>& urls)
-{
-    AddResult result;
-    if (urls.isEmpty())
-        return result;
+struct ShelfStore::Job {
+    QUuid id;
+    QByteArray folderName;
+    QString directory;
+    /// Absolute, clean paths as the file system's bytes.
+    QList<QByteArray> sources;
+    StashCopy::CopyRange copyRange;
+    std::shared_ptr<std::atomic<bool>> stop;
+};
 
-    QHash<QString, QUuid> owners;
+struct ShelfStore::Built {
+    bool placed = false;
+    QList<QByteArray> names;
+    QList<QByteArray> origins;
+    QStringList failures;
+    /// The item as the store holds it, made here rather than on the main
+    /// thread: for thousands of files that takes a while.
+    ShelfItem item;
+};
+
+ShelfStore::~ShelfStore()
+{
+    // Stops a copy under way and waits for it to clear its folder away: it
+    // writes into this store's folder. The next load clears what is left.
+    m_stop->store(true);
+    m_copies.reset();
+}
+
+void ShelfStore::fail(const QString& notice)
+{
+    Log::debug([&] { return QStringLiteral("ShelfStore: ") + notice; });
+    if (onFailure)
+        onFailure(notice);
+}
+
+std::optional<ShelfStore::Job> ShelfStore::prepare(const QList<QUrl>& urls, AddResult& result, bool tells)
+{
+    // Keyed by bytes: a drop of thousands is looked up without decoding each.
+    QHash<QByteArray, QUuid> owners;
     for (const ShelfItem& item : std::as_const(m_items))
         for (const QString& origin : item.origins)
-            owners.insert(origin, item.id);
+            owners.insert(origin.toUtf8(), item.id);
+    owners.insert(m_pendingOrigins);
 
-    QStringList fresh;
+    Job job;
+    job.sources.reserve(urls.size());
     for (const QUrl& url : urls) {
-        const QString path = standardPath(url);
+        QByteArray path = sourcePath(url);
         if (auto owner = owners.constFind(path); owner != owners.constEnd())
             result.duplicates.insert(*owner);
         else
-            fresh.push_back(path);
+            job.sources.push_back(std::move(path));
     }
-    if (fresh.isEmpty())
-        return result;
+    if (job.sources.isEmpty())
+        return std::nullopt;
+    const QString what = job.sources.size() == 1 ? nameOf(job.sources.first())
+                                                 : QStringLiteral("%1 files").arg(job.sources.size());
 
     OpenFolder shelf(m_directory);
-    if (!shelf.isOpen() && shelf.openError() == ENOENT) {
+    if (isMissing(shelf)) {
         QString error;
         if (!AtomicFile::makeFolder(m_directory, &error)) {
-            logFailedStash(QFileInfo(fresh.first()).fileName(), error);
-            return result;
+            result.failures.push_back(what + QStringLiteral(": the shelf's folder can't be made: ") + error);
+            if (tells)
+                fail(QStringLiteral("Couldn't stash %1: the shelf's folder can't be made: %2")
+                         .arg(what, error));
+            return std::nullopt;
         }
         shelf = OpenFolder(m_directory);
     }
-    if (refuses(shelf) || !shelf.isOpen())
-        return result;
+    const bool refusalTold = m_refusalReported;
+    if (refuses(shelf) || !shelf.isOpen()) {
+        result.failures.push_back(what + QStringLiteral(": the shelf's folder can't be used"));
+        // The first refusal has a notice of its own.
+        if (tells && refusalTold)
+            fail(QStringLiteral("Couldn't stash %1: the shelf's folder can't be used").arg(what));
+        return std::nullopt;
+    }
 
     // The item takes shape under a name no load takes for an item, so a stash
     // cut short is cleared away instead of showing as a whole item.
-    const QUuid id = QUuid::createUuid();
-    const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
-    const QByteArray buildingName = QFile::encodeName(idText + QStringLiteral(".partial"));
+    job.id = QUuid::createUuid();
+    job.folderName = job.id.toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    job.directory = m_directory;
+    job.copyRange = copyRange;
+    job.stop = m_stop;
+    const QByteArray buildingName = job.folderName + ".partial";
     if (::mkdirat(shelf.descriptor(), buildingName.constData(), 0700) != 0) {
-        logFailedStash(QFileInfo(fresh.first()).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
-        return result;
+        const QString reason = StashCopy::reason(errno);
+        result.failures.push_back(what + QStringLiteral(": ") + reason);
+        if (tells)
+            fail(QStringLiteral("Couldn't stash %1: %2").arg(what, reason));
+        return std::nullopt;
     }
+    return job;
+}
+
+ShelfStore::Built ShelfStore::build(const Job& job, const std::function<void(std::int64_t)>& progress)
+{
+    Built built;
+    const OpenFolder shelf(job.directory);
+    const QByteArray buildingName = job.folderName + ".partial";
     const OpenFolder building = shelf.child(buildingName);
-    const fs::path buildingPath = native(m_directory) / buildingName.toStdString();
-
-    QStringList names;
-    QStringList origins;
-    const QString shelfPrefix = m_directory + QLatin1Char('/');
-    for (const QString& source : std::as_const(fresh)) {
-        const QString name = QFileInfo(source).fileName();
-        const QString sourcePrefix = source.endsWith(QLatin1Char('/')) ? source : source + QLatin1Char('/');
-        if (m_directory == source || shelfPrefix.startsWith(sourcePrefix)) {
-            logFailedStash(name, QStringLiteral("it holds the shelf itself"));
+    if (!building.isOpen()) {
+        built.failures.push_back(QStringLiteral("the shelf's folder: ") + building.openErrorText());
+        return built;
+    }
+    const QByteArray shelfPrefix = QFile::encodeName(job.directory) + '/';
+    StashCopy copier(job.copyRange);
+    copier.stop = job.stop.get();
+    copier.onProgress = progress;
+    for (const QByteArray& source : job.sources) {
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+        if (shelfPrefix.startsWith(source + '/') || source == shelfPrefix.chopped(1)) {
+            built.failures.push_back(QString::fromUtf8(name) + QStringLiteral(": it holds the shelf itself"));
             continue;
         }
-        QString target = name;
-        for (int counter = 2; occupied(buildingPath / native(target)); ++counter)
+        QByteArray target = name;
+        for (int counter = 2; occupiedIn(building.descriptor(), target); ++counter)
             target = numberedName(name, counter);
-        if (const std::error_code error =
-                copyEntry(native(source), building, buildingPath / native(target))) {
-            logFailedStash(name, QString::fromStdString(error.message()));
+        if (const std::optional<QString> error = copier.copy(source, building.descriptor(), target)) {
+            // Whatever part was made goes: the item holds whole copies only.
+            building.remove(target);
+            built.failures.push_back(QString::fromUtf8(name) + QStringLiteral(": ") + *error);
             continue;
         }
-        names.push_back(target);
-        origins.push_back(source);
+        built.names.push_back(target);
+        built.origins.push_back(source);
     }
 
-    const QByteArray finishedName = QFile::encodeName(idText);
-    bool placed = false;
-    if (!names.isEmpty()) {
+    if (!built.names.isEmpty()) {
         // A copy takes its original's mode, which may let others in: on the
         // shelf it is the user's alone.
         building.narrowModes();
-        AtomicFile::write(fromNative(buildingPath / originsName), origins.join(QLatin1Char('\n')).toUtf8());
-        // The copies reach the disk before the name that makes them an item:
-        // each file by itself, a copied folder with the whole filesystem.
-        bool copiedFolder = false;
-        for (const QString& name : std::as_const(names)) {
-            const QByteArray copy = QFile::encodeName(name);
-            if (building.kindOf(copy) == OpenFolder::Kind::folder)
-                copiedFolder = true;
-            else if (const int fd = ::openat(building.descriptor(), copy.constData(),
-                                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-                     fd >= 0) {
-                ::fsync(fd);
-                ::close(fd);
-            }
-        }
-        copiedFolder ? ::syncfs(building.descriptor()) : ::fsync(building.descriptor());
-        placed = ::renameat(shelf.descriptor(), buildingName.constData(), shelf.descriptor(),
-                            finishedName.constData()) == 0;
-        if (!placed)
-            Log::debug([&] { return QStringLiteral("ShelfStore: cannot place item %1").arg(idText); });
+        // One sync for the whole item, its ".origins" and every copy, before
+        // the name that makes them an item: a sync per file made a folder of
+        // thousands take half a minute.
+        if (!writeInto(building.descriptor(), originsName, built.origins.join('\n')))
+            built.failures.push_back(QStringLiteral("its notes: ") + StashCopy::reason(errno));
+        else if (::syncfs(building.descriptor()) != 0)
+            built.failures.push_back(QStringLiteral("the copies: ") + StashCopy::reason(errno));
+        else
+            built.placed = ::renameat(shelf.descriptor(), buildingName.constData(), shelf.descriptor(),
+                                      job.folderName.constData()) == 0;
     }
-    if (!placed) {
+    if (!built.placed) {
         shelf.remove(buildingName);
-        return result;
+        return built;
     }
     ::fsync(shelf.descriptor());
+    built.item.id = job.id;
+    const QByteArray folder = QFile::encodeName(job.directory) + '/' + job.folderName + '/';
+    built.item.urls.reserve(built.names.size());
+    for (const QByteArray& name : std::as_const(built.names))
+        built.item.urls.push_back(platform::fileUrl(folder + name));
+    built.item.origins.reserve(built.origins.size());
+    for (const QByteArray& origin : std::as_const(built.origins))
+        built.item.origins.push_back(QString::fromUtf8(origin));
+    return built;
+}
 
-    ShelfItem item{id, {}, origins};
-    const QString finished = shelfPrefix + idText + QLatin1Char('/');
-    for (const QString& name : std::as_const(names))
-        item.urls.push_back(QUrl::fromLocalFile(finished + name));
-    m_items.push_back(item);
-    result.added.push_back(std::move(item));
+void ShelfStore::finish(const Job& job, const Built& built, AddResult& result, bool tells)
+{
+    const bool wasPending =
+        m_pending.removeIf([&](const Pending& pending) { return pending.id == job.id; }) > 0;
+    m_pendingOrigins.removeIf([&](const auto& owner) { return owner.value() == job.id; });
+    result.pending.reset();
+    result.failures += built.failures;
+    for (const QString& failure : built.failures)
+        Log::debug([&] { return QStringLiteral("ShelfStore: failed to stash ") + failure; });
+    if (tells && !built.failures.isEmpty()) {
+        QString notice = QStringLiteral("Couldn't stash ") + built.failures.first();
+        if (built.failures.size() > 1)
+            notice += QStringLiteral(" (and %1 more)").arg(built.failures.size() - 1);
+        fail(notice);
+    }
+    if (built.placed) {
+        Log::debug(
+            [&] { return QStringLiteral("ShelfStore: item whole: %1 entries").arg(built.names.size()); });
+        m_items.push_back(built.item);
+        result.added.push_back(built.item);
+    }
+    if (onChange && (built.placed || wasPending))
+        onChange();
+}
+
+ShelfStore::AddResult ShelfStore::add(const QList<QUrl>& urls)
+{
+    AddResult result;
+    const std::optional<Job> job = prepare(urls, result, true);
+    if (!job)
+        return result;
+    finish(*job, build(*job, {}), result, true);
+    return result;
+}
+
+ShelfStore::AddResult ShelfStore::stash(const QList<QUrl>& urls, std::function<void(const AddResult&)> done,
+                                        bool tells)
+{
+    AddResult result;
+    const std::optional<Job> job = prepare(urls, result, tells);
+    if (!job) {
+        if (done)
+            done(result);
+        return result;
+    }
+    result.pending = job->id;
+    m_pending.push_back(Pending{job->id,
+                                job->sources.size() == 1
+                                    ? nameOf(job->sources.first())
+                                    : QStringLiteral("%1 files").arg(job->sources.size()),
+                                1, 0});
     if (onChange)
         onChange();
+    for (const QByteArray& source : job->sources)
+        m_pendingOrigins.insert(source, job->id);
+    if (!m_copies)
+        m_copies = platform::platform().tasks().makeSerial();
+
+    // The worker holds only copies and the store's life: the store may go
+    // (the shelf switched off) while it copies.
+    auto built = std::make_shared<Built>();
+    auto total = std::make_shared<std::int64_t>(0);
+    std::weak_ptr<bool> alive = m_alive;
+    const QUuid id = job->id;
+    auto tell = [this, alive, id](std::int64_t units, bool isTotal) {
+        platform::platform().mainQueue().post([this, alive, id, units, isTotal] {
+            if (!alive.lock())
+                return;
+            for (Pending& pending : m_pending) {
+                if (pending.id != id)
+                    continue;
+                (isTotal ? pending.total : pending.done) = units;
+                if (onProgress)
+                    onProgress(id);
+            }
+        });
+    };
+    m_copies->run(
+        [job = *job, built, tell] {
+            std::int64_t units = 0;
+            for (const QByteArray& source : job.sources)
+                units += StashCopy::measure(source);
+            tell(units, true);
+            *built = build(job, [&](std::int64_t done) { tell(done, false); });
+        },
+        [this, alive, job = *job, built, done = std::move(done), start = result, tells] {
+            if (!alive.lock())
+                return;
+            AddResult outcome = start;
+            finish(job, *built, outcome, tells);
+            if (done)
+                done(outcome);
+        });
     return result;
 }
 

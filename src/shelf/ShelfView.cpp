@@ -177,6 +177,10 @@ void ShelfView::wireSubviews()
         if (onDragOutAccepted)
             onDragOutAccepted(ids);
     };
+    m_cells->onFilesGone = [this] {
+        if (onFilesGone)
+            onFilesGone();
+    };
     m_cells->onDragOutChanged = [this] { updateRightSide(); };
     m_cells->onConvert = [this](const QList<QUrl>& urls, ShelfConvert::Format format) {
         if (onConvert)
@@ -371,12 +375,13 @@ void ShelfView::setSize(const QSizeF& size)
     frameTick();
 }
 
-void ShelfView::setItems(const QList<ShelfItem>& items)
+void ShelfView::setItems(const QList<ShelfItem>& items, const QList<ShelfStore::Pending>& pending)
 {
     QSet<QUuid> before;
     for (const ShelfItem& item : m_cells->items())
         before.insert(item.id);
     m_cells->setItems(items);
+    m_cells->setPending(pending);
     m_strip->setZipAvailable(totalFiles(items) > 1);
     disarmRemoval();
     if (onSizeChanged)
@@ -703,7 +708,7 @@ void ShelfView::layoutBody()
     m_confirmCaption->adjustSize();
     input.captionSize = m_confirmCaption->size();
     input.convertVisible = m_convertFade.alpha.model > 0;
-    input.cardCount = int(m_cells->items().size());
+    input.cardCount = m_cells->cardCount();
     const ShelfLayout::Frames frames = ShelfLayout::layout(input);
 
     const double h = m_size.height(), bodyHeight = frames.body.height();

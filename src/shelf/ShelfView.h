@@ -45,6 +45,8 @@ public:
     std::function<void(const QSet<QUuid>&)> onRemove;
     std::function<void(const QList<QUrl>&)> onShare;
     std::function<void(const QSet<QUuid>&)> onDragOutAccepted;
+    /// Files of the cards turned out deleted behind the shelf's back.
+    std::function<void()> onFilesGone;
     std::function<void()> onSizeChanged;
     std::function<void(const QList<QUrl>&, ShelfConvert::Format)> onConvert;
     std::function<void(const QSet<QUuid>&, int)> onCutStaged;
@@ -59,7 +61,8 @@ public:
     /// again first drops it.
     void animateOut(std::function<void()> completion);
     void setSize(const QSizeF& size);
-    void setItems(const QList<ShelfItem>& items);
+    /// The cards: whole items, then those still being copied.
+    void setItems(const QList<ShelfItem>& items, const QList<ShelfStore::Pending>& pending = {});
 
     /// A drag of files from elsewhere, as the controller sees it.
     struct DragState {

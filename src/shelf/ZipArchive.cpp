@@ -3,7 +3,6 @@
 #include "shelf/ShelfStore.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <zip.h>
@@ -38,6 +37,13 @@ bool readable(const fs::path& path)
     return true;
 }
 
+/// UTF-8 names are marked so; any other name keeps its bytes unmarked.
+zip_flags_t nameEncoding(const std::string& name)
+{
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    return QString::fromUtf8(bytes).toUtf8() == bytes ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW;
+}
+
 void setAttributes(zip_t* archive, zip_int64_t index, const struct stat& info)
 {
     zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
@@ -67,14 +73,14 @@ void add(zip_t* archive, const fs::path& path, const std::string& name)
             std::free(copy);
             return;
         }
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, nameEncoding(name));
         if (index < 0) {
             zip_source_free(source);
             return;
         }
         setAttributes(archive, index, info);
     } else if (S_ISDIR(info.st_mode)) {
-        const zip_int64_t index = zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_dir_add(archive, name.c_str(), nameEncoding(name));
         if (index < 0)
             return;
         setAttributes(archive, index, info);
@@ -91,7 +97,7 @@ void add(zip_t* archive, const fs::path& path, const std::string& name)
         zip_source_t* source = zip_source_file(archive, path.c_str(), 0, -1);
         if (!source)
             return;
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, nameEncoding(name));
         if (index < 0) {
             zip_source_free(source);
             return;
@@ -105,7 +111,7 @@ void add(zip_t* archive, const fs::path& path, const std::string& name)
 
 } // namespace
 
-bool ZipArchive::create(const QString& archivePath, const QStringList& inputs, QString& error)
+bool ZipArchive::create(const QString& archivePath, const QList<QByteArray>& inputs, QString& error)
 {
     int openError = 0;
     zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &openError);
@@ -116,16 +122,16 @@ bool ZipArchive::create(const QString& archivePath, const QStringList& inputs, Q
         zip_error_fini(&details);
         return false;
     }
-    QSet<QString> taken;
-    for (const QString& input : inputs) {
-        const QString base = QFileInfo(input).fileName();
+    QSet<QByteArray> taken;
+    for (const QByteArray& input : inputs) {
+        const QByteArray base = input.mid(input.lastIndexOf('/') + 1);
         if (base.isEmpty())
             continue;
-        QString name = base;
+        QByteArray name = base;
         for (int counter = 2; taken.contains(name); ++counter)
             name = ShelfStore::numberedName(base, counter);
         taken.insert(name);
-        add(archive, fs::path(QFile::encodeName(input).toStdString()), name.toStdString());
+        add(archive, fs::path(input.toStdString()), name.toStdString());
     }
     if (zip_get_num_entries(archive, 0) == 0) {
         zip_discard(archive);

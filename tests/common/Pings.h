@@ -5,6 +5,7 @@
 // test did, and the windows to send them to. Include only from tests/desktop.
 
 #include "common/Desktop.h"
+#include "common/WindowPing.h"
 #include "linux/X11Connection.h"
 
 #include <QPoint>
@@ -62,18 +63,7 @@ public:
         // from those of other instances, which hear them too.
         static uint32_t serial = 0;
         const uint32_t ours = 0x7e5a0000u + ++serial;
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof(message));
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = m_protocols;
-        message.data.data32[0] = m_ping;
-        message.data.data32[1] = ours;
-        message.data.data32[2] = window;
-        // No event mask: the message goes to the client that made the window.
-        xcb_send_event(m_x->get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&message));
+        sendPing(m_x->get(), window, m_protocols, m_ping, ours);
         m_x->flush();
         return waitFor([&] { return m_answers.count(ours) > 0; }, timeoutMs);
     }

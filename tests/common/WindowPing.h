@@ -9,6 +9,24 @@
 
 namespace quillon::testing {
 
+/// Sends `window`'s owner a _NET_WM_PING carrying `serial`, unflushed. No
+/// event mask: the message goes to the client that made the window, and its
+/// answer to the root.
+inline void sendPing(xcb_connection_t* c, xcb_window_t window, xcb_atom_t protocols, xcb_atom_t ping,
+                     uint32_t serial)
+{
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof(message));
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = protocols;
+    message.data.data32[0] = ping;
+    message.data.data32[1] = serial;
+    message.data.data32[2] = window;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+}
+
 /// Sends the window's owner a _NET_WM_PING and waits for its answer, which
 /// it gives once it has handled every event that reached it before. A Qt
 /// program asks the window manager to activate a window shown before it was
@@ -38,17 +56,7 @@ inline bool answersPing(xcb_window_t window, int timeoutMs = patientMs)
     });
     x->selectEvents(x->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof(message));
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = protocols;
-    message.data.data32[0] = ping;
-    message.data.data32[1] = ours;
-    message.data.data32[2] = window;
-    // No event mask: the message goes to the client that made the window.
-    xcb_send_event(x->get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sendPing(x->get(), window, protocols, ping, ours);
     x->flush();
     return waitFor([&] { return answered; }, timeoutMs);
 }

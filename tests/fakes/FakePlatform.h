@@ -75,6 +75,7 @@ public:
     QString logDir() const override { return m_root.path() + QStringLiteral("/state/Quillon"); }
     QString desktopDir() const override { return m_root.path() + QStringLiteral("/home/Desktop"); }
     QString picturesDir() const override { return m_root.path() + QStringLiteral("/home/Pictures"); }
+    QString downloadsDir() const override { return m_root.path() + QStringLiteral("/home/Downloads"); }
     QString tempDir() const override { return m_root.path() + QStringLiteral("/tmp"); }
     QString root() const { return m_root.path(); }
 

@@ -1,3 +1,4 @@
+#include "shelf/ShelfController.h"
 #include "ShelfWidgets.h"
 #include "input/DragWatcher.h"
 #include "notch/NotchBarView.h"
@@ -11,9 +12,9 @@
 #include "shelf/HoverButton.h"
 #include "shelf/ScreenshotThumbnail.h"
 #include "shelf/ShelfCatcher.h"
-#include "shelf/ShelfController.h"
 #include "shelf/ShelfFeature.h"
 #include "shelf/ShelfKeys.h"
+#include "shelf/ShelfLayout.h"
 #include "shelf/ShelfView.h"
 #include "support/Log.h"
 
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -75,6 +77,15 @@ protected:
             store.add({file(QString("stash%1.txt").arg(store.items().size()))});
     }
     QRectF notch() const { return QRectF(660, 875, 120, 25); }
+    /// One screen with a physical notch at (650, 868, 140, 32), y up.
+    void useNotchedScreen()
+    {
+        platform::Screen screen = fakes::makeScreen(QRectF(0, 0, 1440, 900));
+        screen.safeAreaTop = 32;
+        screen.auxiliaryTopLeftArea = QRectF(0, 868, 650, 32);
+        screen.auxiliaryTopRightArea = QRectF(790, 868, 650, 32);
+        fake.displaysImpl.screenList = {screen};
+    }
     void startFileDrag() { fake.dragProbeImpl.startDrag({file("dragged.png")}, {"text/uri-list"}); }
     /// A move of the drag to `to`, and what it posts.
     void dragTo(const QPointF& to)
@@ -461,11 +472,7 @@ TEST_F(ShelfControllerTest, TheHapticPlaysAtMostOncePerThreeTenthsOfASecond)
 
 TEST_F(ShelfControllerTest, ANotchedScreenGetsADropTargetThatGrowsWithTheCue)
 {
-    platform::Screen screen = fakes::makeScreen(QRectF(0, 0, 1440, 900));
-    screen.safeAreaTop = 32;
-    screen.auxiliaryTopLeftArea = QRectF(0, 868, 650, 32);
-    screen.auxiliaryTopRightArea = QRectF(790, 868, 650, 32);
-    fake.displaysImpl.screenList = {screen};
+    useNotchedScreen();
     const QRectF physical(650, 868, 140, 32);
     enabled();
     ASSERT_TRUE(controller->dropTarget());
@@ -758,6 +765,100 @@ TEST_F(ShelfControllerTest, StashingFromOutsideOnlyWhileOn)
     EXPECT_FALSE(controller->isOpen());
     controller->add({});
     EXPECT_EQ(store.items().size(), 1);
+}
+
+// ---- Failures ----
+
+TEST_F(ShelfControllerTest, ADropThatCannotBeStashedShowsWhyAndLeavesTheShelfClosed)
+{
+    useNotchedScreen();
+    // A file where a folder above the shelf's should be.
+    QFile blocker(dir.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ShelfStore blocked(dir.path() + "/blocker/Shelf");
+    controller = std::make_unique<ShelfController>(blocked, drags, stage);
+    const auto gone = qScopeGuard([&] { controller.reset(); });
+    QStringList notices;
+    controller->onNotice = [&](const QString& text) { notices.push_back(text); };
+    controller->setEnabled(true);
+    ASSERT_TRUE(controller->dropTarget());
+
+    controller->dropTarget()->onDrop({file("dropped.txt")});
+    settle();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().startsWith("Couldn't stash dropped.txt: the shelf's folder can't be made"))
+        << notices.first().toStdString();
+    EXPECT_FALSE(controller->isOpen()) << "not open and empty";
+    EXPECT_FALSE(controller->chipPanel());
+}
+
+TEST_F(ShelfControllerTest, AFailedConversionSaysWhyAndAnOutputTheShelfCannotTakeIsKept)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(dir.path() + "/files/photo.png"));
+    file("empty.png").clear();
+    QFile::resize(dir.path() + "/files/empty.png", 0);
+    QDir().mkpath(fake.pathsImpl.downloadsDir());
+    QStringList notices;
+    enabled().onNotice = [&](const QString& text) { notices.push_back(text); };
+    store.add({QUrl::fromLocalFile(dir.path() + "/files/photo.png")});
+    store.add({QUrl::fromLocalFile(dir.path() + "/files/empty.png")});
+    ASSERT_EQ(store.items().size(), 2);
+    const QList<QUrl> inputs = {store.items()[0].urls.first(), store.items()[1].urls.first()};
+    // From now on the disk is full.
+    store.copyRange = [](int, off_t*, int, off_t*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    controller->expand();
+    settle();
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString keptIn;
+    };
+    const Case cases[] = {
+        {"beside the file it came from", [] {}, dir.path() + "/files"},
+        {"with the downloads when that folder is gone",
+         [&] {
+             // A file where the origin's folder was.
+             QDir(dir.path() + "/files").removeRecursively();
+             QFile in(dir.path() + "/files");
+             ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+         },
+         fake.pathsImpl.downloadsDir()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        notices.clear();
+        controller->view()->onConvert(inputs, ShelfConvert::Format::Jpg);
+        fake.queue.drain();
+        EXPECT_EQ(notices.value(0), "Couldn't convert empty.png: the file is empty");
+        EXPECT_EQ(notices.value(1),
+                  "Couldn't stash photo.jpg: the disk is full; saved as " + c.keptIn + "/photo.jpg");
+        EXPECT_TRUE(QImage(c.keptIn + "/photo.jpg").size() == QSize(8, 8));
+        EXPECT_EQ(store.items().size(), 2);
+    }
+}
+
+TEST_F(ShelfControllerTest, ACardWhoseFileWasDeletedDoesNotDragOutAndGoes)
+{
+    stash(1);
+    enabled();
+    controller->expand();
+    settle();
+    ASSERT_TRUE(QFile::remove(store.items().first().urls.first().toLocalFile()));
+    CellsView& cells = controller->view()->cells();
+    const QPointF card = CardGeometry::card(0).center();
+    cells.press(card, {}, 1);
+    cells.dragTo(card + QPointF(30, 0));
+    EXPECT_FALSE(cells.isDraggingOut) << "no link to nothing";
+    EXPECT_TRUE(store.items().isEmpty());
+    EXPECT_TRUE(controller->isCollapsing()) << "the shelf had nothing else";
 }
 
 // ---- The feature ----

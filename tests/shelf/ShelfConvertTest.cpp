@@ -220,7 +220,7 @@ protected:
         for (const QString& path : paths)
             urls.append(QUrl::fromLocalFile(path));
         std::optional<QList<QUrl>> result;
-        ShelfConvert::convert(urls, format, [&](QList<QUrl> outputs) { result = outputs; });
+        ShelfConvert::convert(urls, format, [&](QList<QUrl> outputs, QStringList) { result = outputs; });
         platform.fake.queue.drain();
         EXPECT_TRUE(result.has_value());
         QStringList outputs;

@@ -132,11 +132,12 @@ TEST_F(ShelfDropTest, ReceivesFilesOrImageData)
     };
     const Row rows[] = {
         {"two files", urls({one, two}), true, {"one.txt", "two.txt"}, "Shelf drop: 2 file URL(s)"},
+        // The stash says it could not copy the one that is gone.
         {"an unreadable file beside a readable one",
          urls({gone, two}),
          true,
-         {"two.txt"},
-         "Shelf drop: 1 file URL(s)"},
+         {"gone.txt", "two.txt"},
+         "Shelf drop: 2 file URL(s)"},
         {"files win over data", filesWinOverData, true, {"one.txt"}, "Shelf drop: 1 file URL(s)"},
         {"only unreadable files", urls({gone}), false, {}, {}},
         {"PNG data",

@@ -3,6 +3,7 @@
 #include "common/FileModes.h"
 #include "common/QtPrint.h"
 #include "fakes/FakePlatform.h"
+#include "platform/UriList.h"
 #include "support/AppFiles.h"
 #include "support/Log.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -476,6 +478,159 @@ TEST_F(ShelfStoreTest, RemovingDeletesOnlyTheChosenItems)
     ShelfStore reloaded(shelf);
     reloaded.load();
     EXPECT_EQ(reloaded.items(), store.items());
+}
+
+TEST_F(ShelfStoreTest, AStashThatFailsLeavesNothingHalfMadeTellsWhyAndTouchesNoSource)
+{
+    ShelfStore store(shelf);
+    QStringList notices;
+    store.onFailure = [&](const QString& notice) { notices.push_back(notice); };
+    int changes = 0;
+    store.onChange = [&] { ++changes; };
+    // The disk fills up at any file over 1 MiB.
+    store.copyRange = [](int in, off_t* inOffset, int out, off_t* outOffset, size_t length) -> ssize_t {
+        struct stat info {};
+        if (::fstat(in, &info) == 0 && info.st_size > (1 << 20)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::copy_file_range(in, inOffset, out, outOffset, length, 0);
+    };
+    const QString ok = source("ok.txt");
+    const QString big = source("big.bin", QByteArray(2 << 20, 'b'));
+    for (int i = 0; i < 20; ++i)
+        source(QString("album/%1.txt").arg(i));
+    source("album/video.bin", QByteArray(2 << 20, 'v'));
+    const auto before = tree(sources.path());
+
+    struct Step {
+        const char* what;
+        QStringList offered;
+        QStringList stashed;
+        QString notice;
+    };
+    const Step steps[] = {
+        {"a file and a folder that fill the disk beside one that fits",
+         {ok, big, sources.path() + "/album"},
+         {"ok.txt"},
+         "Couldn't stash big.bin: the disk is full (and 1 more)"},
+        {"nothing that fits", {big}, {}, "Couldn't stash big.bin: the disk is full"},
+        {"a file that is gone", {sources.path() + "/gone.txt"}, {}, "Couldn't stash gone.txt: it is gone"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const qsizetype held = store.items().size();
+        notices.clear();
+        changes = 0;
+        const ShelfStore::AddResult result = store.add(urls(step.offered));
+        EXPECT_EQ(notices, QStringList{step.notice});
+        EXPECT_EQ(result.added.size(), step.stashed.isEmpty() ? 0 : 1);
+        EXPECT_EQ(changes, step.stashed.isEmpty() ? 0 : 1);
+        ASSERT_EQ(store.items().size(), held + result.added.size());
+        if (!step.stashed.isEmpty()) {
+            EXPECT_EQ(names(store.items().last()), step.stashed);
+        }
+        // Only whole items: no staging folder, no item of what failed.
+        EXPECT_EQ(shelfEntries().size(), store.items().size()) << shelfEntries().join(", ").toStdString();
+    }
+    EXPECT_EQ(tree(sources.path()), before);
+}
+
+TEST_F(ShelfStoreTest, AStashCopiesOnTheWorkerAndItsItemAppearsWhole)
+{
+    fake.tasksImpl.holdSerialJobs = true;
+    ShelfStore store(shelf);
+    int changes = 0;
+    store.onChange = [&] { ++changes; };
+    // A folder of ten thousand files, as one drop of many.
+    const QString many = sources.path() + "/many";
+    QDir().mkpath(many);
+    for (int i = 0; i < 10000; ++i) {
+        QFile file(QString("%1/%2.txt").arg(many).arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString note = source("note.txt");
+
+    std::optional<ShelfStore::AddResult> done;
+    const ShelfStore::AddResult started =
+        store.stash(urls({many, note}), [&](const ShelfStore::AddResult& result) { done = result; });
+    ASSERT_TRUE(started.pending);
+    EXPECT_TRUE(store.items().isEmpty()) << "not before it is whole";
+    ASSERT_EQ(store.pending().size(), 1);
+    EXPECT_EQ(store.pending().first().name, "2 files");
+    EXPECT_EQ(changes, 1) << "the pending card shows";
+    // A second drop of the same file while the first copies is no second item.
+    const ShelfStore::AddResult again = store.stash(urls({note}));
+    EXPECT_FALSE(again.pending);
+    EXPECT_EQ(again.duplicates, QSet<QUuid>{*started.pending});
+
+    // A load meanwhile (files changed behind the store's back) leaves the
+    // folder being made alone.
+    store.load();
+    EXPECT_EQ(shelfEntries().size(), 1);
+    EXPECT_TRUE(shelfEntries().first().endsWith(".partial"));
+
+    EXPECT_EQ(fake.tasksImpl.runHeldJobs(), 1);
+    ASSERT_TRUE(done);
+    ASSERT_EQ(done->added.size(), 1);
+    EXPECT_EQ(done->added.first().id, *started.pending);
+    EXPECT_TRUE(store.pending().isEmpty());
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_EQ(names(store.items().first()), (QStringList{"many", "note.txt"}));
+    EXPECT_EQ(QDir(folderOf(store.items().first()) + "/many").entryList(QDir::Files).size(), 10000);
+    EXPECT_EQ(shelfEntries().size(), 1);
+}
+
+TEST_F(ShelfStoreTest, AShelfFolderThatCannotBeMadeIsToldAndNothingWaits)
+{
+    // A file where a folder above the shelf's should be.
+    QFile blocker(sources.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ShelfStore store(sources.path() + "/blocker/Shelf");
+    QStringList notices;
+    store.onFailure = [&](const QString& notice) { notices.push_back(notice); };
+    const ShelfStore::AddResult result = store.stash(urls({source("x.txt")}));
+    EXPECT_FALSE(result.pending);
+    EXPECT_TRUE(store.pending().isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().startsWith("Couldn't stash x.txt: the shelf's folder can't be made: "))
+        << notices.first().toStdString();
+}
+
+TEST_F(ShelfStoreTest, NamesThatAreNotUtf8AreStashedAsTheirBytes)
+{
+    ShelfStore store(shelf);
+    const QByteArray base = QFile::encodeName(sources.path()) + '/';
+    QList<QUrl> offered;
+    for (const QByteArray& name :
+         {QByteArray("a\xff.txt"), QByteArray("a\xfe.txt"), QByteArray("plain.txt")}) {
+        QFile file(QFile::decodeName(base + "tmp"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+        file.close();
+        ASSERT_EQ(::rename((base + "tmp").constData(), (base + name).constData()), 0);
+        offered.push_back(platform::fileUrl(base + name));
+    }
+    const ShelfStore::AddResult result = store.add(offered);
+    ASSERT_EQ(result.added.size(), 1);
+    ASSERT_EQ(result.added.first().urls.size(), 3) << "five dragged, five stashed";
+    for (const QUrl& url : result.added.first().urls) {
+        const QByteArray path = platform::localPath(url);
+        QFile copy(QFile::decodeName(path));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << path.toStdString();
+        char data[16] = {};
+        const ssize_t got = ::read(fd, data, sizeof data);
+        ::close(fd);
+        EXPECT_EQ(QByteArray(data, int(got)), path.mid(path.lastIndexOf('/') + 1))
+            << "each copy is its own file";
+    }
+    ShelfStore reloaded(shelf);
+    reloaded.load();
+    ASSERT_EQ(reloaded.items().size(), 1);
+    EXPECT_EQ(QSet<QUrl>(reloaded.items().first().urls.begin(), reloaded.items().first().urls.end()),
+              QSet<QUrl>(result.added.first().urls.begin(), result.added.first().urls.end()));
 }
 
 TEST(ShelfStore, FolderNamesAndOrigins)

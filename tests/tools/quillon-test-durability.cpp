@@ -175,6 +175,7 @@ private:
         QString logDir() const override { return m_folder; }
         QString desktopDir() const override { return m_folder; }
         QString picturesDir() const override { return m_folder; }
+        QString downloadsDir() const override { return m_folder; }
         QString tempDir() const override { return m_folder; }
 
     private:
