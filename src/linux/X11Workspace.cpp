@@ -74,6 +74,8 @@ X11Workspace::X11Workspace(std::unique_ptr<X11Connection> connection, AppDirecto
     if (!m_x)
         return;
     m_ewmh = std::make_unique<Ewmh>(*m_x);
+    m_clients = std::make_unique<X11ClientCache>(
+        *m_x, *m_ewmh, ClientInfo::Pid | ClientInfo::Type | ClientInfo::State | ClientInfo::AppHints);
     m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
     m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     m_x->internAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
@@ -128,19 +130,10 @@ void X11Workspace::refresh(bool announce)
 {
     if (!m_ewmh || !m_x->isAlive())
         return;
-    auto stacking = m_ewmh->clientList(true).value_or(std::vector<xcb_window_t>{});
-    std::reverse(stacking.begin(), stacking.end());
-    const auto infos = m_ewmh->clients(stacking, ClientInfo::Pid | ClientInfo::Type | ClientInfo::State |
-                                                     ClientInfo::AppHints);
+    const auto stacking = m_clients->stacking();
+    const std::vector<X11ClientCache::Entry> none;
+    const auto& bottomToTop = stacking ? *stacking : none;
     const xcb_atom_t hiddenState = m_x->atom("_NET_WM_STATE_HIDDEN");
-    // Our mask on a client stays until it is destroyed: each is selected once.
-    for (const xcb_window_t window : stacking) {
-        if (m_watchedClients.insert(window).second)
-            m_x->selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE);
-    }
-    std::erase_if(m_watchedClients, [&](xcb_window_t w) {
-        return std::find(stacking.begin(), stacking.end(), w) == stacking.end();
-    });
     std::map<int32_t, bool> wasHidden;
     for (const auto& [pid, record] : m_apps)
         wasHidden[pid] = record.app.hidden;
@@ -153,7 +146,8 @@ void X11Workspace::refresh(bool announce)
         record.minimized.clear();
         record.ordinaryWindows = record.shellWindows = record.otherWindows = 0;
     }
-    for (const ClientInfo& info : infos) {
+    for (auto it = bottomToTop.rbegin(); it != bottomToTop.rend(); ++it) { // front to back
+        const ClientInfo& info = **it;
         if (!info.pid)
             continue;
         const auto kind = m_ewmh->kind(info);
@@ -339,11 +333,18 @@ void X11Workspace::updateActive(bool announce)
         m_handlers.notify(notice, app);
 }
 
-// Queries read the windows again: minimising changes no list the window
-// manager announces on the root.
+// The records follow every change as its event comes (the client list, the
+// active window, each client's state, the tray): a query only takes what has
+// already arrived, instead of reading every window again.
+void X11Workspace::catchUp()
+{
+    if (m_x)
+        m_x->dispatchPending();
+}
+
 std::vector<RunningApp> X11Workspace::runningApps()
 {
-    refresh(true);
+    catchUp();
     std::vector<RunningApp> apps;
     for (const auto& [pid, record] : m_apps)
         apps.push_back(record.app);
@@ -352,7 +353,7 @@ std::vector<RunningApp> X11Workspace::runningApps()
 
 std::optional<RunningApp> X11Workspace::frontmostApp()
 {
-    refresh(true);
+    catchUp();
     for (const auto& [pid, record] : m_apps) {
         if (record.app.active)
             return record.app;
@@ -362,7 +363,7 @@ std::optional<RunningApp> X11Workspace::frontmostApp()
 
 std::optional<RunningApp> X11Workspace::app(int32_t pid)
 {
-    refresh(true);
+    catchUp();
     const auto it = m_apps.find(pid);
     if (it == m_apps.end())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linux/Ewmh.h"
+#include "linux/X11ClientCache.h"
 #include "platform/AppDirectory.h"
 #include "platform/Workspace.h"
 #include "support/Observers.h"
@@ -67,6 +68,8 @@ private:
     void handle(const xcb_generic_event_t* event);
     /// Reads the client list, the tray and the active window again.
     void refresh(bool announce);
+    /// Handles the events that have come in but wait in the queue.
+    void catchUp();
     /// The XEmbed tray's icons and the StatusNotifierItems.
     std::vector<int32_t> trayPids();
     Record& adopt(int32_t pid, const ClientInfo* window);
@@ -77,13 +80,14 @@ private:
 
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
+    /// Also selects what we need on each client: a change of its state
+    /// (minimised or restored) is seen as it happens.
+    std::unique_ptr<X11ClientCache> m_clients;
     AppDirectory& m_directory;
     int m_eventToken = 0;
     int m_directoryToken = 0;
     xcb_window_t m_tray = XCB_WINDOW_NONE;
     std::map<int32_t, Record> m_apps;
-    /// Clients whose state changes we receive (to see them minimised).
-    std::set<uint32_t> m_watchedClients;
     Observers<AppNotice, const RunningApp&> m_handlers;
     std::unique_ptr<StatusNotifierPids> m_statusNotifiers;
 };

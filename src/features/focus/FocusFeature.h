@@ -77,6 +77,7 @@ private:
     std::vector<platform::WorkItem> m_settleWork;
     std::optional<std::pair<qint64, qulonglong>> m_cachedFocusedWindow;
     bool m_frontmostIsWindowless = false;
+    bool m_observerPassPosted = false;
     bool m_toldNoCompositor = false;
     // Lets queued work and handlers outlive the feature harmlessly.
     std::shared_ptr<FocusFeature*> m_self;
