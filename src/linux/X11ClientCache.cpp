@@ -60,11 +60,12 @@ int X11ClientCache::readCount() const
 // where the connection hands them out only when the main thread next goes to
 // sleep: a read on the main thread hands them out first (outside the lock,
 // since the cache's own handler takes it), so it sees every change announced
-// before it.
+// before it. Not from inside a handler of the connection: its owner would
+// then handle later events before it has done with the current one.
 void X11ClientCache::catchUp()
 {
     const auto* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
+    if (app && QThread::currentThread() == app->thread() && !m_x.isHandling())
         m_x.dispatchPending();
 }
 

@@ -43,9 +43,10 @@ std::optional<std::vector<WindowEntry>> X11WindowServer::windowList(bool onScree
     const auto stacking = m_clients->stacking();
     if (!stacking)
         return std::nullopt;
-    const uint32_t desktops = m_ewmh->cardinal(m_x->root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0);
-    const auto current = m_ewmh->cardinal(m_x->root(), "_NET_CURRENT_DESKTOP");
-    const QRect primary = m_ewmh->primaryMonitor();
+    const Ewmh::Desktops placing = m_ewmh->desktops();
+    const uint32_t desktops = placing.count;
+    const auto current = placing.current;
+    const QRect primary = placing.primaryMonitor;
     const DevicePixels pixels = DevicePixels::current();
     const xcb_atom_t hiddenState = m_x->atom("_NET_WM_STATE_HIDDEN");
     const xcb_atom_t aboveState = m_x->atom("_NET_WM_STATE_ABOVE");

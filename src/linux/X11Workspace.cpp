@@ -333,18 +333,12 @@ void X11Workspace::updateActive(bool announce)
         m_handlers.notify(notice, app);
 }
 
-// The records follow every change as its event comes (the client list, the
-// active window, each client's state, the tray): a query only takes what has
-// already arrived, instead of reading every window again.
-void X11Workspace::catchUp()
-{
-    if (m_x)
-        m_x->dispatchPending();
-}
-
+// Queries read the windows again: a query may come before the event of a
+// change it must see has been handled. Each window is read only when it
+// changed, so this costs the lists and the tray.
 std::vector<RunningApp> X11Workspace::runningApps()
 {
-    catchUp();
+    refresh(true);
     std::vector<RunningApp> apps;
     for (const auto& [pid, record] : m_apps)
         apps.push_back(record.app);
@@ -353,7 +347,7 @@ std::vector<RunningApp> X11Workspace::runningApps()
 
 std::optional<RunningApp> X11Workspace::frontmostApp()
 {
-    catchUp();
+    refresh(true);
     for (const auto& [pid, record] : m_apps) {
         if (record.app.active)
             return record.app;
@@ -363,7 +357,7 @@ std::optional<RunningApp> X11Workspace::frontmostApp()
 
 std::optional<RunningApp> X11Workspace::app(int32_t pid)
 {
-    catchUp();
+    refresh(true);
     const auto it = m_apps.find(pid);
     if (it == m_apps.end())
         return std::nullopt;

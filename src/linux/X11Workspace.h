@@ -68,8 +68,6 @@ private:
     void handle(const xcb_generic_event_t* event);
     /// Reads the client list, the tray and the active window again.
     void refresh(bool announce);
-    /// Handles the events that have come in but wait in the queue.
-    void catchUp();
     /// The XEmbed tray's icons and the StatusNotifierItems.
     std::vector<int32_t> trayPids();
     Record& adopt(int32_t pid, const ClientInfo* window);

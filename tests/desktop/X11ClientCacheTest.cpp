@@ -54,11 +54,14 @@ TEST(X11ClientCache, ReadsAgainOnlyTheWindowThatChangedAndSeesEachChange)
     EXPECT_TRUE(info(7).viewable);
 
     windows.process().kill();
-    ASSERT_TRUE(waitFor([&] { return !cache.client(windows.ids[0]); })) << "a closed window leaves";
-    const auto left = cache.stacking();
-    ASSERT_TRUE(left);
-    EXPECT_TRUE(std::none_of(left->begin(), left->end(),
-                             [&](const X11ClientCache::Entry& c) { return c->window == windows.ids[9]; }));
+    const auto listed = [&](xcb_window_t window) {
+        const auto stacking = cache.stacking();
+        return stacking && std::any_of(stacking->begin(), stacking->end(),
+                                       [&](const X11ClientCache::Entry& c) { return c->window == window; });
+    };
+    EXPECT_TRUE(waitFor([&] {
+        return std::none_of(windows.ids.begin(), windows.ids.end(), listed) && !cache.client(windows.ids[0]);
+    })) << "closed windows leave";
 }
 
 } // namespace

@@ -274,6 +274,7 @@ void FocusFeature::scheduleReorder(std::optional<platform::RunningApp> app)
 
 void FocusFeature::reorder(const platform::RunningApp& app)
 {
+    ++m_passes;
     auto list = windowList(WindowListOption::onScreenOnly);
     if (!list)
         return;
@@ -351,19 +352,27 @@ void FocusFeature::watchWindows(int32_t pid)
     // A start that succeeds on a later retry still reports.
     observer->start();
     std::weak_ptr<FocusFeature*> weak = m_self;
-    // One focus change tells the observer twice (focused and main window),
-    // and the workspace's own notice has reordered already: the reports of
-    // one moment make one pass, on the next turn.
+    // One focus change tells the observer twice (focused and main window):
+    // the reports of one moment make one pass, on the next turn, and none
+    // when a pass has run since the last of them (the workspace's notice of
+    // the same change, say).
     observer->onWindowsChanged = [weak] {
         const auto self = weak.lock();
-        if (!self || !*self || (*self)->m_observerPassPosted)
+        if (!self || !*self)
             return;
-        (*self)->m_observerPassPosted = true;
+        FocusFeature& focus = **self;
+        focus.m_passesAtReport = focus.m_passes;
+        if (focus.m_observerPassPosted)
+            return;
+        focus.m_observerPassPosted = true;
         platform::platform().mainQueue().post([weak] {
-            if (const auto alive = weak.lock(); alive && *alive) {
-                (*alive)->m_observerPassPosted = false;
-                (*alive)->scheduleReorder(std::nullopt);
-            }
+            const auto alive = weak.lock();
+            if (!alive || !*alive)
+                return;
+            FocusFeature& later = **alive;
+            later.m_observerPassPosted = false;
+            if (later.m_passes == later.m_passesAtReport)
+                later.scheduleReorder(std::nullopt);
         });
     };
     m_frontObserver = std::move(observer);
