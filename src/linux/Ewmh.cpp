@@ -388,15 +388,14 @@ std::optional<WindowKind> Ewmh::kind(const ClientInfo& info)
     return std::nullopt;
 }
 
-QRect Ewmh::primaryMonitor()
+namespace {
+
+QRect primaryOf(const xcb_randr_get_monitors_reply_t* reply, const QRect& screen)
 {
-    const QRect screen(0, 0, m_x.screen()->width_in_pixels, m_x.screen()->height_in_pixels);
-    auto cookie = xcb_randr_get_monitors(m_x.get(), m_x.root(), 1);
-    XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(m_x.get(), cookie, nullptr));
     if (!reply)
         return screen;
     std::optional<QRect> first;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem;
          xcb_randr_monitor_info_next(&it)) {
         const QRect rect(it.data->x, it.data->y, it.data->width, it.data->height);
         if (it.data->primary)
@@ -405,6 +404,31 @@ QRect Ewmh::primaryMonitor()
             first = rect;
     }
     return first.value_or(screen);
+}
+
+} // namespace
+
+QRect Ewmh::primaryMonitor()
+{
+    const QRect screen(0, 0, m_x.screen()->width_in_pixels, m_x.screen()->height_in_pixels);
+    auto cookie = xcb_randr_get_monitors(m_x.get(), m_x.root(), 1);
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(m_x.get(), cookie, nullptr));
+    return primaryOf(reply.get(), screen);
+}
+
+Ewmh::Desktops Ewmh::desktops()
+{
+    const QRect screen(0, 0, m_x.screen()->width_in_pixels, m_x.screen()->height_in_pixels);
+    const auto count = request(m_x, m_x.root(), m_x.atom("_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL, 1);
+    const auto current = request(m_x, m_x.root(), m_x.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 1);
+    const auto monitors = xcb_randr_get_monitors(m_x.get(), m_x.root(), 1);
+    Desktops result;
+    result.count = firstWord(replyOf(m_x, count).get()).value_or(0);
+    result.current = firstWord(replyOf(m_x, current).get());
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(m_x.get(), monitors, nullptr));
+    result.primaryMonitor = primaryOf(reply.get(), screen);
+    return result;
 }
 
 std::vector<uint64_t> Ewmh::spaceIds(uint32_t desktop, uint32_t count)

@@ -114,6 +114,16 @@ public:
     /// The primary monitor in root coordinates (RandR), else the whole screen.
     QRect primaryMonitor();
 
+    /// What places every window of the window list, read in one round trip.
+    struct Desktops {
+        /// _NET_NUMBER_OF_DESKTOPS; 0 when unset.
+        uint32_t count = 0;
+        /// _NET_CURRENT_DESKTOP.
+        std::optional<uint32_t> current;
+        QRect primaryMonitor;
+    };
+    Desktops desktops();
+
     /// The Space ids of a window on `desktop` among `count` desktops: index + 1,
     /// every Space for a window on all desktops, none for an unknown desktop.
     static std::vector<uint64_t> spaceIds(uint32_t desktop, uint32_t count);

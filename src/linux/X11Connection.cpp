@@ -163,10 +163,12 @@ void X11Connection::takeQueued()
 void X11Connection::handle(xcb_generic_event_t* event)
 {
     const auto snapshot = m_handlers;
+    ++m_handling;
     for (const auto& [token, handler] : snapshot) {
         if (m_handlers.count(token))
             handler(event);
     }
+    --m_handling;
     std::free(event);
 }
 

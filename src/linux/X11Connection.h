@@ -61,6 +61,9 @@ public:
     void flush();
     /// Handles every event in xcb's queue now.
     void dispatchPending();
+    /// True while a handler runs: the events after its own are handled once
+    /// it returns.
+    bool isHandling() const { return m_handling > 0; }
 
     /// Called once, from the event dispatch, when the server closes the
     /// connection. The connection may be deleted later, not inside the call.
@@ -87,6 +90,7 @@ private:
     std::deque<xcb_generic_event_t*> m_taken;
     std::function<void()> m_onLost;
     bool m_lost = false;
+    int m_handling = 0;
 };
 
 /// A reply of xcb, freed with free().

@@ -139,8 +139,20 @@ bool X11OverlayWindows::configureStack(QWidget& window, std::optional<uint32_t> 
 bool X11OverlayWindows::stackAbove(QWidget& window, WindowId client)
 {
     markPlaced(window);
+    // A frame found before is tried first; one that is gone, or no longer
+    // the root's child, fails the restack, and the frame is looked up again.
+    if (const auto known = m_frames.find(client); known != m_frames.end()) {
+        if (configureStack(window, known->second, XCB_STACK_MODE_ABOVE))
+            return true;
+        m_frames.erase(known);
+    }
     const auto frame = topLevelOf(client);
-    return frame && configureStack(window, *frame, XCB_STACK_MODE_ABOVE);
+    if (!frame || !configureStack(window, *frame, XCB_STACK_MODE_ABOVE))
+        return false;
+    if (m_frames.size() >= 256)
+        m_frames.clear();
+    m_frames[client] = *frame;
+    return true;
 }
 
 void X11OverlayWindows::stackAtBack(QWidget& window)

@@ -4,6 +4,7 @@
 #include "support/Observers.h"
 
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,6 +69,10 @@ private:
 
     std::unique_ptr<X11Connection> m_x;
     std::vector<Entry> m_windows;
+    /// The frame each client was last found in: dimming stacks above the
+    /// same few windows again and again, and looking a frame up walks the
+    /// tree one round trip a level.
+    std::map<uint32_t, uint32_t> m_frames;
     Observers<> m_compositorHandlers;
     int m_compositorEvents = 0;
     uint8_t m_selectionNotify = 0;

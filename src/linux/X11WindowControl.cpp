@@ -16,6 +16,7 @@ X11WindowControl::X11WindowControl(std::unique_ptr<X11Connection> connection)
     if (!m_x)
         return;
     m_ewmh = std::make_unique<Ewmh>(*m_x);
+    m_clients = std::make_unique<X11ClientCache>(*m_x, *m_ewmh, ClientInfo::Pid | ClientInfo::Type);
     m_activeAtom = m_x->atom("_NET_ACTIVE_WINDOW");
     m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
 }
@@ -30,13 +31,14 @@ std::optional<std::vector<WindowId>> X11WindowControl::windows(int32_t pid)
 {
     if (!m_ewmh || !m_x->isAlive())
         return std::nullopt;
-    const auto clients = m_ewmh->clientList(false);
+    const auto clients = m_clients->clients();
     if (!clients)
         return std::nullopt;
     // The same owner as the window list and the running apps name, so every
     // count agrees on whose window it is.
     std::vector<WindowId> result;
-    for (const ClientInfo& info : m_ewmh->clients(*clients, ClientInfo::Pid)) {
+    for (const auto& entry : *clients) {
+        const ClientInfo& info = *entry;
         if (info.pid == pid)
             result.push_back(info.window);
     }
@@ -82,13 +84,21 @@ std::optional<WindowId> X11WindowControl::mainWindow(int32_t pid)
 {
     if (!m_ewmh)
         return std::nullopt;
-    if (const auto focused = focusedWindow(); focused && m_ewmh->client(*focused, ClientInfo::Pid).pid == pid)
-        return focused;
-    auto stacking = m_ewmh->clientList(true);
+    const auto focused = focusedWindow();
+    const auto stacking = m_clients->stacking();
     if (!stacking)
         return std::nullopt;
-    std::reverse(stacking->begin(), stacking->end());
-    for (const ClientInfo& info : m_ewmh->clients(*stacking, ClientInfo::Pid | ClientInfo::Type)) {
+    if (focused) {
+        const auto it =
+            std::find_if(stacking->begin(), stacking->end(),
+                         [&](const X11ClientCache::Entry& info) { return info->window == *focused; });
+        const auto owner = it != stacking->end() ? (*it)->pid : m_ewmh->client(*focused, ClientInfo::Pid).pid;
+        if (owner == pid)
+            return focused;
+    }
+    // Front to back.
+    for (auto it = stacking->rbegin(); it != stacking->rend(); ++it) {
+        const ClientInfo& info = **it;
         const auto kind = m_ewmh->kind(info);
         if (info.pid == pid && kind != WindowKind::dock && kind != WindowKind::desktop)
             return info.window;
@@ -214,7 +224,8 @@ void X11WindowControl::setFrame(WindowId window, const QRectF& frame,
         ++pending.expected;
         pending.leftState = true;
     }
-    m_x->selectEvents(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    // What the client cache selects stays selected.
+    m_x->selectEvents(window, X11ClientCache::clientMask);
     requestFrame(window, target, info);
     pending.timeout = std::make_unique<QTimer>();
     pending.timeout->setSingleShot(true);

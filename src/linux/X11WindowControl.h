@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linux/Ewmh.h"
+#include "linux/X11ClientCache.h"
 #include "platform/MainQueue.h"
 #include "platform/WindowControl.h"
 
@@ -71,6 +72,7 @@ private:
 
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
+    std::unique_ptr<X11ClientCache> m_clients;
     int m_eventToken = 0;
     std::map<WindowId, PendingFrame> m_pendingFrames;
     xcb_atom_t m_activeAtom = 0;

@@ -170,14 +170,19 @@ void X11WindowEvents::clientPropertyChanged(WindowId window, xcb_atom_t atom)
 
 void X11WindowEvents::notify(int32_t pid, WindowNotification notification, WindowId window)
 {
-    const auto observers = m_observers; // a handler may end observers
-    for (const auto& [token, observer] : observers) {
-        if (observer.pid != pid || !m_observers.count(token))
+    // Chosen first, called after: a handler may end observers, its own too.
+    std::vector<int> wanted;
+    for (const auto& [token, observer] : m_observers) {
+        if (observer.pid == pid && (observer.registrations.contains({int(notification), application}) ||
+                                    observer.registrations.contains({int(notification), window})))
+            wanted.push_back(token);
+    }
+    for (const int token : wanted) {
+        const auto it = m_observers.find(token);
+        if (it == m_observers.end())
             continue;
-        const bool wanted = observer.registrations.contains({int(notification), application}) ||
-                            observer.registrations.contains({int(notification), window});
-        if (wanted)
-            observer.handler(notification, window);
+        const Handler handler = it->second.handler; // outlives its observer's end
+        handler(notification, window);
     }
 }
 

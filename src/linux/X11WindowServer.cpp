@@ -12,8 +12,10 @@ namespace quillon::platform::linux_ {
 X11WindowServer::X11WindowServer(std::unique_ptr<X11Connection> connection)
     : m_x(std::move(connection))
 {
-    if (m_x)
-        m_ewmh = std::make_unique<Ewmh>(*m_x);
+    if (!m_x)
+        return;
+    m_ewmh = std::make_unique<Ewmh>(*m_x);
+    m_clients = std::make_unique<X11ClientCache>(*m_x, *m_ewmh, listFields);
 }
 
 X11WindowServer::~X11WindowServer()
@@ -119,21 +121,21 @@ std::optional<std::vector<WindowEntry>> X11WindowServer::windowList(bool onScree
 {
     if (!m_ewmh || !m_x->isAlive())
         return std::nullopt;
-    auto stacking = m_ewmh->clientList(true);
+    const auto stacking = m_clients->stacking();
     if (!stacking)
         return std::nullopt;
-    std::reverse(stacking->begin(), stacking->end()); // front to back
-    const uint32_t desktops = m_ewmh->cardinal(m_x->root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0);
-    const auto current = m_ewmh->cardinal(m_x->root(), "_NET_CURRENT_DESKTOP");
-    const QRect primary = m_ewmh->primaryMonitor();
+    const Ewmh::Desktops placing = m_ewmh->desktops();
+    const uint32_t desktops = placing.count;
+    const auto current = placing.current;
+    const QRect primary = placing.primaryMonitor;
     const DevicePixels pixels = DevicePixels::current();
     const xcb_atom_t hiddenState = m_x->atom("_NET_WM_STATE_HIDDEN");
     const xcb_atom_t aboveState = m_x->atom("_NET_WM_STATE_ABOVE");
 
-    const unsigned fields = ClientInfo::Pid | ClientInfo::Type | ClientInfo::State | ClientInfo::Desktop |
-                            ClientInfo::Opacity | ClientInfo::Frame | ClientInfo::Title;
     std::vector<WindowEntry> entries;
-    for (const ClientInfo& info : m_ewmh->clients(*stacking, fields)) {
+    entries.reserve(stacking->size());
+    for (auto it = stacking->rbegin(); it != stacking->rend(); ++it) { // front to back
+        const ClientInfo& info = **it;
         if (!info.exists)
             continue;
         WindowEntry entry;

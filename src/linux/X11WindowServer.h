@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linux/Ewmh.h"
+#include "linux/X11ClientCache.h"
 #include "platform/WindowServer.h"
 #include "support/Observers.h"
 
@@ -11,6 +12,7 @@ namespace quillon::platform::linux_ {
 
 /// The window list from the window manager's stacking list, read on a
 /// connection of its own so that the census can run on a background thread.
+/// Each window is read once and then again only when it changes.
 class X11WindowServer final : public WindowServer {
 public:
     /// Works without an X server too: every list is then unreadable.
@@ -24,12 +26,17 @@ public:
     /// The layer of a window of this kind and state.
     static int layer(std::optional<WindowKind> kind, bool above);
 
+    static constexpr unsigned listFields = ClientInfo::Pid | ClientInfo::Type | ClientInfo::State |
+                                           ClientInfo::Desktop | ClientInfo::Opacity | ClientInfo::Frame |
+                                           ClientInfo::Title;
+
 private:
     void handle(const xcb_generic_event_t* event);
     void restacked();
 
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
+    std::unique_ptr<X11ClientCache> m_clients;
     Observers<> m_stackingHandlers;
     int m_eventToken = 0;
     /// The sibling each top-level window was last seen directly above.

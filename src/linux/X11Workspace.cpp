@@ -87,6 +87,8 @@ X11Workspace::X11Workspace(std::unique_ptr<X11Connection> connection, AppDirecto
         return;
     m_ewmh = std::make_unique<Ewmh>(*m_x);
     m_xembedTray = std::make_unique<XEmbedTray>(*m_x, *m_ewmh);
+    m_clients = std::make_unique<X11ClientCache>(
+        *m_x, *m_ewmh, ClientInfo::Pid | ClientInfo::Type | ClientInfo::State | ClientInfo::AppHints);
     m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
     m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     m_x->internAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
@@ -140,19 +142,10 @@ void X11Workspace::refresh(bool announce)
 {
     if (!m_ewmh || !m_x->isAlive())
         return;
-    auto stacking = m_ewmh->clientList(true).value_or(std::vector<xcb_window_t>{});
-    std::reverse(stacking.begin(), stacking.end());
-    const auto infos = m_ewmh->clients(stacking, ClientInfo::Pid | ClientInfo::Type | ClientInfo::State |
-                                                     ClientInfo::AppHints);
+    const auto stacking = m_clients->stacking();
+    const std::vector<X11ClientCache::Entry> none;
+    const auto& bottomToTop = stacking ? *stacking : none;
     const xcb_atom_t hiddenState = m_x->atom("_NET_WM_STATE_HIDDEN");
-    // Our mask on a client stays until it is destroyed: each is selected once.
-    for (const xcb_window_t window : stacking) {
-        if (m_watchedClients.insert(window).second)
-            m_x->selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE);
-    }
-    std::erase_if(m_watchedClients, [&](xcb_window_t w) {
-        return std::find(stacking.begin(), stacking.end(), w) == stacking.end();
-    });
     std::map<int32_t, bool> wasHidden;
     for (const auto& [pid, record] : m_apps)
         wasHidden[pid] = record.app.hidden;
@@ -165,7 +158,8 @@ void X11Workspace::refresh(bool announce)
         record.minimized.clear();
         record.ordinaryWindows = record.shellWindows = record.otherWindows = 0;
     }
-    for (const ClientInfo& info : infos) {
+    for (auto it = bottomToTop.rbegin(); it != bottomToTop.rend(); ++it) { // front to back
+        const ClientInfo& info = **it;
         if (!info.pid)
             continue;
         const auto kind = m_ewmh->kind(info);
@@ -327,8 +321,9 @@ void X11Workspace::updateActive(bool announce)
         m_handlers.notify(notice, app);
 }
 
-// Queries read the windows again: minimising changes no list the window
-// manager announces on the root.
+// Queries read the windows again: a query may come before the event of a
+// change it must see has been handled. Each window is read only when it
+// changed, so this costs the lists and the tray.
 std::vector<RunningApp> X11Workspace::runningApps()
 {
     refresh(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linux/Ewmh.h"
+#include "linux/X11ClientCache.h"
 #include "platform/AppDirectory.h"
 #include "platform/Workspace.h"
 #include "support/Observers.h"
@@ -79,12 +80,13 @@ private:
 
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
+    /// Also selects what we need on each client: a change of its state
+    /// (minimised or restored) is seen as it happens.
+    std::unique_ptr<X11ClientCache> m_clients;
     AppDirectory& m_directory;
     int m_eventToken = 0;
     int m_directoryToken = 0;
     std::map<int32_t, Record> m_apps;
-    /// Clients whose state changes we receive (to see them minimised).
-    std::set<uint32_t> m_watchedClients;
     Observers<AppNotice, const RunningApp&> m_handlers;
     std::unique_ptr<StatusNotifierPids> m_statusNotifiers;
     std::unique_ptr<XEmbedTray> m_xembedTray;

@@ -71,12 +71,34 @@ QString WindowActivator::hintName(const QString& segment)
     return chars.mid(0, 9).join(QString()) + QStringLiteral("\u2026");
 }
 
-std::vector<WindowActivator::Hint> WindowActivator::titleHints(int32_t pid)
+namespace {
+
+struct OwnedWindow {
+    int32_t pid;
+    platform::WindowId window;
+};
+
+// The windows of every process, process by process.
+std::vector<OwnedWindow> windowsOf(const std::vector<int32_t>& pids)
+{
+    auto& control = platform::platform().windowControl();
+    std::vector<OwnedWindow> result;
+    for (const int32_t pid : pids) {
+        for (const platform::WindowId window :
+             control.windows(pid).value_or(std::vector<platform::WindowId>{}))
+            result.push_back({pid, window});
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<WindowActivator::Hint> WindowActivator::titleHints(const std::vector<int32_t>& pids)
 {
     auto& control = platform::platform().windowControl();
     std::vector<Hint> hints;
-    for (const platform::WindowId window : control.windows(pid).value_or(std::vector<platform::WindowId>{})) {
-        const auto title = control.title(window);
+    for (const OwnedWindow& owned : windowsOf(pids)) {
+        const auto title = control.title(owned.window);
         const auto letter = title ? initial(*title) : std::nullopt;
         if (!letter)
             continue;
@@ -88,34 +110,42 @@ std::vector<WindowActivator::Hint> WindowActivator::titleHints(int32_t pid)
     return hints;
 }
 
-void WindowActivator::raiseWindow(int32_t pid, const QString& titleInitial)
+void WindowActivator::raiseWindow(const std::vector<int32_t>& pids, const QString& titleInitial)
 {
-    auto& control = platform::platform().windowControl();
-    const auto windows = control.windows(pid);
-    if (!windows)
+    if (pids.empty())
         return;
+    auto& control = platform::platform().windowControl();
     const QString wanted = titleInitial.toLower();
-    std::vector<platform::WindowId> matching;
-    for (const platform::WindowId window : *windows) {
-        const auto title = control.title(window);
+    std::vector<OwnedWindow> matching;
+    for (const OwnedWindow& owned : windowsOf(pids)) {
+        const auto title = control.title(owned.window);
         if (title && initial(*title) == wanted)
-            matching.push_back(window);
+            matching.push_back(owned);
     }
     if (matching.empty())
         return;
-    platform::WindowId target = matching.front();
-    if (const auto main = control.mainWindow(pid)) {
-        const auto at = std::find(matching.begin(), matching.end(), *main);
-        if (at != matching.end())
-            target = matching[size_t(std::distance(matching.begin(), at) + 1) % matching.size()];
+    OwnedWindow target = matching.front();
+    // The app's current window: the main window of the process that has the
+    // focus, else of the first process.
+    auto current = control.mainWindow(pids.front());
+    if (pids.size() > 1) {
+        const auto focused = control.focusedWindow();
+        for (const int32_t pid : pids) {
+            if (focused && control.mainWindow(pid) == focused)
+                current = focused;
+        }
     }
+    const auto at = std::find_if(matching.begin(), matching.end(),
+                                 [&](const OwnedWindow& o) { return current && o.window == *current; });
+    if (at != matching.end())
+        target = matching[size_t(std::distance(matching.begin(), at) + 1) % matching.size()];
     // The application is activated once its window is in front, and only
     // while the window is still its own.
-    control.raise(target, [pid, target](bool) {
+    control.raise(target.window, [target](bool) {
         auto& windows = platform::platform().windowControl();
-        const auto owned = windows.windows(pid);
-        if (owned && std::find(owned->begin(), owned->end(), target) != owned->end())
-            platform::platform().workspace().activate(pid);
+        const auto owned = windows.windows(target.pid);
+        if (owned && std::find(owned->begin(), owned->end(), target.window) != owned->end())
+            platform::platform().workspace().activate(target.pid);
     });
 }
 

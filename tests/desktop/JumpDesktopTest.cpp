@@ -12,8 +12,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -188,6 +191,78 @@ TEST_F(JumpDesktop, RightAltAndATitleInitialRaisesThatWindow)
     activate(kiwi.ids[0]);
     chord(xRightAlt, xB);
     EXPECT_TRUE(waitFor([&] { return activeWindow() == kiwi.ids[1]; })) << log();
+}
+
+// Three copies of one program (three processes, one class) are one app: one
+// letter, and pressing it again while the app is in front steps to its next
+// window, so every copy is reached; right Alt names the windows of all three.
+class SeveralCopiesOfOneApp : public JumpDesktop {
+protected:
+    void SetUp() override
+    {
+        JumpDesktop::SetUp();
+        for (const char* title : {"Apple", "Banana", "Cherry"})
+            m_copies.push_back(
+                std::make_unique<TestWindows>(QStringList{"--class", "kiwi,Kiwi", "--title", title}));
+        m_mango.emplace(QStringList{"--class", "mango,Mango", "--title", "Mango notes"});
+        for (const auto& copy : m_copies)
+            ASSERT_EQ(copy->ids.size(), 1u);
+        ASSERT_EQ(m_mango->ids.size(), 1u);
+    }
+    bool isCopy(quint32 window) const
+    {
+        return std::any_of(m_copies.begin(), m_copies.end(),
+                           [&](const auto& c) { return c->ids[0] == window; });
+    }
+
+    std::vector<std::unique_ptr<TestWindows>> m_copies;
+    std::optional<TestWindows> m_mango;
+};
+
+TEST_F(SeveralCopiesOfOneApp, RepeatedLettersReachEveryCopyAndTheStripShowsOneKeycap)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},
+                                 "jump.cycleSameLetter": {"type": "bool", "value": true},)"))
+        << log();
+    // One entry for the app, however many processes run it.
+    ASSERT_TRUE(waitFor([&] {
+        return m_quillon->log().contains("Jump auto groups: {k: [kiwi-fixture], m:");
+    })) << log();
+    activate(m_mango->ids[0]);
+
+    std::set<quint32> reached;
+    for (int press = 0; press < 3; ++press) {
+        const quint32 before = activeWindow();
+        chord(xRightCtrl, xK);
+        ASSERT_TRUE(waitFor([&] { return activeWindow() != before && isCopy(activeWindow()); }))
+            << "press " << press << " " << log();
+        reached.insert(activeWindow());
+    }
+    EXPECT_EQ(reached.size(), 3u) << log();
+
+    // Right Alt with the initial of another copy's title raises that window.
+    const quint32 front = activeWindow();
+    const auto other =
+        std::find_if(m_copies.begin(), m_copies.end(), [&](const auto& c) { return c->ids[0] != front; });
+    const uint8_t key = other == m_copies.begin() ? xA : other == m_copies.begin() + 1 ? xB : xC;
+    chord(xRightAlt, key);
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == (*other)->ids[0]; })) << log();
+}
+
+TEST_F(SeveralCopiesOfOneApp, ARepeatHidesTheWindowsOfEveryCopy)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": true},)")) << log();
+    ASSERT_TRUE(waitFor([&] { return m_quillon->log().contains("Jump auto groups: {k: [kiwi-fixture]"); }))
+        << log();
+    activate(m_copies[1]->ids[0]);
+    chord(xRightCtrl, xK);
+    EXPECT_TRUE(waitFor([&] {
+        return std::all_of(m_copies.begin(), m_copies.end(),
+                           [](const auto& c) { return isIconified(c->ids[0]); });
+    })) << log();
+    EXPECT_FALSE(isIconified(m_mango->ids[0]));
 }
 
 } // namespace

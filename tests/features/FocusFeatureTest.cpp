@@ -119,11 +119,11 @@ TEST_F(FocusFeatureActive, SettlePassesFollowEachEventAndTheLongListOnlyWhileWin
         Settings localSettings{local.defaults, QStringLiteral("app.quillon.Quillon")};
         FocusFeature focus(localSettings);
         focus.activate();
-        // The new observer's first report reorders from within the first
-        // pass; its settle passes are replaced by the outer ones.
-        EXPECT_EQ(local.windowServerImpl.calls, 2);
+        // The new observer's first report would only repeat the first pass:
+        // one read, then the settle passes.
+        EXPECT_EQ(local.windowServerImpl.calls, 1);
         local.queue.advance(10);
-        EXPECT_EQ(local.windowServerImpl.calls, 2 + row.settles);
+        EXPECT_EQ(local.windowServerImpl.calls, 1 + row.settles);
     }
 }
 

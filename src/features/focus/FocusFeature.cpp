@@ -286,11 +286,12 @@ void FocusFeature::scheduleReorder(std::optional<platform::RunningApp> app)
 void FocusFeature::reorder(const platform::RunningApp& app)
 {
     m_front = app;
-    const auto list = windowList(WindowListOption::onScreenOnly);
+    ++m_passes;
+    auto list = windowList(WindowListOption::onScreenOnly);
     if (!list)
         return;
     FocusLayout::Facts facts;
-    facts.list = *list;
+    facts.list = std::move(*list);
     for (const auto& overlay : m_overlays) {
         if (const WId id = overlay->internalWinId())
             facts.overlays.insert(qulonglong(id));
@@ -356,16 +357,36 @@ void FocusFeature::watchWindows(int32_t pid)
     m_frontObserver.reset();
     m_observedPID = pid;
     m_cachedFocusedWindow.reset();
-    // Stored only after its first attempt: a report from within start()
-    // reorders at once, and that nested pass must not touch it.
     auto observer = std::make_unique<WindowObserver>(
         pid, SweepStrategy::efficient, std::vector{platform::WindowNotification::windowMinimized});
-    std::weak_ptr<FocusFeature*> weak = m_self;
-    observer->onWindowsChanged = [weak] {
-        if (const auto self = weak.lock(); self && *self)
-            (*self)->scheduleReorder(std::nullopt);
-    };
+    // Told of changes only after its first attempt: the report a successful
+    // start gives at once would only repeat the pass that is running now.
+    // A start that succeeds on a later retry still reports.
     observer->start();
+    std::weak_ptr<FocusFeature*> weak = m_self;
+    // One focus change tells the observer twice (focused and main window):
+    // the reports of one moment make one pass, on the next turn, and none
+    // when a pass has run since the last of them (the workspace's notice of
+    // the same change, say).
+    observer->onWindowsChanged = [weak] {
+        const auto self = weak.lock();
+        if (!self || !*self)
+            return;
+        FocusFeature& focus = **self;
+        focus.m_passesAtReport = focus.m_passes;
+        if (focus.m_observerPassPosted)
+            return;
+        focus.m_observerPassPosted = true;
+        platform::platform().mainQueue().post([weak] {
+            const auto alive = weak.lock();
+            if (!alive || !*alive)
+                return;
+            FocusFeature& later = **alive;
+            later.m_observerPassPosted = false;
+            if (later.m_passes == later.m_passesAtReport)
+                later.scheduleReorder(std::nullopt);
+        });
+    };
     m_frontObserver = std::move(observer);
 }
 

@@ -80,6 +80,11 @@ private:
     std::vector<platform::WorkItem> m_settleWork;
     std::optional<std::pair<qint64, qulonglong>> m_cachedFocusedWindow;
     bool m_frontmostIsWindowless = false;
+    bool m_observerPassPosted = false;
+    /// Passes made, and how many there had been at the last report of the
+    /// front application's observer.
+    quint64 m_passes = 0;
+    quint64 m_passesAtReport = 0;
     bool m_toldNoCompositor = false;
     // Lets queued work and handlers outlive the feature harmlessly.
     std::shared_ptr<FocusFeature*> m_self;

@@ -13,6 +13,7 @@
 #include "spaceswitch/SpaceSwitch.h"
 #include "support/Log.h"
 #include "windows/WindowActivator.h"
+#include "windows/WindowCensus.h"
 #include "windows/WindowList.h"
 #include "windows/WindowSpaces.h"
 
@@ -34,6 +35,54 @@ std::optional<platform::RunningApp> runningApp(const QString& appId)
             return app;
     }
     return std::nullopt;
+}
+
+// Every process of an app: several copies of one program are one app.
+std::vector<platform::RunningApp> processesOf(const QString& appId)
+{
+    std::vector<platform::RunningApp> processes;
+    for (const auto& app : sys().workspace().runningApps()) {
+        if (app.appId == appId)
+            processes.push_back(app);
+    }
+    return processes;
+}
+
+std::vector<int32_t> pidsOf(const platform::RunningApp& app)
+{
+    std::vector<int32_t> pids;
+    if (!app.appId.isEmpty()) {
+        for (const auto& process : processesOf(app.appId))
+            pids.push_back(process.pid);
+    }
+    if (pids.empty())
+        pids.push_back(app.pid);
+    return pids;
+}
+
+struct AppWindow {
+    int32_t pid;
+    platform::WindowId window;
+};
+
+// The app's ordinary window in front of all its others (`backmost`: behind
+// them all), across its processes; none when it shows none.
+std::optional<AppWindow> appWindow(const std::vector<platform::RunningApp>& processes, bool backmost)
+{
+    const auto list = windowList(WindowListOption::all);
+    if (!list)
+        return std::nullopt;
+    std::optional<AppWindow> found;
+    for (const auto& entry : *list) {
+        const bool owned = entry.pid && std::any_of(processes.begin(), processes.end(),
+                                                    [&](const auto& p) { return p.pid == *entry.pid; });
+        if (!owned || !WindowCensus::isNormalWindow(entry))
+            continue;
+        found = AppWindow{*entry.pid, entry.id};
+        if (!backmost)
+            break;
+    }
+    return found;
 }
 
 std::optional<int> spaceDigit(QChar character)
@@ -178,8 +227,9 @@ std::map<QChar, QString> JumpFeature::forcedLetters() const
 std::vector<AppBindings::Entry> JumpFeature::regularRunningApps() const
 {
     std::vector<AppBindings::Entry> apps;
+    std::set<QString> seen;
     for (const auto& app : sys().workspace().runningApps()) {
-        if (app.regular && !app.appId.isEmpty() && !app.name.isEmpty())
+        if (app.regular && !app.appId.isEmpty() && !app.name.isEmpty() && seen.insert(app.appId).second)
             apps.push_back({app.appId, app.name});
     }
     return apps;
@@ -275,15 +325,20 @@ bool JumpFeature::activateApp(QChar letter)
             return true;
         const QString target = group.front();
         if (m_settings.jumpHideOnRepeat() && front == target) {
-            const auto app = runningApp(target);
-            if (app && !app->hidden) {
-                const int32_t pid = app->pid;
+            const auto processes = processesOf(target);
+            if (std::any_of(processes.begin(), processes.end(), [](const auto& p) { return !p.hidden; })) {
                 post([target](JumpFeature& self) {
                     if (self.onHintPress)
                         self.onHintPress(target);
                 });
                 Log::debug([&] { return QStringLiteral("Jump: hide ") + target; });
-                sys().mainQueue().post([pid] { sys().workspace().hide(pid); });
+                std::vector<int32_t> pids;
+                for (const auto& process : processes)
+                    pids.push_back(process.pid);
+                sys().mainQueue().post([pids] {
+                    for (const int32_t pid : pids)
+                        sys().workspace().hide(pid);
+                });
                 return true;
             }
         }
@@ -317,25 +372,31 @@ void JumpFeature::launch(const QString& appId, QChar letter)
 
 void JumpFeature::show(const QString& appId, bool launchIfClosed)
 {
-    const auto app = runningApp(appId);
-    if (!app) {
+    const auto processes = processesOf(appId);
+    if (processes.empty()) {
         if (launchIfClosed)
             start(appId);
         return;
     }
+    // The app's most recent window; already in front, the letter steps on
+    // to the one furthest back, so every window of every copy is reached.
+    const auto front = sys().workspace().frontmostApp();
+    const auto target = appWindow(processes, front && front->appId == appId);
+    const int32_t pid = target ? target->pid : processes.front().pid;
+    const std::optional<platform::WindowId> window =
+        target ? std::optional<platform::WindowId>(target->window) : std::nullopt;
     if (m_settings.isSwipeEnabled()) {
-        const int32_t pid = app->pid;
         if (const auto space = jumpToAppSpace(pid)) {
             std::weak_ptr<JumpFeature*> weak = m_self;
-            afterReaching(*space, [weak, pid, appId] {
+            afterReaching(*space, [weak, pid, appId, window] {
                 const auto self = weak.lock();
                 if (self && (*self)->isActive())
-                    (*self)->openAndRaise(pid, appId);
+                    (*self)->openAndRaise(pid, appId, window);
             });
             return;
         }
     }
-    openAndRaise(app->pid, appId);
+    openAndRaise(pid, appId, window);
 }
 
 void JumpFeature::start(const QString& appId)
@@ -357,18 +418,20 @@ void JumpFeature::start(const QString& appId)
     });
 }
 
-void JumpFeature::openAndRaise(int32_t pid, const QString& appId)
+void JumpFeature::openAndRaise(int32_t pid, const QString& appId, std::optional<platform::WindowId> chosen)
 {
     Log::debug([&] { return QStringLiteral("Jump: open ") + appId; });
     auto& workspace = sys().workspace();
     if (const auto app = workspace.app(pid); app && app->hidden)
         workspace.unhide(pid);
-    workspace.activate(pid);
     auto& control = sys().windowControl();
-    const auto main = control.mainWindow(pid);
-    if (!main)
+    if (!chosen) {
+        workspace.activate(pid);
+        chosen = control.mainWindow(pid);
+    }
+    if (!chosen)
         return;
-    const platform::WindowId window = *main;
+    const platform::WindowId window = *chosen;
     // Activated again once the window is in front, and only while it is still
     // that app's window.
     control.raise(window, [pid, window](bool) {
@@ -408,7 +471,7 @@ std::vector<NotchBarItem> JumpFeature::hintItems(Leader leader)
         const auto front = sys().workspace().frontmostApp();
         if (!front)
             return {};
-        const auto hints = WindowActivator::titleHints(front->pid);
+        const auto hints = WindowActivator::titleHints(pidsOf(*front));
         if (hints.empty())
             return {};
         std::vector<NotchBarItem> items;
@@ -495,7 +558,7 @@ void JumpFeature::raiseFrontWindow(QChar key)
     if (onHintPress)
         onHintPress(QString(key).toUpper());
     if (const auto front = sys().workspace().frontmostApp())
-        WindowActivator::raiseWindow(front->pid, QString(key));
+        WindowActivator::raiseWindow(pidsOf(*front), QString(key));
 }
 
 void JumpFeature::walkToSpace(int index, bool instant)

@@ -4,6 +4,7 @@
 #include "features/jump/AppBindings.h"
 #include "input/Leader.h"
 #include "notch/NotchBarItem.h"
+#include "platform/WindowServer.h"
 
 #include <QChar>
 #include <QIcon>
@@ -76,7 +77,10 @@ private:
     void show(const QString& appId, bool launchIfClosed);
     /// Starts a pinned app that is not running, then brings it forward.
     void start(const QString& appId);
-    void openAndRaise(int32_t pid, const QString& appId);
+    /// Brings `window` forward, or the process's own front window when none
+    /// is given.
+    void openAndRaise(int32_t pid, const QString& appId,
+                      std::optional<platform::WindowId> window = std::nullopt);
     std::vector<AppBindings::Entry> regularRunningApps() const;
     void subscribeToAppChanges();
     std::optional<QIcon> iconFor(const QString& appId);
