@@ -4,6 +4,7 @@
 // crop of 14-pixel text (engine warm) must take under 1 s and at most half the
 // time of the `tesseract` command on the same crop (single-threaded, as
 // quillon reads), which BM_TesseractCommand measures in the same run.
+#include "OffscreenApp.h"
 #include "fakes/FakePlatform.h"
 #include "features/ocr/OCRSelectionView.h"
 #include "linux/TesseractTextRecognizer.h"
@@ -23,13 +24,7 @@ namespace {
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                        ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                        : new QApplication(argc, argv);
-    return *instance;
+    return quillon::bench::sharedApp();
 }
 
 QImage textCrop()
