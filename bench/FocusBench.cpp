@@ -2,6 +2,7 @@
 // plan and the restack of the overlay above the topmost dimmed window. It
 // must fit well within a frame (5 ms) for the dimming to follow a focus
 // change. Needs an X display with a window manager (scripts/with-desktop).
+#include "OffscreenApp.h"
 #include "ManyWindows.h"
 #include "features/focus/FocusLayout.h"
 #include "linux/X11OverlayWindows.h"
@@ -21,11 +22,7 @@ constexpr int windowCount = 100;
 
 void BM_FocusReorderOf100Clients(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "quillon_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance() && qEnvironmentVariableIsSet("DISPLAY"))
-        new QApplication(argc, argv);
+    quillon::bench::sharedApp();
     // The overlay is a Qt window on Qt's own X connection.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
         !qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {

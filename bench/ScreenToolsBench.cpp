@@ -1,9 +1,10 @@
 // Screen text and the loupe. The overlay frame must paint within 16 ms; a
 // capture of a 2560 × 1440 screen must take under 100 ms (run under
 // QUILLON_SCREEN=2560x1440x24 scripts/with-desktop); recognising a 1000 × 200
-// crop of 14-pixel text must take under 1 s and at most half the time of the
-// `tesseract` command on the same crop, which BM_TesseractCommand measures in
-// the same run.
+// crop of 14-pixel text (engine warm) must take under 1 s and at most half the
+// time of the `tesseract` command on the same crop (single-threaded, as
+// quillon reads), which BM_TesseractCommand measures in the same run.
+#include "OffscreenApp.h"
 #include "fakes/FakePlatform.h"
 #include "features/ocr/OCRSelectionView.h"
 #include "linux/TesseractTextRecognizer.h"
@@ -23,13 +24,7 @@ namespace {
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                        ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                        : new QApplication(argc, argv);
-    return *instance;
+    return quillon::bench::sharedApp();
 }
 
 QImage textCrop()
@@ -108,7 +103,15 @@ static void BM_TesseractCommand1000x200(benchmark::State& state)
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("crop.png"));
     textCrop().save(png);
-    for (auto _ : state)
-        QProcess::execute(tesseract, {png, dir.filePath(QStringLiteral("out"))});
+    // One thread, as quillon reads: the default OpenMP team spins while it
+    // waits and makes the command take a minute on a loaded machine.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(tesseract, {png, dir.filePath(QStringLiteral("out"))});
+        process.waitForFinished(-1);
+    }
 }
 BENCHMARK(BM_TesseractCommand1000x200)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // What a stash costs: a large file, and a folder of many small ones (both
 // copied by the kernel); and the drag probe's check for a new drag, asked on
 // every pointer move of a drag.
+#include "OffscreenApp.h"
 #include "fakes/FakePlatform.h"
 #include "linux/X11DragProbe.h"
 #include "shelf/ShelfStore.h"
@@ -18,11 +19,7 @@ using namespace quillon;
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "quillon_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    quillon::bench::sharedApp();
 }
 
 void stash(benchmark::State& state, const QString& source)

@@ -2,6 +2,7 @@
 // thousand times a second, and a move that stays in one sector must cost
 // well under a microsecond (the location is read from the fake pointer; on
 // X11 it is one round trip per batch of events).
+#include "OffscreenApp.h"
 #include "fakes/FakePlatform.h"
 #include "features/snap/MouseSnapMonitor.h"
 
@@ -22,13 +23,7 @@ BENCHMARK(BM_SnapDialSector);
 
 static void BM_SnapDialMoveWithinASector(benchmark::State& state)
 {
-    int argc = 1;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QApplication>(argc, argv);
+    quillon::bench::sharedApp();
     fakes::FakePlatform fake;
     fake.displaysImpl.screenList = {fakes::makeScreen(QRectF(0, 0, 1440, 900))};
     fake.pointerImpl.position = QPointF(700, 400);

@@ -1,6 +1,7 @@
 // A snap from the move request to the window manager's answer, on a real
 // window: run it on the virtual desktop (scripts/with-desktop), where openbox
 // answers. The median must stay under 50 ms.
+#include "OffscreenApp.h"
 #include "linux/X11Connection.h"
 #include "linux/X11WindowControl.h"
 
@@ -14,12 +15,7 @@ using namespace quillon::platform::linux_;
 
 static void BM_SnapFrameRequestToConfigureNotify(benchmark::State& state)
 {
-    int argc = 1;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    quillon::bench::sharedApp();
     auto x = X11Connection::open();
     if (!x) {
         state.SkipWithError("needs an X server with a window manager (scripts/with-desktop)");

@@ -1,6 +1,7 @@
 // How long one read of the window list takes with 200 client windows: the
 // census reads it for every watched app, on the sweep's queue. Needs an X
 // display with a window manager (run it through scripts/with-desktop).
+#include "OffscreenApp.h"
 #include "ManyWindows.h"
 #include "linux/Ewmh.h"
 #include "linux/LinuxPlatform.h"
@@ -25,11 +26,7 @@ constexpr int windowCount = 200;
 // skipped, without a display.
 std::unique_ptr<X11Connection> display(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "quillon_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    quillon::bench::sharedApp();
     auto owner = X11Connection::open();
     if (!owner)
         state.SkipWithError("needs an X display (run through scripts/with-desktop)");

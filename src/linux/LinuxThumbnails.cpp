@@ -1,12 +1,12 @@
 #include "linux/LinuxThumbnails.h"
 
+#include "linux/PdfFirstPage.h"
 #include "platform/Platform.h"
 #include "support/HeifImage.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <poppler-qt6.h>
 
 namespace quillon::platform {
 
@@ -30,30 +30,6 @@ QImage fitted(const QImage& image, const QSize& box)
         return image;
     return image.copy(shownPart(image.size(), box))
         .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-QImage pdfPage(const std::unique_ptr<Poppler::Document>& document, const QSize& box)
-{
-    if (!document || document->isLocked() || document->numPages() < 1 || box.isEmpty())
-        return {};
-    const std::unique_ptr<Poppler::Page> page = document->page(0);
-    if (!page)
-        return {};
-    const QSizeF points = page->pageSizeF();
-    // The resolution at which the page covers the box, and the page's size
-    // in pixels there. Only the middle the card shows is rendered; a page
-    // whose proportions put that beyond any screen has no preview.
-    const double scale = std::max(box.width() / points.width(), box.height() / points.height());
-    const QSizeF covered = points * scale;
-    constexpr double largest = 1 << 20;
-    if (!(points.width() > 0 && points.height() > 0 && covered.width() <= largest &&
-          covered.height() <= largest))
-        return {};
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    return fitted(page->renderToImage(72.0 * scale, 72.0 * scale, int((covered.width() - box.width()) / 2),
-                                      int((covered.height() - box.height()) / 2), box.width(), box.height()),
-                  box);
 }
 
 QImage scaledRead(QImageReader& reader, const QSize& box)
@@ -90,7 +66,7 @@ QImage LinuxThumbnails::make(const QString& path, const QSize& pixelSize)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == "pdf")
-        return pdfPage(Poppler::Document::load(path), pixelSize);
+        return fitted(PdfFirstPage::render(path, {}, pixelSize), pixelSize);
     if (suffix == "heic" || suffix == "heif")
         return fitted(HeifImage::read(path), pixelSize);
     QImageReader reader(path);
@@ -101,7 +77,7 @@ QImage LinuxThumbnails::fromData(const QByteArray& data, const QString& suffix, 
 {
     const QString lower = suffix.toLower();
     if (lower == "pdf")
-        return pdfPage(Poppler::Document::loadFromData(data), pixelSize);
+        return fitted(PdfFirstPage::render({}, data, pixelSize), pixelSize);
     if (lower == "heic" || lower == "heif")
         return fitted(HeifImage::fromData(data), pixelSize);
     QBuffer buffer;

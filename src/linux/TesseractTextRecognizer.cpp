@@ -3,52 +3,224 @@
 #include "support/Log.h"
 
 #include <QDir>
-#include <memory>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+#include <dlfcn.h>
+#include <future>
+#include <malloc.h>
+#include <optional>
+#include <tesseract/capi.h>
 
 namespace quillon::platform::linux_ {
 
 namespace {
 
-// Text reads best 20 to 50 pixels tall; interface text at scale 1 is smaller,
-// at scale 2 (the image's device pixel ratio) it is already that tall.
-int upscaleFor(const QImage& image)
-{
-    return image.devicePixelRatio() >= 1.5 ? 1 : 2;
-}
+// libtesseract (with Leptonica, libgomp, libarchive and libcurl behind it) is
+// loaded by the first read, not at start: most sessions never read the
+// screen, and loading and relocating it all is a good part of a start-up.
+// Its C interface is the one that is looked up by name.
+struct TesseractLibrary {
+    void* handle = nullptr;
+#define QUILLON_TESS_FUNCTIONS(X)                                                                            \
+    X(TessBaseAPICreate)                                                                                     \
+    X(TessBaseAPIDelete)                                                                                     \
+    X(TessBaseAPIInit2)                                                                                      \
+    X(TessBaseAPISetPageSegMode)                                                                             \
+    X(TessBaseAPISetImage)                                                                                   \
+    X(TessBaseAPISetSourceResolution)                                                                        \
+    X(TessBaseAPIRecognize)                                                                                  \
+    X(TessBaseAPIGetIterator)                                                                                \
+    X(TessBaseAPIClear)                                                                                      \
+    X(TessBaseAPIEnd)                                                                                        \
+    X(TessResultIteratorDelete)                                                                              \
+    X(TessResultIteratorNext)                                                                                \
+    X(TessResultIteratorGetUTF8Text)                                                                         \
+    X(TessResultIteratorGetPageIteratorConst)                                                                \
+    X(TessPageIteratorBoundingBox)                                                                           \
+    X(TessDeleteText)
+#define QUILLON_TESS_MEMBER(name) decltype(&::name) name = nullptr;
+    QUILLON_TESS_FUNCTIONS(QUILLON_TESS_MEMBER)
+#undef QUILLON_TESS_MEMBER
 
-struct Engine {
-    tesseract::TessBaseAPI api;
-    bool ready = false;
+    bool load()
+    {
+        handle = dlopen("libtesseract.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            Log::error(QStringLiteral("OCR: libtesseract could not be loaded: %1")
+                           .arg(QString::fromLocal8Bit(dlerror())));
+            return false;
+        }
+        bool complete = true;
+#define QUILLON_TESS_LOOKUP(name)                                                                            \
+    name = reinterpret_cast<decltype(name)>(dlsym(handle, #name));                                           \
+    complete = complete && name != nullptr;
+        QUILLON_TESS_FUNCTIONS(QUILLON_TESS_LOOKUP)
+#undef QUILLON_TESS_LOOKUP
+        if (!complete) {
+            Log::error(QStringLiteral("OCR: libtesseract lacks a function it should have"));
+            return false;
+        }
+        // The line recogniser asks OpenMP for a team of four, whose members
+        // spin while they wait: on a busy machine that spinning competes with
+        // the reading itself. A crop reads as fast on one thread. libgomp was
+        // loaded (and read OMP_THREAD_LIMIT) long before, with Qt's hashing
+        // library; no active parallel level gives every region one thread.
+        if (auto noParallelLevels =
+                reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_max_active_levels")))
+            noParallelLevels(0);
+        return true;
+    }
+#undef QUILLON_TESS_FUNCTIONS
 };
 
+// Loaded once and kept: unloading libgomp while its threads wind down is unsafe.
+const TesseractLibrary* library()
+{
+    static const TesseractLibrary* loaded = [] {
+        auto* made = new TesseractLibrary;
+        return made->load() ? made : nullptr;
+    }();
+    return loaded;
+}
+
+// A line as read, in pixels of the image that was read.
+struct Line {
+    QRect box;
+    QString text;
+};
+
+class Engine {
+public:
+    explicit Engine(const TesseractLibrary& tess)
+        : m_tess(tess)
+        , m_api(tess.TessBaseAPICreate())
+    {
+    }
+    ~Engine()
+    {
+        m_tess.TessBaseAPIEnd(m_api);
+        m_tess.TessBaseAPIDelete(m_api);
+        // The language data is tens of megabytes in this thread's malloc
+        // arena; give it back rather than keep it for a read that may not come.
+        malloc_trim(0);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    bool start()
+    {
+        const QString folder = TesseractTextRecognizer::dataFolder();
+        const QString langs = TesseractTextRecognizer::languages(folder);
+        if (langs.isEmpty()) {
+            Log::error(QStringLiteral("OCR: no language data in %1").arg(folder));
+            return false;
+        }
+        if (m_tess.TessBaseAPIInit2(m_api, folder.toLocal8Bit().constData(), langs.toLatin1().constData(),
+                                    tesseract::OEM_DEFAULT) != 0) {
+            Log::error(QStringLiteral("OCR: tesseract could not start with %1").arg(langs));
+            return false;
+        }
+        m_tess.TessBaseAPISetPageSegMode(m_api, tesseract::PSM_AUTO);
+        return true;
+    }
+
+    /// The lines of a greyscale image whose text is `ppi` pixels per inch.
+    std::optional<std::vector<Line>> read(const QImage& grey, int ppi)
+    {
+        m_tess.TessBaseAPISetImage(m_api, grey.constBits(), grey.width(), grey.height(), 1,
+                                   int(grey.bytesPerLine()));
+        m_tess.TessBaseAPISetSourceResolution(m_api, ppi);
+        if (m_tess.TessBaseAPIRecognize(m_api, nullptr) != 0) {
+            m_tess.TessBaseAPIClear(m_api);
+            return std::nullopt;
+        }
+        std::vector<Line> lines;
+        if (TessResultIterator* it = m_tess.TessBaseAPIGetIterator(m_api)) {
+            do {
+                char* text = m_tess.TessResultIteratorGetUTF8Text(it, tesseract::RIL_TEXTLINE);
+                int left = 0, top = 0, right = 0, bottom = 0;
+                if (text &&
+                    m_tess.TessPageIteratorBoundingBox(m_tess.TessResultIteratorGetPageIteratorConst(it),
+                                                       tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                    lines.push_back({QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
+                                     QString::fromUtf8(text).trimmed()});
+                if (text)
+                    m_tess.TessDeleteText(text);
+            } while (m_tess.TessResultIteratorNext(it, tesseract::RIL_TEXTLINE));
+            m_tess.TessResultIteratorDelete(it);
+        }
+        m_tess.TessBaseAPIClear(m_api);
+        return lines;
+    }
+
+private:
+    const TesseractLibrary& m_tess;
+    TessBaseAPI* m_api;
+};
+
+// The engine lives and dies with the worker thread: the pool ends its thread
+// `engineKeptMs` after the last job, and the thread's exit frees the engine.
 Engine* engineOfThisThread()
 {
     thread_local std::unique_ptr<Engine> engine;
     thread_local bool tried = false;
     if (!tried) {
         tried = true;
-        auto made = std::make_unique<Engine>();
-        const QString folder = TesseractTextRecognizer::dataFolder();
-        const QString langs = TesseractTextRecognizer::languages(folder);
-        if (langs.isEmpty()) {
-            Log::error(QStringLiteral("OCR: no language data in %1").arg(folder));
-            return nullptr;
+        if (const TesseractLibrary* tess = library()) {
+            auto made = std::make_unique<Engine>(*tess);
+            if (made->start())
+                engine = std::move(made);
         }
-        if (made->api.Init(folder.toLocal8Bit().constData(), langs.toLatin1().constData(),
-                           tesseract::OEM_DEFAULT) != 0) {
-            Log::error(QStringLiteral("OCR: tesseract could not start with %1").arg(langs));
-            return nullptr;
-        }
-        made->api.SetPageSegMode(tesseract::PSM_AUTO);
-        made->ready = true;
-        engine = std::move(made);
     }
     return engine.get();
 }
 
+// Small text loses letters (an 11-pixel "liquor" reads as "iquor"), while
+// enlarging text that is already large enough costs time and can cost a
+// letter too. So the capture is read at its own scale and only the lines whose
+// glyphs came out short are read again, enlarged until they are tall enough.
+std::vector<Line> readAtNeededScale(Engine& engine, const QImage& grey, int ppi)
+{
+    constexpr double comfortableGlyphHeight = 20;
+    auto lines = engine.read(grey, ppi);
+    if (!lines) {
+        Log::error(
+            QStringLiteral("OCR: tesseract rejected a %1 × %2 image").arg(grey.width()).arg(grey.height()));
+        return {};
+    }
+    for (Line& line : *lines) {
+        const int height = line.box.height();
+        if (line.text.isEmpty() || height <= 0 || height >= TesseractTextRecognizer::readableGlyphHeight)
+            continue;
+        const int factor = std::clamp(int(std::ceil(comfortableGlyphHeight / height)), 2, 4);
+        const int margin = std::max(3, height / 2);
+        const QRect region = line.box.adjusted(-margin, -margin, margin, margin) & grey.rect();
+        const QImage enlarged =
+            grey.copy(region).scaled(region.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (auto again = engine.read(enlarged, ppi * factor); again && !again->empty()) {
+            QStringList texts;
+            for (const Line& part : *again) {
+                if (!part.text.isEmpty())
+                    texts << part.text;
+            }
+            if (!texts.isEmpty())
+                line.text = texts.join(QLatin1Char(' '));
+        }
+    }
+    return *lines;
+}
+
 } // namespace
+
+TesseractTextRecognizer::TesseractTextRecognizer()
+    : m_worker(std::make_unique<QThreadPool>())
+{
+    m_worker->setMaxThreadCount(1);
+    m_worker->setExpiryTimeout(engineKeptMs);
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
 QString TesseractTextRecognizer::dataFolder()
 {
@@ -80,43 +252,33 @@ QString TesseractTextRecognizer::languages(const QString& folder)
 
 std::vector<RecognisedLine> TesseractTextRecognizer::recognize(const QImage& image)
 {
-    std::vector<RecognisedLine> lines;
     if (image.isNull() || image.width() < 2 || image.height() < 2) {
         Log::error(QStringLiteral("OCR: an empty image cannot be read"));
-        return lines;
+        return {};
     }
-    Engine* engine = engineOfThisThread();
-    if (!engine)
-        return lines;
-    const int upscale = upscaleFor(image);
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8)
-                            .scaled(image.width() * upscale, image.height() * upscale, Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
-    tesseract::TessBaseAPI& api = engine->api;
-    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    api.SetSourceResolution(144);
-    if (api.Recognize(nullptr) != 0) {
-        Log::error(
-            QStringLiteral("OCR: tesseract rejected a %1 × %2 image").arg(image.width()).arg(image.height()));
-        api.Clear();
-        return lines;
-    }
-    const double width = grey.width();
-    const double height = grey.height();
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it) {
-        do {
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (!text || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-                continue;
-            lines.push_back(
-                {QRectF(left / width, 1.0 - bottom / height, (right - left) / width, (bottom - top) / height),
-                 QString::fromUtf8(text.get()).trimmed()});
-        } while (it->Next(tesseract::RIL_TEXTLINE));
-    }
-    api.Clear();
-    return lines;
+    std::promise<std::vector<RecognisedLine>> done;
+    auto result = done.get_future();
+    m_worker->start([&image, &done] {
+        std::vector<RecognisedLine> lines;
+        Engine* engine = engineOfThisThread();
+        if (!engine) {
+            done.set_value(std::move(lines));
+            return;
+        }
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        // The ratio is the scale of the screen the image was taken from.
+        const int ppi = int(std::lround(96 * std::max(1.0, image.devicePixelRatio())));
+        const double width = grey.width();
+        const double height = grey.height();
+        for (const Line& line : readAtNeededScale(*engine, grey, ppi)) {
+            const QRect& box = line.box;
+            lines.push_back({QRectF(box.left() / width, 1.0 - (box.bottom() + 1) / height,
+                                    box.width() / width, box.height() / height),
+                             line.text});
+        }
+        done.set_value(std::move(lines));
+    });
+    return result.get();
 }
 
 } // namespace quillon::platform::linux_

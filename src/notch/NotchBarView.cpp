@@ -191,8 +191,8 @@ void NotchBarView::keepRunning()
     const double until = m_motion.busyUntil();
     if (std::isfinite(until))
         m_animator.runUntil(until);
-    // A breathing outline needs every frame; the small wave alone looks the
-    // same at a third of them and costs a third as much.
+    // A breathing outline needs every frame; the small wave alone reads as
+    // motion at a sixth of them and costs a sixth as much.
     m_animator.setContinuous(m_motion.repeats() || wavesAnimating(),
                              m_motion.repeats() ? Animator::frameInterval : waveFrameInterval);
     frameTick();

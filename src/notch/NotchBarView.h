@@ -66,8 +66,12 @@ public:
     void setOpaqueWindow(bool opaque);
     std::function<void(const QPainterPath& body)> onBodyChanged;
 
-    /// How often the wave moves while nothing else on the bar does.
-    static constexpr double waveFrameInterval = 1.0 / 20;
+    /// How often the wave moves while nothing else on the bar does. Each
+    /// frame wakes quillon about three times on X11 (the frame itself, and
+    /// the X server's answer about the shared-memory image Qt sends, on two
+    /// threads), so this rate is what playing music costs; the bars' small
+    /// bounce still reads as motion at ten frames a second.
+    static constexpr double waveFrameInterval = 1.0 / 10;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

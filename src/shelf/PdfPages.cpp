@@ -1,4 +1,8 @@
+// Built into the media module only (support/MediaModule.h); quillon reaches
+// it through PdfPagesCalls.cpp.
 #include "shelf/PdfPages.h"
+
+#include "support/MediaModule.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -68,3 +72,15 @@ std::vector<std::pair<double, double>> PdfPages::sizes(const std::string& path)
 }
 
 } // namespace quillon
+
+QUILLON_MEDIA_EXPORT int quillon_pdf_join(const std::vector<quillon::PdfPages::Source>& sources,
+                                          const std::string& output, std::string& error)
+{
+    return quillon::PdfPages::join(sources, output, error);
+}
+
+QUILLON_MEDIA_EXPORT void quillon_pdf_sizes(const std::string& path,
+                                            std::vector<std::pair<double, double>>& out)
+{
+    out = quillon::PdfPages::sizes(path);
+}

@@ -1,4 +1,8 @@
+// Built into the media module only (support/MediaModule.h); quillon reaches
+// it through HeifImageCalls.cpp.
 #include "support/HeifImage.h"
+
+#include "support/MediaModule.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -134,3 +138,18 @@ bool HeifImage::write(const QImage& source, const QString& path, int quality)
 }
 
 } // namespace quillon
+
+QUILLON_MEDIA_EXPORT void quillon_heif_read(const QString& path, QImage& out)
+{
+    out = quillon::HeifImage::read(path);
+}
+
+QUILLON_MEDIA_EXPORT void quillon_heif_from_data(const QByteArray& data, QImage& out)
+{
+    out = quillon::HeifImage::fromData(data);
+}
+
+QUILLON_MEDIA_EXPORT bool quillon_heif_write(const QImage& image, const QString& path, int quality)
+{
+    return quillon::HeifImage::write(image, path, quality);
+}

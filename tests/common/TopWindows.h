@@ -6,12 +6,39 @@
 #include "linux/Ewmh.h"
 #include "linux/X11Connection.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <optional>
 #include <vector>
 
 namespace quillon::testing {
+
+/// The class part of WM_CLASS ("Quillon" of "quillon\0Quillon\0").
+inline QString windowClass(platform::linux_::X11Connection& x, xcb_window_t window)
+{
+    platform::linux_::XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        x.get(), xcb_get_property(x.get(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
+    if (!reply)
+        return {};
+    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    const QList<QByteArray> parts = value.split('\0');
+    return parts.size() >= 2 ? QString::fromLatin1(parts[1]) : QString();
+}
+
+/// The children of `window`, bottom first.
+inline std::vector<xcb_window_t> childWindows(platform::linux_::X11Connection& x, xcb_window_t window)
+{
+    platform::linux_::XcbReply<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), window), nullptr));
+    if (!reply)
+        return {};
+    const xcb_window_t* list = xcb_query_tree_children(reply.get());
+    return {list, list + xcb_query_tree_children_length(reply.get())};
+}
 
 struct TopWindow {
     xcb_window_t id;

@@ -24,40 +24,18 @@
 #include <optional>
 
 using namespace quillon::platform::linux_;
+using quillon::testing::childWindows;
 using quillon::testing::selectionOwner;
 using quillon::testing::TrayHost;
+using quillon::testing::windowClass;
 
 namespace {
-
-/// The class part of WM_CLASS ("Quillon" of "quillon\0Quillon\0").
-QString windowClass(X11Connection& x, xcb_window_t window)
-{
-    const auto cookie = xcb_get_property(x.get(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(x.get(), cookie, nullptr), &std::free);
-    if (!reply)
-        return {};
-    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                           xcb_get_property_value_length(reply.get()));
-    const QList<QByteArray> parts = value.split('\0');
-    return parts.size() >= 2 ? QString::fromLatin1(parts[1]) : QString();
-}
-
-std::vector<xcb_window_t> children(X11Connection& x, xcb_window_t window)
-{
-    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> reply(
-        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), window), nullptr), &std::free);
-    if (!reply)
-        return {};
-    const xcb_window_t* list = xcb_query_tree_children(reply.get());
-    return {list, list + xcb_query_tree_children_length(reply.get())};
-}
 
 /// Whether a window of class `wanted` lies somewhere inside a window of class `host`.
 bool nestedInside(X11Connection& x, xcb_window_t window, const QString& host, const QString& wanted,
                   bool inHost)
 {
-    for (const xcb_window_t child : children(x, window)) {
+    for (const xcb_window_t child : childWindows(x, window)) {
         const QString cls = windowClass(x, child);
         if (inHost && cls == wanted)
             return true;
@@ -72,7 +50,7 @@ int countInside(X11Connection& x, xcb_window_t window, const QString& host, cons
                 bool inHost)
 {
     int count = 0;
-    for (const xcb_window_t child : children(x, window)) {
+    for (const xcb_window_t child : childWindows(x, window)) {
         const QString cls = windowClass(x, child);
         if (inHost && cls == wanted)
             ++count;
@@ -86,7 +64,7 @@ int countInside(X11Connection& x, xcb_window_t window, const QString& host, cons
 std::optional<xcb_window_t> findInside(X11Connection& x, xcb_window_t window, const QString& host,
                                        const QString& wanted, bool inHost)
 {
-    for (const xcb_window_t child : children(x, window)) {
+    for (const xcb_window_t child : childWindows(x, window)) {
         const QString cls = windowClass(x, child);
         if (inHost && cls == wanted)
             return child;

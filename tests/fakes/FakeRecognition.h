@@ -4,6 +4,7 @@
 #include "platform/TextRecognizer.h"
 
 #include <QHash>
+#include <functional>
 
 namespace quillon::fakes {
 
@@ -14,9 +15,13 @@ public:
     {
         lastSize = image.size();
         ++calls;
+        if (whileReading)
+            whileReading();
         return lines;
     }
     std::vector<platform::RecognisedLine> lines;
+    /// Runs inside every read, to look at what shows while it lasts.
+    std::function<void()> whileReading;
     QSize lastSize;
     int calls = 0;
 };

@@ -1,5 +1,6 @@
 #include "features/ocr/OCRFeature.h"
 #include "fakes/FakePlatform.h"
+#include "features/ocr/OCRReadingBadge.h"
 #include "features/ocr/OCRSelection.h"
 #include "features/ocr/OCRSelectionOverlay.h"
 #include "features/ocr/OCRSelectionView.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace quillon {
 namespace {
@@ -233,6 +235,43 @@ TEST_F(OCRFlow, ADragOnTheSecondScreenReadsItsCropAndGivesTheFocusBack)
     EXPECT_EQ(platform.textRecognizerImpl.lastSize, QSize(200, 50));
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Hello there")});
     EXPECT_EQ(platform.workspaceImpl.activated, std::vector<int32_t>{4242});
+}
+
+TEST_F(OCRFlow, TheSelectionSaysReadingFromItsReleaseUntilTheResult)
+{
+    feature.activate();
+    feature.trigger();
+    platform.textRecognizerImpl.lines = {line(0.1, 0.5, "Hello")};
+    std::optional<fakes::FakeOverlayWindows::Record> during;
+    bool readingDuring = false;
+    platform.textRecognizerImpl.whileReading = [&] {
+        readingDuring = feature.isReading();
+        if (const auto* record = platform.overlays.find(feature.readingBadge()))
+            during = *record;
+    };
+    drag(view(1), {100, 100}, {300, 150});
+
+    ASSERT_TRUE(during);
+    EXPECT_TRUE(readingDuring);
+    EXPECT_TRUE(during->shown);
+    EXPECT_TRUE(during->style.clickThrough);
+    EXPECT_TRUE(during->style.captureExcluded);
+    // The drag's rectangle on the second screen, y-up, with the outline around it.
+    EXPECT_EQ(*during->frame, QRectF(1538, 648, 204, 54));
+    EXPECT_FALSE(platform.overlays.find(feature.readingBadge())->shown);
+    EXPECT_FALSE(feature.isReading());
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Hello")});
+}
+
+TEST_F(OCRFlow, ABarcodeIsCopiedWithoutReadingTheText)
+{
+    feature.activate();
+    feature.trigger();
+    platform.barcodeReaderImpl.payloads = {QStringLiteral("https://example.org")};
+    platform.textRecognizerImpl.lines = {line(0.1, 0.5, "caption")};
+    drag(view(0), {10, 10}, {200, 100});
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("https://example.org")});
+    EXPECT_EQ(platform.textRecognizerImpl.calls, 0);
 }
 
 TEST_F(OCRFlow, SmallDragsAndEscapeCancelWithoutACallback)

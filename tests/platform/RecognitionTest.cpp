@@ -3,8 +3,10 @@
 #include "linux/ZbarBarcodeReader.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace quillon::platform;
@@ -60,6 +62,57 @@ TEST(TextRecognizer, ACropOfAScaleTwoScreenIsReadToo)
     const auto lines = recognizer.recognize(crop);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, QStringLiteral("Retina sized text"));
+}
+
+// Text as it is on screens: interface sizes, which read only when enlarged,
+// and document sizes, which read best as they are. Each image must come back
+// word for word (after whitespace is normalised).
+TEST(TextRecognizer, TheAccuracySetReadsBackWordForWord)
+{
+    struct Case {
+        int pixelSize;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {10, {QStringLiteral("Connected to the liquor store network")}},
+        {11, {QStringLiteral("The liquor shop opens at 9:45, closes 21:00.")}},
+        {12, {QStringLiteral("Save changes to the document before closing?")}},
+        {13, {QStringLiteral("Quit after five minutes"), QStringLiteral("Show the liquor in the menu")}},
+        {16, {QStringLiteral("Invoice 2041 was paid on 3 March 2025.")}},
+        {20,
+         {QStringLiteral("A quick brown fox jumps over the lazy dog"),
+          QStringLiteral("liquor, quilt and quince")}},
+    };
+    TesseractTextRecognizer recognizer;
+    for (const Case& c : cases) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(c.pixelSize);
+        int width = 0;
+        for (const QString& line : c.lines)
+            width = std::max(width, QFontMetrics(font).horizontalAdvance(line));
+        const QSize size(width + 40, 40 + c.pixelSize * 2 * int(c.lines.size()));
+        QStringList read;
+        for (const auto& line : recognizer.recognize(textImage(c.lines, c.pixelSize, size)))
+            read << line.text;
+        EXPECT_EQ(read.join(QLatin1Char(' ')).simplified(), c.lines.join(QLatin1Char(' ')))
+            << c.pixelSize << " px";
+    }
+}
+
+// Reads come from several background jobs at once; the one engine serves
+// them in turn and each gets its own image's text.
+TEST(TextRecognizer, ReadsFromSeveralThreadsAtOnceEachGetTheirOwnText)
+{
+    TesseractTextRecognizer recognizer;
+    const QStringList words = {QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")};
+    std::vector<std::future<QString>> reads;
+    for (const QString& word : words)
+        reads.push_back(std::async(std::launch::async, [&recognizer, word] {
+            const auto lines = recognizer.recognize(textImage({word}, 28, QSize(300, 90)));
+            return lines.size() == 1 ? lines[0].text : QString();
+        }));
+    for (qsizetype i = 0; i < words.size(); ++i)
+        EXPECT_EQ(reads[size_t(i)].get(), words[i]);
 }
 
 TEST(TextRecognizer, EmptyAndBlankImagesGiveNoLines)

@@ -1,5 +1,6 @@
 #include "features/ocr/OCRFeature.h"
 
+#include "features/ocr/OCRReadingBadge.h"
 #include "features/ocr/OCRSelectionOverlay.h"
 #include "permissions/ScreenRecordingPermission.h"
 #include "platform/Platform.h"
@@ -33,6 +34,8 @@ void OCRFeature::deactivate()
         return;
     m_active = false;
     m_overlay->dismiss();
+    if (m_badge)
+        m_badge->dismiss();
     m_priorApp.reset();
     Log::debug("OCR: deactivated");
 }
@@ -93,6 +96,11 @@ void OCRFeature::givePriorAppFocus()
 
 void OCRFeature::capture(const QRectF& rect, const platform::Screen& screen, const QImage& frozen)
 {
+    // Reading can take a moment on a busy machine: say so before it starts.
+    if (!m_badge)
+        m_badge = std::make_unique<OCRReadingBadge>();
+    m_badge->showOver(rect);
+    ++m_reads;
     std::weak_ptr<OCRFeature*> weak = m_self;
     auto text = std::make_shared<QString>();
     platform::platform().tasks().run(
@@ -110,6 +118,8 @@ void OCRFeature::capture(const QRectF& rect, const platform::Screen& screen, con
             if (!self)
                 return;
             OCRFeature& feature = **self;
+            if (--feature.m_reads == 0)
+                feature.m_badge->dismiss();
             Log::debug([&] { return QStringLiteral("OCR: recognised %1 character(s)").arg(text->size()); });
             if (!text->isEmpty()) {
                 if (feature.onText)
@@ -141,8 +151,13 @@ OCRFeature::captureRegion(const QRectF& rect, const platform::Screen& screen, co
 QString OCRFeature::recognize(const QImage& image)
 {
     auto& p = platform::platform();
-    const QString text = readingOrder(p.textRecognizer().recognize(image));
-    return mergeResult(p.barcodeReader().read(image), text);
+    // A barcode's payload wins over the text around it, and finding one is
+    // quick next to reading the text.
+    const std::vector<QString> barcodes = p.barcodeReader().read(image);
+    const QString codes = mergeResult(barcodes, QString());
+    if (!codes.isEmpty())
+        return codes;
+    return readingOrder(p.textRecognizer().recognize(image));
 }
 
 QString OCRFeature::readingOrder(std::vector<platform::RecognisedLine> lines)

@@ -15,6 +15,7 @@
 
 namespace quillon {
 
+class OCRReadingBadge;
 class OCRSelectionOverlay;
 
 /// Reads the text (and barcodes) of a screen region onto the clipboard.
@@ -41,13 +42,16 @@ public:
     void trigger();
 
     OCRSelectionOverlay& overlay() { return *m_overlay; }
+    /// The selection's "Reading…" state, from its release to the result; none before the first read.
+    const OCRReadingBadge* readingBadge() const { return m_badge.get(); }
+    bool isReading() const { return m_reads > 0; }
 
     /// The crop of `rect` (y-up global space) out of `frozen`, the still image
     /// of `screen` in device pixels: outward to whole pixels, clipped.
     static std::variant<QImage, OCRError> captureRegion(const QRectF& rect, const platform::Screen& screen,
                                                         const QImage& frozen);
-    /// The text of an image: its barcodes' payloads when it has any, else
-    /// its lines in reading order.
+    /// The text of an image: its barcodes' payloads when it has any (the
+    /// text is then not read at all), else its lines in reading order.
     static QString recognize(const QImage& image);
     /// Lines top band first, left to right within a band.
     static QString readingOrder(std::vector<platform::RecognisedLine> lines);
@@ -59,6 +63,8 @@ private:
     void givePriorAppFocus();
 
     std::unique_ptr<OCRSelectionOverlay> m_overlay;
+    std::unique_ptr<OCRReadingBadge> m_badge;
+    int m_reads = 0;
     std::optional<platform::RunningApp> m_priorApp;
     bool m_active = false;
     // Held weakly by background work and queued calls.

@@ -1,0 +1,44 @@
+// Built into the media module only (support/MediaModule.h); quillon reaches
+// it through PdfFirstPageCalls.cpp.
+#include "linux/PdfFirstPage.h"
+
+#include "support/MediaModule.h"
+
+#include <algorithm>
+#include <memory>
+#include <poppler-qt6.h>
+
+namespace quillon::platform {
+
+QImage PdfFirstPage::render(const QString& path, const QByteArray& data, const QSize& box)
+{
+    const std::unique_ptr<Poppler::Document> document =
+        data.isEmpty() ? Poppler::Document::load(path) : Poppler::Document::loadFromData(data);
+    if (!document || document->isLocked() || document->numPages() < 1 || box.isEmpty())
+        return {};
+    const std::unique_ptr<Poppler::Page> page = document->page(0);
+    if (!page)
+        return {};
+    const QSizeF points = page->pageSizeF();
+    // The resolution at which the page covers the box, and the page's size
+    // in pixels there. Only the middle the card shows is rendered; a page
+    // whose proportions put that beyond any screen has no preview.
+    const double scale = std::max(box.width() / points.width(), box.height() / points.height());
+    const QSizeF covered = points * scale;
+    constexpr double largest = 1 << 20;
+    if (!(points.width() > 0 && points.height() > 0 && covered.width() <= largest &&
+          covered.height() <= largest))
+        return {};
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    return page->renderToImage(72.0 * scale, 72.0 * scale, int((covered.width() - box.width()) / 2),
+                               int((covered.height() - box.height()) / 2), box.width(), box.height());
+}
+
+} // namespace quillon::platform
+
+QUILLON_MEDIA_EXPORT void quillon_pdf_first_page(const QString& path, const QByteArray& data,
+                                                 const QSize& box, QImage& out)
+{
+    out = quillon::platform::PdfFirstPage::render(path, data, box);
+}

@@ -1,0 +1,17 @@
+#include "linux/PdfFirstPage.h"
+
+#include "support/MediaModule.h"
+
+namespace quillon::platform {
+
+QImage PdfFirstPage::render(const QString& path, const QByteArray& data, const QSize& box)
+{
+    using Render = void (*)(const QString&, const QByteArray&, const QSize&, QImage&);
+    static const auto render = MediaModule::function<Render>("quillon_pdf_first_page");
+    QImage image;
+    if (render)
+        render(path, data, box, image);
+    return image;
+}
+
+} // namespace quillon::platform

@@ -1,0 +1,33 @@
+#include "support/HeifImage.h"
+
+#include "support/MediaModule.h"
+
+namespace quillon {
+
+QImage HeifImage::read(const QString& path)
+{
+    static const auto read = MediaModule::function<void (*)(const QString&, QImage&)>("quillon_heif_read");
+    QImage image;
+    if (read)
+        read(path, image);
+    return image;
+}
+
+QImage HeifImage::fromData(const QByteArray& data)
+{
+    static const auto decode =
+        MediaModule::function<void (*)(const QByteArray&, QImage&)>("quillon_heif_from_data");
+    QImage image;
+    if (decode)
+        decode(data, image);
+    return image;
+}
+
+bool HeifImage::write(const QImage& image, const QString& path, int quality)
+{
+    static const auto write =
+        MediaModule::function<bool (*)(const QImage&, const QString&, int)>("quillon_heif_write");
+    return write && write(image, path, quality);
+}
+
+} // namespace quillon
