@@ -144,6 +144,7 @@ void KeyGrabThread::listen(bool on)
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? rawKeyMask : 0};
     xcb_input_xi_select_events(m_c, m_root, 1, &selection.head);
     xcb_flush(m_c);
+    wake();
     if (on) {
         // A modifier already held when listening starts still counts: the
         // thread reads what is down once the selection is in place.
@@ -411,6 +412,7 @@ void KeyGrabThread::ungrabKeyboard()
         for (const uint16_t keyboard : m_keyboards)
             xcb_input_xi_ungrab_device(m_c, XCB_CURRENT_TIME, keyboard);
         xcb_flush(m_c);
+        wake();
     }
 }
 

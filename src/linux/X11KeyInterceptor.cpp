@@ -78,7 +78,12 @@ bool X11KeyInterceptor::connect()
         KeyCodeMap::load(m_thread->connection());
         m_thread->wake();
     };
-    callbacks.onLog = [](const QString& line) { Log::error(line); };
+    callbacks.onLog = [](const QString& line) {
+        Log::error(line);
+        // Also in the diagnostics file: it tells why a key reached the window
+        // that a chord should have taken.
+        Log::debug([&line] { return line; });
+    };
     callbacks.onHeldPress = [this](const KeyEvent& event) { heldPress(event); };
     callbacks.onKeyboardFreed = [this] {
         m_wholeFreed = true;
@@ -280,6 +285,9 @@ void X11KeyInterceptor::disarm(int token)
     ungrab(unused);
     restore(touched);
     xcb_flush(m_thread->connection());
+    // A flush that waits for room to write reads what the server sent
+    // meanwhile: a key now queued in xcb no longer wakes the thread.
+    m_thread->wake();
     shareCombos();
     if (m_taps.empty() && m_listening) {
         m_listening = false;
@@ -452,8 +460,10 @@ void X11KeyInterceptor::restore(const std::set<uint8_t>& keys)
                                                    XCB_INPUT_GRAB_TYPE_KEYCODE, holes->second.data());
         }
     }
-    if (sent)
+    if (sent) {
         xcb_flush(c);
+        m_thread->wake();
+    }
 }
 
 void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
