@@ -61,11 +61,18 @@ void KeyTap::setLeaderKeys(const std::set<Leader>& leaders)
     std::vector<int> previous = std::move(m_leaderTaps);
     m_leaderTaps.clear();
     for (const Leader leader : leaders) {
-        for (const platform::KeyGrab& grab : leaderKeyGrabs(leader)) {
+        for (platform::KeyGrab grab : leaderKeyGrabs(leader)) {
             // The leader's press arms its keys before it goes on to the
-            // focused window, which has it as if nothing happened.
+            // focused window, which has it as if nothing happened. The
+            // modifiers come from the same stream as the keys, in the order
+            // they were typed: a leader let go right after its letter is let
+            // go after that letter was served.
+            grab.modifierChanges = true;
             const auto token = interceptor.arm(grab, [this](const platform::KeyEvent& event) {
-                if (event.type == platform::KeyEvent::Type::keyDown && !event.isRepeat)
+                using Type = platform::KeyEvent::Type;
+                if (event.type == Type::flagsChanged && !platform::platform().keySynth().isOwn(event))
+                    handleFlags(event.flags);
+                else if (event.type == Type::keyDown && !event.isRepeat)
                     handleFlags(event.flags);
                 return false;
             });
@@ -85,6 +92,16 @@ void KeyTap::stop()
     m_leaderTaps.clear();
     m_logic = KeyTapLogic();
     m_started = false;
+}
+
+void KeyTap::handleWatchedFlags(platform::EventFlags flags)
+{
+    // The leader keys' taps hear the modifiers in order with the keys; the
+    // shared watcher's stream, a connection of its own, may run ahead of
+    // them or lag behind, and two authorities would disarm the letters a
+    // key typed under the leader still needs.
+    if (m_leaderTaps.empty())
+        handleFlags(flags);
 }
 
 void KeyTap::handleFlags(platform::EventFlags flags)

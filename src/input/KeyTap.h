@@ -46,6 +46,9 @@ public:
 
     /// The modifier flags of every modifier change.
     void handleFlags(platform::EventFlags flags);
+    /// The same from the shared modifier watcher: heard only while no
+    /// leader key is taken over, whose taps then tell the modifiers.
+    void handleWatchedFlags(platform::EventFlags flags);
     /// A press or release that reached the tap; true = swallow it.
     bool handleKey(const platform::KeyEvent& event);
 

@@ -80,7 +80,7 @@ void LeaderWatcher::start()
         return;
     }
     m_running = true;
-    m_modifiers.add(this, [this](platform::EventFlags flags) { m_keyTap.handleFlags(flags); });
+    m_modifiers.add(this, [this](platform::EventFlags flags) { m_keyTap.handleWatchedFlags(flags); });
     refreshKeys();
 }
 

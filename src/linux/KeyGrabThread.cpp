@@ -4,11 +4,13 @@
 #include "platform/KeyFlags.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
 namespace quillon::platform::linux_ {
@@ -142,6 +144,7 @@ void KeyGrabThread::listen(bool on)
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? rawKeyMask : 0};
     xcb_input_xi_select_events(m_c, m_root, 1, &selection.head);
     xcb_flush(m_c);
+    wake();
     if (on) {
         // A modifier already held when listening starts still counts: the
         // thread reads what is down once the selection is in place.
@@ -168,13 +171,20 @@ void KeyGrabThread::run()
         if (m_seed.exchange(false)) {
             XcbReply<xcb_query_keymap_reply_t> keymap(
                 xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr));
-            if (keymap)
+            if (keymap) {
                 m_stream.seed(keymap->keys);
+                if (m_ahead.empty())
+                    m_deliveredFlags = m_stream.flags();
+            }
         }
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
             handle(event);
             std::free(event);
         }
+        // Once the fence is back, what was held back is delivered; then round
+        // again, for events read with its reply.
+        if (fenceReturned())
+            continue;
         if (xcb_connection_has_error(m_c)) {
             if (!lost)
                 post([this] {
@@ -220,6 +230,17 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
         }
         return;
     }
+    if (type == XCB_KEY_PRESS) {
+        // A key typed while a core grab of ours stood for a moment, to see
+        // whether another program holds its combination: the grab froze the
+        // keyboard, and the key goes on to the focused window (a replay skips
+        // the grabs on the root, ours too).
+        xcb_allow_events(m_c, XCB_ALLOW_REPLAY_KEYBOARD,
+                         reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
+        fence();
+        xcb_flush(m_c);
+        return;
+    }
     if (type == XCB_MAPPING_NOTIFY) {
         post([this] { m_callbacks.onMappingChange(); });
         return;
@@ -254,21 +275,109 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
 void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t sourceId)
 {
     auto keyEvent = m_stream.handle(xKey, isPress);
-    if (isPress)
-        return;
-    // A swallowed key let go while no grab of ours is active: its release
-    // went to the focused window, so nothing of it is ours any more. During
-    // a grab the release itself comes next and is answered.
-    if (!m_grabKey && m_swallowed.test(xKey)) {
-        m_swallowed.reset(xKey);
-        updateHolding();
+    if (keyEvent) {
+        keyEvent->time = time;
+        keyEvent->fromSyntheticDevice = isSyntheticDevice(sourceId);
     }
-    releaseHeldKey(xKey);
-    if (!keyEvent || keyEvent->type != KeyEvent::Type::keyUp)
+    if (!isPress) {
+        // A swallowed key let go while no grab of ours is active: its release
+        // went to the focused window, so nothing of it is ours any more.
+        // During a grab the release itself comes next and is answered.
+        if (!m_grabKey && m_swallowed.test(xKey)) {
+            m_swallowed.reset(xKey);
+            updateHolding();
+        }
+        releaseHeldKey(xKey);
+    }
+    hear(Heard{xKey, isPress, m_stream.flags(), keyEvent});
+}
+
+bool KeyGrabThread::keyboardWaits()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pending)
+            return true;
+    }
+    return m_grabKey || m_fence;
+}
+
+void KeyGrabThread::hear(Heard heard)
+{
+    // Bounded, should the server never answer the fence: the oldest goes as
+    // it is.
+    constexpr size_t aheadLimit = 512;
+    if (!keyboardWaits()) {
+        for (const Heard& earlier : m_ahead)
+            deliver(earlier);
+        m_ahead.clear();
+        deliver(heard);
         return;
-    keyEvent->time = time;
-    keyEvent->fromSyntheticDevice = isSyntheticDevice(sourceId);
-    post([this, xKey, event = *keyEvent] { m_callbacks.onRelease(xKey, event); });
+    }
+    m_ahead.push_back(std::move(heard));
+    if (m_ahead.size() > aheadLimit) {
+        deliver(m_ahead.front());
+        m_ahead.pop_front();
+    }
+}
+
+void KeyGrabThread::deliver(const Heard& heard)
+{
+    m_deliveredFlags = heard.flags;
+    if (!heard.event)
+        return;
+    if (heard.event->type == KeyEvent::Type::flagsChanged && m_callbacks.onFlags)
+        post([this, event = *heard.event] { m_callbacks.onFlags(event); });
+    else if (heard.event->type == KeyEvent::Type::keyUp)
+        post([this, xKey = heard.xKey, event = *heard.event] { m_callbacks.onRelease(xKey, event); });
+}
+
+void KeyGrabThread::catchUp(uint8_t xKey, bool isPress)
+{
+    const auto own = std::find_if(m_ahead.begin(), m_ahead.end(), [&](const Heard& heard) {
+        return heard.xKey == xKey && heard.isPress == isPress;
+    });
+    if (own == m_ahead.end())
+        return;
+    const auto end = std::next(own);
+    for (auto it = m_ahead.begin(); it != end; ++it)
+        deliver(*it);
+    m_ahead.erase(m_ahead.begin(), end);
+}
+
+// The server acts on our requests in order, and plays the keys an answer
+// thaws before it reads the next request: once this reply is back, every key
+// held back until the answer has been delivered, to a grab of ours (and so
+// heard before the reply) or to a window.
+void KeyGrabThread::fence()
+{
+    if (m_fence)
+        xcb_discard_reply(m_c, *m_fence);
+    m_fence = xcb_get_input_focus(m_c).sequence;
+}
+
+bool KeyGrabThread::fenceReturned()
+{
+    if (!m_fence)
+        return false;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(m_c, *m_fence, &reply, &error))
+        return false;
+    std::free(reply);
+    std::free(error);
+    m_fence.reset();
+    // The events before the reply on the wire, which xcb queued with it.
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+        handle(event);
+        std::free(event);
+    }
+    if (!keyboardWaits()) {
+        for (const Heard& heard : m_ahead)
+            deliver(heard);
+        m_ahead.clear();
+    }
+    return true;
 }
 
 bool KeyGrabThread::grabKeyboard()
@@ -303,6 +412,7 @@ void KeyGrabThread::ungrabKeyboard()
         for (const uint16_t keyboard : m_keyboards)
             xcb_input_xi_ungrab_device(m_c, XCB_CURRENT_TIME, keyboard);
         xcb_flush(m_c);
+        wake();
     }
 }
 
@@ -359,8 +469,13 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
         return;
     }
     const uint8_t xKey = event->detail <= 255 ? uint8_t(event->detail) : 0;
-    if (!m_grabKey)
+    const bool isRepeat = (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0;
+    if (xKey && !isRepeat)
+        catchUp(xKey, true);
+    if (!m_grabKey) {
         m_grabKey = xKey;
+        updateHolding();
+    }
     const auto virtualKey = xKey ? KeyCodeMap::virtualKey(xKey) : std::nullopt;
     // A repeat of a key whose press we swallowed is swallowed whatever
     // happens: the focused window never saw the press.
@@ -372,8 +487,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     Press press;
     press.xKey = xKey;
     press.modifiers = uint16_t(event->mods.effective & 0xff);
-    press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_stream.flags(),
-                           (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0};
+    press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_deliveredFlags, isRepeat};
     press.event.time = event->time;
     press.event.fromSyntheticDevice = isSyntheticDevice(event->sourceid);
     {
@@ -426,6 +540,8 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
     if (m_whole)
         return;
+    if (event->detail <= 255)
+        catchUp(uint8_t(event->detail), false);
     // The release of the key whose press activated the grab ends the grab and
     // thaws the keyboard by itself. An answer to it would reach the server
     // after the keyboard moved on, and act on the next grab instead.
@@ -434,6 +550,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         m_grabKey.reset();
         updateHolding();
         grabHeldKeys();
+        fence();
         xcb_flush(m_c);
         return;
     }
@@ -461,6 +578,7 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, uint32_t time, std::o
     xcb_input_xi_allow_events(m_c, time, deviceId,
                               swallow ? XCB_INPUT_EVENT_MODE_SYNC_DEVICE : XCB_INPUT_EVENT_MODE_REPLAY_DEVICE,
                               0, XCB_NONE);
+    fence();
     xcb_flush(m_c);
 }
 

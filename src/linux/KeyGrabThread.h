@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bitset>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +30,12 @@ namespace quillon::platform::linux_ {
 ///
 /// Requests (grabs, event selection) may be sent on `connection()` from the
 /// main thread; everything the thread hears it hands to the main thread
-/// through the callbacks, in order.
+/// through the callbacks, in the order the server delivers the keys. Raw
+/// events run ahead of a keyboard our grab holds frozen (a right Ctrl let go
+/// is heard before the letter typed under it is delivered): what the raw
+/// stream says is held back until the keys before it have come through, so
+/// every press carries the modifiers held when it was typed, and a modifier's
+/// release reaches the main thread after the keys typed under it.
 class KeyGrabThread {
 public:
     static constexpr auto answerTimeout = std::chrono::milliseconds(100);
@@ -49,6 +55,9 @@ public:
         /// On the main thread: a key released (by any device), for the
         /// handlers that hold it; it needs no answer.
         std::function<void(uint8_t xKey, const KeyEvent&)> onRelease;
+        /// On the main thread: the modifier keys held changed (a flagsChanged
+        /// event), in order with the presses and releases around it.
+        std::function<void(const KeyEvent&)> onFlags;
         /// On the main thread: the keyboard mapping changed.
         std::function<void()> onMappingChange;
         /// On the main thread: one line for the log.
@@ -89,7 +98,8 @@ public:
     /// xcb may then have queued without the socket waking the thread.
     void wake();
 
-    /// Whether a press we swallowed is still down (the keyboard may be held).
+    /// Whether a grab of ours holds the keyboard, or a press we swallowed is
+    /// still down (the keyboard may be held).
     bool holdsKeyboard() const { return m_holding.load(); }
 
     /// Main thread: takes the whole keyboard with an active grab of every
@@ -116,7 +126,29 @@ private:
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
     void post(std::function<void()> fn);
-    void updateHolding() { m_holding = m_swallowed.any(); }
+    void updateHolding() { m_holding = m_swallowed.any() || m_grabKey.has_value(); }
+    /// A raw key event heard, with the modifiers held after it.
+    struct Heard {
+        uint8_t xKey = 0;
+        bool isPress = false;
+        EventFlags flags = 0;
+        std::optional<KeyEvent> event;
+    };
+    /// Whether the server may still hold key events back from delivery: a
+    /// press of ours waits for its answer, our grab is active, or an answer
+    /// has not been seen through yet.
+    bool keyboardWaits();
+    void hear(Heard heard);
+    void deliver(const Heard& heard);
+    /// Delivers what was heard up to this key's own raw event: the device
+    /// event of that key has now come through.
+    void catchUp(uint8_t xKey, bool isPress);
+    /// Asks for a reply that comes back once the server has acted on our
+    /// answer and played the keys it held back.
+    void fence();
+    /// True when the fence is back; what was heard before it is then
+    /// delivered unless the keyboard waits for us again.
+    bool fenceReturned();
     void heldPress(const xcb_generic_event_t* generic);
     void releaseWholeKeyboard();
 
@@ -155,6 +187,11 @@ private:
     // The thread's own.
     uint64_t m_lastId = 0;
     KeyStream m_stream;
+    /// Raw events heard while the keyboard waits, oldest first.
+    std::deque<Heard> m_ahead;
+    /// The modifiers held as of the last key the server delivered.
+    EventFlags m_deliveredFlags = 0;
+    std::optional<unsigned int> m_fence;
     std::map<uint16_t, bool> m_synthetic;
     std::set<int> m_reportedErrors;
     /// Keys whose press we swallowed, until their release.

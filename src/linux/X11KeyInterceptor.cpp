@@ -71,13 +71,19 @@ bool X11KeyInterceptor::connect()
             m_thread->answer(press.id, swallow);
     };
     callbacks.onRelease = [this](uint8_t xKey, const KeyEvent& event) { released(xKey, event); };
+    callbacks.onFlags = [this](const KeyEvent& event) { flagsChanged(event); };
     callbacks.onMappingChange = [this] {
         m_modifiers.reset();
         // Another keyboard may bring other key codes for the same keys.
         KeyCodeMap::load(m_thread->connection());
         m_thread->wake();
     };
-    callbacks.onLog = [](const QString& line) { Log::error(line); };
+    callbacks.onLog = [](const QString& line) {
+        Log::error(line);
+        // Also in the diagnostics file: it tells why a key reached the window
+        // that a chord should have taken.
+        Log::debug([&line] { return line; });
+    };
     callbacks.onHeldPress = [this](const KeyEvent& event) { heldPress(event); };
     callbacks.onKeyboardFreed = [this] {
         m_wholeFreed = true;
@@ -198,6 +204,7 @@ std::optional<int> X11KeyInterceptor::arm(const KeyGrab& keys, Handler handler)
     grabAnyModifier(freshAny);
     shareCombos();
     tap.whole = keys.wholeKeyboard;
+    tap.hearsModifiers = keys.modifierChanges;
     const int token = ++m_lastToken;
     m_taps.emplace(token, std::move(tap));
     if (keys.wholeKeyboard) {
@@ -278,6 +285,9 @@ void X11KeyInterceptor::disarm(int token)
     ungrab(unused);
     restore(touched);
     xcb_flush(m_thread->connection());
+    // A flush that waits for room to write reads what the server sent
+    // meanwhile: a key now queued in xcb no longer wakes the thread.
+    m_thread->wake();
     shareCombos();
     if (m_taps.empty() && m_listening) {
         m_listening = false;
@@ -353,7 +363,7 @@ void X11KeyInterceptor::grab(const std::map<uint8_t, std::vector<uint32_t>>& com
         for (const uint32_t set : sets) {
             probes.emplace_back(Combo{xKey, uint16_t(set)},
                                 xcb_grab_key_checked(c, 0, root, uint16_t(set), xKey, XCB_GRAB_MODE_ASYNC,
-                                                     XCB_GRAB_MODE_ASYNC));
+                                                     XCB_GRAB_MODE_SYNC));
             giveUpProbe(xKey, uint16_t(set));
         }
     }
@@ -372,8 +382,9 @@ void X11KeyInterceptor::grab(const std::map<uint8_t, std::vector<uint32_t>>& com
     m_thread->wake();
 }
 
-// A probe goes in the request right after it, before its answer is read: a
-// key typed while a probe stands activates it and is lost to both the taps and
+// A probe goes in the request right after it, before its answer is read. A
+// key typed while a probe stands still activates it: the probe holds the
+// keyboard frozen (a synchronous grab), and the key thread replays the key to
 // the focused window. An ungrab drops only this connection's own core grab,
 // so one whose probe another client refused removes nothing.
 void X11KeyInterceptor::giveUpProbe(uint8_t xKey, uint16_t modifiers)
@@ -449,8 +460,10 @@ void X11KeyInterceptor::restore(const std::set<uint8_t>& keys)
                                                    XCB_INPUT_GRAB_TYPE_KEYCODE, holes->second.data());
         }
     }
-    if (sent)
+    if (sent) {
         xcb_flush(c);
+        m_thread->wake();
+    }
 }
 
 void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
@@ -468,7 +481,7 @@ void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
     std::vector<std::pair<uint8_t, xcb_void_cookie_t>> probes;
     for (const uint8_t xKey : keys) {
         probes.emplace_back(xKey, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, xKey,
-                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
         giveUpProbe(xKey, XCB_MOD_MASK_ANY);
     }
     std::vector<uint8_t> shared;
@@ -487,7 +500,7 @@ void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
         for (const uint16_t set : sets) {
             setProbes.emplace_back(
                 Combo{xKey, set},
-                xcb_grab_key_checked(c, 0, root, set, xKey, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                xcb_grab_key_checked(c, 0, root, set, xKey, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
             giveUpProbe(xKey, set);
         }
     }
@@ -547,9 +560,19 @@ void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
 
 void X11KeyInterceptor::released(uint8_t xKey, const KeyEvent& event)
 {
+    tell([xKey](const Tap& tap) { return tap.keys.count(xKey) > 0; }, event);
+}
+
+void X11KeyInterceptor::flagsChanged(const KeyEvent& event)
+{
+    tell([](const Tap& tap) { return tap.hearsModifiers; }, event);
+}
+
+void X11KeyInterceptor::tell(const std::function<bool(const Tap&)>& hears, const KeyEvent& event)
+{
     std::vector<int> tokens;
     for (const auto& [token, tap] : m_taps) {
-        if (tap.keys.count(xKey))
+        if (hears(tap))
             tokens.push_back(token);
     }
     // A handler may disarm taps, itself included: each is called on a copy.

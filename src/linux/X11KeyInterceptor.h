@@ -5,6 +5,7 @@
 #include "linux/ModifierMap.h"
 #include "platform/KeyInterceptor.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -51,6 +52,7 @@ private:
         Handler handler;
         /// Takes the whole keyboard (an active grab) besides its combos.
         bool whole = false;
+        bool hearsModifiers = false;
     };
 
     bool connect();
@@ -81,6 +83,10 @@ private:
     void takeWholeKeyboard();
     void heldPress(const KeyEvent& event);
     void released(uint8_t xKey, const KeyEvent& event);
+    void flagsChanged(const KeyEvent& event);
+    /// Hands an event that needs no answer to the taps that hear it, newest
+    /// first.
+    void tell(const std::function<bool(const Tap&)>& hears, const KeyEvent& event);
 
     std::unique_ptr<KeyGrabThread> m_thread;
     std::optional<ModifierMap> m_modifiers;

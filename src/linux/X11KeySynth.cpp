@@ -3,6 +3,7 @@
 #include "linux/KeyCodeMap.h"
 #include "linux/ModifierMap.h"
 
+#include <algorithm>
 #include <linux/input-event-codes.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
@@ -112,7 +113,17 @@ bool X11KeySynth::stroke(uint8_t xKey, std::optional<uint16_t> keyCode, EventFla
     uint8_t keys[32];
     if (modifiers && m_xi->keysDown(keys)) {
         for (int key = 8; key < 256; ++key) {
-            if (isDown(keys, key) && (modifiers->bitsOf(uint8_t(key)) & ~modifiers->lockBits()))
+            if (!isDown(keys, key) || !(modifiers->bitsOf(uint8_t(key)) & ~modifiers->lockBits()))
+                continue;
+            // A key the stroke needs and that is held already stays down as
+            // it is: Ctrl held for a paste is still held after it, whoever
+            // holds it. Let go and pressed again, a Ctrl held through XTest
+            // (an on-screen keyboard, a remote desktop) would stay up, and
+            // the next V would type a "v".
+            const auto needed = std::find(flagKeysDown.begin(), flagKeysDown.end(), uint8_t(key));
+            if (needed != flagKeysDown.end())
+                flagKeysDown.erase(needed);
+            else
                 held.push_back(uint8_t(key));
         }
     }

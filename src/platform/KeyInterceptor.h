@@ -44,6 +44,10 @@ struct KeyGrab {
     /// window manager's own combinations included, and none is replayed.
     /// Where the session cannot take it, `everyKey` still stands.
     bool wholeKeyboard = false;
+    /// The tap also hears every change of the modifier keys held (as
+    /// flagsChanged events, answer ignored), in order with its keys: a
+    /// modifier let go right after a key reaches the tap after that key.
+    bool modifierChanges = false;
 };
 
 /// Consuming key taps. While a tap is armed, presses of its keys reach it

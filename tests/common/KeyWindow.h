@@ -23,10 +23,11 @@ public:
         int state = 0;
     };
 
-    KeyWindow()
+    /// `arguments`: the tool's own (--class instance,Class).
+    explicit KeyWindow(const QStringList& arguments = {})
     {
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
-        m_process.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-keywindow"), {});
+        m_process.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-keywindow"), arguments);
     }
     ~KeyWindow()
     {

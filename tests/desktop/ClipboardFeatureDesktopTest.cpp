@@ -19,7 +19,9 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -233,18 +235,56 @@ TEST_F(ClipboardFeatureDesktop, QuickCtrlVPostsExactlyOnePaste)
     copy("hi");
     const int posted = logCount("Clipboard: paste posted");
     {
-        const int armed = logCount("Clipboard: paste tap armed");
+        // V right behind Ctrl, with no wait for anything in between.
         HeldKeys ctrl(typist, {xCtrl});
-        ASSERT_TRUE(pasteTapArmed(armed)) << quillon->log().toStdString();
-        // A V typed within moments of the arm was seen to lose its paste
-        // now and then on the virtual desktop; a hand is slower.
-        waitFor([] { return false; }, 200);
         typist.tap(xV);
     }
     EXPECT_TRUE(waitFor([&] { return edit->text == "hihi"; }))
         << edit->text.toStdString() << quillon->log().toStdString();
     staysAt("hihi");
     EXPECT_EQ(logCount("Clipboard: paste posted"), posted + 1) << quillon->log().toStdString();
+}
+
+// Ctrl held through XTest (as an on-screen keyboard or a remote desktop holds
+// it) and V tapped again and again: a paste each time, never a "v".
+TEST_F(ClipboardFeatureDesktop, CtrlHeldWithVTappedThreeTimesPastesThreeTimes)
+{
+    copy("hi");
+    const int posted = logCount("Clipboard: paste posted");
+    {
+        HeldKeys ctrl(typist, {xCtrl});
+        for (int taps = 1; taps <= 3; ++taps) {
+            typist.tap(xV);
+            ASSERT_TRUE(waitFor([&] { return edit->text == "hi" + QString("hi").repeated(taps); }))
+                << taps << " " << edit->text.toStdString() << quillon->log().toStdString();
+        }
+    }
+    staysAt("hihihihi");
+    EXPECT_EQ(logCount("Clipboard: paste posted"), posted + 3) << quillon->log().toStdString();
+}
+
+// Copy after copy, each typed with Ctrl and C down 0 to 2 ms apart and each
+// after the last was recorded (past the capture delay that merges quicker
+// copies): every copy joins the history. The test owns the clipboard; the
+// line edit, with nothing selected, leaves it alone.
+TEST_F(ClipboardFeatureDesktop, CopiesTypedWithCtrlAndCTogetherAreEachRecorded)
+{
+    const int rounds = qEnvironmentVariableIntValue("QUILLON_COPY_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("QUILLON_COPY_ROUNDS")
+                           : 40;
+    for (int round = 0; round < rounds; ++round) {
+        const QString text = QStringLiteral("copy %1").arg(round);
+        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+        typist.key(xCtrl, true);
+        // The typing cadence under test, not a wait for anything.
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 * (round % 3)));
+        typist.key(xC, true);
+        typist.key(xC, false);
+        typist.key(xCtrl, false);
+        ASSERT_TRUE(waitFor([&] { return history().value(0) == text; }))
+            << "copy " << round << " was not recorded\n"
+            << quillon->log().toStdString();
+    }
 }
 
 TEST_F(ClipboardFeatureDesktop, HeldMenuOpensAtThePointerAndTakesADigitWithCtrlHeld)

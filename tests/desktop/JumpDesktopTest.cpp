@@ -3,6 +3,7 @@
 // initial raises that window. Keys go through XTest as a person types them.
 #include "common/Desktop.h"
 #include "common/HeldKeys.h"
+#include "common/KeyWindow.h"
 #include "common/QuillonRun.h"
 #include "common/TestWindows.h"
 #include "common/Typist.h"
@@ -120,6 +121,47 @@ TEST_F(JumpDesktop, RightCtrlAndALetterBringsItsAppForwardAndHidesItWhenInFront)
     chord(xRightCtrl, xK);
     EXPECT_TRUE(waitFor([&] { return activeWindow() == kiwi.ids[0] && !isIconified(kiwi.ids[0]); }))
         << log();
+}
+
+// Right Ctrl and a letter typed with no pause between them, chord after
+// chord: each chord jumps, or, where quillon left a key unanswered for its
+// 100 ms on a busy machine, its letter reaches the window. Never neither, and
+// never half a key stroke. The window that records the keys is the app the
+// letter jumps to, so the focus stays with it.
+TEST_F(JumpDesktop, ChordsTypedWithoutAPauseEachJumpOrReachTheWindow)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
+    KeyWindow window({"--class", "kiwi,Kiwi"});
+    ASSERT_TRUE(window.waitReady());
+    ASSERT_TRUE(waitFor([&] { return m_quillon->log().contains("Jump auto groups: {k: [kiwi-fixture]"); }))
+        << log();
+    const int rounds = qEnvironmentVariableIntValue("QUILLON_CHORD_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("QUILLON_CHORD_ROUNDS")
+                           : 200;
+    const QString jumped = QStringLiteral("Jump: open kiwi-fixture");
+    int jumps = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        m_typist.key(xRightCtrl, true);
+        m_typist.tap(xK);
+        m_typist.key(xRightCtrl, false);
+        ASSERT_TRUE(waitFor([&] {
+            jumps = int(m_quillon->log().count(jumped));
+            return jumps + window.count("press", xK) >= round;
+        })) << "chord "
+            << round << " neither jumped nor reached the window\n"
+            << log();
+    }
+    m_typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS));
+    const int reached = window.count("press", xK);
+    EXPECT_EQ(int(m_quillon->log().count(jumped)) + reached, rounds) << log();
+    EXPECT_EQ(window.count("release", xK), reached) << "a release whose press was taken";
+    if (reached > 0) {
+        EXPECT_TRUE(m_quillon->log().contains("did not answer a key within"))
+            << reached << " letters reached the window though quillon answered every key\n"
+            << log();
+    }
 }
 
 // The windows of a class the window manager manages, by xdotool.

@@ -154,6 +154,7 @@ TEST_F(ShelfControllerDesktop, EscapeClosesTheShelfAndNeverReachesTheFocusedWind
     ASSERT_TRUE(window.waitReleased(xV, 1)) << "Ctrl+V reaches the window";
     // Every key typed before Ctrl+V that reached the window has arrived by now.
     EXPECT_EQ(window.count("press", xX), 0) << "Ctrl+X is the shelf's";
+    EXPECT_EQ(window.count("release", xX), 0) << "and so is its release";
     ASSERT_TRUE(waitFor([&] {
         return quillon->log().contains("Shelf: after the paste 0 of 2 cut item(s) had left");
     })) << quillon->log().toStdString();

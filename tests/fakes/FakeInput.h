@@ -18,7 +18,15 @@ public:
     std::optional<int> addListener(std::function<void(const platform::KeyEvent&)> handler) override;
     void removeListener(int token) override { m_listeners.remove(token); }
 
-    void send(const platform::KeyEvent& event) { m_listeners.notify(event); }
+    void send(const platform::KeyEvent& event)
+    {
+        m_listeners.notify(event);
+        if (onSend)
+            onSend(event);
+    }
+    /// Every event sent, after the listeners: the key taps' own stream hears
+    /// the same keys.
+    std::function<void(const platform::KeyEvent&)> onSend;
     void sendFlags(platform::EventFlags flags)
     {
         send({platform::KeyEvent::Type::flagsChanged, -1, flags, false});

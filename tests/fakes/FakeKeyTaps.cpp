@@ -120,11 +120,25 @@ bool FakeKeyInterceptor::press(uint16_t keyCode, platform::EventFlags flags, boo
 
 bool FakeKeyInterceptor::release(uint16_t keyCode, platform::EventFlags flags)
 {
-    const platform::KeyEvent event{platform::KeyEvent::Type::keyUp, keyCode, flags, false};
+    tell(
+        [keyCode](const Tap& tap) {
+            const auto& codes = tap.keys.keyCodes;
+            return tap.keys.everyKey || std::find(codes.begin(), codes.end(), keyCode) != codes.end();
+        },
+        {platform::KeyEvent::Type::keyUp, keyCode, flags, false});
+    return m_swallowed.erase(keyCode) > 0;
+}
+
+void FakeKeyInterceptor::flagsChanged(const platform::KeyEvent& event)
+{
+    tell([](const Tap& tap) { return tap.keys.modifierChanges; }, event);
+}
+
+void FakeKeyInterceptor::tell(const std::function<bool(const Tap&)>& hears, const platform::KeyEvent& event)
+{
     std::vector<int> tokens;
     for (const auto& [token, tap] : taps) {
-        const auto& codes = tap.keys.keyCodes;
-        if (tap.keys.everyKey || std::find(codes.begin(), codes.end(), keyCode) != codes.end())
+        if (hears(tap))
             tokens.push_back(token);
     }
     for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
@@ -134,7 +148,6 @@ bool FakeKeyInterceptor::release(uint16_t keyCode, platform::EventFlags flags)
             handler(event);
         }
     }
-    return m_swallowed.erase(keyCode) > 0;
 }
 
 bool FakeKeySynth::post(uint16_t keyCode, platform::EventFlags flags)

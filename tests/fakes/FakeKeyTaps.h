@@ -8,6 +8,7 @@
 #include <QString>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     /// A release: every tap holding the key hears it. True = swallowed, which
     /// it is exactly when its press was.
     bool release(uint16_t keyCode, platform::EventFlags flags = 0);
+    /// A change of the modifiers held: the taps that hear such changes hear it.
+    void flagsChanged(const platform::KeyEvent& event);
     /// Whether an armed tap holds the key with these modifiers held.
     bool holds(uint16_t keyCode, platform::EventFlags flags = 0) const;
 
@@ -43,6 +46,9 @@ public:
     int arms = 0;
 
 private:
+    /// An event that needs no answer, to the taps that hear it, newest first.
+    void tell(const std::function<bool(const Tap&)>& hears, const platform::KeyEvent& event);
+
     std::set<uint16_t> m_swallowed;
     int m_lastToken = 0;
 };

@@ -90,6 +90,10 @@ FakePlatform::FakePlatform()
     if (platform::hasPlatform())
         m_previous = &platform::platform();
     platform::setPlatform(this);
+    keyEventsImpl.onSend = [this](const platform::KeyEvent& event) {
+        if (event.type == platform::KeyEvent::Type::flagsChanged)
+            interceptorImpl.flagsChanged(event);
+    };
 }
 
 FakePlatform::~FakePlatform() { platform::setPlatform(m_previous); }

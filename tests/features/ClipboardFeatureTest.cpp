@@ -195,7 +195,7 @@ TEST_F(ClipboardFeatureTest, SlotOneKeepsClipboardOtherSlotRewritesIt)
     EXPECT_FALSE(feature.menuTapArmed());
 }
 
-TEST_F(ClipboardFeatureTest, NoPasteTapWhenExcludedSecureOrNoPostAccess)
+TEST_F(ClipboardFeatureTest, CtrlVPassesWhenExcludedSecureOrNoPostAccess)
 {
     platform::RunningApp app;
     app.appId = "org.keepassxc.KeePassXC";
@@ -212,9 +212,12 @@ TEST_F(ClipboardFeatureTest, NoPasteTapWhenExcludedSecureOrNoPostAccess)
         fake.permissionsImpl.postEvents = true;
         setup();
         fake.keyEventsImpl.sendFlags(F::command);
-        EXPECT_FALSE(feature.pasteTapArmed());
+        EXPECT_FALSE(fake.interceptorImpl.press(9, F::command));
+        EXPECT_FALSE(fake.interceptorImpl.release(9, F::command));
         EXPECT_TRUE(feature.captureTapArmed());
         fake.keyEventsImpl.sendFlags(0);
+        fake.queue.drain();
+        EXPECT_TRUE(fake.keySynthImpl.strokes.empty());
     }
 }
 

@@ -199,6 +199,32 @@ TEST_F(LeaderWatcherTest, ArmsOnlyTheKeysItsConsumersDeclareForTheHeldLeader)
     EXPECT_TRUE(interceptor.taps.empty());
 }
 
+// Two streams tell the modifiers: the leader keys' taps, in order with the
+// keys, and the shared watcher, a connection of its own that may run ahead of
+// them or lag behind. While the leader keys are taken only the taps count: a
+// release the watcher hears early disarms no letter typed under the leader.
+TEST_F(LeaderWatcherTest, WhileTheLeaderKeysAreTakenTheirOwnStreamTellsTheModifiers)
+{
+    watcher.add(
+        &ownerA, {Leader::command}, letters, [](Leader, QChar) { return true; }, nullptr);
+    auto& interceptor = fake.interceptorImpl;
+    using Type = platform::KeyEvent::Type;
+    constexpr int rightControlKey = 54;
+    interceptor.flagsChanged({Type::flagsChanged, rightControlKey, rightCommand, false});
+    ASSERT_TRUE(interceptor.holds(keyJ, rightCommand));
+
+    fake.keyEventsImpl.onSend = nullptr;
+    hold(0);
+    EXPECT_TRUE(watcher.keyTap().isEnabled());
+    EXPECT_TRUE(interceptor.press(keyJ, rightCommand)) << "the letter typed under the leader is taken";
+    interceptor.release(keyJ, rightCommand);
+    EXPECT_EQ(releases, 0);
+
+    interceptor.flagsChanged({Type::flagsChanged, rightControlKey, 0, false});
+    EXPECT_FALSE(watcher.keyTap().isEnabled());
+    EXPECT_EQ(releases, 1);
+}
+
 TEST_F(LeaderWatcherTest, HintsShowAfterTheHoldDelayInOrderOfRegistration)
 {
     watcher.add(&ownerA, {Leader::command}, letters, nullptr, [](Leader) {

@@ -7,15 +7,24 @@
 //   press <keycode> <state>      release <keycode> <state>
 //   focus-in <mode> <detail>     focus-out <mode> <detail>
 // Key codes are X key codes, states X modifier masks, all in decimal.
+// --class instance,Class names it (with its process id) as an application's
+// window, for tests that bring it forward by its application.
 
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
-int main()
+int main(int argc, char** argv)
 {
+    std::string wmClass;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--class") == 0)
+            wmClass = argv[++i];
+    }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 1;
@@ -30,6 +39,22 @@ int main()
     const char title[] = "quillon key window";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         uint32_t(std::strlen(title)), title);
+    if (!wmClass.empty()) {
+        std::string value = wmClass;
+        for (char& ch : value)
+            ch = ch == ',' ? '\0' : ch;
+        value.push_back('\0');
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(value.size()), value.data());
+        const char pidName[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* pidAtom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(pidName)), pidName), nullptr);
+        const uint32_t pid = uint32_t(getpid());
+        if (pidAtom)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1,
+                                &pid);
+        std::free(pidAtom);
+    }
     const char name[] = "_NET_ACTIVE_WINDOW";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);

@@ -49,6 +49,8 @@ ClipboardFeature::ClipboardFeature(Settings& settings, ModifierWatcher& modifier
 {
     m_captureTap.onKey = [this](const TransientKeyTap::KeyEvent& key) { return captureKey(key); };
     m_pasteTap.onKey = [this](const TransientKeyTap::KeyEvent& key) {
+        if (!key.isKeyUp && m_flow.phase == PasteFlow::Phase::idle && !pasteServed())
+            return false;
         bool swallow = false;
         run({PasteFlow::EventType::pasteKey, key.code, key.flags, key.isKeyUp, key.isRepeat}, &swallow);
         return swallow;
@@ -81,6 +83,10 @@ void ClipboardFeature::activate()
     if (!permissions.postEventsAllowed())
         permissions.requestPostEvents();
     m_modifiers.add(this, [this](platform::EventFlags flags) { flagsChanged(flags); });
+    // Ctrl+V is taken over for as long as the feature is on, not from the
+    // moment Ctrl is seen to go down: a V typed right behind Ctrl would beat
+    // a grab made then, and paste without us.
+    m_pasteTap.arm();
     const bool allowed = permissions.postEventsAllowed();
     Log::debug([allowed] {
         return QStringLiteral("Clipboard activated (paste interception: %1)")
@@ -95,6 +101,7 @@ void ClipboardFeature::deactivate()
     m_active = false;
     m_modifiers.remove(this);
     run({PasteFlow::EventType::deactivate});
+    m_pasteTap.disarm();
     Log::debug("Clipboard deactivated");
 }
 
@@ -283,12 +290,8 @@ void ClipboardFeature::flagsChanged(platform::EventFlags flags)
     m_commandHeld = command;
     if (command) {
         m_captureTap.arm();
-        auto& p = platform::platform();
-        if (p.permissions().postEventsAllowed() && !p.inputAccess().secureInputActive() &&
-            !isFrontmostExcluded()) {
-            m_pasteTap.arm();
+        if (m_pasteTap.isArmed() && pasteServed())
             Log::debug("Clipboard: paste tap armed");
-        }
     } else {
         run({PasteFlow::EventType::commandUp});
     }
@@ -297,9 +300,16 @@ void ClipboardFeature::flagsChanged(platform::EventFlags flags)
 void ClipboardFeature::commandTeardown()
 {
     m_captureTap.disarm();
-    m_pasteTap.disarm();
     cancelHold();
     m_commandHeld = false;
+}
+
+// Asked as each Ctrl+V comes, whether or not Ctrl was seen to go down yet.
+bool ClipboardFeature::pasteServed() const
+{
+    auto& p = platform::platform();
+    return p.permissions().postEventsAllowed() && !p.inputAccess().secureInputActive() &&
+           !isFrontmostExcluded();
 }
 
 bool ClipboardFeature::isFrontmostExcluded() const

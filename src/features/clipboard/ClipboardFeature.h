@@ -72,6 +72,8 @@ private:
     void holdTimer();
     std::vector<ClipboardEntry> entries(ClipboardTab tab) const;
     bool isFrontmostExcluded() const;
+    /// Whether a Ctrl+V pressed now is the flow's (else it reaches the window).
+    bool pasteServed() const;
     void installOutsideClickMonitor();
     void removeOutsideClickMonitor();
     void postPaste();
