@@ -47,7 +47,8 @@ TEST(SettingsSnapshot, DifferentPanesWriteTheirFilesAndSucceed)
     EXPECT_EQ(run.status, 0) << "two different panes of equal size are not a blank window";
     for (const QString name : {"general.png", "snap.png"}) {
         const QImage image(QDir(dir.path()).filePath(name));
-        EXPECT_EQ(image.size(), QSize(868, 648) * image.devicePixelRatio()) << name.toStdString();
+        EXPECT_EQ(image.size(), f.app->settingsWindow().window()->size() * image.devicePixelRatio())
+            << name.toStdString();
     }
 }
 
@@ -62,7 +63,8 @@ TEST(SettingsSnapshot, EveryPaneAndTheEndOfEachTallOne)
     for (const SettingsPane pane : SettingsPane::allCases()) {
         const QString raw = pane.rawValue();
         const QImage top(QDir(dir.path()).filePath(raw + ".png"));
-        EXPECT_EQ(top.size(), QSize(868, 648) * top.devicePixelRatio()) << raw.toStdString();
+        EXPECT_EQ(top.size(), f.app->settingsWindow().window()->size() * top.devicePixelRatio())
+            << raw.toStdString();
         const QImage bottom(QDir(dir.path()).filePath(raw + "-bottom.png"));
         if (bottom.isNull())
             continue;
