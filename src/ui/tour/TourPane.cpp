@@ -252,6 +252,7 @@ void TourPane::showCard(qint64 index, const TourState& state)
     m_permissionTitle = nullptr;
     m_permissionReason = nullptr;
     m_grant = nullptr;
+    m_openSettings = nullptr;
     m_switch = nullptr;
     m_sample = nullptr;
     m_cardLayout->setContentsMargins(cardMargin, 26, cardMargin, 26);
@@ -441,8 +442,8 @@ QWidget* TourPane::makePermissionBlock()
         model().refresh();
     });
     buttons->addWidget(m_grant);
-    const QString openTitle = QStringLiteral("Open System Settings");
-    auto* open = compactButton(openTitle);
+    m_openSettings = compactButton(QStringLiteral("Open Settings"));
+    auto* open = m_openSettings;
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_need.open)
             m_need.open();
@@ -473,7 +474,10 @@ void TourPane::updateFeatureCard(SettingsPane pane)
         m_permission->setVisible(TourState::showsPermissionBlock(pane, m_need.granted));
         m_permissionTitle->setText(m_need.title + QStringLiteral(" needed"));
         m_permissionReason->setText(m_need.reason);
-        m_grant->setVisible(bool(m_need.request));
+        // Only what can change the grant here: a request the desktop can
+        // answer, a settings page it has.
+        m_grant->setVisible(bool(m_need.request) && platform::platform().permissions().grantsCanBeAsked());
+        m_openSettings->setVisible(bool(m_need.open));
     }
     if (m_sample)
         m_sample->setNote(m_demoNote);
