@@ -419,6 +419,9 @@ public:
     /// first unless the arrows moved on), Up and Down move through the matches.
     bool searchKey(int key)
     {
+        // Without a query there is nothing to open or move through.
+        if (m_search->text().trimmed().isEmpty())
+            return false;
         const std::vector<SettingsPane> found = matches();
         if (found.empty())
             return key == Qt::Key_Return || key == Qt::Key_Enter;

@@ -75,7 +75,8 @@ TEST(SettingsSnapshot, EveryPaneAndTheEndOfEachTallOne)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), SettingsPane::allCases().size() + bottoms.size());
     EXPECT_TRUE(bottoms.contains("general")) << bottoms.join(' ').toStdString();
     EXPECT_TRUE(bottoms.contains("snap")) << bottoms.join(' ').toStdString();
-    EXPECT_FALSE(bottoms.contains("about")) << "a pane that fits has no second capture";
+    EXPECT_FALSE(bottoms.contains("colorPicker"))
+        << "a pane that fits has no second capture: " << bottoms.join(' ').toStdString();
 }
 
 TEST(SettingsSnapshot, ScrollsOnlyContentTallerThanTheWindow)

@@ -120,6 +120,8 @@ TourPane::TourPane(SettingsModel& model, QWidget* parent)
     layout->addWidget(hairline());
 
     auto* scroll = new QScrollArea;
+    // Not an unnamed Tab stop of its own; a focused control scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -90,7 +90,7 @@ def walk(node):
 
 
 def describe(node):
-    return "%s %r" % (node.get_role_name(), node.get_name())
+    return "%s %r" % (node.get_role_name(), node.get_name() or "")
 
 
 def find_window():
@@ -98,16 +98,17 @@ def find_window():
     for app in children(desktop):
         if app is None or "quillon" not in (app.get_name() or "").lower():
             continue
+        # Qt gives a top-level widget the role "filler": the active one is ours.
         for window in children(app):
-            if window is not None and window.get_role() in (Atspi.Role.FRAME, Atspi.Role.WINDOW) and states(
-                window
-            ).contains(S.ACTIVE):
+            if window is not None and states(window).contains(S.ACTIVE):
                 return window
     return None
 
 
-# The items inside a list or table are reached by the arrow keys, not by Tab.
-ITEMS = (Atspi.Role.LIST_ITEM, Atspi.Role.TABLE_CELL, Atspi.Role.TREE_ITEM, Atspi.Role.MENU_ITEM)
+# The items inside a list or table are reached by the arrow keys, not by Tab;
+# a label whose text the mouse can select takes the focus on a click only.
+ITEMS = (Atspi.Role.LIST_ITEM, Atspi.Role.TABLE_CELL, Atspi.Role.TREE_ITEM, Atspi.Role.MENU_ITEM,
+         Atspi.Role.LABEL)
 
 
 def tab_stops(window):
@@ -208,9 +209,9 @@ def check_keyboard(window):
                 extra = [reached[k] for k in set(reached) - set(expected)]
                 raise Failure("%s, %s: Tab missed %s and reached %s" % (
                     title, "Tab" if forward else "Shift+Tab", missing, extra))
-            for k, what in reached.items():
-                if not what.split(" ", 1)[1].strip("'\""):
-                    raise Failure("%s: an unnamed Tab stop (%s)" % (title, what))
+            unnamed = [what for what in reached.values() if what.endswith(" ''")]
+            if unnamed:
+                raise Failure("%s: unnamed Tab stops %s" % (title, unnamed))
         key("ctrl+Next")
         wait_for("the next pane after %s" % title, lambda: window.get_name() != title)
     if len(seen) < 16:
