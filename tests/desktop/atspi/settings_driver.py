@@ -161,7 +161,11 @@ def stored(settings_path, name):
             value = json.load(f).get(name)
     except (OSError, ValueError):
         return None
-    return value.get("value") if isinstance(value, dict) else value
+    if not isinstance(value, dict):
+        return value
+    # The file keeps each value with its kind; numbers may be written as text.
+    kinds = {"int": int, "double": float}
+    return kinds.get(value.get("type"), lambda v: v)(value.get("value"))
 
 
 def node_named(window, role, name):
@@ -179,9 +183,7 @@ def node_named(window, role, name):
 
 
 def do_action(node, names):
-    action = node.get_action_iface()
-    if action is None:
-        raise Failure("%s has no actions" % describe(node))
+    action = node
     available = [action.get_action_name(i) for i in range(action.get_n_actions())]
     for i, name in enumerate(available):
         if name.lower() in names:
@@ -254,8 +256,10 @@ def check_actions(window, settings_path):
     if (value.get_minimum_value(), value.get_maximum_value()) != (10, 80):
         raise Failure("Dim strength ranges %s-%s, not the 10-80 %% shown" % (
             value.get_minimum_value(), value.get_maximum_value()))
-    value.set_current_value(30)
-    wait_for("dim strength stored", lambda: abs((stored(settings_path, "focus.alpha") or 0) - 0.3) < 1e-6)
+    value.set_current_value(45)
+    wait_for("dim strength stored", lambda: abs((stored(settings_path, "focus.alpha") or 0) - 0.45) < 1e-6)
+    if value.get_current_value() != 45:
+        raise Failure("Dim strength reads %s after being set to 45" % value.get_current_value())
 
     search = node_named(window, None, "Search settings")
     search.get_editable_text_iface().set_text_contents("battery")
