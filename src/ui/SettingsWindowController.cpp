@@ -350,6 +350,9 @@ public:
         if (m_rowArea->isAncestorOf(row(pane)))
             m_rowScroll->ensureWidgetVisible(row(pane), 0, 4);
         auto* view = new SettingsPaneView(m_model, pane);
+        // Hiding the old pane would hand its focus to the next Tab stop, the
+        // search field, which keeps Return and the arrows for itself.
+        const bool paneHadFocus = m_pane && m_pane->isAncestorOf(QApplication::focusWidget());
         if (m_pane) {
             // Later: the selection may come from inside the old pane.
             // The layout hands back the old pane's item, which is ours to free.
@@ -360,6 +363,12 @@ public:
             m_layout->addWidget(view, 1);
         }
         m_pane = view;
+        if (paneHadFocus) {
+            if (row(pane)->isVisible())
+                row(pane)->setFocus(Qt::OtherFocusReason);
+            else
+                view->setFocus(Qt::OtherFocusReason);
+        }
         // The pane's controls follow the sidebar in the Tab order.
         QWidget::setTabOrder(row(SettingsPane::about), view);
     }
