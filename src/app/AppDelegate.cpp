@@ -382,8 +382,11 @@ void AppDelegate::openSettingsOnFirstRun()
 
 void AppDelegate::actOnOptions(const LaunchOptions& options)
 {
+    // An appearance asked for on the command line wins over the desktop's.
     if (options.appearance)
         platform::platform().appShell().setAppearance(*options.appearance);
+    else
+        platform::platform().appShell().followDesktopAppearance();
 }
 
 // A snapshot run may sit beside a running Quillon: it makes the features and

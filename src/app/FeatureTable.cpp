@@ -135,10 +135,18 @@ std::vector<FeatureRow> makeRows()
              return feature;
          },
          page<ClipboardPane>(),
-         made([](SettingsModel& model) { model.features.clipboard.showPicker(); },
-              QStringLiteral("The real picker, at your cursor \u2014 the same one hold-") +
-                  KeyNames::label(QStringLiteral("\u2318V")) + QStringLiteral(" opens."),
-              true)},
+         made(
+             [](SettingsModel& model) {
+                 // A fresh install has no history yet: the demonstration shows
+                 // what the picker will hold.
+                 model.features.clipboard.showPickerWithSamples(
+                     {QStringLiteral("Sample: the meeting moved to Thursday, 10:00"),
+                      QStringLiteral("Sample: https://example.org/quillon"),
+                      QStringLiteral("Sample: what you copy shows up here")});
+             },
+             QStringLiteral("The real picker, at your cursor \u2014 the same one holding ") +
+                 KeyNames::label(QStringLiteral("\u2318V")) + QStringLiteral(" opens."),
+             true)},
         {SettingsPane::snippets,
          [](AppDelegate& app) {
              auto feature = std::make_unique<SnippetsFeature>(app.settings());

@@ -70,6 +70,9 @@ public:
     bool needsAccessibility() const;
     /// One line about the pane; empty for general and about.
     QString blurb() const;
+    /// The search `query` (trimmed, not empty) is found, case aside, in the
+    /// title, the blurb as read or a keyword of the pane.
+    bool matches(const QString& query) const;
     /// The feature's switch in the settings store ("snap.isEnabled", …);
     /// none for tour, general, notch and about.
     std::optional<Settings::BoolKeyPath> enabledKeyPath() const;

@@ -22,6 +22,7 @@ public:
     std::optional<PlistValue> storedValue(const QString& key) const override;
     void set(const QString& key, const PlistValue& value) override;
     void setValues(const QMap<QString, PlistValue>& values) override;
+    void adjustInMemory(const QString& key, const PlistValue& value) override { m_values.insert(key, value); }
     void remove(const QString& key) override;
     QStringList storedKeys() const override { return m_values.keys(); }
 

@@ -9,6 +9,7 @@ namespace quillon::platform::linux_ {
 class LinuxSystemSettings final : public SystemSettings {
 public:
     bool open(SettingsPage page) override;
+    bool canOpen(SettingsPage) const override { return false; }
 };
 
 } // namespace quillon::platform::linux_

@@ -1,7 +1,9 @@
 #include "linux/QtAppShell.h"
 
 #include "linux/Ewmh.h"
+#include "linux/PortalColorScheme.h"
 #include "linux/X11Connection.h"
+#include "support/DS.h"
 #include "support/Log.h"
 
 #include <QApplication>
@@ -34,35 +36,6 @@ QDBusMessage busCall(const QString& method)
     return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                           QStringLiteral("/org/freedesktop/DBus"),
                                           QStringLiteral("org.freedesktop.DBus"), method);
-}
-
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(45, 45, 48), base(30, 30, 32), text(235, 235, 240), disabled(128, 128, 132);
-    const QColor highlight(10, 132, 255);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, disabled);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, window);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Light, window.lighter(150));
-    p.setColor(QPalette::Midlight, window.lighter(125));
-    p.setColor(QPalette::Mid, window.darker(125));
-    p.setColor(QPalette::Dark, window.darker(150));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Highlight, highlight);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, highlight.lighter(120));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, disabled);
-    return p;
 }
 
 } // namespace
@@ -230,8 +203,15 @@ void QtAppShell::setAppearance(Appearance appearance)
     // Fusion draws every control from the palette, so one palette switches
     // the whole look whatever the desktop's own style is.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(appearance == Appearance::dark ? darkPalette()
-                                                            : QApplication::style()->standardPalette());
+    QApplication::setPalette(appearance == Appearance::dark
+                                 ? DS::darkPalette()
+                                 : DS::lightPalette(QApplication::style()->standardPalette()));
+}
+
+void QtAppShell::followDesktopAppearance()
+{
+    if (!m_scheme)
+        m_scheme = std::make_unique<PortalColorScheme>([this](Appearance scheme) { setAppearance(scheme); });
 }
 
 bool QtAppShell::anotherInstanceIsRunning() const

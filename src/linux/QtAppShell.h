@@ -8,6 +8,7 @@
 
 namespace quillon::platform::linux_ {
 
+class PortalColorScheme;
 class X11Connection;
 
 /// The application on a Linux desktop. The single instance is a well-known
@@ -37,6 +38,7 @@ public:
     void terminate(int status = 0) override;
     void bringToFront(QWidget& window) override;
     void setAppearance(Appearance appearance) override;
+    void followDesktopAppearance() override;
     Appearance appearance() const override { return m_appearance; }
     bool anotherInstanceIsRunning() const override;
 
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<ReopenTarget> m_target;
     bool m_ownsName = false;
     Appearance m_appearance = Appearance::light;
+    std::unique_ptr<PortalColorScheme> m_scheme;
 };
 
 } // namespace quillon::platform::linux_

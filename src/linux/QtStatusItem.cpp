@@ -13,8 +13,12 @@ namespace {
 // edge: the edge shows on a dark panel, the glyph on a light one.
 QPixmap edgedGlyph(const QIcon& icon, int side)
 {
-    const QImage mask =
-        icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Exactly `side` pixels at a ratio of 1: at a scale factor of 2 the plain
+    // pixmap() comes twice the size with a ratio of 2, and every image made
+    // from it was drawn at half size in the corner of its slot.
+    QImage mask =
+        icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(1.0);
     auto tinted = [&](const QColor& colour) {
         QImage image = mask;
         QPainter painter(&image);
@@ -46,7 +50,8 @@ QIcon trayIcon(const QIcon& icon)
     if (!icon.isMask())
         return icon;
     QIcon edged;
-    for (const int side : {16, 22, 24, 32, 48})
+    // Up to the sizes a panel at a scale of 2 or 3 asks for, so none is blown up.
+    for (const int side : {16, 22, 24, 32, 44, 48, 64, 72, 96})
         edged.addPixmap(edgedGlyph(icon, side));
     return edged;
 }

@@ -39,6 +39,7 @@ public:
     /// XTest is all it takes; nothing can be asked for.
     bool postEventsAllowed() override;
     bool requestPostEvents() override { return postEventsAllowed(); }
+    bool grantsCanBeAsked() const override { return false; }
 
 private:
     struct Answer {

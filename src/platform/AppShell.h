@@ -47,6 +47,9 @@ public:
     virtual void bringToFront(QWidget& window) = 0;
 
     virtual void setAppearance(Appearance appearance) = 0;
+    /// Follows the desktop's light or dark scheme from now on, applying each
+    /// through setAppearance(); the answer may come later (never blocks).
+    virtual void followDesktopAppearance() = 0;
     virtual Appearance appearance() const = 0;
     /// Whether another process of this user runs our executable. The
     /// single-instance name cannot tell: a second launch hands over and ends.

@@ -35,6 +35,9 @@ public:
     virtual bool postEventsAllowed() = 0;
     /// Asks for that access where the desktop can be asked, and answers it.
     virtual bool requestPostEvents() = 0;
+    /// A person can be asked for these grants. Where the session alone grants
+    /// them, a request changes nothing, so none is offered.
+    virtual bool grantsCanBeAsked() const = 0;
 };
 
 } // namespace quillon::platform

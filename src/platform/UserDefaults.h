@@ -23,6 +23,9 @@ public:
     /// together, so a crash never leaves half of them on disk.
     virtual void setValues(const QMap<QString, PlistValue>& values);
     virtual void remove(const QString& key) = 0;
+    /// Replaces the stored value in memory only: the file keeps what it holds
+    /// until the next change writes it.
+    virtual void adjustInMemory(const QString& key, const PlistValue& value) = 0;
     /// Keys that hold a stored value.
     virtual QStringList storedKeys() const = 0;
 

@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "settings/SettingRanges.h"
 #include "settings/SettingsDocument.h"
 #include "support/Log.h"
 
@@ -69,6 +70,21 @@ Settings::Settings(platform::UserDefaults& userDefaults, QString suiteName)
         }
     }
     registerDefaults(*m_defaults);
+    bringIntoRange(*m_defaults);
+}
+
+void Settings::bringIntoRange(DefaultsStore& store)
+{
+    // In memory only: a file is not rewritten because it was read.
+    for (const SettingRange& range : SettingRanges::all()) {
+        if (const std::optional<PlistValue> stored = store.storedValue(range.key)) {
+            if (const auto fixed = SettingRanges::adjusted(range.key, *stored)) {
+                logProblem(QStringLiteral("Settings: %1 was out of range; using %2")
+                               .arg(range.key, fixed->toString().value_or(QString())));
+                store.adjustInMemory(range.key, *fixed);
+            }
+        }
+    }
 }
 
 QUuid Settings::addObserver(std::function<void()> handler)
@@ -126,6 +142,7 @@ void Settings::setProfile(Profile newProfile)
     m_root.set(SettingsKeys::settingsActiveProfile, qint64(newProfile));
     m_defaults = next;
     registerDefaults(*m_defaults);
+    bringIntoRange(*m_defaults);
     notifyObservers();
 }
 
@@ -152,7 +169,7 @@ QString Settings::exportJSON(const QJsonObject& extras) const
     return SettingsDocument::write(values, extras);
 }
 
-bool Settings::importJSON(const QString& text)
+bool Settings::importJSON(const QString& text, QStringList* adjusted)
 {
     const std::optional<QJsonObject> document = SettingsDocument::accept(text);
     if (!document)
@@ -169,9 +186,14 @@ bool Settings::importJSON(const QString& text)
         if (!known.contains(it.key()))
             continue;
         const std::optional<PlistValue> current = m_defaults->object(it.key());
-        const std::optional<PlistValue> value = SettingsDocument::plistValue(it.value(), current);
+        std::optional<PlistValue> value = SettingsDocument::plistValue(it.value(), current);
         if (!value || (current && !SettingsDocument::sameType(*value, current)))
             continue;
+        if (const auto fixed = SettingRanges::adjusted(it.key(), *value)) {
+            value = fixed;
+            if (adjusted)
+                *adjusted << SettingRanges::find(it.key())->label;
+        }
         accepted.insert(it.key(), *value);
         changed = changed || !current || !current->isEqualAsObject(*value);
     }

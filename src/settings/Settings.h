@@ -80,8 +80,10 @@ public:
     // Export and import of the active profile
     static const QStringList& allKeys() { return SettingsKeys::exportedKeys(); }
     QString exportJSON(const QJsonObject& extras = {}) const;
-    /// False when the document is refused; then nothing is written.
-    bool importJSON(const QString& text);
+    /// False when the document is refused; then nothing is written. Values
+    /// outside what the panes offer are brought into range, and their rows'
+    /// labels added to `adjusted`.
+    bool importJSON(const QString& text, QStringList* adjusted = nullptr);
     /// The array under the top-level member `name` of an accepted document.
     std::optional<QJsonArray> importedSection(const QString& name, const QString& text) const;
 
@@ -245,6 +247,8 @@ private:
     QString listedAppsKey() const;
     QString autoQuitAppsKey() const;
     void notifyObservers();
+    /// Brings the stored values a pane shows into its range, in memory.
+    static void bringIntoRange(platform::DefaultsStore& store);
 
     platform::UserDefaults& m_userDefaults;
     platform::DefaultsStore& m_root;

@@ -89,6 +89,106 @@ QColor DS::typeTeal() { return QColor(48, 176, 168); }
 QColor DS::typeGray() { return QColor(138, 138, 147); }
 QColor DS::settingsBackground() { return paletteColor(QPalette::Window); }
 
+bool DS::isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+namespace {
+
+/// The text colour `share` of the way from the window's colour, opaque.
+QColor towardText(const QPalette& palette, double share)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor window = palette.color(QPalette::Window);
+    return QColor::fromRgbF(float(window.redF() + (text.redF() - window.redF()) * share),
+                            float(window.greenF() + (text.greenF() - window.greenF()) * share),
+                            float(window.blueF() + (text.blueF() - window.blueF()) * share));
+}
+
+} // namespace
+
+QColor DS::secondaryText(const QPalette& palette)
+{
+    return towardText(palette, 0.66);
+}
+
+QColor DS::controlEdge(const QPalette& palette)
+{
+    return towardText(palette, 0.47);
+}
+
+QColor DS::success(const QPalette& palette)
+{
+    return isDark(palette) ? QColor(0x4A, 0xD9, 0x6E) : QColor(0x16, 0x6B, 0x2E);
+}
+
+QColor DS::failure(const QPalette& palette)
+{
+    return isDark(palette) ? QColor(0xFF, 0x7B, 0x72) : QColor(0xC4, 0x23, 0x1B);
+}
+
+namespace {
+
+// The one accent: selection too, so the window shows no second blue.
+QColor selection()
+{
+    return DS::accent();
+}
+
+} // namespace
+
+QPalette DS::lightPalette(QPalette standard)
+{
+    standard.setColor(QPalette::PlaceholderText, QColor(0x5C, 0x5C, 0x5F));
+    // White selected text keeps 4.5:1 on it.
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        standard.setColor(group, QPalette::Highlight, selection());
+        standard.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    return standard;
+}
+
+QPalette DS::darkPalette()
+{
+    QPalette p;
+    const QColor window(45, 45, 48), base(30, 30, 32), text(235, 235, 240), disabled(128, 128, 132),
+        placeholder(160, 160, 166);
+    const QColor highlight = selection();
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, placeholder);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, window.lighter(150));
+    p.setColor(QPalette::Midlight, window.lighter(125));
+    p.setColor(QPalette::Mid, window.darker(125));
+    p.setColor(QPalette::Dark, window.darker(150));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(100, 170, 255));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabled);
+    return p;
+}
+
+QColor DS::onAccent(const QPalette& palette)
+{
+    return isDark(palette) ? palette.color(QPalette::Base) : QColor(Qt::white);
+}
+
+QColor DS::focusRing(const QPalette& palette)
+{
+    return isDark(palette) ? accentHi() : accent();
+}
+
 QColor DS::typeColor(const QString& extension)
 {
     static const QStringList images{"png", "jpg", "jpeg", "gif", "heic", "tiff", "webp", "svg"};

@@ -52,6 +52,46 @@ QString KeyNames::modifier(const QString& glyph)
     return glyph;
 }
 
+namespace {
+
+// Words that name a key, or stand for one, after a modifier: "r⌘ letter".
+bool namesKey(QStringView word)
+{
+    static const QStringView words[] = {u"letter", u"digit", u"Space", u"Return", u"Tab", u"Esc"};
+    for (const QStringView known : words) {
+        if (word == known)
+            return true;
+    }
+    return false;
+}
+
+// The word after a space continues the chord: a modifier, one key sign
+// ("C", ":", "/", "→") or a key word. Not a word of the sentence ("a"),
+// nor a "+" or dash already written between the keys.
+bool continuesChord(QStringView rest)
+{
+    const qsizetype end = rest.indexOf(u' ');
+    const QStringView word = end < 0 ? rest : rest.left(end);
+    if (word.isEmpty())
+        return false;
+    if (nameAt(word, true))
+        return true;
+    if (namesKey(word))
+        return true;
+    if (word.size() == 1 || (word.size() == 2 && word.front().isHighSurrogate())) {
+        const QChar c = word.front();
+        if (c.isLower())
+            return false;
+        return !(c == u'+' || c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u'\u00b7' || closes(c) ||
+                 opens(c));
+    }
+    return false;
+}
+
+constexpr QLatin1String joiner(" + ");
+
+} // namespace
+
 QString KeyNames::label(const QString& keyText)
 {
     QString result;
@@ -62,15 +102,25 @@ QString KeyNames::label(const QString& keyText)
             result.isEmpty() || result.back().isSpace() || opens(result.back()) || afterModifier;
         if (const Name* name = nameAt(rest, wordStart)) {
             if (afterModifier)
-                result += u'+';
+                result += joiner;
             result += QLatin1String(name->label);
             rest = rest.mid(name->glyph.size());
             afterModifier = true;
             continue;
         }
         const QChar c = rest.front();
+        if (afterModifier && c == u' ' && continuesChord(rest.mid(1))) {
+            // "r⌘ r⌥ T": the keys held together, written as one chord.
+            rest = rest.mid(1);
+            const QStringView next = rest;
+            if (!nameAt(next, true)) {
+                result += joiner;
+                afterModifier = false;
+            }
+            continue;
+        }
         if (afterModifier && !c.isSpace() && !closes(c))
-            result += u'+';
+            result += joiner;
         result += c;
         rest = rest.mid(1);
         afterModifier = false;

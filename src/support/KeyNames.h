@@ -24,11 +24,13 @@ public:
     /// The label of one modifier ("⌘", "r⌥"); the text itself for any other key.
     static QString modifier(const QString& glyph);
 
-    /// A whole key text as a person reads it: modifiers pressed together are
-    /// joined to their key with "+" ("⌘V" → "Ctrl+V", "⌃⌥⇧C" →
-    /// "Super+Alt+Shift+C"); spaces stay where they were ("hold ⌘V" →
-    /// "hold Ctrl+V", "r⌘ :" → "Right Ctrl :"); a key text inside brackets
-    /// or quotation marks reads the same ("“r⌘”" → "“Right Ctrl”").
+    /// A whole key text as a person reads it, in the one chord notation of
+    /// every text: the keys held together are joined with " + " ("⌘V" →
+    /// "Ctrl + V", "⌃⌥⇧C" → "Super + Alt + Shift + C", "r⌘ r⌥ T" →
+    /// "Right Ctrl + Right Alt + T", "hold ⌘V" → "hold Ctrl + V"); a word
+    /// of the sentence after a modifier stays a word ("hold ⌃⌥ for a
+    /// moment"); a key text inside brackets or quotation marks reads the
+    /// same ("“r⌘”" → "“Right Ctrl”").
     static QString label(const QString& keyText);
 };
 

@@ -10,6 +10,9 @@ PaneForm::PaneForm(QWidget* parent)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: it has no name and draws no focus, and a
+    // control taking the focus scrolls itself into view.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;

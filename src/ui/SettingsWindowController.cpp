@@ -12,9 +12,11 @@
 #include "ui/SettingsModel.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/StandardShortcuts.h"
+#include "widgets/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,13 +24,17 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,13 +44,16 @@ namespace quillon {
 
 namespace {
 
-constexpr int sidebarWidth = 214;
-constexpr int clientWidth = 868;
-constexpr int clientHeight = 648;
-constexpr int firstRowY = 46;
+constexpr int sidebarWidth = 280;
+constexpr int rowWidth = sidebarWidth - 20;
+constexpr int designedWidth = 934;
+constexpr int designedHeight = 648;
+constexpr int firstRowY = 4;
 
 /// One hand-drawn sidebar row: tint square, label, hot-key chip, on-dot and
-/// tour progress. A button to assistive technology; a press selects.
+/// tour progress. A button to assistive technology; a press selects. Only
+/// the selected row takes the keyboard focus, and Up and Down move it (and
+/// the selection) along the rows, the way a list of tabs behaves.
 class SidebarRow final : public QAbstractButton {
 public:
     struct Progress {
@@ -57,13 +66,14 @@ public:
         , m_pane(pane)
     {
         setObjectName(QStringLiteral("row-") + pane.rawValue());
-        setFixedSize(194, 28);
+        setFixedSize(rowWidth, 28);
         setFocusPolicy(Qt::NoFocus);
         setText(pane.title());
-        setAccessibleName(pane.title());
         const QStringList keys = pane.hotkeys();
         if (!keys.isEmpty())
-            m_chip = KeyNames::label(HotkeyFormat::compact(keys.first()));
+            m_hotkey = KeyNames::label(keys.first());
+        m_chip = m_hotkey;
+        nameForAssistiveTech();
         // An assistive press arrives as a click; the mouse selects on press.
         QObject::connect(this, &QAbstractButton::clicked, this, [this] {
             if (onClick)
@@ -73,14 +83,15 @@ public:
 
     SettingsPane pane() const { return m_pane; }
     std::function<void()> onClick;
+    /// Up (-1) or Down (+1) on the focused row.
+    std::function<void(int)> onStep;
 
     void setOn(bool on)
     {
         if (on == m_on)
             return;
         m_on = on;
-        if (!m_progress)
-            setAccessibleName(on ? m_pane.title() + QStringLiteral(", on") : m_pane.title());
+        nameForAssistiveTech();
         update();
     }
     /// The tour's progress in place of the hot-key chip; none clears it.
@@ -89,23 +100,21 @@ public:
         if (!progress && !m_progress)
             return;
         m_progress = progress;
-        if (progress) {
-            m_chip = QStringLiteral("%1/%2").arg(progress->index).arg(progress->total);
-            setAccessibleName(QStringLiteral("%1, %2 of %3 done")
-                                  .arg(m_pane.title())
-                                  .arg(progress->index)
-                                  .arg(progress->total));
-        } else {
-            m_chip.clear();
-            setAccessibleName(m_on ? m_pane.title() + QStringLiteral(", on") : m_pane.title());
-        }
+        m_chip = progress ? QStringLiteral("%1/%2").arg(progress->index).arg(progress->total) : m_hotkey;
+        nameForAssistiveTech();
         update();
     }
     bool isOn() const { return m_on; }
     void setSelected(bool selected)
     {
         m_selected = selected;
+        setFocusPolicy(selected ? Qt::StrongFocus : Qt::NoFocus);
         update();
+    }
+    /// The chip is drawn whole in the room the row leaves it.
+    bool chipFits() const
+    {
+        return m_chip.isEmpty() || QFontMetrics(chipFont()).horizontalAdvance(m_chip) <= chipRoom();
     }
 
 protected:
@@ -115,6 +124,16 @@ protected:
             onClick();
     }
     void mouseReleaseEvent(QMouseEvent*) override {}
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->modifiers() == Qt::NoModifier &&
+            (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+            if (onStep)
+                onStep(event->key() == Qt::Key_Up ? -1 : 1);
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -140,29 +159,22 @@ protected:
             const QImage glyph = Symbols::render(*icon, QSize(24, 24), Qt::white);
             p.drawImage(QRectF(12, 8, 12, 12), glyph);
         }
-        const QColor text = m_selected ? QColor(Qt::white) : palette().color(QPalette::WindowText);
-        QFont labelFont = font();
-        labelFont.setPixelSize(13);
-        p.setFont(labelFont);
+        const QColor text =
+            m_selected ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText);
+        p.setFont(labelFont());
         p.setPen(text);
-        const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(m_pane.title());
         p.drawText(QRect(36, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, m_pane.title());
         if (!m_chip.isEmpty()) {
-            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            mono.setPixelSize(10);
-            p.setFont(mono);
-            QColor chipColour =
-                m_selected ? QColor(255, 255, 255, 191) : palette().color(QPalette::PlaceholderText);
-            p.setPen(chipColour);
-            const int right = width() - 20;
-            const int room = std::max(0, right - (36 + labelWidth + 6));
-            const QString chip = QFontMetrics(mono).elidedText(m_chip, Qt::ElideLeft, room);
-            p.drawText(QRect(right - room, 0, room, height()), Qt::AlignVCenter | Qt::AlignRight, chip);
+            p.setFont(chipFont());
+            p.setPen(m_selected ? palette().color(QPalette::HighlightedText) : DS::secondaryText(palette()));
+            const int room = chipRoom();
+            const QString chip = QFontMetrics(chipFont()).elidedText(m_chip, Qt::ElideLeft, room);
+            p.drawText(QRect(chipRight() - room, 0, room, height()), Qt::AlignVCenter | Qt::AlignRight, chip);
         }
         if (m_on) {
             p.setPen(Qt::NoPen);
-            p.setBrush(emphasised ? QColor(Qt::white) : DS::accent());
-            p.drawEllipse(QRectF(180, 11, 6, 6));
+            p.setBrush(emphasised ? palette().color(QPalette::HighlightedText) : DS::accent());
+            p.drawEllipse(QRectF(width() - 14, 11, 6, 6));
         }
         if (m_progress && m_progress->total >= 1) {
             const QRectF track(8, height() - 12, width() - 16, 4);
@@ -180,8 +192,38 @@ protected:
     }
 
 private:
+    QFont labelFont() const
+    {
+        QFont f = font();
+        f.setPixelSize(13);
+        return f;
+    }
+    QFont chipFont() const
+    {
+        QFont f = font();
+        f.setPixelSize(11);
+        return f;
+    }
+    int chipRight() const { return width() - 20; }
+    int chipRoom() const
+    {
+        const int labelWidth = QFontMetrics(labelFont()).horizontalAdvance(m_pane.title());
+        return std::max(0, chipRight() - (36 + labelWidth + 8));
+    }
+    void nameForAssistiveTech()
+    {
+        QString name = m_pane.title();
+        if (m_progress)
+            name += QStringLiteral(", %1 of %2 done").arg(m_progress->index).arg(m_progress->total);
+        else if (m_on)
+            name += QStringLiteral(", on");
+        setAccessibleName(name);
+        setAccessibleDescription(m_progress ? QString() : m_hotkey);
+    }
+
     SettingsPane m_pane;
     std::optional<Progress> m_progress;
+    QString m_hotkey;
     QString m_chip;
     bool m_on = false;
     bool m_selected = false;
@@ -196,51 +238,102 @@ public:
         : m_owner(owner)
         , m_model(model)
     {
-        setFixedSize(clientWidth, clientHeight);
+        resize(designedWidth, designedHeight);
+        setMinimumSize(minimumWindowSize);
         installStandardShortcuts(*this);
 
         m_sidebar = new QWidget(this);
-        m_sidebar->setGeometry(0, 0, sidebarWidth, clientHeight);
+        m_sidebar->setFixedWidth(sidebarWidth);
+        auto* sideColumn = new QVBoxLayout(m_sidebar);
+        sideColumn->setContentsMargins(0, 10, 0, 8);
+        sideColumn->setSpacing(6);
+
         m_search = new QLineEdit(m_sidebar);
         m_search->setObjectName(QStringLiteral("search"));
-        m_search->setGeometry(10, 10, 194, 26);
+        m_search->setFixedSize(rowWidth, 26);
         m_search->setPlaceholderText(QStringLiteral("Search"));
+        m_search->setAccessibleName(QStringLiteral("Search settings"));
         m_search->setClearButtonEnabled(true);
-        m_search->setFocusPolicy(Qt::ClickFocus);
+        m_search->setFocusPolicy(Qt::StrongFocus);
+        m_search->installEventFilter(&m_searchKeys);
+        m_searchKeys.onKey = [this](int key) { return searchKey(key); };
         QObject::connect(m_search, &QLineEdit::textChanged, m_search, [this] { searchChanged(); });
+        sideColumn->addWidget(m_search, 0, Qt::AlignHCenter);
 
-        m_caption = new QLabel(QStringLiteral("FEATURES"), m_sidebar);
+        // The rows scroll when the window is shorter than the list.
+        m_rowScroll = new QScrollArea(m_sidebar);
+        m_rowScroll->setFrameShape(QFrame::NoFrame);
+        m_rowScroll->setFocusPolicy(Qt::NoFocus);
+        m_rowScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_rowScroll->setWidgetResizable(false);
+        m_rowArea = new QWidget;
+        m_rowArea->setFixedWidth(sidebarWidth);
+        m_rowScroll->setWidget(m_rowArea);
+        sideColumn->addWidget(m_rowScroll, 1);
+
+        m_caption = new QLabel(QStringLiteral("FEATURES"), m_rowArea);
         QFont caption = font();
         caption.setPixelSize(11);
         caption.setWeight(QFont::DemiBold);
         m_caption->setFont(caption);
         m_caption->setForegroundRole(QPalette::PlaceholderText);
         m_caption->adjustSize();
+        m_noResults = new QLabel(QStringLiteral("No results"), m_rowArea);
+        m_noResults->setObjectName(QStringLiteral("noResults"));
+        m_noResults->setFixedWidth(rowWidth - 16);
+        m_noResults->hide();
 
         for (const SettingsPane pane : SettingsPane::allCases()) {
-            auto* row = new SidebarRow(pane, m_sidebar);
+            auto* row = new SidebarRow(pane, pane == SettingsPane::about ? m_sidebar : m_rowArea);
             row->onClick = [this, pane] { m_owner.select(pane); };
+            row->onStep = [this](int delta) { step(delta, false); };
             m_rows.push_back(row);
         }
         auto* separator = new QFrame(m_sidebar);
         separator->setFrameShape(QFrame::HLine);
         separator->setFrameShadow(QFrame::Plain);
         separator->setForegroundRole(QPalette::Mid);
-        separator->setGeometry(0, clientHeight - 53, sidebarWidth, 1);
+        sideColumn->addWidget(separator);
+        sideColumn->addWidget(row(SettingsPane::about), 0, Qt::AlignHCenter);
 
         auto* divider = new QFrame(this);
         divider->setFrameShape(QFrame::VLine);
         divider->setFrameShadow(QFrame::Plain);
         divider->setForegroundRole(QPalette::Mid);
-        divider->setGeometry(sidebarWidth, 0, 1, clientHeight);
 
         m_detail = new QWidget(this);
-        m_detail->setGeometry(sidebarWidth + 1, 0, clientWidth - sidebarWidth - 1, clientHeight);
         m_layout = new QHBoxLayout(m_detail);
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(0);
+
+        auto* columns = new QHBoxLayout(this);
+        columns->setContentsMargins(0, 0, 0, 0);
+        columns->setSpacing(0);
+        columns->addWidget(m_sidebar);
+        columns->addWidget(divider);
+        columns->addWidget(m_detail, 1);
+
+        const auto shortcut = [this](QKeySequence keys, std::function<void()> action) {
+            auto* s = new QShortcut(keys, this);
+            s->setContext(Qt::WindowShortcut);
+            QObject::connect(s, &QShortcut::activated, this, std::move(action));
+        };
+        shortcut(QKeySequence::Find, [this] {
+            m_search->setFocus(Qt::ShortcutFocusReason);
+            m_search->selectAll();
+        });
+        for (const auto& keys :
+             {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+            shortcut(keys, [this] { step(1, true); });
+        for (const auto& keys :
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+            shortcut(keys, [this] { step(-1, true); });
+        new FocusRing(*this);
         layoutSidebar();
     }
+
+    static constexpr QSize minimumWindowSize{780, 520};
 
     SettingsPaneView* paneView() const { return m_pane; }
     SidebarRow* row(SettingsPane pane) const { return m_rows[std::size_t(SettingsPane::Case(pane))]; }
@@ -249,9 +342,17 @@ public:
     void showPane(SettingsPane pane)
     {
         setWindowTitle(pane.title());
+        const bool rowHadFocus = dynamic_cast<SidebarRow*>(QApplication::focusWidget()) != nullptr;
         for (SidebarRow* row : m_rows)
             row->setSelected(row->pane() == pane);
+        if (rowHadFocus)
+            row(pane)->setFocus(Qt::OtherFocusReason);
+        if (m_rowArea->isAncestorOf(row(pane)))
+            m_rowScroll->ensureWidgetVisible(row(pane), 0, 4);
         auto* view = new SettingsPaneView(m_model, pane);
+        // Hiding the old pane would hand its focus to the next Tab stop, the
+        // search field, which keeps Return and the arrows for itself.
+        const bool paneHadFocus = m_pane && m_pane->isAncestorOf(QApplication::focusWidget());
         if (m_pane) {
             // Later: the selection may come from inside the old pane.
             // The layout hands back the old pane's item, which is ours to free.
@@ -262,6 +363,14 @@ public:
             m_layout->addWidget(view, 1);
         }
         m_pane = view;
+        if (paneHadFocus) {
+            if (row(pane)->isVisible())
+                row(pane)->setFocus(Qt::OtherFocusReason);
+            else
+                view->setFocus(Qt::OtherFocusReason);
+        }
+        // The pane's controls follow the sidebar in the Tab order.
+        QWidget::setTabOrder(row(SettingsPane::about), view);
     }
 
     void syncRowStates()
@@ -288,18 +397,78 @@ public:
         y += 30;
         for (const SettingsPane pane : SettingsPane::features())
             place(row(pane));
-        row(SettingsPane::about)->move(10, m_sidebar->height() - 44);
+        m_noResults->setVisible(matches().empty());
+        if (m_noResults->isVisibleTo(m_rowArea)) {
+            m_noResults->move(18, y + 4);
+            y += 30;
+        }
+        m_rowArea->setFixedHeight(y + 4);
+    }
+
+    /// The feature rows the search leaves, in order; all of them without a query.
+    std::vector<SettingsPane> matches() const
+    {
+        std::vector<SettingsPane> found;
+        for (const SettingsPane pane : SettingsPane::features()) {
+            if (!row(pane)->isHidden())
+                found.push_back(pane);
+        }
+        return found;
     }
 
     void searchChanged()
     {
         const QString query = m_search->text().trimmed();
-        for (const SettingsPane pane : SettingsPane::features()) {
-            const bool match = query.isEmpty() || pane.title().contains(query, Qt::CaseInsensitive) ||
-                               KeyNames::label(pane.blurb()).contains(query, Qt::CaseInsensitive);
-            row(pane)->setVisible(match);
-        }
+        for (const SettingsPane pane : SettingsPane::features())
+            row(pane)->setVisible(query.isEmpty() || pane.matches(query));
         layoutSidebar();
+    }
+
+    /// Keys typed in the search field: Return opens the selected match (the
+    /// first unless the arrows moved on), Up and Down move through the matches.
+    bool searchKey(int key)
+    {
+        // Without a query there is nothing to open or move through.
+        if (m_search->text().trimmed().isEmpty())
+            return false;
+        const std::vector<SettingsPane> found = matches();
+        if (found.empty())
+            return key == Qt::Key_Return || key == Qt::Key_Enter;
+        const auto at = std::find(found.begin(), found.end(), m_owner.m_selected);
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            const int count = int(found.size());
+            int index = at == found.end() ? (key == Qt::Key_Down ? 0 : count - 1)
+                                          : int(at - found.begin()) + (key == Qt::Key_Down ? 1 : -1);
+            m_owner.select(found[std::size_t(std::clamp(index, 0, count - 1))]);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const SettingsPane open = at == found.end() ? found.front() : *at;
+            m_owner.select(open);
+            row(open)->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+    /// The next (+1) or previous (-1) shown pane, wrapping round for the
+    /// window-wide keys and stopping at the ends for the sidebar's arrows.
+    void step(int delta, bool wrap)
+    {
+        std::vector<SettingsPane> shown;
+        for (SidebarRow* r : m_rows) {
+            if (!r->isHidden())
+                shown.push_back(r->pane());
+        }
+        if (shown.empty())
+            return;
+        const int count = int(shown.size());
+        const auto at = std::find(shown.begin(), shown.end(), m_owner.m_selected);
+        int index = at == shown.end() ? (delta > 0 ? -1 : count) : int(at - shown.begin());
+        index += delta;
+        index = wrap ? (index + count) % count : std::clamp(index, 0, count - 1);
+        m_owner.select(shown[std::size_t(index)]);
+        row(shown[std::size_t(index)])->setFocus(Qt::OtherFocusReason);
     }
 
     void redrawRows()
@@ -308,11 +477,20 @@ public:
             row->update();
     }
 
+    bool chipsFit() const
+    {
+        return std::all_of(m_rows.begin(), m_rows.end(), [](const SidebarRow* r) { return r->chipFits(); });
+    }
+
 protected:
     void showEvent(QShowEvent* event) override
     {
         m_model.resume();
         QWidget::showEvent(event);
+        // The keyboard starts on the selected pane's row, not in the search
+        // field (where Return and the arrows are the search's).
+        if (!focusWidget() || focusWidget() == m_search)
+            row(m_owner.m_selected)->setFocus(Qt::ActiveWindowFocusReason);
     }
     void hideEvent(QHideEvent* event) override
     {
@@ -333,11 +511,34 @@ protected:
     }
 
 private:
+    /// Hands the search field's navigation keys to the window.
+    class SearchKeys final : public QObject {
+    public:
+        std::function<bool(int)> onKey;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+                    if (onKey && onKey(key->key()))
+                        return true;
+                }
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    };
+
     SettingsWindowController& m_owner;
     SettingsModel& m_model;
+    SearchKeys m_searchKeys;
     QWidget* m_sidebar = nullptr;
     QLineEdit* m_search = nullptr;
+    QScrollArea* m_rowScroll = nullptr;
+    QWidget* m_rowArea = nullptr;
     QLabel* m_caption = nullptr;
+    QLabel* m_noResults = nullptr;
     std::vector<SidebarRow*> m_rows;
     QWidget* m_detail = nullptr;
     QHBoxLayout* m_layout = nullptr;
@@ -369,12 +570,25 @@ SettingsPaneView* SettingsWindowController::paneView() const
 
 namespace {
 
-void centreOnPrimaryScreen(QWidget& window)
+/// Room kept above the window for the window manager's title bar and frame,
+/// which are not known until the window is mapped.
+constexpr int frameAllowance = 40;
+
+/// The designed size where the screen's work area allows, else the most of
+/// it; centred, with the top left where the title bar stays on screen.
+void placeOnPrimaryScreen(QWidget& window)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size(
+        std::max(window.minimumWidth(), std::min(designedWidth, area.width() - 8)),
+        std::max(window.minimumHeight(), std::min(designedHeight, area.height() - frameAllowance)));
+    window.resize(size);
+    const int x = area.left() + std::max(0, (area.width() - size.width()) / 2);
+    const int y = area.top() + std::max(0, (area.height() - size.height() - frameAllowance) / 2);
+    window.move(x, y);
 }
 
 } // namespace
@@ -410,7 +624,7 @@ void SettingsWindowController::show()
         };
         m_window->syncRowStates();
         m_window->showPane(m_selected);
-        centreOnPrimaryScreen(*m_window);
+        placeOnPrimaryScreen(*m_window);
     }
     startFrontmostTracking();
     m_window->show();

@@ -5,6 +5,7 @@
 #include "ui/Prompts.h"
 #include "ui/StatusItemIcon.h"
 
+#include <QActionGroup>
 #include <QPixmap>
 #include <QTimeZone>
 
@@ -52,8 +53,33 @@ void StatusMenuController::rebuild()
     fill(m_menu, StatusMenuModel::build(now));
 }
 
+namespace {
+
+/// A shortcut in the chord notation of every other text ("Ctrl + ,"); Qt
+/// would write "Ctrl+,".
+QString chordText(const QKeySequence& keys)
+{
+    const QString native = keys.toString(QKeySequence::NativeText);
+    const bool plusKey = native.endsWith(QStringLiteral("++"));
+    QStringList parts = (plusKey ? native.chopped(1) : native).split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    if (plusKey)
+        parts << QStringLiteral("+");
+    return parts.join(QStringLiteral(" + "));
+}
+
+/// The choices of one value (the awake durations) are radio items.
+bool choosesOne(StatusMenuModel::Action action)
+{
+    return action == StatusMenuModel::Action::setIndefinite ||
+           action == StatusMenuModel::Action::setDuration ||
+           action == StatusMenuModel::Action::pickCustomDuration;
+}
+
+} // namespace
+
 void StatusMenuController::fill(QMenu& menu, const std::vector<Entry>& entries)
 {
+    QActionGroup* choice = nullptr;
     for (const Entry& entry : entries) {
         if (entry.separator) {
             menu.addSeparator();
@@ -61,12 +87,22 @@ void StatusMenuController::fill(QMenu& menu, const std::vector<Entry>& entries)
         }
         QAction* action = menu.addAction(entry.title);
         action->setEnabled(entry.enabled);
-        if (entry.checked) {
+        if (entry.checked || choosesOne(entry.action)) {
             action->setCheckable(true);
-            action->setChecked(*entry.checked);
+            action->setChecked(entry.checked.value_or(false));
         }
-        if (!entry.shortcut.isEmpty())
+        if (choosesOne(entry.action)) {
+            if (!choice) {
+                choice = new QActionGroup(&menu);
+                choice->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            choice->addAction(action);
+        }
+        if (!entry.shortcut.isEmpty()) {
             action->setShortcut(entry.shortcut);
+            // After a tab, the menu draws this text in place of its own.
+            action->setText(entry.title + QLatin1Char('\t') + chordText(entry.shortcut));
+        }
         if (entry.progress) {
             const qreal scale = menu.devicePixelRatioF();
             QPixmap bar = QPixmap::fromImage(ProgressBarImage::make(

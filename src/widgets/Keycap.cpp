@@ -111,21 +111,21 @@ KeyChip::KeyChip(const QString& spec, QWidget* parent)
 {
     auto* layout = row(this, 3);
     const HotkeyFormat::Parsed parsed = HotkeyFormat::parse(spec);
-    if (parsed.rightSide) {
-        auto* right = smallText(QStringLiteral("right"), 11, QFont::DemiBold, 0.55);
-        right->setObjectName(QStringLiteral("right"));
-        layout->addWidget(right);
+    // The keys in the order the text names them, each side-specific one
+    // with its side, as the chord is written ("Right Ctrl + Right Alt + T").
+    for (const QString& key : parsed.keys) {
+        const QString name = KeyNames::modifier(key);
+        const bool modifier = name != key;
+        const bool sided =
+            parsed.rightSide && modifier && (key == QStringLiteral("⌘") || key == QStringLiteral("⌥"));
+        layout->addWidget(new Keycap(sided ? KeyNames::modifier(QStringLiteral("r") + key) : name));
     }
-    for (const QString& key : parsed.keys)
-        layout->addWidget(new Keycap(KeyNames::modifier(key)));
     setAccessibleName(KeyNames::label(spec));
 }
 
 QStringList KeyChip::parts() const
 {
     QStringList parts;
-    if (findChild<QLabel*>(QStringLiteral("right")))
-        parts << QStringLiteral("right");
     for (const Keycap* cap : findChildren<Keycap*>())
         parts << cap->label();
     return parts;
@@ -137,7 +137,7 @@ Hotkeys::Hotkeys(const QStringList& keys, QWidget* parent)
     auto* layout = row(this, 6);
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (i > 0)
-            layout->addWidget(smallText(QStringLiteral("or"), 10, QFont::Normal, 0.35));
+            layout->addWidget(smallText(QStringLiteral("or"), 10, QFont::Normal, 0.7));
         layout->addWidget(new KeyChip(keys[i]));
     }
     layout->addStretch(1);

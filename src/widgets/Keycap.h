@@ -36,14 +36,14 @@ private:
     Look m_look = Look::form;
 };
 
-/// A chord as keycaps, the modifiers by their Linux names; a right-hand chord
-/// starts with a small "right".
+/// A chord as keycaps in the order the text names the keys, the modifiers by
+/// their Linux names, a right-hand one with its side ("Right Ctrl").
 class KeyChip final : public QWidget {
     Q_OBJECT
 
 public:
     explicit KeyChip(const QString& spec, QWidget* parent = nullptr);
-    /// What is drawn, in order: "right" (when shown) and each keycap's label.
+    /// Each keycap's label, in order.
     QStringList parts() const;
 };
 

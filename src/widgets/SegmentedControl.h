@@ -7,8 +7,9 @@ class QPushButton;
 
 namespace quillon {
 
-/// A row of exclusive buttons. Index −1 (or any index out of range) selects
-/// none; `chosen` is sent only for a person's click, never for
+/// A row of exclusive buttons, radio buttons to assistive technology. Index
+/// −1 (or any index out of range) selects none; `chosen` is sent for a
+/// person's choice (click, Space, arrow key or assistive action), never for
 /// setSelectedIndex().
 class SegmentedControl final : public QWidget {
     Q_OBJECT
@@ -19,6 +20,9 @@ public:
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
     QList<QPushButton*> buttons() const { return m_buttons; }
+
+private:
+    void choose(int index);
 
 signals:
     void chosen(int index);

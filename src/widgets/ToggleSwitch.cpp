@@ -47,7 +47,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
-    QColor fill = isChecked() ? DS::accent() : palette().color(QPalette::Mid);
+    QColor fill = isChecked() ? DS::controlAccent(palette()) : DS::controlEdge(palette());
     if (!isEnabled())
         fill.setAlphaF(0.45);
     painter.setPen(Qt::NoPen);
@@ -59,11 +59,6 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::white);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(DS::accent(), 1.5));
-        painter.drawRoundedRect(track, radius, radius);
-    }
 }
 
 } // namespace quillon

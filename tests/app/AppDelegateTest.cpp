@@ -320,7 +320,8 @@ TEST_F(AppDelegateTest, ReopenAndTheMenuOpenSettings)
         if (!action->isSeparator())
             titles << action->text();
     }
-    EXPECT_EQ(titles, (QStringList{"Keep Awake", "Settings\u2026", "Quit Quillon"}))
+    // A shortcut follows its title after a tab, in the one chord notation.
+    EXPECT_EQ(titles, (QStringList{"Keep Awake", "Settings\u2026\tCtrl + ,", "Quit Quillon\tCtrl + Q"}))
         << "no update framework, no update entry";
     menu->actions()[2]->trigger();
     EXPECT_TRUE(settingsShown());

@@ -70,8 +70,8 @@ inline std::vector<TopWindow> overrideRedirectWindows(platform::linux_::X11Conne
     return result;
 }
 
-/// The centre of the active window, on the root; none without one.
-inline std::optional<QPoint> activeWindowCentre(platform::linux_::X11Connection& x)
+/// The active window and its client area on the root; none without one.
+inline std::optional<TopWindow> activeWindow(platform::linux_::X11Connection& x)
 {
     using platform::linux_::XcbReply;
     const auto active = platform::linux_::Ewmh(x).windowValue(x.root(), "_NET_ACTIVE_WINDOW");
@@ -84,7 +84,17 @@ inline std::optional<QPoint> activeWindowCentre(platform::linux_::X11Connection&
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, *active, x.root(), 0, 0), nullptr));
     if (!geometry || !origin)
         return std::nullopt;
-    return QPoint(origin->dst_x + geometry->width / 2, origin->dst_y + geometry->height / 2);
+    return TopWindow{*active, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)};
+}
+
+/// The centre of the active window, on the root; none without one.
+inline std::optional<QPoint> activeWindowCentre(platform::linux_::X11Connection& x)
+{
+    const auto active = activeWindow(x);
+    if (!active)
+        return std::nullopt;
+    return QPoint(active->geometry.x() + active->geometry.width() / 2,
+                  active->geometry.y() + active->geometry.height() / 2);
 }
 
 } // namespace quillon::testing

@@ -173,7 +173,7 @@ TEST(FocusPaneDesktop, ADraggedSliderPreviewsLiveAndStoresOnceOnRelease)
     testing::nothingHappensFor(300, "a second store of the released value");
     rig.desktop.fake.queue.drain();
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(rig.desktop.stored(SettingsKeys::focusAlpha), tagged(slider->value() / 1000.0));
+    EXPECT_EQ(rig.desktop.stored(SettingsKeys::focusAlpha), tagged(slider->value() / 100.0));
     settings.removeObserver(watch);
 }
 

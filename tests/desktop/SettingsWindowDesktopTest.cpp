@@ -104,10 +104,10 @@ TEST(SettingsWindowDesktop, ASecondLaunchShowsGeneralFixedInFrontWithTheFocus)
     XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(x->get(), xcb_get_geometry(x->get(), *window), nullptr));
     ASSERT_TRUE(geometry);
-    EXPECT_EQ(QSize(geometry->width, geometry->height), QSize(868, 648));
+    EXPECT_EQ(QSize(geometry->width, geometry->height), QSize(934, 648)) << "its designed size";
     const QString hints = testing::run("xprop", {"-id", QString::number(*window), "WM_NORMAL_HINTS"});
-    EXPECT_TRUE(hints.contains("minimum size: 868 by 648")) << hints.toStdString();
-    EXPECT_TRUE(hints.contains("maximum size: 868 by 648")) << hints.toStdString();
+    EXPECT_TRUE(hints.contains("minimum size: 780 by 520")) << hints.toStdString();
+    EXPECT_FALSE(hints.contains("maximum size: 934 by 648")) << "resizable: " << hints.toStdString();
 
     EXPECT_TRUE(waitFor([&] { return ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW") == *window; }))
         << "the settings window did not get the focus";

@@ -16,12 +16,12 @@ using quillon::platform::linux_::XcbReply;
 
 using namespace quillon::testing::xkeys;
 
-// Where the settings window (868 × 648) draws what the test presses, in its
+// Where the settings window (934 × 648) draws what the test presses, in its
 // client area: General's "Take the Tour", the shelf card's sample tile and a
 // feature card's "Show me".
-const QPoint takeTheTour(778, 161);
-const QPoint sampleTile(286, 248);
-const QPoint showMe(301, 215);
+const QPoint takeTheTour(844, 161);
+const QPoint sampleTile(352, 248);
+const QPoint showMe(367, 215);
 
 const QByteArray shelfAndClipboardOn = R"({"diagnostics.logging": {"type": "bool", "value": true},
                                           "shelf.isEnabled": {"type": "bool", "value": true},

@@ -145,7 +145,8 @@ TEST(TourPaneDesktop, AboutReadsTheSessionsGrants)
         }
         return about->notificationsStatus() != platform::NotificationStatus::notDetermined;
     }));
-    EXPECT_EQ(about->rows()[4]->content(), QStringList{"Open"});
+    EXPECT_EQ(about->rows()[4]->content(), QStringList{"Not available in this session"})
+        << "no settings page to open, no request the session answers";
 }
 
 TEST(TourPaneDesktop, SnapshotsOfTheTourDifferByPosition)

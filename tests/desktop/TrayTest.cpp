@@ -163,32 +163,48 @@ TEST(Tray, IconIsEmbeddedInTheTrayHost)
     tray.waitForFinished(5000);
 }
 
-/// How many pixels of the window, as the screen shows it, differ clearly from `panel`.
-int pixelsStandingOut(X11Connection& x, xcb_window_t window, QRgb panel)
+struct Drawn {
+    /// How many pixels differ clearly from the panel.
+    int count = 0;
+    /// Their bounding box, in the window.
+    QRect box;
+    QSize slot;
+};
+
+/// What of the window, as the screen shows it, differs clearly from `panel`.
+Drawn drawnOver(X11Connection& x, xcb_window_t window, QRgb panel)
 {
     XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), window), nullptr));
     XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         x.get(), xcb_translate_coordinates(x.get(), window, x.root(), 0, 0), nullptr));
     if (!geometry || !origin)
-        return 0;
+        return {};
     XcbReply<xcb_get_image_reply_t> image(
         xcb_get_image_reply(x.get(),
                             xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), origin->dst_x,
                                           origin->dst_y, geometry->width, geometry->height, ~0u),
                             nullptr));
     if (!image || xcb_get_image_data_length(image.get()) < geometry->width * geometry->height * 4)
-        return 0;
+        return {};
     const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
-    int count = 0;
+    Drawn drawn;
+    drawn.slot = QSize(geometry->width, geometry->height);
     for (int i = 0; i < geometry->width * geometry->height; ++i) {
         const QRgb p = pixels[i];
         const int distance = std::abs(qRed(p) - qRed(panel)) + std::abs(qGreen(p) - qGreen(panel)) +
                              std::abs(qBlue(p) - qBlue(panel));
-        if (distance > 150)
-            ++count;
+        if (distance > 150) {
+            ++drawn.count;
+            drawn.box |= QRect(i % geometry->width, i / geometry->width, 1, 1);
+        }
     }
-    return count;
+    return drawn;
+}
+
+int pixelsStandingOut(X11Connection& x, xcb_window_t window, QRgb panel)
+{
+    return drawnOver(x, window, panel).count;
 }
 
 // The icon shows on a light panel as well as on a dark one.
@@ -217,6 +233,36 @@ TEST(Tray, IconStandsOutOnLightAndDarkPanels)
     }
 }
 
+// At a scale factor of 2 the icon fills its slot, centred, as at 1.
+TEST(Tray, IconIsCentredInItsSlotAtScaleTwo)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    auto x = X11Connection::open();
+    ASSERT_TRUE(x);
+    const QRgb panel = qRgb(0x22, 0x22, 0x22);
+    TrayHost tray(*x, {"--transparent", "true", "--alpha", "0", "--tint", "0x222222", "--height", "32"});
+    if (!tray.started)
+        GTEST_SKIP() << "trayer is missing (run scripts/install-deps) or another tray host runs";
+    QTemporaryDir home;
+    qputenv("QT_SCALE_FACTOR", "2");
+    quillon::testing::QuillonRun quillon(home,
+                                         R"({"colorPicker.isEnabled": {"type": "bool", "value": true}})");
+    qunsetenv("QT_SCALE_FACTOR");
+    ASSERT_TRUE(quillon.start());
+    std::optional<xcb_window_t> icon;
+    ASSERT_TRUE(quillon::testing::waitFor(
+        [&] { return (icon = findInside(*x, x->root(), "trayer", "Quillon", false)).has_value(); }, 10000));
+    Drawn drawn;
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return (drawn = drawnOver(*x, *icon, panel)).count >= 20; }));
+    const QPointF slotCentre(drawn.slot.width() / 2.0, drawn.slot.height() / 2.0);
+    const QPointF drawnCentre(drawn.box.x() + drawn.box.width() / 2.0,
+                              drawn.box.y() + drawn.box.height() / 2.0);
+    EXPECT_LE(std::abs(drawnCentre.x() - slotCentre.x()), 1.0)
+        << "box " << drawn.box.x() << "," << drawn.box.y() << " " << drawn.box.width() << "x"
+        << drawn.box.height() << " in " << drawn.slot.width() << "x" << drawn.slot.height();
+    EXPECT_LE(std::abs(drawnCentre.y() - slotCentre.y()), 1.0);
+    EXPECT_GT(drawn.box.width(), drawn.slot.width() / 2) << "drawn at full size, not half";
+}
 
 namespace status_menu {
 

@@ -36,6 +36,8 @@ public:
     int lastExitStatus = 0;
     void bringToFront(QWidget& window) override { broughtToFront.push_back(&window); }
     void setAppearance(platform::Appearance value) override { current = value; }
+    void followDesktopAppearance() override { followsDesktop = true; }
+    bool followsDesktop = false;
     platform::Appearance appearance() const override { return current; }
     bool anotherInstanceIsRunning() const override { return anotherInstance; }
 

@@ -38,6 +38,8 @@ public:
         ++postEventRequests;
         return postEvents;
     }
+    bool grantsCanBeAsked() const override { return askable; }
+    bool askable = true;
 
     void notifyTrustChange() { m_handlers.notify(); }
     std::size_t trustHandlerCount() const { return m_handlers.size(); }

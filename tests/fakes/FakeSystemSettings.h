@@ -6,7 +6,7 @@
 
 namespace quillon::fakes {
 
-/// Records the pages asked for; opens them when `opens` is true.
+/// Records the pages asked for; has and opens them when `opens` is true.
 class FakeSystemSettings final : public platform::SystemSettings {
 public:
     bool open(platform::SettingsPage page) override
@@ -14,6 +14,7 @@ public:
         requested.push_back(page);
         return opens;
     }
+    bool canOpen(platform::SettingsPage) const override { return opens; }
     bool opens = false;
     std::vector<platform::SettingsPage> requested;
 };

@@ -15,6 +15,10 @@ public:
     std::optional<platform::PlistValue> storedValue(const QString& key) const override;
     void set(const QString& key, const platform::PlistValue& value) override { m_values.insert(key, value); }
     void remove(const QString& key) override { m_values.remove(key); }
+    void adjustInMemory(const QString& key, const platform::PlistValue& value) override
+    {
+        m_values.insert(key, value);
+    }
     QStringList storedKeys() const override { return m_values.keys(); }
 
 private:

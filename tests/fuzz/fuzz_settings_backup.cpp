@@ -36,9 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(settings.defaults().storedKeys() == before);
         require(store.all().empty());
     }
-    // Whatever a run allocates goes in the same run: libFuzzer runs a whole
-    // leak check after every run that does not.
-    fake.queue.advance(SettingsBackup::statusLifetime);
     fake.log.lines.clear();
     return 0;
 }

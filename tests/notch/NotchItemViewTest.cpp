@@ -89,11 +89,11 @@ TEST_F(NotchItemViewTest, KeycapsAreAtLeastSquareAndTenWiderThanTheirLabel)
 TEST_F(NotchItemViewTest, KeyTextsReadAsLinuxKeyNames)
 {
     const NotchItemView cap = NotchItemView::keycap(QStringLiteral("⌘V"));
-    EXPECT_EQ(partsOf(cap, Kind::label).front().text, QStringLiteral("Ctrl+V"));
+    EXPECT_EQ(partsOf(cap, Kind::label).front().text, QStringLiteral("Ctrl + V"));
     NotchBarItem value;
     value.text = QStringLiteral("⌘V");
     value.value = true;
-    EXPECT_EQ(partsOf(NotchItemView::make(value), Kind::label).front().text, QStringLiteral("Ctrl+V"));
+    EXPECT_EQ(partsOf(NotchItemView::make(value), Kind::label).front().text, QStringLiteral("Ctrl + V"));
 }
 
 TEST_F(NotchItemViewTest, AValueIsPlainTextInTheValueFont)

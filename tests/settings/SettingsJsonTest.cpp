@@ -31,6 +31,9 @@ QMap<QString, PlistValue> changedValues()
         {Keys::clipboardSuggestionsHidden, true},
         {Keys::autoQuitApps, QStringList{"org.q"}},
         {Keys::autoQuitExcludedApps, QStringList{"org.e"}},
+        // Changed within what the panes offer: an import brings a value outside into range.
+        {Keys::focusAlpha, 0.65},
+        {Keys::notchHintDelay, 0.6},
     };
     for (const QString& key : Settings::allKeys()) {
         if (values.contains(key))

@@ -41,7 +41,8 @@ TEST_F(SettingsPersistenceTest, EveryStoredValueKeepsItsKindAcrossARestart)
     JsonUserDefaults database(folder, appId);
     Settings settings(database, appId);
     EXPECT_EQ(settings.profile(), Settings::Profile::two);
-    EXPECT_EQ(settings.defaults().storedValue(Keys::focusAlpha), PlistValue(1.0));
+    EXPECT_EQ(settings.defaults().storedValue(Keys::focusAlpha), PlistValue(0.8))
+        << "imported, brought into range";
     EXPECT_EQ(settings.defaults().storedValue(Keys::breaksBreakSeconds), PlistValue(qint64(30)));
     EXPECT_FALSE(settings.isSnapEnabled());
 

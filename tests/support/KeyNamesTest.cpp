@@ -13,18 +13,25 @@ struct Case {
     const char* out;
 };
 
-TEST(KeyNames, KeyTextsReadAsLinuxKeys)
+TEST(KeyNames, KeyTextsReadInTheOneChordNotation)
 {
     const Case cases[] = {
-        {"⌘V", "Ctrl+V"},
-        {"hold ⌘V", "hold Ctrl+V"},
-        {"⌃⌥⇧C", "Super+Alt+Shift+C"},
-        {"⌃⌥⌘→", "Super+Alt+Ctrl+→"},
-        {"⌃⌥", "Super+Alt"},
+        {"⌘V", "Ctrl + V"},
+        {"hold ⌘V", "hold Ctrl + V"},
+        {"⌃⌥⇧C", "Super + Alt + Shift + C"},
+        {"⌃⌥⌘→", "Super + Alt + Ctrl + →"},
+        {"⌃⌥ ←", "Super + Alt + ←"},
+        {"⌃⌥", "Super + Alt"},
         {"r⌘", "Right Ctrl"},
-        {"r⌘ :", "Right Ctrl :"},
-        {"r⌘ r⌥ C", "Right Ctrl Right Alt C"},
-        {"r⌥ 3", "Right Alt 3"},
+        {"r⌘ :", "Right Ctrl + :"},
+        {"r⌘ r⌥ C", "Right Ctrl + Right Alt + C"},
+        {"r⌘ r⌥ 1 / 2", "Right Ctrl + Right Alt + 1 / 2"},
+        {"r⌥ 3", "Right Alt + 3"},
+        {"r⌘ letter", "Right Ctrl + letter"},
+        {"hold ⌃⌥ for a moment", "hold Super + Alt for a moment"},
+        {"the r⌘ r⌥ feature keys", "the Right Ctrl + Right Alt feature keys"},
+        {"r⌘ + this letter", "Right Ctrl + this letter"},
+        {"press ⌘ a", "press Ctrl a"},
         {"Quit", "Quit"},
         {"restart", "restart"},
         {"", ""},
@@ -39,12 +46,12 @@ TEST(KeyNames, BracketsAndQuotesAroundAKeyTextStayOutOfIt)
         {"“r⌘”", "“Right Ctrl”"},
         {"(r⌥)", "(Right Alt)"},
         {"written “r⌘” and “r⌥” here", "written “Right Ctrl” and “Right Alt” here"},
-        {"[⌘V]", "[Ctrl+V]"},
-        {"(⌃⌥)", "(Super+Alt)"},
-        {"⌘C", "Ctrl+C"},
-        {"r⌘ C", "Right Ctrl C"},
-        {"⌘,", "Ctrl+,"},
-        {"⌘; is left alone", "Ctrl+; is left alone"},
+        {"[⌘V]", "[Ctrl + V]"},
+        {"(⌃⌥)", "(Super + Alt)"},
+        {"⌘C", "Ctrl + C"},
+        {"r⌘ C", "Right Ctrl + C"},
+        {"⌘,", "Ctrl + ,"},
+        {"⌘; is left alone", "Ctrl + ; is left alone"},
         {"(r)", "(r)"},
         {"for(r⌘", "for(Right Ctrl"},
     };

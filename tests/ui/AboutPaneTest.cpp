@@ -105,7 +105,7 @@ TEST_F(AboutPaneTest, PermissionRowsFollowEachSnapshot)
         EXPECT_EQ(summary(items), c.rows);
     }
     const auto items = AboutPane::aboutPermissions(session, true);
-    EXPECT_EQ(items[1].sub, "replays Ctrl+V so Clipboard & Snippets can paste");
+    EXPECT_EQ(items[1].sub, "replays Ctrl + V so Clipboard & Snippets can paste");
     EXPECT_EQ(items[2].sub, "OCR reads the region you select");
     EXPECT_EQ(items[3].sub, "Shelf stashes the files you copied in the file manager");
 }
@@ -135,21 +135,21 @@ TEST_F(AboutPaneTest, AnswersArriveOnAppearanceAndRequestsOnlyWhileUndetermined)
     // Before the pane has appeared: not determined, not granted.
     EXPECT_EQ(view.notificationsStatus(), NotificationStatus::notDetermined);
     EXPECT_FALSE(view.automationGranted());
-    EXPECT_EQ(shownRows()[3], "Open/Request");
-    EXPECT_EQ(shownRows()[4], "Open/Request");
+    EXPECT_EQ(shownRows()[3], "Request");
+    EXPECT_EQ(shownRows()[4], "Request");
 
     view.show();
     settle();
     EXPECT_EQ(view.notificationsStatus(), NotificationStatus::denied);
     EXPECT_TRUE(view.automationGranted()) << "no consent applies here: counts as granted";
     EXPECT_EQ(shownRows()[3], "Granted");
-    EXPECT_EQ(shownRows()[4], "Open") << "refused: nothing left to ask";
+    EXPECT_EQ(shownRows()[4], "Not available in this session") << "refused, and no settings page to open";
 
     // Asked while undetermined; the answer is read again afterwards.
     fake.notifications.currentStatus = NotificationStatus::notDetermined;
     view.refreshAsyncPermissions();
     settle();
-    ASSERT_EQ(shownRows()[4], "Open/Request");
+    ASSERT_EQ(shownRows()[4], "Request");
     fake.notifications.currentStatus = NotificationStatus::granted;
     row(4)->findChildren<QPushButton*>().last()->click();
     settle();
@@ -164,7 +164,7 @@ TEST_F(AboutPaneTest, ATrustChangeSeenOnAppearanceReachesItsHandler)
     std::vector<bool> changes;
     app->permission().onChange = [&changes](bool granted) { changes.push_back(granted); };
     AboutPane& view = pane();
-    EXPECT_EQ(shownRows()[0], "Open/Request");
+    EXPECT_EQ(shownRows()[0], "Request");
 
     fake.permissionsImpl.trusted = true;
     view.show();

@@ -107,7 +107,7 @@ TEST(ClipboardPaneState, PinnedFlagsClearAndHeadersPerTab)
     EXPECT_FALSE(pinsTab.showsClear);
     EXPECT_FALSE(pinsTab.showsSearch);
     EXPECT_EQ(texts(pinsTab.rows), QStringList({"b", "Cafe\u0301"}));
-    EXPECT_EQ(pinsTab.header, "Pins — drag to reorder; the Ctrl+V picker follows this order");
+    EXPECT_EQ(pinsTab.header, "Pins — drag to reorder; the Ctrl + V picker follows this order");
 
     const ClipboardPaneState noPins = ClipboardPane::state({}, {}, ClipboardPaneTab::pins, "", {}, true, {});
     EXPECT_EQ(noPins.emptyText, "No pins yet — 📌 an item in History.");

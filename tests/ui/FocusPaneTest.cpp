@@ -55,12 +55,12 @@ TEST_F(FocusPaneWidget, ADragSurvivesARedrawAndIsStoredOnceOnRelease)
     countNotifications();
     QSlider* slider = row->slider();
     slider->setSliderDown(true);
-    slider->setSliderPosition(550);
+    slider->setSliderPosition(55);
     model->refresh();
     fake.overlays.setTranslucent(false);
     settle();
     EXPECT_EQ(view.dimRow(), row);
-    EXPECT_EQ(slider->value(), 550);
+    EXPECT_EQ(slider->value(), 55);
     EXPECT_EQ(notifications, 0);
     slider->setSliderDown(false);
     settle();

@@ -46,7 +46,7 @@ TEST_F(GeneralPaneTest, SectionsFollowTheAccessibilityGrant)
     EXPECT_EQ(shownSections(), withPrompt);
     auto rows = pane().keyboardSection()->findChildren<PermissionRow*>();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.front()->content(), (QStringList{"Request Access", "Open System Settings"}));
+    EXPECT_EQ(rows.front()->content(), (QStringList{"Request Access"}));
 
     // A feature that needs access, switched on: the list shows, after the shortcuts.
     settings().setJumpEnabled(true);
@@ -105,7 +105,7 @@ TEST_F(GeneralPaneTest, SnippetRowSaysWhetherThePickerWorks)
 {
     GeneralPane& view = pane();
     EXPECT_EQ(view.snippetRowLabel()->subLabel()->text(),
-              "turn Snippets on to use this — until then Ctrl+; is left alone");
+              "turn Snippets on to use this — until then Ctrl + ; is left alone");
     settings().setSnippetsEnabled(true);
     settle();
     EXPECT_EQ(view.snippetRowLabel()->subLabel()->text(), "type a snippet name and press ⏎");
@@ -177,7 +177,8 @@ TEST_F(GeneralPaneTest, LoginSwitchTogglesTheItemAndShowsItsStatus)
     model->refresh();
     settle();
     EXPECT_FALSE(toggle.isChecked());
-    EXPECT_EQ(view.loginLabel()->subLabel()->text(), "waiting for approval in System Settings → Login Items");
+    EXPECT_EQ(view.loginLabel()->subLabel()->text(),
+              "waiting for approval in the desktop's startup applications");
     toggle.click();
     settle();
     EXPECT_EQ(fake.loginItemImpl.registrations, 2);
@@ -216,8 +217,8 @@ TEST_F(GeneralPaneTest, BackupFollowsWhereTheFileGoes)
     settle();
     EXPECT_EQ(view.backupStatusLabel()->text(), "Saved to the Desktop");
     EXPECT_TRUE(QFile::exists(fake.pathsImpl.desktopDir() + "/Quillon-Settings.json"));
-    fake.queue.advance(3.1);
-    EXPECT_TRUE(view.backupStatusLabel()->parentWidget()->isHidden());
+    fake.queue.advance(60);
+    EXPECT_FALSE(view.backupStatusLabel()->parentWidget()->isHidden()) << "it stays to be read";
 }
 
 TEST_F(GeneralPaneTest, ImportFromFileRestoresAChangedSetting)

@@ -65,7 +65,7 @@ TEST_F(MissingPermissions, ListFollowsTheSwitchesAndTheGrants)
         {"snippets only, no keystrokes",
          {"snippets.isEnabled"},
          [](PermissionFacts& f) { f.postEvents = false; },
-         {{"Send Keystrokes", "replays Ctrl+V so Clipboard & Snippets can paste", true}}},
+         {{"Send Keystrokes", "replays Ctrl + V so Clipboard & Snippets can paste", true}}},
         {"OCR granted at launch but revoked",
          {"ocr.isEnabled"},
          [](PermissionFacts& f) { f.screenCapture = false; },
@@ -103,7 +103,7 @@ TEST_F(MissingPermissions, ListFollowsTheSwitchesAndTheGrants)
                  false, false, false, false, AutomationConsent::denied, NotificationStatus::denied, false};
          },
          {{"Accessibility", everyAccessibilityPane, true},
-          {"Send Keystrokes", "replays Ctrl+V so Clipboard & Snippets can paste", true},
+          {"Send Keystrokes", "replays Ctrl + V so Clipboard & Snippets can paste", true},
           {"Screen Recording", "OCR reads the region you select off the screen", true},
           {"Automation (File Manager)", "Shelf stashes the current File Manager selection", true},
           {"Notifications", "so Quillon can alert you when a permission is lost or a limit is hit", false},
@@ -124,7 +124,8 @@ TEST_F(MissingPermissions, ListFollowsTheSwitchesAndTheGrants)
             EXPECT_EQ(needs[i].title, std::get<0>(c.expected[i]));
             EXPECT_EQ(needs[i].sub, std::get<1>(c.expected[i]));
             EXPECT_EQ(bool(needs[i].request), std::get<2>(c.expected[i]));
-            EXPECT_TRUE(bool(needs[i].open));
+            EXPECT_EQ(bool(needs[i].open), fake.systemSettingsImpl.opens)
+                << "a button only to a page there is";
         }
         for (const QString& key : c.on)
             settings().set(false, key);
@@ -136,6 +137,7 @@ TEST_F(MissingPermissions, EachEntryOpensItsOwnPage)
     for (const char* key : {"clipboard.isEnabled", "ocr.isEnabled", "shelf.isEnabled", "awake.isEnabled",
                             "shelf.autoScreenshots"})
         settings().set(true, key);
+    fake.systemSettingsImpl.opens = true;
     std::vector<SettingsPage> opened;
     PermissionActions actions;
     actions.open = [&](SettingsPage page) { opened.push_back(page); };

@@ -87,7 +87,7 @@ TEST_F(OCRPaneTest, AccessibilityRowAsksAndGoesOnceGranted)
 {
     grants(true, true, false);
     PermissionRow* row = pane().accessibilityRow();
-    EXPECT_EQ(row->content(), (QStringList{"Request Access", "Open System Settings"}));
+    EXPECT_EQ(row->content(), (QStringList{"Request Access"}));
     fake.permissionsImpl.trusted = true;
     row->findChild<QPushButton*>()->click();
     settle();

@@ -92,8 +92,10 @@ TEST_F(PaneControls, KeyChipDrawsLinuxKeyNames)
         QStringList parts;
     };
     const Case cases[] = {
-        {"r⌘ r⌥ A", {"right", "Ctrl", "Alt", "A"}}, {"⌃⌥ ←", {"Super", "Alt", "←"}},
-        {"hold ⌘V", {"hold", "Ctrl", "V"}},         {"r⌘ :", {"right", "Ctrl", ":"}},
+        {"r⌘ r⌥ A", {"Right Ctrl", "Right Alt", "A"}},
+        {"⌃⌥ ←", {"Super", "Alt", "←"}},
+        {"hold ⌘V", {"hold", "Ctrl", "V"}},
+        {"r⌘ :", {"Right Ctrl", ":"}},
         {"⌃⌥⇧C", {"Super", "Alt", "Shift", "C"}},
     };
     for (const Case& c : cases)

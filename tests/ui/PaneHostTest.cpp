@@ -7,6 +7,8 @@
 #include "widgets/SegmentedControl.h"
 #include "widgets/ToggleSwitch.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -134,6 +136,37 @@ TEST_F(PaneHost, SegmentedControlSignalsOnlyAPersonsChoice)
     EXPECT_EQ(control.selectedIndex(), 2);
     EXPECT_TRUE(control.buttons()[2]->isChecked()) << "the selected segment stays selected";
     EXPECT_FALSE(control.buttons()[1]->isChecked());
+}
+
+TEST_F(PaneHost, SegmentsAreRadioButtonsWhoseAccessibleActionsChooseLikeAClick)
+{
+    SegmentedControl control({"Indefinite", "Timed"});
+    control.setSelectedIndex(0);
+    std::vector<int> chosen;
+    QObject::connect(&control, &SegmentedControl::chosen, [&chosen](int index) { chosen.push_back(index); });
+    const auto face = [&](int i) { return QAccessible::queryAccessibleInterface(control.buttons()[i]); };
+    ASSERT_EQ(face(1)->role(), QAccessible::RadioButton);
+    EXPECT_EQ(face(1)->text(QAccessible::Name), "Timed");
+    for (const QString& action :
+         {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+        chosen.clear();
+        control.setSelectedIndex(0);
+        face(1)->actionInterface()->doAction(action);
+        EXPECT_EQ(chosen, std::vector<int>{1}) << action.toStdString();
+        EXPECT_TRUE(face(1)->state().checked);
+        EXPECT_FALSE(face(0)->state().checked) << "one segment checked after " << action.toStdString();
+        // Again on the chosen one: it stays chosen, as a click leaves it.
+        face(1)->actionInterface()->doAction(action);
+        EXPECT_TRUE(control.buttons()[1]->isChecked());
+    }
+    // One Tab stop for the group; the arrows choose.
+    EXPECT_EQ(control.buttons()[1]->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(control.buttons()[0]->focusPolicy(), Qt::NoFocus);
+    chosen.clear();
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(control.buttons()[1], &left);
+    EXPECT_EQ(chosen, std::vector<int>{0});
+    EXPECT_EQ(control.selectedIndex(), 0);
 }
 
 TEST_F(PaneHost, ToggleSwitchIsSmallAndFlipsWithSpace)

@@ -140,14 +140,14 @@ TEST_F(PaneRows, DimDragPreviewsLiveAndStoresOnceAtRelease)
     settings().set(0.3, SettingsKeys::focusAlpha);
     FocusDimRow row(*model);
     QSlider* slider = row.slider();
-    EXPECT_EQ(slider->value(), 300);
+    EXPECT_EQ(slider->value(), 30) << "the slider's value is the percentage shown";
     EXPECT_EQ(row.percentLabel()->text(), "30%");
     writes = 0;
 
     slider->setSliderDown(true);
-    for (const int position : {350, 420, 510, 600}) {
+    for (const int position : {35, 42, 51, 60}) {
         slider->setSliderPosition(position);
-        EXPECT_DOUBLE_EQ(features().focus.alpha(), position / 1000.0) << "the overlay follows the thumb";
+        EXPECT_DOUBLE_EQ(features().focus.alpha(), position / 100.0) << "the overlay follows the thumb";
         row.reload(); // a redraw mid-drag keeps the dragged value
         EXPECT_EQ(slider->value(), position);
     }

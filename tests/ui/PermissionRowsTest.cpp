@@ -39,32 +39,41 @@ TEST_F(PermissionRows, ContentFollowsGrantAndRequest)
     struct Case {
         bool granted;
         bool canRequest;
+        /// The desktop answers a request (where the session grants, it cannot).
+        bool askable;
+        /// The desktop has a settings page to open.
+        bool page;
         QStringList row;
         QStringList about;
     };
+    const QStringList unavailable{"Not available in this session"};
     const Case cases[] = {
-        {true, true, {"Granted"}, {"Granted"}},
-        {true, false, {"Granted"}, {"Granted"}},
-        {false, true, {"Request Access", "Open Settings"}, {"Open", "Request"}},
-        {false, false, {"Open Settings"}, {"Open"}},
+        {true, true, true, true, {"Granted"}, {"Granted"}},
+        {true, false, true, false, {"Granted"}, {"Granted"}},
+        {false, true, true, true, {"Request Access", "Open Settings"}, {"Open", "Request"}},
+        {false, false, true, true, {"Open Settings"}, {"Open"}},
+        {false, true, true, false, {"Request Access"}, {"Request"}},
+        // Nothing here can change it: its state alone, no button.
+        {false, true, false, false, unavailable, unavailable},
+        {false, false, true, false, unavailable, unavailable},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.granted) + std::to_string(c.canRequest));
+        SCOPED_TRACE(std::to_string(c.granted) + std::to_string(c.canRequest) + std::to_string(c.askable) +
+                     std::to_string(c.page));
+        fake.permissionsImpl.askable = c.askable;
         std::function<void()> request;
         if (c.canRequest)
             request = [] {};
-        const PermissionRow row("Accessibility", c.granted, "To read keys", request, [] {});
+        std::function<void()> open;
+        if (c.page)
+            open = [] {};
+        const PermissionRow row("Accessibility", c.granted, "To read keys", request, open);
         const AboutPermissionRow about(
-            AboutPermItem{"Accessibility", "To read keys", c.granted, request, [] {}});
-        auto words = [](QStringList texts) {
-            // "System Settings" is adapted to this desktop's wording.
-            for (QString& text : texts)
-                text.replace(QLatin1String("System Settings"), QLatin1String("Settings"));
-            return texts;
-        };
-        EXPECT_EQ(words(row.content()), c.row);
-        EXPECT_EQ(words(about.content()), c.about);
+            AboutPermItem{"Accessibility", "To read keys", c.granted, request, open});
+        EXPECT_EQ(row.content(), c.row);
+        EXPECT_EQ(about.content(), c.about);
     }
+    fake.permissionsImpl.askable = true;
 }
 
 TEST_F(PermissionRows, ButtonsCallTheirActions)
@@ -168,8 +177,13 @@ TEST_F(PermissionRows, EveryPageHasItsLinuxAdvice)
         EXPECT_TRUE(SystemSettingsLink::explanation(page).contains(words)) << words;
 }
 
-TEST_F(PermissionRows, GateOpensTheAccessibilityPage)
+TEST_F(PermissionRows, GateOpensTheAccessibilityPageWhereTheDesktopHasOne)
 {
+    {
+        PermissionGate gate("Accessibility", "To read keys", false, nullptr);
+        EXPECT_TRUE(gate.findChildren<QPushButton*>().isEmpty()) << "no page to open, no button";
+    }
+    fake.systemSettingsImpl.opens = true;
     PermissionGate gate("Accessibility", "To read keys", false, nullptr);
     const auto buttons = gate.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);

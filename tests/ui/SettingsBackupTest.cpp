@@ -282,20 +282,17 @@ TEST_F(SettingsBackupTest, ABackupTooLargeToImportIsNotSaved)
     EXPECT_TRUE(fake.workspaceImpl.revealed.empty());
 }
 
-TEST_F(SettingsBackupTest, ANewerMessageKeepsItsFullTime)
+TEST_F(SettingsBackupTest, AMessageStaysUntilANewerOneReplacesIt)
 {
     int changes = 0;
     QObject::connect(backup.get(), &SettingsBackup::statusChanged, [&] { ++changes; });
     backup->exportToFile();
-    fake.queue.advance(2.0);
+    fake.queue.advance(60);
+    EXPECT_EQ(backup->status(), (Status{"Saved to the Desktop", true}));
     backup->flash("Settings imported", true);
-    fake.queue.advance(1.5); // the first message's clear comes and goes
+    fake.queue.advance(60);
     EXPECT_EQ(backup->status(), (Status{"Settings imported", true}));
-    fake.queue.advance(1.4);
-    EXPECT_TRUE(backup->status());
-    fake.queue.advance(0.2);
-    EXPECT_FALSE(backup->status());
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 2);
 }
 
 } // namespace

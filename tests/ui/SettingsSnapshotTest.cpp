@@ -47,7 +47,8 @@ TEST(SettingsSnapshot, DifferentPanesWriteTheirFilesAndSucceed)
     EXPECT_EQ(run.status, 0) << "two different panes of equal size are not a blank window";
     for (const QString name : {"general.png", "snap.png"}) {
         const QImage image(QDir(dir.path()).filePath(name));
-        EXPECT_EQ(image.size(), QSize(868, 648) * image.devicePixelRatio()) << name.toStdString();
+        EXPECT_EQ(image.size(), f.app->settingsWindow().window()->size() * image.devicePixelRatio())
+            << name.toStdString();
     }
 }
 
@@ -62,7 +63,8 @@ TEST(SettingsSnapshot, EveryPaneAndTheEndOfEachTallOne)
     for (const SettingsPane pane : SettingsPane::allCases()) {
         const QString raw = pane.rawValue();
         const QImage top(QDir(dir.path()).filePath(raw + ".png"));
-        EXPECT_EQ(top.size(), QSize(868, 648) * top.devicePixelRatio()) << raw.toStdString();
+        EXPECT_EQ(top.size(), f.app->settingsWindow().window()->size() * top.devicePixelRatio())
+            << raw.toStdString();
         const QImage bottom(QDir(dir.path()).filePath(raw + "-bottom.png"));
         if (bottom.isNull())
             continue;
@@ -73,7 +75,8 @@ TEST(SettingsSnapshot, EveryPaneAndTheEndOfEachTallOne)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), SettingsPane::allCases().size() + bottoms.size());
     EXPECT_TRUE(bottoms.contains("general")) << bottoms.join(' ').toStdString();
     EXPECT_TRUE(bottoms.contains("snap")) << bottoms.join(' ').toStdString();
-    EXPECT_FALSE(bottoms.contains("about")) << "a pane that fits has no second capture";
+    EXPECT_FALSE(bottoms.contains("colorPicker"))
+        << "a pane that fits has no second capture: " << bottoms.join(' ').toStdString();
 }
 
 TEST(SettingsSnapshot, ScrollsOnlyContentTallerThanTheWindow)

@@ -1,13 +1,22 @@
+#include "InputEvents.h"
 #include "UiFixture.h"
+#include "support/KeyNames.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <algorithm>
 #include <map>
 
 namespace quillon {
 namespace {
 
+using testing::keyClick;
+using testing::keyClicks;
 using testing::UiFixture;
 
 struct SettingsWindowFixture : UiFixture {
@@ -16,55 +25,180 @@ struct SettingsWindowFixture : UiFixture {
     {
         return controller().window()->findChild<QWidget*>(QStringLiteral("row-") + pane.rawValue());
     }
-    /// The y of every row the sidebar shows, by raw name.
-    std::map<QString, int> shown()
+    /// The rows the sidebar shows, in order from the top, by raw name.
+    QStringList shown()
     {
-        std::map<QString, int> ys;
+        std::vector<std::pair<int, QString>> ys;
         for (const SettingsPane pane : SettingsPane::allCases())
             if (!row(pane)->isHidden())
-                ys[pane.rawValue()] = row(pane)->y();
-        return ys;
+                ys.emplace_back(row(pane)->mapTo(controller().window(), QPoint()).y(), pane.rawValue());
+        std::sort(ys.begin(), ys.end());
+        QStringList names;
+        for (const auto& [y, name] : ys)
+            names << name;
+        return names;
     }
-    void search(const QString& text) { controller().window()->findChild<QLineEdit*>()->setText(text); }
+    QLineEdit* searchField()
+    {
+        return controller().window()->findChild<QLineEdit*>(QStringLiteral("search"));
+    }
+    void search(const QString& text) { searchField()->setText(text); }
+    bool noResultsShown()
+    {
+        return controller()
+            .window()
+            ->findChild<QLabel*>(QStringLiteral("noResults"))
+            ->isVisibleTo(controller().window());
+    }
+    void shortcut(QKeySequence keys)
+    {
+        for (QShortcut* s : controller().window()->findChildren<QShortcut*>()) {
+            if (s->key() == keys) {
+                emit s->activated();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no shortcut " << keys.toString().toStdString();
+    }
 };
 
-TEST(SettingsWindow, OpensFixedOnGeneralWithRowsPlacedAndSearchFiltering)
+QStringList withEnds(QStringList features)
+{
+    features.prepend(QStringLiteral("general"));
+    features << QStringLiteral("about");
+    return features;
+}
+
+TEST(SettingsWindow, OpensAtItsDesignedSizeResizableWithSearchFiltering)
 {
     SettingsWindowFixture f;
     f.controller().show();
     QWidget& window = *f.controller().window();
-    EXPECT_EQ(window.size(), QSize(868, 648));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    // Its designed size, as far as the screen's work area allows.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.size(), QSize(std::max(window.minimumWidth(), std::min(934, area.width() - 8)),
+                                   std::max(window.minimumHeight(), std::min(648, area.height() - 40))));
+    EXPECT_LE(window.minimumWidth(), 1000);
+    EXPECT_LE(window.minimumHeight(), 600 - 40) << "title bar and a panel of a 1024×600 screen";
+    EXPECT_GT(window.maximumWidth(), window.minimumWidth());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("General"));
-    EXPECT_EQ(window.findChild<QLineEdit*>()->geometry(), QRect(10, 10, 194, 26));
-    EXPECT_EQ(window.findChild<QLineEdit*>()->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(f.searchField()->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(f.searchField()->accessibleName(), QStringLiteral("Search settings"));
 
-    // General at 46, then the caption band of 30, then the feature rows 30 apart.
-    std::map<QString, int> all{{"general", 46}, {"about", 604}};
-    int y = 46 + 30 + 30;
-    for (const SettingsPane pane : SettingsPane::features()) {
-        all[pane.rawValue()] = y;
-        y += 30;
-    }
+    QStringList all;
+    for (const SettingsPane pane : SettingsPane::features())
+        all << pane.rawValue();
     const struct {
         QString query;
-        std::map<QString, int> expected;
+        QStringList expected;
+        bool none;
     } cases[] = {
-        {"", all},
+        {"", withEnds(all), false},
         // OCR copies its text to the clipboard: its blurb matches too.
-        {"clip", {{"general", 46}, {"clipboard", 106}, {"ocr", 136}, {"about", 604}}},
-        {"zzz", {{"general", 46}, {"about", 604}}},
-        {"   ", all},
-        {"(.*", {{"general", 46}, {"about", 604}}},
-        {"", all},
+        {"clip", withEnds({"clipboard", "ocr"}), false},
+        // A row label ("Battery chips", "End below 10% battery") and a keyword.
+        {"battery", withEnds({"awake", "notch"}), false},
+        {"work interval", withEnds({"breaks"}), false},
+        {"zzz", withEnds({}), true},
+        {"   ", withEnds(all), false},
+        {"(.*", withEnds({}), true},
+        {"", withEnds(all), false},
     };
     for (const auto& c : cases) {
         f.search(c.query);
         EXPECT_EQ(f.shown(), c.expected) << c.query.toStdString();
+        EXPECT_EQ(f.noResultsShown(), c.none) << c.query.toStdString();
     }
     f.search("ctrl");
     EXPECT_TRUE(f.row(SettingsPane::jump)->isVisible()) << "key glyphs are searched by their names";
     window.hide();
+}
+
+TEST(SettingsWindow, KeysMoveBetweenPanesFromTheSearchTheSidebarAndAnywhere)
+{
+    SettingsWindowFixture f;
+    f.controller().show();
+    QWidget& window = *f.controller().window();
+    QApplication::setActiveWindow(&window);
+
+    f.shortcut(QKeySequence::Find);
+    EXPECT_EQ(QApplication::focusWidget(), f.searchField());
+    keyClicks(f.searchField(), "battery");
+    keyClick(f.searchField(), Qt::Key_Down);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::awake) << "Down moves to the first match";
+    keyClick(f.searchField(), Qt::Key_Down);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::notch);
+    keyClick(f.searchField(), Qt::Key_Down);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::notch) << "the last match stays";
+    keyClick(f.searchField(), Qt::Key_Up);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::awake);
+    EXPECT_EQ(QApplication::focusWidget(), f.searchField()) << "typing goes on in the field";
+
+    f.search("snap");
+    f.controller().select(SettingsPane::general);
+    keyClick(f.searchField(), Qt::Key_Return);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::snap) << "Return opens the first match";
+    EXPECT_EQ(QApplication::focusWidget(), f.row(SettingsPane::snap));
+    f.search("");
+
+    // The selected row alone is the sidebar's Tab stop; Up and Down move it.
+    EXPECT_EQ(f.row(SettingsPane::snap)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(f.row(SettingsPane::jump)->focusPolicy(), Qt::NoFocus);
+    keyClick(f.row(SettingsPane::snap), Qt::Key_Down);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::jump);
+    EXPECT_EQ(QApplication::focusWidget(), f.row(SettingsPane::jump));
+    keyClick(f.row(SettingsPane::jump), Qt::Key_Up);
+    keyClick(f.row(SettingsPane::snap), Qt::Key_Up);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::general);
+    keyClick(f.row(SettingsPane::general), Qt::Key_Up);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::general) << "the arrows stop at the ends";
+
+    const struct {
+        QKeySequence keys;
+        SettingsPane after;
+    } steps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), SettingsPane::about}, // wraps round
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), SettingsPane::general},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), SettingsPane::snap},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), SettingsPane::general},
+    };
+    for (const auto& step : steps) {
+        f.shortcut(step.keys);
+        EXPECT_EQ(f.controller().selectedPane(), step.after) << step.keys.toString().toStdString();
+    }
+    window.hide();
+}
+
+TEST(SettingsWindow, SidebarChipsShowWholeChordsInTheOneNotation)
+{
+    SettingsWindowFixture f;
+    f.controller().show();
+    for (const SettingsPane pane : SettingsPane::allCases()) {
+        auto* row = f.row(pane);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+        const QStringList keys = pane.hotkeys();
+        EXPECT_EQ(face->text(QAccessible::Description),
+                  keys.isEmpty() ? QString() : KeyNames::label(keys.first()))
+            << pane.rawValue().toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.row(SettingsPane::ocr))->text(QAccessible::Description),
+              QStringLiteral("Right Ctrl + Right Alt + T"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.row(SettingsPane::colorPicker))
+                  ->text(QAccessible::Description),
+              QStringLiteral("Super + Alt + Shift + C"));
+    // Drawn whole: no row elides its chip.
+    for (const SettingsPane pane : SettingsPane::allCases()) {
+        auto* row = f.row(pane);
+        const QString chip = QAccessible::queryAccessibleInterface(row)->text(QAccessible::Description);
+        QFont chipFont = row->font();
+        chipFont.setPixelSize(11);
+        QFont labelFont = row->font();
+        labelFont.setPixelSize(13);
+        const int room =
+            row->width() - 20 - (36 + QFontMetrics(labelFont).horizontalAdvance(pane.title()) + 8);
+        EXPECT_LE(QFontMetrics(chipFont).horizontalAdvance(chip), room) << pane.rawValue().toStdString();
+    }
+    f.controller().window()->hide();
 }
 
 TEST(SettingsWindow, LayoutPassLeavesTourForGeneral)

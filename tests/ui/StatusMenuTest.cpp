@@ -131,7 +131,7 @@ struct StatusMenuFixture : ::testing::Test {
     QAction* action(QMenu& menu, const QString& title)
     {
         for (QAction* a : menu.actions()) {
-            if (a->text() == title)
+            if (a->text().section(QLatin1Char('\t'), 0, 0) == title)
                 return a;
         }
         ADD_FAILURE() << "no entry " << title.toStdString();
@@ -189,6 +189,7 @@ TEST_F(StatusMenuFixture, EntriesCallTheirClosures)
     action(controller.menu(), "Settings…")->trigger();
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_EQ(action(controller.menu(), "Settings…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(action(controller.menu(), "Settings…")->text(), "Settings…\tCtrl + ,");
     EXPECT_EQ(action(controller.menu(), "Quit Quillon")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     action(controller.menu(), "Quit Quillon")->trigger();
     EXPECT_EQ(fake.appShellImpl.terminations, 1);

@@ -44,10 +44,10 @@ TEST_F(TourDemosTest, TableOfPanes)
     for (const SettingsPane pane : {P::tour, P::general, P::shelf, P::focus, P::notch, P::about})
         EXPECT_FALSE(model->features.tourDemo(pane)) << pane.rawValue().toStdString();
     const std::tuple<SettingsPane, bool, const char*> cases[] = {
-        {P::snap, false, "the real one, from holding Super+Alt."},
+        {P::snap, false, "the real one, from holding Super + Alt."},
         {P::jump, false, "each on the letter that jumps to it"},
         {P::colorPicker, false, "already copied"},
-        {P::clipboard, true, "the same one hold-Ctrl+V opens."},
+        {P::clipboard, true, "the same one holding Ctrl + V opens."},
         {P::snippets, true, "press ⏎, the text is pasted"},
         {P::ocr, true, "Esc cancels"},
         {P::breaks, false, "Esc twice leaves early"},
@@ -114,6 +114,30 @@ TEST_F(TourDemosTest, FeatureDemosNeedTheFeatureActive)
     EXPECT_TRUE(fake.log.contains("Clipboard: picker opened"));
     app->clipboard().deactivate();
     Log::isDebugEnabled = false;
+}
+
+TEST_F(TourDemosTest, TheClipboardDemoOnAFreshInstallShowsSamplesThatNeverEnterTheHistory)
+{
+    ClipboardFeature& clipboard = app->clipboard();
+    clipboard.activate();
+    ASSERT_TRUE(clipboard.store().pickerOrdered().empty());
+    run(P::clipboard);
+    fake.queue.drain();
+    ASSERT_TRUE(clipboard.showsSamples());
+    ASSERT_FALSE(clipboard.menuEntries().empty());
+    EXPECT_TRUE(clipboard.menuEntries().front().text.startsWith("Sample"));
+    const int writes = fake.pasteboardImpl.writes;
+    clipboard.menu().onPick(1);
+    fake.queue.drain();
+    EXPECT_EQ(fake.pasteboardImpl.writes, writes) << "a sample is never put on the clipboard";
+    EXPECT_TRUE(clipboard.store().pickerOrdered().empty()) << "nor into the history";
+
+    // With a history, the demo shows it.
+    clipboard.store().ingest("copied for real");
+    run(P::clipboard);
+    fake.queue.drain();
+    EXPECT_FALSE(clipboard.showsSamples());
+    clipboard.deactivate();
 }
 
 } // namespace

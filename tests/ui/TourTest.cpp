@@ -69,7 +69,8 @@ TEST_F(TourNeeds, PerPane)
         const auto shelf = TourPermission::need(P::shelf, *model);
         EXPECT_EQ(shelf.granted, granted);
         EXPECT_EQ(shelf.title, "Automation (File Manager)");
-        EXPECT_TRUE(shelf.reason.startsWith("Only so Right Ctrl Right Alt S")) << shelf.reason.toStdString();
+        EXPECT_TRUE(shelf.reason.startsWith("Only so Right Ctrl + Right Alt + S"))
+            << shelf.reason.toStdString();
     }
     // Its request redraws the model once the answer is in.
     int changes = 0;

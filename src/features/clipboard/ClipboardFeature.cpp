@@ -113,6 +113,21 @@ void ClipboardFeature::showPicker()
     openMenu();
 }
 
+void ClipboardFeature::showPickerWithSamples(const std::vector<QString>& samples)
+{
+    if (!m_active)
+        return;
+    Log::debug("Clipboard: picker opened");
+    prepareMenuEntries([this, samples] {
+        if (m_menuEntries.empty() && !samples.empty()) {
+            m_showsSamples = true;
+            for (const QString& text : samples)
+                m_menuEntries.push_back({text, {}});
+        }
+        run({PasteFlow::EventType::openMenu});
+    });
+}
+
 void ClipboardFeature::openMenu()
 {
     prepareMenuEntries([this] { run({PasteFlow::EventType::openMenu}); });
@@ -326,6 +341,7 @@ void ClipboardFeature::prepareMenuEntries(std::function<void()> then)
     ++m_preparing;
     captureNow([this, then = std::move(then)] {
         --m_preparing;
+        m_showsSamples = false;
         m_activeTab = ClipboardTab::recent;
         m_menuEntries = entries(ClipboardTab::recent);
         if (then)
@@ -371,6 +387,7 @@ void ClipboardFeature::switchTab(ClipboardTab tab)
     if (m_flow.phase != PasteFlow::Phase::menu || tab == m_activeTab)
         return;
     m_activeTab = tab;
+    m_showsSamples = false;
     m_menuEntries = entries(tab);
     m_flow = PasteFlow::State::menu(1);
     std::vector<QString> previews;
@@ -382,6 +399,8 @@ void ClipboardFeature::switchTab(ClipboardTab tab)
 void ClipboardFeature::pasteSlot(int slot)
 {
     if (slot < 1 || slot > int(m_menuEntries.size()))
+        return;
+    if (std::exchange(m_showsSamples, false))
         return;
     const QString text = m_menuEntries[std::size_t(slot - 1)].text;
     std::weak_ptr<bool> alive = m_alive;

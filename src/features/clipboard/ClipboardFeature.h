@@ -39,6 +39,12 @@ public:
     void openMenu();
     /// The menu for the getting-started tour; nothing while off.
     void showPicker();
+    /// The picker for a demonstration: with an empty history it lists these
+    /// sample texts, which a pick only closes: they are never pasted and never
+    /// join the history.
+    void showPickerWithSamples(const std::vector<QString>& samples);
+    /// The open picker lists samples, not the history.
+    bool showsSamples() const { return m_showsSamples; }
     /// Reorders the pins by hand and writes them.
     void movePins(const std::set<int>& fromOffsets, int toOffset);
 
@@ -96,6 +102,7 @@ private:
     /// lists what they find.
     int m_preparing = 0;
     bool m_holdDue = false;
+    bool m_showsSamples = false;
     std::vector<ClipboardEntry> m_menuEntries;
     ClipboardTab m_activeTab = ClipboardTab::recent;
     /// Queued work holds this weakly and does nothing once the feature is gone.

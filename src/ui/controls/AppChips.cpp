@@ -156,34 +156,11 @@ void SuggestionChip::paintEvent(QPaintEvent*)
 
 AddChipButton::AddChipButton(std::set<QString> excluding, std::function<void(const QString&)> add,
                              QWidget* parent)
-    : QAbstractButton(parent)
+    : AddPill(QStringLiteral("Add an App"), parent)
     , m_excluding(std::move(excluding))
     , m_add(std::move(add))
 {
-    setText(QStringLiteral("+ Add"));
-    setFont(pixelFont(font(), 12, QFont::Medium));
-    setFixedHeight(AppChip::chipHeight);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("Add an App"));
     connect(this, &QAbstractButton::clicked, this, &AddChipButton::openSheet);
-}
-
-QSize AddChipButton::sizeHint() const
-{
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * 9, AppChip::chipHeight};
-}
-
-void AddChipButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(isDown() ? DS::accent().darker(115) : DS::accent());
-    painter.drawRoundedRect(QRectF(rect()), chipRadius, chipRadius);
-    painter.setPen(Qt::white);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 void AddChipButton::openSheet()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/AddPill.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QStringList>
@@ -66,7 +68,7 @@ private:
 
 /// "+ Add": opens the picker sheet over the window, offering everything but
 /// `excluding`; the picked id goes to `add`.
-class AddChipButton final : public QAbstractButton {
+class AddChipButton final : public AddPill {
     Q_OBJECT
 
 public:
@@ -75,10 +77,6 @@ public:
 
     /// The open sheet; none while not picking.
     AppPickerSheet* sheet() const { return m_sheet; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void openSheet();

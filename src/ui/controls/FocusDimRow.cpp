@@ -27,16 +27,16 @@ FocusDimRow::FocusDimRow(SettingsModel& model, QWidget* parent)
 
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setRange(int(std::lround(minimum * resolution)), int(std::lround(maximum * resolution)));
-    // The positions are fine-grained for dragging; a key step is one percent.
     m_slider->setSingleStep(resolution / 100);
     m_slider->setPageStep(resolution / 10);
     m_slider->setFixedWidth(200);
     m_slider->setAccessibleName(QStringLiteral("Dim strength"));
+    m_slider->setAccessibleDescription(QStringLiteral("percent"));
     layout->addWidget(m_slider, 0, Qt::AlignVCenter);
 
     m_percent = new QLabel;
     m_percent->setFont(pixelFont(m_percent->font(), 12));
-    m_percent->setForegroundRole(QPalette::PlaceholderText);
+    m_percent->setForegroundRole(QPalette::WindowText);
     m_percent->setFixedWidth(38);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(m_percent, 0, Qt::AlignVCenter);

@@ -24,8 +24,9 @@ public:
 
     static constexpr double minimum = 0.1;
     static constexpr double maximum = 0.8;
-    /// Slider positions per unit of alpha.
-    static constexpr int resolution = 1000;
+    /// Slider positions per unit of alpha: one a percent, so the slider's
+    /// value, which assistive technology reads and sets, is the percentage shown.
+    static constexpr int resolution = 100;
 
     /// The percentage shown for a value: truncated, so 0.29 shows "28%".
     static QString percentText(double value);

@@ -1,6 +1,8 @@
 #include "ui/controls/PermissionRows.h"
 
+#include "platform/Platform.h"
 #include "platform/SystemSettings.h"
+#include "support/DS.h"
 #include "ui/controls/Glyph.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/SystemSettingsLink.h"
@@ -55,6 +57,25 @@ QStringList textsIn(const QWidget* widget)
     return texts;
 }
 
+/// The state of a grant that no button here can change: the session gives
+/// it or not.
+QLabel* stateLabel(const QString& words, int pixelSize = 0)
+{
+    auto* label = new QLabel(words);
+    if (pixelSize > 0) {
+        QFont font = label->font();
+        font.setPixelSize(pixelSize);
+        label->setFont(font);
+    }
+    return label;
+}
+
+/// A request only where a person can be asked; here the session grants.
+bool canAsk(const std::function<void()>& request)
+{
+    return request && platform::platform().permissions().grantsCanBeAsked();
+}
+
 QHBoxLayout* row(QWidget* owner, int spacing)
 {
     auto* layout = new QHBoxLayout(owner);
@@ -90,15 +111,16 @@ void PermissionRow::rebuild()
     delete m_right;
     m_right = new QWidget;
     auto* layout = row(m_right, 10);
+    const bool ask = canAsk(m_request);
     if (m_granted) {
-        auto* granted = new QLabel(text("Granted"));
-        granted->setForegroundRole(QPalette::PlaceholderText);
-        layout->addWidget(granted);
-    } else if (m_request) {
-        layout->addWidget(button(text("Request Access"), m_request, false));
-        layout->addWidget(button(text("Open System Settings"), m_open, true, 11));
+        layout->addWidget(stateLabel(text("Granted")));
+    } else if (!ask && !m_open) {
+        layout->addWidget(stateLabel(text("Not available in this session")));
     } else {
-        layout->addWidget(button(text("Open System Settings"), m_open, false));
+        if (ask)
+            layout->addWidget(button(text("Request Access"), m_request, false));
+        if (m_open)
+            layout->addWidget(button(text("Open Settings"), m_open, ask, ask ? 11 : 0));
     }
     static_cast<QHBoxLayout*>(this->layout())->addWidget(m_right, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -112,9 +134,8 @@ PermissionGate::PermissionGate(const QString& title, const QString& sub, bool gr
                                std::function<void()> request, QWidget* parent)
     : FormSection(text("Needed to work"), {}, parent)
 {
-    m_row = new PermissionRow(title, granted, sub, std::move(request), [this] {
-        SystemSettingsLink::open(platform::SettingsPage::accessibility, window());
-    });
+    m_row = new PermissionRow(title, granted, sub, std::move(request),
+                              SystemSettingsLink::opener(platform::SettingsPage::accessibility, this));
     addRow(m_row);
     setSectionHidden(granted);
 }
@@ -143,7 +164,9 @@ AboutPermissionRow::AboutPermissionRow(const AboutPermItem& item, QWidget* paren
     QFont subFont = sub->font();
     subFont.setPixelSize(11);
     sub->setFont(subFont);
-    sub->setForegroundRole(QPalette::PlaceholderText);
+    QPalette subPalette = sub->palette();
+    subPalette.setColor(QPalette::WindowText, DS::secondaryText(subPalette));
+    sub->setPalette(subPalette);
     labels->addWidget(sub);
     // Each side is aligned on its own: aligning the whole row would hold it to
     // the height of one line of its wrapping reason.
@@ -152,8 +175,9 @@ AboutPermissionRow::AboutPermissionRow(const AboutPermItem& item, QWidget* paren
     auto* right = new QWidget;
     right->setObjectName(QStringLiteral("content"));
     auto* rightLayout = row(right, 8);
+    const bool ask = canAsk(item.request);
     if (item.granted) {
-        const QColor green(52, 199, 89);
+        const QColor green = DS::success(palette());
         rightLayout->setSpacing(4);
         rightLayout->addWidget(glyphLabel(QStringLiteral("checkmark.circle.fill"), 11, green));
         auto* granted = new QLabel(text("Granted"));
@@ -164,11 +188,13 @@ AboutPermissionRow::AboutPermissionRow(const AboutPermItem& item, QWidget* paren
         palette.setColor(QPalette::WindowText, green);
         granted->setPalette(palette);
         rightLayout->addWidget(granted);
-    } else if (item.request) {
-        rightLayout->addWidget(button(text("Open"), item.open, true, 11));
-        rightLayout->addWidget(button(text("Request"), item.request, false, 11));
+    } else if (!ask && !item.open) {
+        rightLayout->addWidget(stateLabel(text("Not available in this session"), 11));
     } else {
-        rightLayout->addWidget(button(text("Open"), item.open, false, 11));
+        if (item.open)
+            rightLayout->addWidget(button(text("Open"), item.open, ask, 11));
+        if (ask)
+            rightLayout->addWidget(button(text("Request"), item.request, false, 11));
     }
     layout->addWidget(right, 0, Qt::AlignTop);
 }

@@ -32,6 +32,18 @@ QString SystemSettingsLink::explanation(platform::SettingsPage page)
     return {};
 }
 
+bool SystemSettingsLink::available(platform::SettingsPage page)
+{
+    return platform::platform().systemSettings().canOpen(page);
+}
+
+std::function<void()> SystemSettingsLink::opener(platform::SettingsPage page, QWidget* parent)
+{
+    if (!available(page))
+        return {};
+    return [page, parent = QPointer<QWidget>(parent)] { open(page, parent); };
+}
+
 void SystemSettingsLink::open(platform::SettingsPage page, QWidget* parent)
 {
     if (platform::platform().systemSettings().open(page))

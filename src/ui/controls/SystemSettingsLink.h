@@ -2,7 +2,10 @@
 
 #include "platform/SystemSettings.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <functional>
 
 class QWidget;
 
@@ -16,6 +19,11 @@ public:
     SystemSettingsLink() = delete;
 
     static void open(platform::SettingsPage page, QWidget* parent = nullptr);
+    /// The desktop has the page: a button to it is worth showing.
+    static bool available(platform::SettingsPage page);
+    /// What a button to the page does; nothing (so no button) where the
+    /// desktop has no such page.
+    static std::function<void()> opener(platform::SettingsPage page, QWidget* parent = nullptr);
     /// What the message says for the page.
     static QString explanation(platform::SettingsPage page);
 };

@@ -97,6 +97,8 @@ AboutPane::AboutPane(SettingsModel& model, QWidget* parent)
     , openLink([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     auto* scroll = new QScrollArea;
+    // Not an unnamed Tab stop of its own; a focused control scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,7 @@
 #include "ui/panes/AppIdChips.h"
 
 #include "ui/AppCatalog.h"
+#include "ui/controls/AddPill.h"
 #include "widgets/FlowLayout.h"
 
 #include <QHBoxLayout>
@@ -19,11 +20,8 @@ AppIdChips::AppIdChips(std::function<QStringList()> ids, std::function<void(cons
 {
     m_layout = new FlowLayout(6, this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_add = new QToolButton;
-    m_add->setText(QStringLiteral("+ Add"));
-    m_add->setAccessibleName(QStringLiteral("Add app"));
-    m_add->setAutoRaise(true);
-    connect(m_add, &QToolButton::clicked, this, [this] {
+    m_add = new AddPill(QStringLiteral("Add an App"));
+    connect(m_add, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = makeAddMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_add->mapToGlobal(QPoint(0, m_add->height())));

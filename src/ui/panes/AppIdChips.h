@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace quillon {
 
+class AddPill;
 class FlowLayout;
 
 /// A pane's list of applications as chips, each with its icon, its name and
@@ -31,7 +32,7 @@ public:
     QStringList names() const;
     /// The remove button of the chip showing `id`; none without such a chip.
     QToolButton* removeButton(const QString& id) const;
-    QToolButton* addButton() const { return m_add; }
+    AddPill* addButton() const { return m_add; }
     /// The menu the add button would open now.
     QMenu* makeAddMenu();
 
@@ -41,7 +42,7 @@ private:
     QStringList m_shown;
     QList<QWidget*> m_chips;
     FlowLayout* m_layout = nullptr;
-    QToolButton* m_add = nullptr;
+    AddPill* m_add = nullptr;
 };
 
 } // namespace quillon

@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 #include "shelf/ScreenshotWatcher.h"
 #include "shelf/ShelfFeature.h"
+#include "support/DS.h"
 #include "support/FileLog.h"
 #include "support/KeyNames.h"
 #include "ui/FormSection.h"
@@ -72,9 +73,6 @@ QWidget* row(const QList<QWidget*>& widgets)
     layout->addStretch(1);
     return line;
 }
-
-const QColor okGreen(52, 199, 89);
-const QColor failRed(255, 59, 48);
 
 } // namespace
 
@@ -148,7 +146,7 @@ void GeneralPane::buildKeyboardSection()
             permission.requestAccess();
             settingsModel.refresh();
         },
-        [this] { SystemSettingsLink::open(platform::SettingsPage::accessibility, this); }));
+        SystemSettingsLink::opener(platform::SettingsPage::accessibility, this)));
 }
 
 void GeneralPane::buildProfilesSection()
@@ -381,7 +379,7 @@ void GeneralPane::showBackupStatus()
     m_status->setVisible(status.has_value());
     if (!status)
         return;
-    const QColor colour = status->ok ? okGreen : failRed;
+    const QColor colour = status->ok ? DS::success(palette()) : DS::failure(palette());
     QLabel* glyph =
         glyphLabel(status->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"),
                    11, colour);
@@ -423,8 +421,9 @@ void GeneralPane::reload()
 
     const bool waiting =
         platform::platform().loginItem().status() == platform::LoginItem::Status::requiresApproval;
-    m_loginLabel->subLabel()->setText(waiting ? text("waiting for approval in System Settings → Login Items")
-                                              : QStringLiteral("open Quillon automatically at login"));
+    m_loginLabel->subLabel()->setText(waiting
+                                          ? text("waiting for approval in the desktop's startup applications")
+                                          : QStringLiteral("open Quillon automatically at login"));
 
     m_profileRowLabel->subLabel()->setText(
         QStringLiteral("two independent sets of settings — currently on Profile %1").arg(second ? 2 : 1));

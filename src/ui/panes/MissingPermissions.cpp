@@ -27,6 +27,9 @@ QString text(const char* words)
 
 std::function<void()> permissionOpener(const PermissionActions& actions, platform::SettingsPage page)
 {
+    // No button where the desktop has no page to open.
+    if (!SystemSettingsLink::available(page))
+        return {};
     return [open = actions.open, page] {
         if (open)
             open(page);

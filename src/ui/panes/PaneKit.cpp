@@ -12,6 +12,9 @@
 #include "ui/controls/RowLabel.h"
 #include "widgets/Keycap.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,6 +97,16 @@ QPushButton* prominentButton(const QString& title, bool small)
         palette.setColor(group, QPalette::ButtonText, Qt::white);
     }
     button->setPalette(palette);
+    // Filled by the sheet, not the style: Fusion lightens a button's colour
+    // into a gradient, which left white text on pale lavender (2.3:1).
+    const QColor accent = DS::accent();
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                       " padding: %2; }"
+                       "QPushButton:pressed { background: %3; }"
+                       "QPushButton:disabled { background: %4; color: %5; }")
+            .arg(accent.name(), small ? QStringLiteral("3px 10px") : QStringLiteral("5px 14px"),
+                 accent.darker(120).name(), QStringLiteral("#9a9aa0"), QStringLiteral("#ffffff")));
     return button;
 }
 
@@ -159,9 +172,73 @@ PermissionGate* accessibilityGate(SettingsModel& model, const QString& sub)
                               });
 }
 
+namespace {
+
+/// A drop-down named by its label and valued by its choice. Qt's own names a
+/// drop-down by its current text on Linux ("200 ms"), leaving the label to a
+/// relation that no label of ours sets.
+class ChoiceAccessible final : public QAccessibleWidget {
+public:
+    explicit ChoiceAccessible(ChoiceBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+    }
+
+    ChoiceBox* box() const { return static_cast<ChoiceBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return box()->accessibleName();
+        case QAccessible::Value:
+            return box()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view() && box()->view()->isVisible();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() || action == showMenuAction()) {
+            if (box()->isEnabled())
+                box()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* choiceFactory(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("quillon::ChoiceBox"))
+        return new ChoiceAccessible(static_cast<ChoiceBox*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 ChoiceBox::ChoiceBox(const QString& accessibleName, QWidget* parent)
     : QComboBox(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(choiceFactory);
+        return true;
+    }();
+    (void)installed;
     setAccessibleName(accessibleName);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }

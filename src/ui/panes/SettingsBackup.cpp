@@ -39,13 +39,6 @@ void SettingsBackup::flash(const QString& text, bool ok)
 {
     m_status = Status{text, ok};
     emit statusChanged();
-    QPointer<SettingsBackup> self(this);
-    platform::platform().mainQueue().after(statusLifetime, [self, text] {
-        if (!self || !self->m_status || self->m_status->text != text)
-            return;
-        self->m_status.reset();
-        emit self->statusChanged();
-    });
 }
 
 bool SettingsBackup::savesToShelf() const
@@ -168,7 +161,8 @@ bool SettingsBackup::handleDrop(const QList<QUrl>& urls)
 
 void SettingsBackup::applyImport(const std::optional<QString>& text)
 {
-    if (!text || !m_services.settings.importJSON(*text)) {
+    QStringList adjusted;
+    if (!text || !m_services.settings.importJSON(*text, &adjusted)) {
         flash(notOurs, false);
         return;
     }
@@ -176,11 +170,13 @@ void SettingsBackup::applyImport(const std::optional<QString>& text)
     const int taken = snippets ? m_services.snippets.importEntries(*snippets) : 0;
     if (m_services.refresh)
         m_services.refresh();
-    if (taken == 0) {
-        flash(imported, true);
-        return;
-    }
-    flash(QStringLiteral("%1 · %2 snippet%3").arg(imported).arg(taken).arg(taken == 1 ? "" : "s"), true);
+    QString message = imported;
+    if (taken > 0)
+        message += QStringLiteral(" · %1 snippet%2").arg(taken).arg(taken == 1 ? "" : "s");
+    if (!adjusted.isEmpty())
+        message +=
+            QStringLiteral(" · adjusted to what the panes offer: ") + adjusted.join(QStringLiteral(", "));
+    flash(message, true);
 }
 
 } // namespace quillon

@@ -40,14 +40,12 @@ public:
     };
 
     static inline const QString fileName = QStringLiteral("Quillon-Settings.json");
-    /// How long a status line stays, in seconds.
-    static constexpr double statusLifetime = 3.0;
 
     explicit SettingsBackup(Services services, QObject* parent = nullptr);
 
     std::optional<Status> status() const { return m_status; }
-    /// Shows the status, and clears it after its lifetime unless a newer one
-    /// has replaced it by then.
+    /// Shows the status until a newer one replaces it: a line that vanished
+    /// on a timer was gone before a slow reader or a screen reader got to it.
     void flash(const QString& text, bool ok);
 
     /// Where a save goes: the shelf only while the shelf is switched on and

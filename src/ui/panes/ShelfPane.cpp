@@ -181,7 +181,7 @@ ShelfPane::ShelfPane(SettingsModel& model, QWidget* parent)
                     weakModel->refresh();
             });
         },
-        [this] { SystemSettingsLink::open(platform::SettingsPage::automation, this); }));
+        SystemSettingsLink::opener(platform::SettingsPage::automation, this)));
     m_sections << m_automation;
 
     placeForm(*this, form, m_sections);

@@ -189,7 +189,7 @@ SnippetsPane::SnippetsPane(SettingsModel& model, QWidget* parent)
         helpLabel->setTextFormat(Qt::PlainText);
         helpLabel->setFont(fractionalFont(helpLabel->font(), 10.5));
         QPalette tertiary = helpLabel->palette();
-        tertiary.setColor(QPalette::WindowText, DS::menuTextTertiary());
+        tertiary.setColor(QPalette::WindowText, DS::secondaryText(tertiary));
         helpLabel->setPalette(tertiary);
         labelLayout->addWidget(helpLabel);
         auto* example = secondaryLabel(QString(), 11.5);

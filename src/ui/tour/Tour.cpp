@@ -76,7 +76,7 @@ TourPermission::Need TourPermission::need(SettingsPane pane, SettingsModel& mode
                     if (weak)
                         weak->refresh();
                 },
-                [] { SystemSettingsLink::open(SettingsPage::screenCapture); }};
+                SystemSettingsLink::opener(SettingsPage::screenCapture)};
     }
     if (pane == SettingsPane::shelf) {
         return {QStringLiteral("Automation (File Manager)"),
@@ -89,7 +89,7 @@ TourPermission::Need TourPermission::need(SettingsPane pane, SettingsModel& mode
                             weak->refresh();
                     });
                 },
-                [] { SystemSettingsLink::open(SettingsPage::automation); }};
+                SystemSettingsLink::opener(SettingsPage::automation)};
     }
     AccessibilityPermission& permission = model.features.permission;
     return {
@@ -97,7 +97,7 @@ TourPermission::Need TourPermission::need(SettingsPane pane, SettingsModel& mode
         QStringLiteral("Moving windows and global shortcuts need an X11 session with the XTEST and XInput "
                        "extensions."),
         permission.isGranted(), [&permission] { permission.requestAccess(); },
-        [] { SystemSettingsLink::open(SettingsPage::accessibility); }};
+        SystemSettingsLink::opener(SettingsPage::accessibility)};
 }
 
 } // namespace quillon

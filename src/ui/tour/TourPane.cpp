@@ -120,6 +120,8 @@ TourPane::TourPane(SettingsModel& model, QWidget* parent)
     layout->addWidget(hairline());
 
     auto* scroll = new QScrollArea;
+    // Not an unnamed Tab stop of its own; a focused control scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -252,6 +254,7 @@ void TourPane::showCard(qint64 index, const TourState& state)
     m_permissionTitle = nullptr;
     m_permissionReason = nullptr;
     m_grant = nullptr;
+    m_openSettings = nullptr;
     m_switch = nullptr;
     m_sample = nullptr;
     m_cardLayout->setContentsMargins(cardMargin, 26, cardMargin, 26);
@@ -441,8 +444,8 @@ QWidget* TourPane::makePermissionBlock()
         model().refresh();
     });
     buttons->addWidget(m_grant);
-    const QString openTitle = QStringLiteral("Open System Settings");
-    auto* open = compactButton(openTitle);
+    m_openSettings = compactButton(QStringLiteral("Open Settings"));
+    auto* open = m_openSettings;
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_need.open)
             m_need.open();
@@ -473,7 +476,10 @@ void TourPane::updateFeatureCard(SettingsPane pane)
         m_permission->setVisible(TourState::showsPermissionBlock(pane, m_need.granted));
         m_permissionTitle->setText(m_need.title + QStringLiteral(" needed"));
         m_permissionReason->setText(m_need.reason);
-        m_grant->setVisible(bool(m_need.request));
+        // Only what can change the grant here: a request the desktop can
+        // answer, a settings page it has.
+        m_grant->setVisible(bool(m_need.request) && platform::platform().permissions().grantsCanBeAsked());
+        m_openSettings->setVisible(bool(m_need.open));
     }
     if (m_sample)
         m_sample->setNote(m_demoNote);

@@ -109,6 +109,7 @@ private:
     QLabel* m_permissionTitle = nullptr;
     QLabel* m_permissionReason = nullptr;
     QPushButton* m_grant = nullptr;
+    QPushButton* m_openSettings = nullptr;
     TourPermission::Need m_need;
     ToggleSwitch* m_switch = nullptr;
     ShelfDragSample* m_sample = nullptr;
