@@ -10,9 +10,11 @@ namespace quillon {
 
 const std::vector<SettingRange>& SettingRanges::all()
 {
-    // The ends of the panes' own choices (a test holds them equal).
+    // The ends of the panes' own choices (a test holds them equal), but for
+    // the work interval's floor: the schedule serves intervals down to one
+    // minute, which a hand-edited file may ask for.
     static const std::vector<SettingRange> ranges{
-        {SettingsKeys::breaksWorkIntervalMinutes, QStringLiteral("Work interval"), 5, 60},
+        {SettingsKeys::breaksWorkIntervalMinutes, QStringLiteral("Work interval"), 1, 60},
         {SettingsKeys::breaksBreakSeconds, QStringLiteral("Break length"), 20, 60},
         {SettingsKeys::focusAlpha, QStringLiteral("Dim strength"), 0.1, 0.8},
         {SettingsKeys::sweepDelay, QStringLiteral("Quit delay"), 0.5, 5},

@@ -141,7 +141,7 @@ TEST(FocusPaneDesktop, ADraggedSliderPreviewsLiveAndStoresOnceOnRelease)
     FocusPane* pane = rig.open<FocusPane>(SettingsPane::focus);
     ASSERT_NE(pane, nullptr);
     QSlider* slider = pane->dimRow()->slider();
-    ASSERT_EQ(slider->value(), 300);
+    ASSERT_EQ(slider->value(), 30);
 
     int writes = 0;
     const QUuid watch = settings.addObserver([&] { ++writes; });

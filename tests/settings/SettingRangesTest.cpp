@@ -31,7 +31,8 @@ TEST(SettingRanges, ValuesOutsideWhatThePaneOffersComeToItsNearestEnd)
         {Keys::focusAlpha, std::numeric_limits<double>::quiet_NaN(), PlistValue(0.1)},
         {Keys::focusAlpha, 0.5, std::nullopt},
         {Keys::breaksWorkIntervalMinutes, qint64(600), PlistValue(qint64(60))},
-        {Keys::breaksWorkIntervalMinutes, qint64(0), PlistValue(qint64(5))},
+        {Keys::breaksWorkIntervalMinutes, qint64(0), PlistValue(qint64(1))},
+        {Keys::breaksWorkIntervalMinutes, qint64(1), std::nullopt},
         {Keys::breaksWorkIntervalMinutes, qint64(30), std::nullopt},
         {Keys::breaksBreakSeconds, qint64(5), PlistValue(qint64(20))},
         {Keys::notchMaxHintItems, qint64(99), PlistValue(qint64(20))},
@@ -52,8 +53,7 @@ TEST(SettingRanges, TheRangesAreTheEndsOfThePanesChoices)
         return range ? std::pair(range->minimum, range->maximum) : std::pair(-1.0, -1.0);
     };
     EXPECT_EQ(ends(Keys::breaksWorkIntervalMinutes),
-              std::pair(double(BreaksPane::workIntervalChoices.front()),
-                        double(BreaksPane::workIntervalChoices.back())));
+              std::pair(1.0, double(BreaksPane::workIntervalChoices.back())));
     EXPECT_EQ(ends(Keys::breaksBreakSeconds), std::pair(double(BreaksPane::breakLengthChoices.front()),
                                                         double(BreaksPane::breakLengthChoices.back())));
     EXPECT_EQ(ends(Keys::sweepDelay),
@@ -104,11 +104,11 @@ TEST_F(SettingRangesFile, AnImportSaysWhichValuesItAdjusted)
     Settings settings(database, appId);
     QStringList adjusted;
     ASSERT_TRUE(settings.importJSON(
-        R"({"app":"Quillon","values":{"focus.alpha":7.5,"breaks.breakSeconds":30,"breaks.workIntervalMinutes":2}})",
+        R"({"app":"Quillon","values":{"focus.alpha":7.5,"breaks.breakSeconds":30,"breaks.workIntervalMinutes":0}})",
         &adjusted));
     EXPECT_EQ(adjusted, (QStringList{"Work interval", "Dim strength"}));
     EXPECT_DOUBLE_EQ(settings.defaults().doubleForKey(Keys::focusAlpha), 0.8);
-    EXPECT_EQ(settings.breaksWorkIntervalMinutes(), 5);
+    EXPECT_EQ(settings.breaksWorkIntervalMinutes(), 1);
     EXPECT_EQ(settings.breaksBreakSeconds(), 30);
 }
 
