@@ -123,11 +123,9 @@ ShelfPane::ShelfPane(SettingsModel& model, QWidget* parent)
     m_screenshots = new FormSection(
         QStringLiteral("Screenshots"),
         paneText(
-            "Linux holds a capture in memory while its floating thumbnail is up and only writes the file ~5 "
-            "s "
-            "later. Skipping the thumbnail is the same switch as ⌘⇧5 → Options, and it also means there is "
-            "no thumbnail left to drag. Quillon only holds it off while the Shelf is on, and hands it "
-            "straight back when you switch the Shelf off."));
+            "Screenshot tools here write the file the moment you capture, so a new screenshot reaches "
+            "the shelf at once. The switch below is kept with your settings for tools that hold a "
+            "capture back behind a floating thumbnail; Quillon only holds it off while the Shelf is on."));
     m_screenshots->addToggleRow(
         new RowLabel(
             QStringLiteral("Stash new screenshots automatically"),
@@ -145,10 +143,9 @@ ShelfPane::ShelfPane(SettingsModel& model, QWidget* parent)
     skipLayout->addWidget(m_skipSwitch, 0, Qt::AlignRight | Qt::AlignVCenter);
     m_screenshots->addRow(m_skipRow);
     m_thumbnailWarning = new WarningRow(paneText(
-        "Linux already has the floating thumbnail off — that was set outside Quillon (⌘⇧5 → Options → Show "
-        "Floating Thumbnail), so this switch has nothing to hold and captures already appear at once. Turn "
-        "the "
-        "thumbnail back on there if you want it."));
+        "Your screenshot tool already has its floating thumbnail off — that was set outside Quillon, "
+        "in the tool's own settings — so this switch has nothing to hold and captures already appear "
+        "at once. Turn the thumbnail back on there if you want it."));
     m_screenshots->addRow(m_thumbnailWarning);
     // The warning's text is fixed when it is made: a new path makes a new
     // one in this box.
