@@ -1,7 +1,5 @@
 #include "ui/PaneForm.h"
 
-#include "support/DS.h"
-
 #include <QVBoxLayout>
 
 namespace quillon {
@@ -16,10 +14,10 @@ PaneForm::PaneForm(QWidget* parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
+    // The palette's own window colour, not a copy of it: the form follows a
+    // change of scheme made after it was built.
+    content->setBackgroundRole(QPalette::Window);
     content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, DS::settingsBackground());
-    content->setPalette(palette);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 18, 20, 20);
     m_column->setSpacing(18);

@@ -103,11 +103,10 @@ AboutPane::AboutPane(SettingsModel& model, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget;
-    QPalette background = content->palette();
-    background.setColor(QPalette::Window, DS::settingsBackground());
-    content->setPalette(background);
+    // The palette's own window colour, followed when the scheme changes.
+    content->setBackgroundRole(QPalette::Window);
     content->setAutoFillBackground(true);
-    scroll->viewport()->setPalette(background);
+    scroll->viewport()->setBackgroundRole(QPalette::Window);
     scroll->viewport()->setAutoFillBackground(true);
 
     auto* column = new QVBoxLayout(content);
