@@ -1,5 +1,7 @@
 #include "linux/PortalSetting.h"
 
+#include "support/Log.h"
+
 #include "linux/DBusValues.h"
 
 #include <QDBusConnection>
@@ -31,8 +33,9 @@ PortalSetting::PortalSetting(QString group, QString key, std::function<void(cons
         return;
     }
     // No service name: with one, Qt would look up its owner with a blocking call.
-    bus.connect(QString(), kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!bus.connect(QString(), kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                     SLOT(settingChanged(QDBusMessage))))
+        Log::debug([&] { return QStringLiteral("PortalSetting: cannot follow changes: %1").arg(bus.lastError().message()); });
     // Asked without waiting: the portal may first have to be started.
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
@@ -50,10 +53,13 @@ PortalSetting::PortalSetting(QString group, QString key, std::function<void(cons
     });
 }
 
-void PortalSetting::settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+// Taken as the whole message: Qt matches a slot of typed arguments against
+// the signal's signature and refuses the variant one.
+void PortalSetting::settingChanged(const QDBusMessage& message)
 {
-    if (group == m_group && key == m_key)
-        m_onValue(DBusValues::plain(value.variant()));
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0].toString() == m_group && arguments[1].toString() == m_key)
+        m_onValue(DBusValues::plain(arguments[2]));
 }
 
 } // namespace quillon::platform::linux_

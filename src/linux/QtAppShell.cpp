@@ -197,6 +197,7 @@ void QtAppShell::terminate(int status)
 void QtAppShell::setAppearance(Appearance appearance)
 {
     m_appearance = appearance;
+    Log::debug(appearance == Appearance::dark ? "Appearance: dark" : "Appearance: light");
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;

@@ -77,7 +77,7 @@ TEST(SettingsWindowLookDesktop, FollowsTheDesktopColourSchemeThePortalAnswers)
     ASSERT_TRUE(bus.registerVirtualObject(portalPath, &portal));
     ASSERT_TRUE(bus.registerService(portalService));
     QTemporaryDir home;
-    testing::QuillonRun quillon(home, false);
+    testing::QuillonRun quillon(home, true);
     ASSERT_TRUE(quillon.start());
     ASSERT_TRUE(quillon.waitForSettingsWindow());
     const auto x = X11Connection::open();
@@ -85,6 +85,15 @@ TEST(SettingsWindowLookDesktop, FollowsTheDesktopColourSchemeThePortalAnswers)
     EXPECT_TRUE(waitFor([&] { return sidebarColour(*x).lightness() < 90; }))
         << "sidebar " << sidebarColour(*x).name().toStdString();
     EXPECT_GE(portal.reads, 1);
+
+    // The desktop turns light while the window is open: the portal says so by a signal.
+    portal.scheme = 2;
+    QDBusMessage changed = QDBusMessage::createSignal(portalPath, portalSettings, QStringLiteral("SettingChanged"));
+    changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+            << QVariant::fromValue(QDBusVariant(uint(2)));
+    ASSERT_TRUE(bus.send(changed));
+    EXPECT_TRUE(waitFor([&] { return sidebarColour(*x).lightness() > 180; }))
+        << "sidebar " << sidebarColour(*x).name().toStdString() << quillon.log().toStdString();
 
     bus.unregisterService(portalService);
     bus.unregisterObject(portalPath);
