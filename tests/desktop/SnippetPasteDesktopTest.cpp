@@ -3,6 +3,7 @@
 // on its own time; a window that never fetches it gets no caret keys; and a
 // picker over a large library takes every key typed fast.
 #include "common/Desktop.h"
+#include "common/SnippetPickerRig.h"
 #include "common/HeldKeys.h"
 #include "common/KeyWindow.h"
 #include "common/LineEditRun.h"
@@ -40,7 +41,7 @@ QStringList qtLineEdit(const QStringList& args)
     return QStringList{QUILLON_TEST_BIN_DIR "/quillon-test-lineedit"} + args;
 }
 
-class SnippetPasteDesktop : public ::testing::Test {
+class SnippetPasteDesktop : public SnippetPickerRig {
 protected:
     void SetUp() override { QUILLON_REQUIRE_DESKTOP(); }
 
@@ -68,37 +69,6 @@ protected:
         }
         typist.moveTo(pointerX, pointerY);
     }
-
-    std::optional<QRect> picker()
-    {
-        for (const TopWindow& w : overrideRedirectWindows(typist.x()))
-            if (w.geometry.width() == 340)
-                return w.geometry;
-        return std::nullopt;
-    }
-
-    void openPicker()
-    {
-        {
-            std::optional<HeldKeys> leader;
-            ASSERT_TRUE(quillon->holdLeader("command", [&] {
-                leader.emplace(typist, std::vector{xRightCtrl});
-            })) << quillon->log().toStdString();
-            typist.tap(xSemicolon);
-        }
-        ASSERT_TRUE(waitFor([&] { return picker().has_value(); })) << quillon->log().toStdString();
-    }
-
-    void type(std::initializer_list<uint8_t> keys)
-    {
-        for (const uint8_t key : keys)
-            typist.tap(key);
-    }
-
-    QTemporaryDir home;
-    std::optional<QuillonRun> quillon;
-    std::optional<LineEdit> edit;
-    Typist typist;
 };
 
 TEST_F(SnippetPasteDesktop, CaretLandsInsideTheTextInGtkAndQtFields)

@@ -1,6 +1,7 @@
 // The snippet picker in a running quillon: opened with the leader chord over
 // a line edit of the test's own, narrowed by typing, and pasting the pick.
 #include "common/Desktop.h"
+#include "common/SnippetPickerRig.h"
 #include "common/HeldKeys.h"
 #include "common/LineEditRun.h"
 #include "common/TopWindows.h"
@@ -24,7 +25,7 @@ using quillon::platform::linux_::Ewmh;
 // X key codes of the physical keys (evdev code + 8).
 using namespace quillon::testing::xkeys;
 
-class SnippetPickerDesktop : public ::testing::Test {
+class SnippetPickerDesktop : public SnippetPickerRig {
 protected:
     void SetUp() override
     {
@@ -43,37 +44,6 @@ protected:
                                       "Snippets activated", quillon, edit));
         typist.moveTo(pointerX, pointerY);
     }
-
-    std::optional<QRect> picker()
-    {
-        for (const TopWindow& w : overrideRedirectWindows(typist.x()))
-            if (w.geometry.width() == 340)
-                return w.geometry;
-        return std::nullopt;
-    }
-
-    void openPicker()
-    {
-        {
-            std::optional<HeldKeys> leader;
-            ASSERT_TRUE(quillon->holdLeader("command", [&] {
-                leader.emplace(typist, std::vector{xRightCtrl});
-            })) << quillon->log().toStdString();
-            typist.tap(xSemicolon);
-        }
-        ASSERT_TRUE(waitFor([&] { return picker().has_value(); })) << quillon->log().toStdString();
-    }
-
-    void type(std::initializer_list<uint8_t> keys)
-    {
-        for (const uint8_t key : keys)
-            typist.tap(key);
-    }
-
-    QTemporaryDir home;
-    std::optional<QuillonRun> quillon;
-    std::optional<LineEdit> edit;
-    Typist typist;
 };
 
 TEST_F(SnippetPickerDesktop, TypingNarrowsAndReturnPastesWithTheCaretPlaced)
