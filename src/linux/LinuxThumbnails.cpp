@@ -46,10 +46,13 @@ QImage scaledRead(QImageReader& reader, const QSize& box)
     // Qt scales an image of one bit or a palette back into its own format,
     // dithering a red 1-bit PNG to black and white: those are only clipped
     // here, then scaled in full colour. Their pixels are small to hold.
-    const QImage::Format stated = reader.imageFormat();
+    // A handler that could not read the header states no format it knows
+    // (the JPEG one leaves it unset): it is asked only once the size is read.
+    const bool readable = size.isValid() && !size.isEmpty();
+    const QImage::Format stated = readable ? reader.imageFormat() : QImage::Format_Invalid;
     const bool fewColours = stated == QImage::Format_Mono || stated == QImage::Format_MonoLSB ||
                             stated == QImage::Format_Indexed8;
-    if (size.isValid() && !size.isEmpty()) {
+    if (readable) {
         reader.setClipRect(shownPart(size, stored));
         if (!fewColours)
             reader.setScaledSize(stored);
