@@ -218,9 +218,21 @@ void X11Workspace::refresh(bool announce)
     for (const int32_t pid : launched) {
         if (auto it = m_apps.find(pid); it != m_apps.end() && !known.contains(pid)) {
             known.insert(pid);
+            it->second.announcedRegular = it->second.app.regular;
             m_handlers.notify(AppNotice::launched, it->second.app);
         }
     }
+    // Seen first by its tray icon, an app opening its first window becomes
+    // an app a person works in: those who watch launches hear of it now.
+    std::vector<RunningApp> cameForward;
+    for (auto& [pid, record] : m_apps) {
+        if (record.app.regular && !record.announcedRegular) {
+            record.announcedRegular = true;
+            cameForward.push_back(record.app);
+        }
+    }
+    for (const RunningApp& app : cameForward)
+        m_handlers.notify(AppNotice::launched, app);
 }
 
 X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
@@ -262,7 +274,9 @@ X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
                                                           : executable;
         record.app.iconName = entry ? entry->icon : QString();
         record.shownInMenus = entry && entry->shownInMenus;
-        record.namedWithoutClass = !entry && hints.wmClass.isEmpty();
+        // An entry found by the program alone may be one of several that
+        // start it: the first window with a class names the app again.
+        record.namedWithoutClass = hints.wmClass.isEmpty();
     }
     return record;
 }

@@ -64,6 +64,9 @@ private:
         bool shownInMenus = false;
         /// Named from its process alone: no entry, no window class.
         bool namedWithoutClass = false;
+        /// Announced as launched while it was a regular app: one first seen
+        /// by its tray icon is announced again when its first window comes.
+        bool announcedRegular = false;
         bool quitting = false;
         bool graceArmed = false;
     };

@@ -113,9 +113,18 @@ protected:
         desktop->fake.queue.advance(0.2);
         return true;
     }
-    bool checked(const QString& line)
+    ::testing::AssertionResult checked(const QString& line)
     {
-        return waitFor([&] { return desktop->fake.log.contains(line); });
+        if (waitFor([&] { return desktop->fake.log.contains(line); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << sweepLog();
+    }
+    std::string sweepLog() const
+    {
+        std::string text = "the sweep's log:";
+        for (const auto& logged : desktop->fake.log.lines)
+            text += "\n  " + logged.message.toStdString();
+        return text;
     }
     void close(const TestWindows& windows)
     {
@@ -128,7 +137,7 @@ protected:
     void closeToTheTray(TestWindows& app, SweepEngine& sweep, const QString& trayLine)
     {
         ASSERT_TRUE(app.waitForLine(trayLine));
-        ASSERT_TRUE(waitFor([&] { return sweep.isWatching(app.pid()); }));
+        ASSERT_TRUE(waitFor([&] { return sweep.isWatching(app.pid()); })) << sweepLog();
         ASSERT_TRUE(runCheck());
         EXPECT_TRUE(regularApp(app.pid(), true)) << "an ordinary window is open";
 
