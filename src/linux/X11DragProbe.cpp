@@ -63,8 +63,18 @@ void X11DragProbe::handle(const xcb_generic_event_t* event)
             ++m_changes;
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-        if (notify->requestor == m_window && m_awaited != XCB_ATOM_NONE && notify->target == m_awaited)
+        if (notify->requestor != m_window)
+            return;
+        if (m_awaited != XCB_ATOM_NONE && notify->target == m_awaited)
             m_answer = *notify;
+        // An answer to a question given up on: the source is alive, only
+        // slow, so it is worth a few more questions, once a drag.
+        else if (m_awaited == XCB_ATOM_NONE && m_unanswered && m_retriesFor == m_changes &&
+                 m_lateAnswerFor != m_changes) {
+            m_lateAnswerFor = m_changes;
+            m_retriesLeft = unansweredRetries;
+            m_studied = m_changes - 1;
+        }
     }
 }
 

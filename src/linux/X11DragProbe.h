@@ -75,6 +75,8 @@ private:
     /// The drag whose studies may still be retried, and how many times.
     int m_retriesFor = -1;
     int m_retriesLeft = 0;
+    /// The drag whose slow source earned its questions again.
+    int m_lateAnswerFor = -1;
     /// A conversion of the current study went unanswered.
     bool m_unanswered = false;
     bool m_carries = false;

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the reader of the screenshot tools' settings
 // files: the bytes up to the first NUL as a `spectaclerc`, the rest as a
 // `flameshot.ini`. Whatever they say, the save folder is an absolute,
-// existing folder.
+// existing folder, or else Pictures' Screenshots folder, which desktops make
+// at the first capture.
 
 #include "fakes/FakePlatform.h"
 #include "linux/InotifyScreenshots.h"
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray flameshot = split < 0 ? QByteArray() : bytes.mid(split + 1);
     const auto location = platform::linux_::InotifyScreenshots::locationOfToolSettings(spectacle, flameshot);
     const QString folder = ScreenshotWatcher::saveDirectory(location);
-    if (!folder.startsWith(QLatin1Char('/')) || !QFileInfo(folder).isDir())
+    static const QString fallback = QDir::cleanPath(fake.paths().picturesDir()) + QStringLiteral("/Screenshots");
+    if (!folder.startsWith(QLatin1Char('/')) || !(folder == fallback || QFileInfo(folder).isDir()))
         std::abort();
     return 0;
 }
