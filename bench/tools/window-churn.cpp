@@ -10,6 +10,9 @@
 //
 // Before it starts it closes Quillon's own client windows (the settings
 // window opens when there is no tray) and waits for the dimming overlay.
+#include "linux/Ewmh.h"
+#include "linux/X11Connection.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -27,28 +31,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using quillon::platform::linux_::Ewmh;
+using quillon::platform::linux_::X11Connection;
+
+// Events are read here, not by the connection: the driver waits on them itself.
+std::unique_ptr<X11Connection> x;
+std::unique_ptr<Ewmh> ewmh;
 xcb_connection_t* c;
 xcb_window_t root;
-
-xcb_atom_t atom(const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
-
-std::vector<uint32_t> words(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
-    std::vector<uint32_t> result;
-    if (reply && reply->format == 32) {
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        result.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return result;
-}
 
 /// The root's children, bottom to top.
 std::vector<xcb_window_t> stacking()
@@ -77,29 +67,15 @@ xcb_window_t frameOf(xcb_window_t window)
     }
 }
 
-void sendToRoot(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1)
-{
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = window;
-    e.type = type;
-    e.data.data32[0] = d0;
-    e.data.data32[1] = d1;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&e));
-    xcb_flush(c);
-}
-
 /// The full-screen window marked as kept out of captures: the dimming overlay.
-std::optional<xcb_window_t> findOverlay(xcb_atom_t excluded, uint16_t width, uint16_t height)
+std::optional<xcb_window_t> findOverlay(uint16_t width, uint16_t height)
 {
     for (const xcb_window_t w : stacking()) {
         auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
         const bool candidate =
             attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
-        if (!candidate || words(w, excluded, XCB_ATOM_CARDINAL).empty())
+        if (!candidate || ewmh->values32(w, "_QUILLON_CAPTURE_EXCLUDED", XCB_ATOM_CARDINAL).empty())
             continue;
         auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
         const bool full = geometry && geometry->width == width && geometry->height == height;
@@ -188,24 +164,25 @@ int main(int argc, char** argv)
                              "TARGET TARGET...\n");
         return 2;
     }
-    c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
+    x = X11Connection::open(false);
+    if (!x)
         return 2;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    root = screen->root;
-    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST"), activeWindow = atom("_NET_ACTIVE_WINDOW"),
-                     netPid = atom("_NET_WM_PID"), closeWindow = atom("_NET_CLOSE_WINDOW"),
-                     excluded = atom("_QUILLON_CAPTURE_EXCLUDED"), netName = atom("_NET_WM_NAME"),
-                     utf8 = atom("UTF8_STRING");
+    ewmh = std::make_unique<Ewmh>(*x);
+    c = x->get();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    root = x->root();
+    const xcb_atom_t activeWindow = x->atom("_NET_ACTIVE_WINDOW"), netPid = x->atom("_NET_WM_PID"),
+                     netName = x->atom("_NET_WM_NAME"), utf8 = x->atom("UTF8_STRING");
 
     // Quillon's own windows out of the way, so the targets are what is dimmed.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     for (;;) {
         bool any = false;
-        for (const uint32_t w : words(root, clientList, XCB_ATOM_WINDOW)) {
-            const auto pid = words(w, netPid, XCB_ATOM_CARDINAL);
-            if (!pid.empty() && long(pid.front()) == quillon) {
-                sendToRoot(w, closeWindow, 0, 2);
+        for (const uint32_t w : ewmh->values32(root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+            const auto pid = ewmh->cardinal(w, "_NET_WM_PID");
+            if (pid && long(*pid) == quillon) {
+                ewmh->sendToRoot(w, "_NET_CLOSE_WINDOW", 0, 2);
+                x->flush();
                 any = true;
             }
         }
@@ -214,7 +191,7 @@ int main(int argc, char** argv)
         usleep(100000);
     }
     std::optional<xcb_window_t> overlay;
-    while (!(overlay = findOverlay(excluded, screen->width_in_pixels, screen->height_in_pixels)) &&
+    while (!(overlay = findOverlay(screen->width_in_pixels, screen->height_in_pixels)) &&
            Clock::now() < deadline)
         usleep(100000);
     if (!overlay) {
@@ -255,7 +232,7 @@ int main(int argc, char** argv)
         if (probing) {
             nextProbe += probeEvery;
             // A target that is active already would announce no change.
-            const auto active = words(root, activeWindow, XCB_ATOM_WINDOW);
+            const auto active = ewmh->values32(root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
             if (!active.empty() && active.front() == targets[nextTarget % targets.size()])
                 ++nextTarget;
             probe = Probe{};
@@ -264,7 +241,8 @@ int main(int argc, char** argv)
             probe.frame = frameOf(probe.target);
             probe.sent = Clock::now();
             ++nextTarget;
-            sendToRoot(probe.target, activeWindow, 2, XCB_CURRENT_TIME);
+            ewmh->sendToRoot(probe.target, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
+            x->flush();
         } else {
             churn = xcb_generate_id(c);
             const uint32_t values[] = {screen->white_pixel};
@@ -302,7 +280,7 @@ int main(int argc, char** argv)
                 if (probe.pending && kind == XCB_PROPERTY_NOTIFY) {
                     const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
                     if (e->window == root && e->atom == activeWindow && !probe.activeSeen) {
-                        const auto value = words(root, activeWindow, XCB_ATOM_WINDOW);
+                        const auto value = ewmh->values32(root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
                         if (!value.empty() && value.front() == probe.target) {
                             probe.active = Clock::now();
                             probe.activeSeen = justActive = true;
@@ -337,6 +315,5 @@ int main(int argc, char** argv)
                 "change: median %.1f ms, p90 %.1f ms, max %.1f ms over %zu changes, %d missed (> 1 s)\n",
                 100.0 * double(ticks) / (double(sysconf(_SC_CLK_TCK)) * elapsed), ticks, elapsed, churned,
                 pick(0.5), pick(0.9), delays.empty() ? 0.0 : delays.back(), delays.size(), timeouts);
-    xcb_disconnect(c);
     return 0;
 }
