@@ -23,16 +23,11 @@ public:
     /// already taken gets none). Several processes of one application give
     /// their windows in the order of `pids`.
     static std::vector<Hint> titleHints(const std::vector<int32_t>& pids);
-    static std::vector<Hint> titleHints(int32_t pid) { return titleHints(std::vector<int32_t>{pid}); }
     /// Raises the window after the focused one (else after the first
     /// process's main window) among those whose initial is `titleInitial`,
     /// so pressing the letter again walks through them; then activates the
     /// process that owns it.
     static void raiseWindow(const std::vector<int32_t>& pids, const QString& titleInitial);
-    static void raiseWindow(int32_t pid, const QString& titleInitial)
-    {
-        raiseWindow(std::vector<int32_t>{pid}, titleInitial);
-    }
 
     /// The last dash-separated segment of a title that begins with a letter;
     /// the trimmed title when there is none.

@@ -246,13 +246,13 @@ TEST_F(WindowsTest, RaiseWindowActivatesTheWindowWhoseInitialMatches)
     // has done so, or that focus could land after our raise.
     ASSERT_TRUE(waitFor([&] { return managed(windows) && activeWindow() == windows.ids.back(); }));
     const std::vector<WindowActivator::Hint> hints{{"e", "Editor"}, {"b", "Browser"}};
-    EXPECT_EQ(WindowActivator::titleHints(windows.pid()), hints);
+    EXPECT_EQ(WindowActivator::titleHints({windows.pid()}), hints);
 
-    WindowActivator::raiseWindow(windows.pid(), "b");
+    WindowActivator::raiseWindow({windows.pid()}, "b");
     EXPECT_TRUE(waitFor([&] { return activeWindow() == windows.ids[1]; }));
-    WindowActivator::raiseWindow(windows.pid(), "e");
+    WindowActivator::raiseWindow({windows.pid()}, "e");
     EXPECT_TRUE(waitFor([&] { return activeWindow() == windows.ids[0]; }));
-    WindowActivator::raiseWindow(windows.pid(), "e");
+    WindowActivator::raiseWindow({windows.pid()}, "e");
     EXPECT_TRUE(waitFor([&] { return activeWindow() == windows.ids[2]; }))
         << "the next window with that letter";
     EXPECT_EQ(windowList(WindowListOption::onScreenOnly)->front().id, windows.ids[2]);

@@ -62,9 +62,9 @@ TEST_F(ActivatorTest, OneHintPerInitialInWindowOrder)
              {5, QString("Build output")}});
     fake.windowControlImpl.table.push_back({6, 7, WindowKind::standard, QString("Other app"), {}});
     const std::vector<WindowActivator::Hint> expected{{"e", "Editor"}, {"b", "Build out\u2026"}};
-    EXPECT_EQ(WindowActivator::titleHints(42), expected);
+    EXPECT_EQ(WindowActivator::titleHints({42}), expected);
     fake.windowControlImpl.readable = false;
-    EXPECT_TRUE(WindowActivator::titleHints(42).empty());
+    EXPECT_TRUE(WindowActivator::titleHints({42}).empty());
 }
 
 TEST_F(ActivatorTest, RaisingALetterCyclesThroughItsWindows)
@@ -74,24 +74,24 @@ TEST_F(ActivatorTest, RaisingALetterCyclesThroughItsWindows)
              {3, QString("b \u2014 Editor")},
              {4, QString("c \u2014 Editor")}});
     // No main window among them: the first is raised.
-    WindowActivator::raiseWindow(42, "E");
-    WindowActivator::raiseWindow(42, "e");
-    WindowActivator::raiseWindow(42, "e");
-    WindowActivator::raiseWindow(42, "e");
+    WindowActivator::raiseWindow({42}, "E");
+    WindowActivator::raiseWindow({42}, "e");
+    WindowActivator::raiseWindow({42}, "e");
+    WindowActivator::raiseWindow({42}, "e");
     const std::vector<platform::WindowId> raised{1, 3, 4, 1};
     EXPECT_EQ(fake.windowControlImpl.raised, raised);
     EXPECT_EQ(fake.workspaceImpl.activated, std::vector<int32_t>(4, 42));
 
     fake.windowControlImpl.mainWindows[42] = 2; // the main window has another letter
-    WindowActivator::raiseWindow(42, "e");
+    WindowActivator::raiseWindow({42}, "e");
     EXPECT_EQ(fake.windowControlImpl.raised.back(), 1u);
 }
 
 TEST_F(ActivatorTest, NoWindowWithTheLetterOrUntitledWindowsRaiseNothing)
 {
     windows({{1, std::nullopt}, {2, QString("")}, {3, QString("Browser")}});
-    WindowActivator::raiseWindow(42, "x");
-    WindowActivator::raiseWindow(42, "");
+    WindowActivator::raiseWindow({42}, "x");
+    WindowActivator::raiseWindow({42}, "");
     EXPECT_TRUE(fake.windowControlImpl.raised.empty());
     EXPECT_TRUE(fake.workspaceImpl.activated.empty());
 }
@@ -103,12 +103,12 @@ TEST_F(ActivatorTest, TheAppIsActivatedAfterTheRaiseOnlyWhileItStillOwnsTheWindo
     windows({{1, QString("a \u2014 Editor")}, {2, QString("b \u2014 Editor")}});
     auto& control = fake.windowControlImpl;
     control.holdRaises = true;
-    WindowActivator::raiseWindow(42, "e");
+    WindowActivator::raiseWindow({42}, "e");
     EXPECT_TRUE(fake.workspaceImpl.activated.empty()) << "not before the window manager is done";
     control.finishRaises();
     EXPECT_EQ(fake.workspaceImpl.activated, std::vector<int32_t>{42});
 
-    WindowActivator::raiseWindow(42, "e");
+    WindowActivator::raiseWindow({42}, "e");
     control.table.front().pid = 7;
     control.table.back().pid = 7;
     control.finishRaises();
