@@ -6,7 +6,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThread>
+#include <QTimer>
 #include <xcb/xcb.h>
 
 namespace quillon::testing {
@@ -82,11 +82,16 @@ QString run(const QString& program, const QStringList& arguments, int timeoutMs)
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    // The loop sleeps as the application's own does, so what runs as it goes
+    // to sleep runs here too: the X connections hand out then the events a
+    // reply wait took off their sockets, which would otherwise wait for the
+    // next event to come. The tick wakes it to look at the condition again.
+    QTimer tick;
+    tick.start(10);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -138,13 +138,13 @@ protected:
     {
         ASSERT_TRUE(app.waitForLine(trayLine));
         ASSERT_TRUE(waitFor([&] { return sweep.isWatching(app.pid()); })) << sweepLog();
-        ASSERT_TRUE(runCheck());
+        ASSERT_TRUE(runCheck()) << sweepLog();
         EXPECT_TRUE(regularApp(app.pid(), true)) << "an ordinary window is open";
 
         close(app);
         ASSERT_TRUE(waitFor([&] { return windowCount(app.pid()) == 0; }));
         ASSERT_TRUE(regularApp(app.pid(), false)) << "only its tray icon is left";
-        ASSERT_TRUE(runCheck());
+        ASSERT_TRUE(runCheck()) << sweepLog();
     }
     /// Nothing that should not happen happened within a moment.
     static void linger() { testing::nothingHappensFor(500, "an app that stays being ended"); }
@@ -272,11 +272,17 @@ TEST_F(SweepDesktop, AutoQuitEndsAListedAppLeftInTheBackground)
     autoQuit.activate();
     TestWindows listed(kSweepFixture + QStringList{"--title", "listed"});
     TestWindows other(kOtherFixture + QStringList{"--title", "other"});
-    ASSERT_TRUE(waitFor([&] { return workspace().app(listed.pid()) && workspace().app(other.pid()); }));
+    const auto inFront = [&](const TestWindows& app) {
+        const auto front = workspace().frontmostApp();
+        return front && front->pid == app.pid();
+    };
+    // The window manager gives the focus to the newest window as it is done
+    // with it; asked earlier, an activation would be undone by that.
+    ASSERT_TRUE(waitFor([&] { return workspace().app(listed.pid()) && inFront(other); }));
 
     // Back to the front within the minute: it stays.
     ASSERT_TRUE(workspace().activate(listed.pid()));
-    ASSERT_TRUE(waitFor([&] { return workspace().frontmostApp()->pid == listed.pid(); }));
+    ASSERT_TRUE(waitFor([&] { return inFront(listed); }));
     ASSERT_TRUE(workspace().activate(other.pid()));
     ASSERT_TRUE(waitFor([&] { return autoQuit.isArmed(listed.pid()); }));
     desktop->fake.queue.advance(30);

@@ -227,7 +227,15 @@ TEST_F(SweepEngineTest, PendingCheckIsCalledOff)
         std::function<void(SweepEngineTest&)> action;
     };
     const Row table[] = {
-        {"the app comes to the front", [](auto& t) { t.bringToFront(kViewer); }},
+        // A window that opens and closes unannounced: only the call-off
+        // can keep the app.
+        {"the app comes to the front with a new window",
+         [](auto& t) {
+             auto& table = t.fake.windowControlImpl.table;
+             table.push_back(window(3, kViewer));
+             t.bringToFront(kViewer);
+             table.pop_back();
+         }},
         {"the app ends", [](auto& t) { t.terminate(kViewer); }},
         {"the strategy changes",
          [](auto& t) {
@@ -331,6 +339,17 @@ TEST_F(SweepEngineTest, WeirdDelaysCheckAtOnce)
 
 namespace quillon {
 namespace {
+
+TEST_F(SweepEngineTest, AnActivationHeardAfterTheLastWindowClosedCallsNothingOff)
+{
+    // The activation of the window that then closed, heard late.
+    activateAndSettle();
+    closeWindow(kViewer);
+    fake.queue.advance(1);
+    bringToFront(kViewer);
+    settle();
+    EXPECT_EQ(fake.workspaceImpl.quitted, std::vector<int32_t>{kViewer});
+}
 
 TEST_F(SweepEngineTest, AnAppActivatedBeforeItsFirstCountIsStillCounted)
 {

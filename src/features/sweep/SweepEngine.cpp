@@ -160,9 +160,19 @@ void SweepEngine::unwatch(int32_t pid)
 
 void SweepEngine::handleActivation(const platform::RunningApp& app)
 {
+    const auto it = m_watched.find(app.pid);
+    // An app comes to the front through one of its windows. The news of it
+    // travels apart from the news of its windows closing, and may come after
+    // it: an app found without a window by then was not brought back, and its
+    // check stands.
+    if (it != m_watched.end() && it->second.hasHadWindow) {
+        const auto windows = platform::platform().windowControl().windows(app.pid);
+        if (windows && windows->empty())
+            return;
+    }
     // Coming to the front within the delay calls off the check.
     cancelPendingCheck(app.pid);
-    if (const auto it = m_watched.find(app.pid); it != m_watched.end()) {
+    if (it != m_watched.end()) {
         it->second.observer->refresh();
         // A new app comes to the front as its first window maps, which would
         // call off the first count; without that count its windows would
