@@ -82,16 +82,22 @@ QString run(const QString& program, const QStringList& arguments, int timeoutMs)
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    // The loop sleeps as the application's own does, so what runs as it goes
-    // to sleep runs here too: the X connections hand out then the events a
-    // reply wait took off their sockets, which would otherwise wait for the
-    // next event to come. The tick wakes it to look at the condition again.
+    // The condition is looked at once a tick, whatever came meanwhile: some
+    // act as they look (a drag nudged a pixel), and events their acts cause
+    // must not drive them faster. Between ticks the loop sleeps as the
+    // application's own does, so what runs as it goes to sleep runs here
+    // too: the X connections hand out then the events a reply wait took off
+    // their sockets, which would otherwise wait for the next event to come.
+    bool ticked = false;
     QTimer tick;
-    tick.start(10);
+    QObject::connect(&tick, &QTimer::timeout, [&ticked] { ticked = true; });
+    tick.start(5);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        ticked = false;
+        while (!ticked)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
