@@ -2,6 +2,7 @@
 
 #include "linux/X11Connection.h"
 #include "linux/X11OverlayWindows.h"
+#include "linux/XShmImage.h"
 #include "platform/ScreenSpace.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,20 @@ QImage::Format formatFor(xcb_connection_t* conn, uint8_t depth)
     return QImage::Format_Invalid;
 }
 
+// A pixel of depth 24 comes with a pad byte, whatever the server left there.
+void makeOpaque(QImage& image)
+{
+    if (image.format() != QImage::Format_RGB32)
+        return;
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] |= 0xff000000u;
+    }
+}
+
 // One `GetImage` of `rect` of a drawable; null on any error.
 QImage getImage(xcb_connection_t* conn, xcb_drawable_t drawable, const QRect& rect)
 {
@@ -54,14 +69,7 @@ QImage getImage(xcb_connection_t* conn, xcb_drawable_t drawable, const QRect& re
     const uint8_t* data = xcb_get_image_data(reply.get());
     for (int y = 0; y < rect.height(); ++y)
         std::memcpy(image.scanLine(y), data + y * stride, size_t(stride));
-    if (format == QImage::Format_RGB32) {
-        // The pad byte is whatever the server left there.
-        for (int y = 0; y < rect.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < rect.width(); ++x)
-                line[x] |= 0xff000000u;
-        }
-    }
+    makeOpaque(image);
     return image;
 }
 
@@ -111,6 +119,7 @@ X11Connection* X11ScreenCapture::connection()
     if (!m_x || !m_x->isAlive()) {
         m_x = X11Connection::open();
         m_composite = -1;
+        m_sharedMemory = true;
     }
     return m_x.get();
 }
@@ -151,7 +160,19 @@ QImage X11ScreenCapture::captureRoot(const QRect& rect)
     const QRect inside = rect & root;
     if (rect.isEmpty() || inside.isEmpty())
         return {};
-    QImage taken = getImage(x->get(), x->root(), inside);
+    QImage taken;
+    bool read = false;
+    if (m_sharedMemory) {
+        XShmImage shared(x->get(), x->root(), inside);
+        m_sharedMemory = shared.outcome() != XShmImage::Outcome::unavailable;
+        read = shared.outcome() == XShmImage::Outcome::read;
+        if (read) {
+            taken = shared.takeImage(formatFor(x->get(), shared.depth()));
+            makeOpaque(taken);
+        }
+    }
+    if (!read)
+        taken = getImage(x->get(), x->root(), inside);
     if (taken.isNull())
         return {};
     QImage image;

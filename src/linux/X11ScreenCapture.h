@@ -10,7 +10,8 @@ namespace quillon::platform::linux_ {
 
 class X11Connection;
 
-/// Captures with `GetImage` of the root window on a connection of our own.
+/// Captures the root window on a connection of our own, through shared
+/// memory where the server allows it, else with `GetImage`.
 /// Our capture-excluded overlays (marked on the server) are left out by
 /// rebuilding what they cover from the named pixmaps of the windows beneath
 /// and above them (Composite). The overlays that carry the mark exist only
@@ -40,6 +41,8 @@ private:
     std::mutex m_lock;
     std::unique_ptr<X11Connection> m_x;
     int m_composite = -1;
+    /// Until the server shows it cannot share memory with us.
+    bool m_sharedMemory = true;
 };
 
 } // namespace quillon::platform::linux_

@@ -2,11 +2,13 @@
 #include "linux/X11Connection.h"
 #include "linux/X11OverlayWindows.h"
 #include "linux/X11ScreenCapture.h"
+#include "linux/XShmImage.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <xcb/composite.h>
@@ -85,6 +87,39 @@ TEST_F(ScreenCapture, AScreenComesBackInDevicePixelsWithWhatItShows)
     EXPECT_EQ(pixel(edge, QPoint(5, 50)), QColor(Qt::black));
     EXPECT_EQ(pixel(edge, QPoint(150, 40)), QColor(255, 0, 0));
     EXPECT_TRUE(capture.captureRoot(QRect(-500, -500, 100, 100)).isNull());
+}
+
+// The server writes into memory shared with us what it would send down the
+// socket, byte for byte, and the image keeps that memory after the read.
+TEST_F(ScreenCapture, SharedMemoryGivesThePixelsTheSocketGives)
+{
+    Patch red(overlays, QColor(255, 0, 0), QRect(100, 120, 80, 60), false);
+    ASSERT_FALSE(waitForColour(QRect(0, 0, 400, 300), QPoint(140, 150), QColor(255, 0, 0)).isNull());
+    auto x = X11Connection::open();
+    ASSERT_TRUE(x);
+    const QRect rect(90, 110, 100, 80); // the patch's edges and what lies around it
+    QImage shared;
+    {
+        XShmImage read(x->get(), x->root(), rect);
+        if (read.outcome() == XShmImage::Outcome::unavailable)
+            GTEST_SKIP() << "the X server shares no memory with us";
+        ASSERT_EQ(read.outcome(), XShmImage::Outcome::read);
+        ASSERT_EQ(read.depth(), x->screen()->root_depth);
+        shared = read.takeImage(QImage::Format_RGB32);
+    }
+    ASSERT_EQ(shared.size(), rect.size());
+    XcbReply<xcb_get_image_reply_t> sent(xcb_get_image_reply(
+        x->get(),
+        xcb_get_image(x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x->root(), int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+        nullptr));
+    ASSERT_TRUE(sent);
+    const uint8_t* bytes = xcb_get_image_data(sent.get());
+    const size_t stride = size_t(rect.width()) * 4;
+    for (int y = 0; y < rect.height(); ++y)
+        ASSERT_EQ(std::memcmp(shared.constScanLine(y), bytes + size_t(y) * stride, stride), 0)
+            << "line " << y;
+    EXPECT_EQ(shared.pixel(40, 30) & 0xffffffu, 0xff0000u);
 }
 
 // Under a compositor (here: the server's own automatic redirection, which

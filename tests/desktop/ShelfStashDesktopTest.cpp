@@ -238,7 +238,8 @@ TEST_F(ShelfStashDesktop, BigStashesKeepQuillonAnsweringAndWriteOnlyTheData)
         // source to hand over ten thousand names, which is the source's pace.
         const int drops = logCount("Shelf drop types");
         dropOnShelf(many);
-        ASSERT_TRUE(waitFor([&] { return logCount("Shelf drop types") > drops; })) << quillon->log().toStdString();
+        ASSERT_TRUE(waitFor([&] { return logCount("Shelf drop types") > drops; }))
+            << quillon->log().toStdString();
         PingLoad load(window);
         PingLoad peer(m_sourceWindow);
         ASSERT_TRUE(waitFor([&] { return logCount("ShelfStore: item whole") > whole + 1; }, 60000))
