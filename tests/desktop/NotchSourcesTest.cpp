@@ -345,7 +345,12 @@ TEST(NotchSourcesDesktop, ADeviceConnectedBeforeWatchingIsNotReportedWhenItChang
     ASSERT_TRUE(bluez.send(QStringLiteral("connect 12:34:56:78:9A:BD")));
     ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.fake.queue.pendingCount() > 0; }));
     platform.fake.queue.advance(DeviceChipWatcher::batteryDelay);
-    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports.size(), 1u) << [&] {
+        std::string said;
+        for (const auto& [name, connected] : reports)
+            said += name.toStdString() + (connected ? " connected; " : " gone; ");
+        return said;
+    }();
     EXPECT_EQ(reports[0], std::make_pair(QStringLiteral("New Mouse"), true));
 
     // Nor is its disconnection reported: it never connected while watched.
