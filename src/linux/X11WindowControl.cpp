@@ -208,6 +208,7 @@ void X11WindowControl::setFrame(WindowId window, const QRectF& frame,
     const QRect target = DevicePixels::current().deviceFromQuartz(frame, m_ewmh->primaryMonitor());
     PendingFrame pending;
     pending.target = target;
+    pending.startSize = info.frame->size();
     pending.done = std::move(done);
     // A maximised window ignores moves under openbox, so it leaves that state
     // first; that answers with a configure of its own before the move's.
@@ -229,7 +230,7 @@ void X11WindowControl::setFrame(WindowId window, const QRectF& frame,
     requestFrame(window, target, info);
     pending.timeout = std::make_unique<QTimer>();
     pending.timeout->setSingleShot(true);
-    QObject::connect(pending.timeout.get(), &QTimer::timeout, [this, window] { finishFrame(window); });
+    QObject::connect(pending.timeout.get(), &QTimer::timeout, [this, window] { timedOut(window); });
     pending.timeout->start(frameTimeoutMs);
     m_pendingFrames[window] = std::move(pending);
 }
@@ -267,8 +268,11 @@ void X11WindowControl::handle(const xcb_generic_event_t* event)
 }
 
 // Done once the window sits at the target, or once every configure the
-// request causes has come and its corner is where it was asked to be (size
-// hints may round the size).
+// request causes has come, its corner is where it was asked to be and its
+// size changed (size hints may round the size). The window manager moves its
+// frame and sizes the client in two requests, and a configure of the window
+// from before can make us look in between: the corner is there, the size is
+// still the old one.
 void X11WindowControl::configured(WindowId window)
 {
     const auto it = m_pendingFrames.find(window);
@@ -291,13 +295,34 @@ void X11WindowControl::configured(WindowId window)
     if (pending.leftState) {
         // The move was sized for the maximised window's decorations.
         pending.leftState = false;
+        pending.startSize = now->size();
         pending.configures = 0;
         pending.expected = 1;
         pending.timeout->start(frameTimeoutMs);
         return requestFrame(window, pending.target, info);
     }
-    if (corner)
+    if (corner && now->size() != pending.startSize)
         finishFrame(window);
+}
+
+// A window manager slow to answer does not hold up whoever waits: it hears
+// where the window is now. A move that left a maximised state was sized for
+// the maximised decorations, though, and once the window manager acts the
+// window lands a border or a handle off the frame asked for: that move goes
+// on waiting, without a listener, to be sent again for the new decorations.
+void X11WindowControl::timedOut(WindowId window)
+{
+    const auto it = m_pendingFrames.find(window);
+    if (it == m_pendingFrames.end())
+        return;
+    PendingFrame& pending = it->second;
+    if (!pending.leftState || !pending.done)
+        return finishFrame(window);
+    auto done = std::move(pending.done);
+    pending.done = nullptr;
+    pending.timeout->start(leftStateFollowMs);
+    // Last: `done` may start the next move of this window, which ends this one.
+    done(frame(window));
 }
 
 void X11WindowControl::finishFrame(WindowId window)

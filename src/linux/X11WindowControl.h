@@ -36,6 +36,9 @@ public:
 
     /// How long a move may take before what reads back is reported anyway.
     static constexpr int frameTimeoutMs = 200;
+    /// How long a move that left a maximised state, reported on its timeout,
+    /// still waits for the window manager to size the window anew.
+    static constexpr int leftStateFollowMs = 5000;
 
     /// How long a raise waits for the window manager.
     static constexpr double raiseTimeout = 0.5;
@@ -51,6 +54,8 @@ private:
     /// A move the window manager has not answered yet.
     struct PendingFrame {
         QRect target; // visible frame, root coordinates
+        /// The visible frame's size as the move was asked for.
+        QSize startSize;
         int configures = 0;
         int expected = 1;
         /// Left a maximised or full-screen state: its decorations change, so
@@ -65,6 +70,7 @@ private:
     void activeWindowChanged();
     void finishRaise(int id, bool raised);
     void configured(WindowId window);
+    void timedOut(WindowId window);
     void finishFrame(WindowId window);
     /// Sends the move of `target` (the visible frame) for the decorations
     /// the window has now.
