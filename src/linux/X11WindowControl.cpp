@@ -208,6 +208,7 @@ void X11WindowControl::setFrame(WindowId window, const QRectF& frame,
     const QRect target = DevicePixels::current().deviceFromQuartz(frame, m_ewmh->primaryMonitor());
     PendingFrame pending;
     pending.target = target;
+    pending.start = *info.frame;
     pending.done = std::move(done);
     // A maximised window ignores moves under openbox, so it leaves that state
     // first; that answers with a configure of its own before the move's.
@@ -229,7 +230,7 @@ void X11WindowControl::setFrame(WindowId window, const QRectF& frame,
     requestFrame(window, target, info);
     pending.timeout = std::make_unique<QTimer>();
     pending.timeout->setSingleShot(true);
-    QObject::connect(pending.timeout.get(), &QTimer::timeout, [this, window] { finishFrame(window); });
+    QObject::connect(pending.timeout.get(), &QTimer::timeout, [this, window] { timedOut(window); });
     pending.timeout->start(frameTimeoutMs);
     m_pendingFrames[window] = std::move(pending);
 }
@@ -263,14 +264,18 @@ void X11WindowControl::handle(const xcb_generic_event_t* event)
         return;
     const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
     if (configure->event == configure->window)
-        configured(configure->window);
+        configured(*configure);
 }
 
 // Done once the window sits at the target, or once every configure the
 // request causes has come and its corner is where it was asked to be (size
-// hints may round the size).
-void X11WindowControl::configured(WindowId window)
+// hints may round the size): sized anew, or told by the window manager that
+// it only moves. The window manager moves its frame and sizes the client in
+// two requests, and a configure of the window from before can make us look
+// in between: the corner is there, the size is still the old one.
+void X11WindowControl::configured(const xcb_configure_notify_event_t& event)
 {
+    const WindowId window = event.window;
     const auto it = m_pendingFrames.find(window);
     if (it == m_pendingFrames.end())
         return;
@@ -291,13 +296,60 @@ void X11WindowControl::configured(WindowId window)
     if (pending.leftState) {
         // The move was sized for the maximised window's decorations.
         pending.leftState = false;
+        pending.start = *now;
         pending.configures = 0;
         pending.expected = 1;
         pending.timeout->start(frameTimeoutMs);
         return requestFrame(window, pending.target, info);
     }
-    if (corner)
+    if (corner && (now->size() != pending.start.size() || announcesMove(event, info)))
         finishFrame(window);
+}
+
+// The window manager's own configure (sent, in root coordinates) for the
+// window as it reads now: a move that leaves the size as it was.
+bool X11WindowControl::announcesMove(const xcb_configure_notify_event_t& event, const ClientInfo& info)
+{
+    const bool sent = event.response_type & 0x80;
+    if (!sent || !info.frame)
+        return false;
+    const auto& net = info.frameExtents;
+    const auto& gtk = info.gtkFrameExtents;
+    const QRect client =
+        info.frame->adjusted(net[0] - gtk[0], net[2] - gtk[2], gtk[1] - net[1], gtk[3] - net[3]);
+    return client == QRect(event.x, event.y, event.width, event.height);
+}
+
+// A window manager that has not begun to answer does not hold up whoever
+// waits: it hears where the window is now. One that has begun (on a loaded
+// machine it may have moved the frame and not yet sized the client) gets
+// more time, so what is reported is where the window goes. A move that left
+// a maximised state was sized for the maximised decorations, and once the
+// window manager acts the window lands a border or a handle off the frame
+// asked for: that move goes on waiting, without a listener, to be sent again
+// for the new decorations.
+void X11WindowControl::timedOut(WindowId window)
+{
+    const auto it = m_pendingFrames.find(window);
+    if (it == m_pendingFrames.end())
+        return;
+    PendingFrame& pending = it->second;
+    if (!pending.followed && pending.done) {
+        const auto now = m_ewmh->client(window, ClientInfo::Frame).frame;
+        if (now && *now != pending.start) {
+            pending.followed = true;
+            pending.timeout->start(followMs);
+            return;
+        }
+    }
+    if (!pending.leftState || !pending.done)
+        return finishFrame(window);
+    auto done = std::move(pending.done);
+    pending.done = nullptr;
+    pending.followed = true;
+    pending.timeout->start(followMs);
+    // Last: `done` may start the next move of this window, which ends this one.
+    done(frame(window));
 }
 
 void X11WindowControl::finishFrame(WindowId window)

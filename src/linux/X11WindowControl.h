@@ -36,6 +36,9 @@ public:
 
     /// How long a move may take before what reads back is reported anyway.
     static constexpr int frameTimeoutMs = 200;
+    /// How long past frameTimeoutMs a move is still followed: one the window
+    /// manager has begun to carry out, or one that left a maximised state.
+    static constexpr int followMs = 5000;
 
     /// How long a raise waits for the window manager.
     static constexpr double raiseTimeout = 0.5;
@@ -51,6 +54,10 @@ private:
     /// A move the window manager has not answered yet.
     struct PendingFrame {
         QRect target; // visible frame, root coordinates
+        /// The visible frame as the move was asked for.
+        QRect start;
+        /// Given more time once: the window manager had begun.
+        bool followed = false;
         int configures = 0;
         int expected = 1;
         /// Left a maximised or full-screen state: its decorations change, so
@@ -64,7 +71,9 @@ private:
     void handle(const xcb_generic_event_t* event);
     void activeWindowChanged();
     void finishRaise(int id, bool raised);
-    void configured(WindowId window);
+    void configured(const xcb_configure_notify_event_t& event);
+    void timedOut(WindowId window);
+    static bool announcesMove(const xcb_configure_notify_event_t& event, const ClientInfo& info);
     void finishFrame(WindowId window);
     /// Sends the move of `target` (the visible frame) for the decorations
     /// the window has now.

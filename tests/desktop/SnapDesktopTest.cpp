@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -25,6 +26,30 @@ using quillon::platform::linux_::X11Connection;
 
 // X key codes of the physical keys (evdev code + 8).
 using namespace quillon::testing::xkeys;
+
+/// The window manager stopped for as long as this lives.
+class StoppedWindowManager {
+public:
+    StoppedWindowManager(Ewmh& ewmh, xcb_window_t root)
+    {
+        const auto check = ewmh.windowValue(root, "_NET_SUPPORTING_WM_CHECK");
+        if (check)
+            m_pid = ewmh.client(*check, ClientInfo::Pid).pid.value_or(0);
+        if (m_pid > 0 && ::kill(m_pid, SIGSTOP) != 0)
+            m_pid = 0;
+    }
+    ~StoppedWindowManager()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+    }
+    StoppedWindowManager(const StoppedWindowManager&) = delete;
+    StoppedWindowManager& operator=(const StoppedWindowManager&) = delete;
+    bool isStopped() const { return m_pid > 0; }
+
+private:
+    int32_t m_pid = 0;
+};
 
 class SnapDesktop : public ::testing::Test {
 protected:
@@ -70,6 +95,13 @@ protected:
 
     /// The visible frame, root coordinates.
     QRect frame() { return m_ewmh->client(id, ClientInfo::Frame).frame.value_or(QRect()); }
+    /// The size of the client window alone, inside the window manager's frame.
+    QSize clientSize()
+    {
+        const quillon::platform::linux_::XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_x->get(), xcb_get_geometry(m_x->get(), id), nullptr));
+        return geometry ? QSize(geometry->width, geometry->height) : QSize();
+    }
     QRect workArea()
     {
         const auto area = m_ewmh->values32(m_x->root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
@@ -96,6 +128,11 @@ protected:
         xcb_change_property(m_x->get(), XCB_PROP_MODE_REPLACE, id, m_x->atom(property), type, 32,
                             uint32_t(values.size()), values.data());
         m_x->flush();
+    }
+    void maximise()
+    {
+        m_ewmh->sendToRoot(id, "_NET_WM_STATE", 1, m_x->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                           m_x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2);
     }
     bool maximised()
     {
@@ -141,7 +178,8 @@ TEST_F(SnapDesktop, AtScaleTwoTheHalvesAreHalvesOfTheDevicePixels)
     press(xLeft);
     ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), area.width() / 2, area.height()))) << rectText(frame());
     press(xLeft);
-    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), 2 * (area.width() / 3), area.height()))) << rectText(frame());
+    ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), 2 * (area.width() / 3), area.height())))
+        << rectText(frame());
     press(xRight);
     EXPECT_TRUE(landsOn(QRect(area.x() + area.width() / 2, area.y(), area.width() / 2, area.height())))
         << rectText(frame());
@@ -151,8 +189,7 @@ TEST_F(SnapDesktop, AMaximisedWindowSnapsUnmaximisedAFixedSizeOneStays)
 {
     startQuillon();
     const QRect area = workArea();
-    m_ewmh->sendToRoot(id, "_NET_WM_STATE", 1, m_x->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                       m_x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2);
+    maximise();
     ASSERT_TRUE(waitFor([&] { return maximised() && frame() == area; })) << rectText(frame());
     press(xRight);
     ASSERT_TRUE(landsOn(QRect(area.x() + area.width() / 2, area.y(), area.width() / 2, area.height())))
@@ -163,14 +200,40 @@ TEST_F(SnapDesktop, AMaximisedWindowSnapsUnmaximisedAFixedSizeOneStays)
     setCardinals("WM_NORMAL_HINTS",
                  {(1u << 4) | (1u << 5), 0, 0, 0, 0, 320, 200, 320, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                  XCB_ATOM_WM_SIZE_HINTS);
-    ASSERT_TRUE(waitFor([&] { return frame().size() != QSize(area.width() / 2, area.height()); }))
-        << rectText(frame());
+    // Openbox takes the resize handle off a window that cannot be resized
+    // before it gives the client the size of its hints: the frame in between
+    // is neither the half nor where the window stays.
+    ASSERT_TRUE(waitFor([&] { return clientSize() == QSize(320, 200); })) << rectText(frame());
     const QRect fixed = frame();
     press(xLeft);
     ASSERT_TRUE(waitFor([&] {
         return m_quillon->log().contains("Snap leftHalf: the window keeps its size");
     })) << m_quillon->log().toStdString();
     EXPECT_EQ(frame(), fixed) << rectText(frame());
+}
+
+// Openbox stopped while a maximised window is snapped: the move is reported
+// as the wait for the window manager runs out, and the window, sized for the
+// decorations it had while maximised, is still sized again for the ones it
+// gets, and lands on its half to the pixel.
+TEST_F(SnapDesktop, AMaximisedWindowTheWindowManagerMovesLateStillLandsOnTheHalf)
+{
+    const QRect area = workArea();
+    ASSERT_TRUE(area.isValid());
+    maximise();
+    ASSERT_TRUE(waitFor([&] { return maximised() && frame() == area; })) << rectText(frame());
+    quillon::platform::linux_::X11WindowControl control(X11Connection::open());
+    const QRect half(area.x(), area.y(), area.width() / 2, area.height());
+    std::optional<std::optional<QRectF>> readBack;
+    {
+        const StoppedWindowManager stopped(*m_ewmh, m_x->root());
+        ASSERT_TRUE(stopped.isStopped());
+        control.setFrame(id, half, [&](std::optional<QRectF> frame) { readBack = frame; });
+        ASSERT_TRUE(waitFor([&] { return readBack.has_value(); }));
+    }
+    EXPECT_EQ(*readBack, QRectF(area)) << "reported while openbox could not act";
+    EXPECT_TRUE(landsOn(half)) << rectText(frame());
+    EXPECT_FALSE(maximised());
 }
 
 TEST_F(SnapDesktop, ShadowsOfClientSideDecorationsLieOutsideTheHalf)
@@ -181,12 +244,10 @@ TEST_F(SnapDesktop, ShadowsOfClientSideDecorationsLieOutsideTheHalf)
     press(xLeft);
     ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), area.width() / 2, area.height()))) << rectText(frame());
     // The client area reaches past the half by its shadow.
-    auto geometry = quillon::platform::linux_::XcbReply<xcb_get_geometry_reply_t>(
-        xcb_get_geometry_reply(m_x->get(), xcb_get_geometry(m_x->get(), id), nullptr));
-    ASSERT_TRUE(geometry);
+    const QSize client = clientSize();
     const auto extents = m_ewmh->client(id, ClientInfo::Frame).frameExtents;
-    EXPECT_EQ(int(geometry->width), area.width() / 2 + 24 - extents[0] - extents[1]);
-    EXPECT_EQ(int(geometry->height), area.height() + 24 - extents[2] - extents[3]);
+    EXPECT_EQ(client.width(), area.width() / 2 + 24 - extents[0] - extents[1]);
+    EXPECT_EQ(client.height(), area.height() + 24 - extents[2] - extents[3]);
 }
 
 TEST_F(SnapDesktop, SetFrameReportsTheNewFrameOnceTheWindowManagerActs)
