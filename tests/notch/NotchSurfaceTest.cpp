@@ -124,6 +124,42 @@ TEST_F(NotchSurfaceTest, AWaveAtRestSendsNoShape)
     EXPECT_EQ(record->shapeCount, shapes) << "a shape sent on every frame of the wave";
 }
 
+// At rest only the wave moves: its square goes straight to the window at the
+// wave's own rate, drawn as a full paint of the bar draws it at that moment,
+// with or without a compositor, and nothing else of the bar is painted.
+TEST_F(NotchSurfaceTest, AWaveAtRestGoesStraightToTheWindowAsTheBarDrawsIt)
+{
+    for (const bool translucent : {true, false}) {
+        SCOPED_TRACE(translucent ? "translucent" : "opaque");
+        fake.overlays.translucentWindows = translucent;
+        fake.overlays.takesImages = true;
+        NotchController controller(std::make_shared<ScreenSurface>());
+        controller.showLiveChip(NotchStates::nowPlaying(NowPlayingChipState::Phase::compact, "Song", "Band"));
+        auto* mount = dynamic_cast<ScreenSurface::PanelMount*>(controller.chipMount().get());
+        ASSERT_TRUE(mount);
+        fake.queue.advance(1);
+        const auto* record = fake.overlays.find(mount->panel());
+        const std::size_t before = record->puts.size();
+        fake.queue.advance(1);
+        const std::size_t frames = record->puts.size() - before;
+        EXPECT_GE(frames, 9u);
+        EXPECT_LE(frames, 11u);
+
+        const QRect put = record->puts.back();
+        const double scale = mount->bar()->devicePixelRatioF();
+        const QRect square((QPointF(put.topLeft()) / scale).toPoint(), (QSizeF(put.size()) / scale).toSize());
+        EXPECT_TRUE(QRect(QPoint(), mount->bar()->size()).contains(square)) << rectText(square);
+        EXPECT_LE(square.width(), 30);
+        QImage whole(mount->panel()->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(scale);
+        whole.fill(translucent ? QColor(Qt::transparent) : mount->panel()->palette().color(QPalette::Window));
+        mount->bar()->render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
+        EXPECT_TRUE(record->lastPut.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                    whole.copy(put).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << "the square put differs from the bar's own drawing there";
+    }
+}
+
 TEST_F(NotchSurfaceTest, NoNotchWhenSynthesisIsOffOnANotchlessDisplay)
 {
     NotchGeometry::drawsWithoutNotch = false;
