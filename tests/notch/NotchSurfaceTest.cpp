@@ -17,6 +17,14 @@ namespace {
 class NotchSurfaceTest : public ::testing::Test {
 protected:
     NotchSurfaceTest() { fake.displaysImpl.screenList = {fakes::makeScreen(QRectF(0, 0, 1440, 900), 0)}; }
+    /// The now-playing chip, shown and settled: only its wave moves.
+    ScreenSurface::PanelMount* settledNowPlaying(NotchController& controller)
+    {
+        controller.showLiveChip(NotchStates::nowPlaying(NowPlayingChipState::Phase::compact, "Song", "Band"));
+        auto* mount = dynamic_cast<ScreenSurface::PanelMount*>(controller.chipMount().get());
+        fake.queue.advance(1);
+        return mount;
+    }
     fakes::FakePlatform fake;
 };
 
@@ -114,10 +122,8 @@ TEST_F(NotchSurfaceTest, AWaveAtRestSendsNoShape)
 {
     fake.overlays.translucentWindows = false;
     NotchController controller(std::make_shared<ScreenSurface>());
-    controller.showLiveChip(NotchStates::nowPlaying(NowPlayingChipState::Phase::compact, "Song", "Band"));
-    auto* mount = dynamic_cast<ScreenSurface::PanelMount*>(controller.chipMount().get());
+    auto* mount = settledNowPlaying(controller);
     ASSERT_TRUE(mount);
-    fake.queue.advance(1);
     const auto* record = fake.overlays.find(mount->panel());
     const int shapes = record->shapeCount;
     fake.queue.advance(2);
@@ -134,10 +140,8 @@ TEST_F(NotchSurfaceTest, AWaveAtRestGoesStraightToTheWindowAsTheBarDrawsIt)
         fake.overlays.translucentWindows = translucent;
         fake.overlays.takesImages = true;
         NotchController controller(std::make_shared<ScreenSurface>());
-        controller.showLiveChip(NotchStates::nowPlaying(NowPlayingChipState::Phase::compact, "Song", "Band"));
-        auto* mount = dynamic_cast<ScreenSurface::PanelMount*>(controller.chipMount().get());
+        auto* mount = settledNowPlaying(controller);
         ASSERT_TRUE(mount);
-        fake.queue.advance(1);
         const auto* record = fake.overlays.find(mount->panel());
         const std::size_t before = record->puts.size();
         fake.queue.advance(1);
