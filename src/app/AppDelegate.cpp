@@ -216,6 +216,9 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     CrashReporter::install();
     Log::session([] { return SessionHeader::atLaunch(); });
     tellIfWayland();
+    // The tray icon first: the tray host docks it while the rest starts.
+    // Its menu and clicks are wired below, before the loop can deliver one.
+    makeStatusItem();
     m_permission.onChange = weakly([](AppDelegate& self, bool granted) { self.permissionChanged(granted); });
     featureChords().registerAction(
         weakly([](AppDelegate& self, FeatureChords::Key key) { self.runFeatureKey(key); }));
@@ -226,15 +229,16 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     if (needsAccessibilityNow())
         m_permission.requestAccess();
     observeDisplays();
-    makeStatusItem();
     settingsWindow();
     reconcile();
     // After the first reconcile, so that a settings folder found unusable at
     // start is told at the notch.
     platform::platform().userDefaults().setSaveFailureHandler(noticeHandler());
     narrowFileModes();
-    openSettingsOnFirstRun();
     actOnOptions(options);
+    // Building the window takes longer than all of the above: it waits for
+    // the loop's next turn, so the icon and the features are up before it.
+    platform::platform().mainQueue().post(weakly([](AppDelegate& self) { self.openSettingsOnFirstRun(); }));
 }
 
 bool AppDelegate::applicationShouldHandleReopen()

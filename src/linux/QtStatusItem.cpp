@@ -1,8 +1,13 @@
 #include "linux/QtStatusItem.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
+#include <map>
+#include <xcb/xcb.h>
 
 namespace quillon::platform::linux_ {
 
@@ -45,15 +50,55 @@ QPixmap edgedGlyph(const QIcon& icon, int side)
     return QPixmap::fromImage(result);
 }
 
+// The sizes a panel at a scale of 1, 2 or 3 asks for, so none is blown up.
+constexpr int trayIconSides[] = {16, 22, 24, 32, 44, 48, 64, 72, 96};
+
+/// The edged glyph, made at a size only when it is asked for: an XEmbed host
+/// takes one size, and making all of them held the icon back at start.
+class EdgedIconEngine final : public QIconEngine {
+public:
+    explicit EdgedIconEngine(QIcon glyph)
+        : m_glyph(std::move(glyph))
+    {
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        auto it = m_made.find(side);
+        if (it == m_made.end())
+            it = m_made.emplace(side, edgedGlyph(m_glyph, side)).first;
+        return it->second;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int side = std::min(rect.width(), rect.height());
+        painter->drawPixmap(QRect(rect.topLeft(), QSize(side, side)), pixmap(QSize(side, side), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : trayIconSides)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new EdgedIconEngine(*this); }
+
+private:
+    QIcon m_glyph;
+    std::map<int, QPixmap> m_made;
+};
+
 QIcon trayIcon(const QIcon& icon)
 {
     if (!icon.isMask())
         return icon;
-    QIcon edged;
-    // Up to the sizes a panel at a scale of 2 or 3 asks for, so none is blown up.
-    for (const int side : {16, 22, 24, 32, 44, 48, 64, 72, 96})
-        edged.addPixmap(edgedGlyph(icon, side));
-    return edged;
+    return QIcon(new EdgedIconEngine(icon));
 }
 
 } // namespace
@@ -87,8 +132,13 @@ void QtStatusItem::setIcon(const QIcon& icon)
 {
     m_icon = icon;
     m_tray.setIcon(trayIcon(icon));
-    if (!m_tray.isVisible())
-        m_tray.show();
+    if (m_tray.isVisible())
+        return;
+    m_tray.show();
+    // The request to dock goes to the server now, not at the loop's next
+    // turn: the tray host docks the icon while start-up goes on.
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        xcb_flush(x11->connection());
 }
 
 void QtStatusItem::setMenu(QMenu* menu)

@@ -323,4 +323,61 @@ void X11OverlayWindows::setInputRegion(QWidget& window, const QRectF& rect)
     xcb_flush(conn);
 }
 
+namespace {
+
+/// The depth of the window's visual, asked of the server once per native
+/// window and kept on the widget: the image must come in that depth.
+std::optional<uint8_t> depthOf(xcb_connection_t* conn, QWidget& window)
+{
+    constexpr const char* idKey = "quillonXDepthOf";
+    constexpr const char* depthKey = "quillonXDepth";
+    const auto id = xcb_window_t(window.winId());
+    if (window.property(idKey).toUInt() == id && window.property(depthKey).isValid())
+        return uint8_t(window.property(depthKey).toUInt());
+    XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(conn, xcb_get_geometry(conn, id), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    window.setProperty(idKey, uint(id));
+    window.setProperty(depthKey, uint(geometry->depth));
+    return geometry->depth;
+}
+
+} // namespace
+
+// On Qt's connection, behind what Qt drew before. Neither the image nor the
+// request waits for the server, unlike Qt's shared-memory image, which asks
+// the server for a round trip before it paints over pixels it already sent:
+// a part repainted on every frame would wake us twice more a frame.
+bool X11OverlayWindows::putImage(QWidget& window, const QPoint& at, const QImage& image)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || image.isNull() || !window.isVisible() || !window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    xcb_connection_t* conn = x11->connection();
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
+        return false;
+    const auto depth = depthOf(conn, window);
+    // 32 bits a pixel, as both formats are laid out in memory.
+    if (!depth || (*depth != 24 && *depth != 32))
+        return false;
+    const QImage pixels =
+        image.convertToFormat(*depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const auto bytes = uint32_t(pixels.sizeInBytes());
+    if (size_t(bytes) + sizeof(xcb_put_image_request_t) > size_t(xcb_get_maximum_request_length(conn)) * 4)
+        return false;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_gcontext_t gc = xcb_generate_id(conn);
+    const uint32_t noExposures = 0;
+    xcb_create_gc(conn, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_put_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc, uint16_t(pixels.width()),
+                  uint16_t(pixels.height()), int16_t(at.x()), int16_t(at.y()), 0, *depth, bytes,
+                  pixels.constBits());
+    xcb_free_gc(conn, gc);
+    xcb_flush(conn);
+    return true;
+}
+
 } // namespace quillon::platform::linux_

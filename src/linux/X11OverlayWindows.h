@@ -31,6 +31,7 @@ public:
     void hide(QWidget& window) override;
     void setShape(QWidget& window, const QPainterPath& outline) override;
     void setInputRegion(QWidget& window, const QRectF& rect) override;
+    bool putImage(QWidget& window, const QPoint& at, const QImage& image) override;
     bool stackAbove(QWidget& window, WindowId client) override;
     void stackAtBack(QWidget& window) override;
     int addCompositorHandler(std::function<void()> handler) override;

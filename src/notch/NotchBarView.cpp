@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "support/DS.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -172,11 +173,37 @@ void NotchBarView::frameTick()
         update();
     } else {
         for (const auto& placed : m_layout.items()) {
-            if (placed.view.wave())
-                update(QRectF(placed.origin, placed.view.size).toAlignedRect().adjusted(-1, -1, 1, 1));
+            if (!placed.view.wave())
+                continue;
+            const QRect square =
+                QRectF(placed.origin, placed.view.size).toAlignedRect().adjusted(-1, -1, 1, 1);
+            if (!putStraight(square))
+                update(square);
         }
     }
     m_wasMoving = movingNow;
+}
+
+// The square drawn as a paint event would draw it, over the background its
+// window gives it, and put onto the window past Qt's backing store: the store
+// keeps an older frame of the wave, which the next full paint replaces.
+bool NotchBarView::putStraight(const QRect& square)
+{
+    QWidget* top = window();
+    if (!isVisible() || !top->isWindow())
+        return false;
+    const QRect area = square.intersected(rect());
+    if (area.isEmpty())
+        return true;
+    const double scale = devicePixelRatioF();
+    QImage image((QSizeF(area.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    // What the window paints beneath the bar: nothing, or its own colour.
+    image.fill(top->testAttribute(Qt::WA_TranslucentBackground) ? QColor(Qt::transparent)
+                                                                : top->palette().color(QPalette::Window));
+    render(&image, QPoint(), QRegion(area), RenderFlags());
+    const QPoint at = mapTo(top, area.topLeft());
+    return platform::platform().overlayWindows().putImage(*top, (QPointF(at) * scale).toPoint(), image);
 }
 
 bool NotchBarView::moving(double now) const

@@ -67,10 +67,11 @@ public:
     std::function<void(const QPainterPath& body)> onBodyChanged;
 
     /// How often the wave moves while nothing else on the bar does. Each
-    /// frame wakes quillon about three times on X11 (the frame itself, and
-    /// the X server's answer about the shared-memory image Qt sends, on two
-    /// threads), so this rate is what playing music costs; the bars' small
-    /// bounce still reads as motion at ten frames a second.
+    /// such frame is put straight onto the window (no round trip to the X
+    /// server, which Qt's shared-memory image would take and which would wake
+    /// quillon twice more a frame, on two threads), so this rate is what
+    /// playing music costs; the bars' small bounce still reads as motion at
+    /// ten frames a second.
     static constexpr double waveFrameInterval = 1.0 / 10;
 
 protected:
@@ -83,6 +84,9 @@ private:
     void keepRunning();
     void setWavesAnimating(bool on);
     bool wavesAnimating() const;
+    /// Draws `square` (bar coordinates) and puts it straight onto the window;
+    /// false where the platform cannot, and the square is then repainted.
+    bool putStraight(const QRect& square);
     /// Whether anything but the waves changes from frame to frame.
     bool moving(double now) const;
     /// Dark colours blended towards white, so they stay visible on black.

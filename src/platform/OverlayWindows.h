@@ -2,6 +2,7 @@
 
 #include "platform/WindowServer.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QRectF>
 #include <functional>
@@ -47,6 +48,14 @@ public:
     /// `rect` (window coordinates, y down); elsewhere the pointer and clicks
     /// reach whatever lies behind.
     virtual void setInputRegion(QWidget& window, const QRectF& rect) = 0;
+    /// Puts `image` straight onto the shown window with its top left at `at`
+    /// (device pixels, window coordinates, y down), past the toolkit's own
+    /// painting: for a small part that changes on every frame while the rest
+    /// stands still. `image` is premultiplied ARGB, drawn over the window's
+    /// background as the toolkit would draw it. False where it cannot be put
+    /// (no such window, a format the server does not take); the caller then
+    /// paints the usual way.
+    virtual bool putImage(QWidget& window, const QPoint& at, const QImage& image) = 0;
 
     /// Stacks the window directly above the client window `client` (above
     /// the window manager's frame of it). From then on the window stays where

@@ -78,10 +78,6 @@ TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
         bool settingsShown = false;
         platform::Appearance appearance = platform::Appearance::light;
     };
-    const std::vector<SettingsPane> wiredFirst{
-        SettingsPane::sweep,  SettingsPane::notch,    SettingsPane::swipe, SettingsPane::awake,
-        SettingsPane::jump,   SettingsPane::snippets, SettingsPane::ocr,   SettingsPane::colorPicker,
-        SettingsPane::breaks, SettingsPane::snap};
     auto moment = [&] {
         Moment m;
         m.permissionWatched = fake.permissionsImpl.trustHandlerCount() > 0;
@@ -104,18 +100,16 @@ TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
 
     launch({"quillon", "--appearance", "dark"});
 
-    // The status item is made after the wiring made its ten features, before
-    // the settings window makes focus, clipboard and shelf.
+    // The status item comes first, before the wiring makes any feature, so
+    // the tray host docks it while the rest starts.
     ASSERT_EQ(madeWhenItemMade.size(), 1u);
-    for (std::size_t i = 0; i < SettingsPane::features().size(); ++i) {
-        const SettingsPane pane = SettingsPane::features()[i];
-        const bool wired = std::find(wiredFirst.begin(), wiredFirst.end(), pane) != wiredFirst.end();
-        EXPECT_EQ(madeWhenItemMade[0][i], wired) << pane.rawValue().toStdString();
-    }
-    // Its first icon, then reconcile's: by then every feature exists (the
-    // walk made auto-quit); the first-run window and the options come after.
+    EXPECT_EQ(std::count(madeWhenItemMade[0].begin(), madeWhenItemMade[0].end(), true), 0);
+    // Its first icon, then reconcile's: by then the permission is watched and
+    // every feature exists (the walk made auto-quit); the options come after,
+    // and the first-run window on the loop's next turn.
     ASSERT_EQ(moments.size(), 2u);
-    EXPECT_TRUE(moments[0].permissionWatched);
+    EXPECT_FALSE(moments[0].permissionWatched);
+    EXPECT_TRUE(moments[1].permissionWatched);
     EXPECT_EQ(std::count(moments[1].made.begin(), moments[1].made.end(), true), 14);
     EXPECT_FALSE(moments[1].settingsShown);
     EXPECT_EQ(moments[1].appearance, platform::Appearance::light);
@@ -158,6 +152,11 @@ TEST_F(AppDelegateTest, SettingsOpenOnFirstRunUnlessAFeaturePaneIsOn)
             platform.defaults.standard().set(key, true);
         AppDelegate app;
         app.applicationDidFinishLaunching({"quillon"});
+        // The tray icon is up at once; the window waits for the loop's next
+        // turn, so building it never holds the icon back.
+        EXPECT_FALSE(platform.statusBarImpl.items.empty());
+        EXPECT_FALSE(app.settingsWindow().window()) << "the window was built before the loop turned";
+        platform.queue.drain();
         QWidget* window = app.settingsWindow().window();
         EXPECT_EQ(window && window->isVisible(), row.opens);
     }

@@ -35,6 +35,16 @@ void FakeOverlayWindows::setShape(QWidget& window, const QPainterPath& outline)
     record.shapeBounds.push_back(outline.boundingRect());
 }
 
+bool FakeOverlayWindows::putImage(QWidget& window, const QPoint& at, const QImage& image)
+{
+    if (!takesImages)
+        return false;
+    Record& record = recordOf(window);
+    record.puts.push_back(QRect(at, image.size()));
+    record.lastPut = image;
+    return true;
+}
+
 bool FakeOverlayWindows::stackAbove(QWidget& window, platform::WindowId client)
 {
     if (goneClients.count(client))

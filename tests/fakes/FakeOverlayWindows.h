@@ -31,6 +31,9 @@ public:
         bool atBack = false;
         /// How often it was stacked by either call.
         int stackings = 0;
+        /// Where and how large each image put straight onto it was.
+        std::vector<QRect> puts;
+        QImage lastPut;
     };
 
     bool translucent() override { return translucentWindows; }
@@ -40,6 +43,7 @@ public:
     void hide(QWidget& window) override;
     void setShape(QWidget& window, const QPainterPath& outline) override;
     void setInputRegion(QWidget& window, const QRectF& rect) override { recordOf(window).inputRegion = rect; }
+    bool putImage(QWidget& window, const QPoint& at, const QImage& image) override;
     bool stackAbove(QWidget& window, platform::WindowId client) override;
     void stackAtBack(QWidget& window) override;
     int addCompositorHandler(std::function<void()> handler) override
@@ -61,6 +65,8 @@ public:
     std::vector<QWidget*> shownWindows() const;
 
     bool translucentWindows = true;
+    /// Whether images are put straight onto windows; off, the callers paint.
+    bool takesImages = false;
     std::vector<Record> records;
     /// Clients that have gone away: stacking above them fails.
     std::set<platform::WindowId> goneClients;

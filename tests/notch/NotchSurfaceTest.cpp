@@ -17,6 +17,14 @@ namespace {
 class NotchSurfaceTest : public ::testing::Test {
 protected:
     NotchSurfaceTest() { fake.displaysImpl.screenList = {fakes::makeScreen(QRectF(0, 0, 1440, 900), 0)}; }
+    /// The now-playing chip, shown and settled: only its wave moves.
+    ScreenSurface::PanelMount* settledNowPlaying(NotchController& controller)
+    {
+        controller.showLiveChip(NotchStates::nowPlaying(NowPlayingChipState::Phase::compact, "Song", "Band"));
+        auto* mount = dynamic_cast<ScreenSurface::PanelMount*>(controller.chipMount().get());
+        fake.queue.advance(1);
+        return mount;
+    }
     fakes::FakePlatform fake;
 };
 
@@ -114,14 +122,46 @@ TEST_F(NotchSurfaceTest, AWaveAtRestSendsNoShape)
 {
     fake.overlays.translucentWindows = false;
     NotchController controller(std::make_shared<ScreenSurface>());
-    controller.showLiveChip(NotchStates::nowPlaying(NowPlayingChipState::Phase::compact, "Song", "Band"));
-    auto* mount = dynamic_cast<ScreenSurface::PanelMount*>(controller.chipMount().get());
+    auto* mount = settledNowPlaying(controller);
     ASSERT_TRUE(mount);
-    fake.queue.advance(1);
     const auto* record = fake.overlays.find(mount->panel());
     const int shapes = record->shapeCount;
     fake.queue.advance(2);
     EXPECT_EQ(record->shapeCount, shapes) << "a shape sent on every frame of the wave";
+}
+
+// At rest only the wave moves: its square goes straight to the window at the
+// wave's own rate, drawn as a full paint of the bar draws it at that moment,
+// with or without a compositor, and nothing else of the bar is painted.
+TEST_F(NotchSurfaceTest, AWaveAtRestGoesStraightToTheWindowAsTheBarDrawsIt)
+{
+    for (const bool translucent : {true, false}) {
+        SCOPED_TRACE(translucent ? "translucent" : "opaque");
+        fake.overlays.translucentWindows = translucent;
+        fake.overlays.takesImages = true;
+        NotchController controller(std::make_shared<ScreenSurface>());
+        auto* mount = settledNowPlaying(controller);
+        ASSERT_TRUE(mount);
+        const auto* record = fake.overlays.find(mount->panel());
+        const std::size_t before = record->puts.size();
+        fake.queue.advance(1);
+        const std::size_t frames = record->puts.size() - before;
+        EXPECT_GE(frames, 9u);
+        EXPECT_LE(frames, 11u);
+
+        const QRect put = record->puts.back();
+        const double scale = mount->bar()->devicePixelRatioF();
+        const QRect square((QPointF(put.topLeft()) / scale).toPoint(), (QSizeF(put.size()) / scale).toSize());
+        EXPECT_TRUE(QRect(QPoint(), mount->bar()->size()).contains(square)) << rectText(square);
+        EXPECT_LE(square.width(), 30);
+        QImage whole(mount->panel()->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(scale);
+        whole.fill(translucent ? QColor(Qt::transparent) : mount->panel()->palette().color(QPalette::Window));
+        mount->bar()->render(&whole, QPoint(), QRegion(), QWidget::RenderFlags());
+        EXPECT_TRUE(record->lastPut.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                    whole.copy(put).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << "the square put differs from the bar's own drawing there";
+    }
 }
 
 TEST_F(NotchSurfaceTest, NoNotchWhenSynthesisIsOffOnANotchlessDisplay)
