@@ -72,16 +72,18 @@ void KdeConnectShare::setDevice(const QString& device)
         m_handlers.notify(isAvailable());
 }
 
-void KdeConnectShare::send(const QStringList& paths)
+void KdeConnectShare::send(const QList<QUrl>& files)
 {
     if (m_device.isEmpty())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString path = daemonPath + QStringLiteral("/devices/") + m_device + QStringLiteral("/share");
-    for (const QString& file : paths) {
+    for (const QUrl& url : files) {
+        // Encoded: the bytes of a name that is not UTF-8 survive only so.
+        const QString file = url.toString(QUrl::FullyEncoded);
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, path, shareInterface, QStringLiteral("shareUrl"));
-        call << QUrl::fromLocalFile(file).toString();
+        call << file;
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, file] {
             watcher->deleteLater();

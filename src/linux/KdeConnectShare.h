@@ -28,7 +28,7 @@ public:
     bool isAvailable() const override { return !m_device.isEmpty(); }
     int addAvailabilityHandler(std::function<void(bool)> handler) override;
     void removeAvailabilityHandler(int token) override;
-    void send(const QStringList& paths) override;
+    void send(const QList<QUrl>& files) override;
 
 private Q_SLOTS:
     /// Asks the daemon again for the paired devices in reach.

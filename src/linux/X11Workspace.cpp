@@ -6,6 +6,7 @@
 #include "linux/XProperty.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/UriList.h"
 #include "support/Log.h"
 
 #include <QProcess>
@@ -500,24 +501,27 @@ void X11Workspace::launch(const QString& appId, std::function<void(std::optional
 
 bool X11Workspace::reveal(const QString& path)
 {
-    return reveal(QStringList{path});
+    return reveal(QList<QUrl>{fileUrl(QFile::encodeName(QFileInfo(path).absoluteFilePath()))});
 }
 
-bool X11Workspace::reveal(const QStringList& paths)
+bool X11Workspace::reveal(const QList<QUrl>& files)
 {
-    if (paths.isEmpty())
+    if (files.isEmpty())
         return false;
-    QStringList urls;
-    for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.front()).absolutePath());
+    // The URIs go as their encoded text: a name that is not UTF-8 is in
+    // them as its percent-encoded bytes, which a decoded form would lose.
+    QStringList uris;
+    for (const QUrl& file : files)
+        uris.append(file.toString(QUrl::FullyEncoded));
+    const QByteArray first = localPath(files.front());
+    const QUrl folder = fileUrl(first.left(std::max<qsizetype>(first.lastIndexOf('/'), 1)));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return QDesktopServices::openUrl(folder);
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << urls << QString();
+    call << uris << QString();
     // Asynchronous: a file manager started on demand may take a while, and
     // without one the folder of the first file is opened instead.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
@@ -529,10 +533,12 @@ bool X11Workspace::reveal(const QStringList& paths)
     return true;
 }
 
-void X11Workspace::open(const QStringList& paths)
+void X11Workspace::open(const QList<QUrl>& files)
 {
-    for (const QString& path : paths)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The opener is handed the URL's encoded text (see the desktop test),
+    // so the bytes of any name reach it.
+    for (const QUrl& file : files)
+        QDesktopServices::openUrl(file);
 }
 
 } // namespace quillon::platform::linux_

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
+#include <QUrl>
 #include <functional>
 
 namespace quillon::platform {
@@ -16,8 +17,9 @@ public:
     /// Told the new availability whenever it changes.
     virtual int addAvailabilityHandler(std::function<void(bool available)> handler) = 0;
     virtual void removeAvailabilityHandler(int token) = 0;
-    /// Sends each file; nothing when no device can take them.
-    virtual void send(const QStringList& paths) = 0;
+    /// Sends each file, given as a file URL (a name that is not UTF-8 keeps
+    /// its bytes); nothing when no device can take them.
+    virtual void send(const QList<QUrl>& files) = 0;
 };
 
 } // namespace quillon::platform

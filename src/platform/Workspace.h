@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -64,10 +65,12 @@ public:
 
     /// Shows a file selected in the file manager.
     virtual bool reveal(const QString& path) = 0;
-    /// Shows several files selected in one file manager window.
-    virtual bool reveal(const QStringList& paths) = 0;
-    /// Opens each file with its default application.
-    virtual void open(const QStringList& paths) = 0;
+    /// Shows several files selected in one file manager window. Given as
+    /// file URLs (see UriList's `fileUrl`), so that a name that is not
+    /// UTF-8 reaches the file manager with its bytes.
+    virtual bool reveal(const QList<QUrl>& files) = 0;
+    /// Opens each file, given as a file URL, with its default application.
+    virtual void open(const QList<QUrl>& files) = 0;
 
     /// Launched, terminated, activated and deactivated notices.
     virtual int addHandler(Handler handler) = 0;

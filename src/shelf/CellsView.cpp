@@ -514,16 +514,16 @@ void CellsView::menuOpen()
 
 void CellsView::menuReveal()
 {
-    const QStringList paths = ShelfFiles::existing(urlsOf(selectedItems()), QStringLiteral("reveal"));
-    if (!paths.isEmpty())
-        platform::platform().workspace().reveal(paths);
+    const QList<QUrl> files = ShelfFiles::existing(urlsOf(selectedItems()), QStringLiteral("reveal"));
+    if (!files.isEmpty())
+        platform::platform().workspace().reveal(files);
 }
 
 void CellsView::menuCopyPath()
 {
     QStringList paths;
     for (const QUrl& url : urlsOf(selectedItems()))
-        paths.append(url.toLocalFile());
+        paths.append(ShelfFiles::pathText(url));
     platform::platform().pasteboard().writeString(paths.join('\n'));
 }
 

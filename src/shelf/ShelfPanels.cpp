@@ -259,12 +259,8 @@ void ShelfPanels::placeShelf(ShelfView& view, const QRectF& frame)
     view.setShareAvailable(share.isAvailable());
     view.onShare = [](const QList<QUrl>& urls) {
         platform::ShareService& share = platform::platform().shareService();
-        if (urls.isEmpty() || !share.isAvailable())
-            return;
-        QStringList paths;
-        for (const QUrl& url : urls)
-            paths.append(url.toLocalFile());
-        share.send(paths);
+        if (!urls.isEmpty() && share.isAvailable())
+            share.send(urls);
     };
     QPointer<ShelfView> weakView = &view;
     m_shareToken = share.addAvailabilityHandler([weakView](bool available) {

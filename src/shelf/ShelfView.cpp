@@ -166,9 +166,9 @@ void ShelfView::wireSubviews()
         QList<QUrl> urls;
         for (const ShelfItem& item : items)
             urls += item.urls;
-        const QStringList paths = ShelfFiles::existing(urls, QStringLiteral("open"));
-        if (!paths.isEmpty())
-            platform::platform().workspace().open(paths);
+        const QList<QUrl> files = ShelfFiles::existing(urls, QStringLiteral("open"));
+        if (!files.isEmpty())
+            platform::platform().workspace().open(files);
     };
     m_cells->onRemoveConfirmed = [this](const QSet<QUuid>& ids) { requestRemoval(ids); };
     m_cells->onDragSessionEnded = [this] { reportExitIfOutside(); };
@@ -254,7 +254,9 @@ void ShelfView::toggleFilePreview()
     filePreviewURLs = allURLs();
     if (filePreviewURLs.isEmpty())
         return;
-    const QStringList paths = ShelfFiles::existing(filePreviewURLs, QStringLiteral("preview"));
+    QStringList paths;
+    for (const QUrl& url : ShelfFiles::existing(filePreviewURLs, QStringLiteral("preview")))
+        paths.append(url.toLocalFile());
     if (!paths.isEmpty())
         preview.show(paths);
 }

@@ -10,13 +10,17 @@
 #include "common/XKeys.h"
 #include "linux/Ewmh.h"
 #include "linux/X11Connection.h"
+#include "platform/UriList.h"
 
 #include <QDBusConnection>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -40,6 +44,36 @@ protected:
         ASSERT_TRUE(image.save(photo));
     }
     QString uri(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }
+
+    // The card menu's rows, by how many Down keys reach each.
+    static constexpr int openRow = 1, revealRow = 2, copyPathRow = 3;
+
+    // Opens the first card's menu with the right button and chooses a row
+    // with the keys; true once the menu took them and went.
+    bool chooseFromMenu(ShelfHarness& shelf, int row)
+    {
+        const std::optional<QPoint> card = shelf.where("card0");
+        if (!card)
+            return false;
+        const auto menu = [&]() -> std::optional<TopWindow> {
+            for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
+                if (w.geometry != shelf.frame && w.geometry.contains(*card + QPoint(4, 4)))
+                    return w;
+            }
+            return std::nullopt;
+        };
+        if (!waitFor([&] { return !menu(); }))
+            return false;
+        clickAt(typist, *card, 3);
+        // The menu opens at the pointer and takes the keys.
+        std::optional<TopWindow> shown;
+        if (!waitFor([&] { return (shown = menu()).has_value(); }) || !Pings().handled(shown->id))
+            return false;
+        for (int i = 0; i < row; ++i)
+            typist.tap(xDown);
+        typist.tap(xReturn);
+        return waitFor([&] { return !menu(); });
+    }
 
     QTemporaryDir dir;
     const QString text = dir.filePath("notes.txt");
@@ -122,28 +156,93 @@ TEST_F(ShelfPanelActionsDesktop, RevealFromTheMenuReachesTheFileManager)
     {
         ShelfHarness shelf({text});
         ASSERT_TRUE(shelf.ready());
-        const std::optional<QPoint> card = shelf.where("card0");
-        ASSERT_TRUE(card);
-        const auto menu = [&]() -> std::optional<TopWindow> {
-            for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
-                if (w.geometry != shelf.frame && w.geometry.contains(*card + QPoint(4, 4)))
-                    return w;
-            }
-            return std::nullopt;
-        };
-        ASSERT_FALSE(menu());
-        clickAt(typist, *card, 3);
-        // The menu opens at the pointer and takes the keys.
-        std::optional<TopWindow> shown;
-        ASSERT_TRUE(waitFor([&] { return (shown = menu()).has_value(); })) << shelf.out.text().toStdString();
-        ASSERT_TRUE(Pings().handled(shown->id));
-        // Open, then Reveal.
-        typist.tap(xDown);
-        typist.tap(xDown);
-        typist.tap(xReturn);
+        ASSERT_TRUE(chooseFromMenu(shelf, revealRow));
         EXPECT_TRUE(waitFor([&] { return !manager.shown.isEmpty(); }));
         EXPECT_EQ(manager.shown, QStringList{uri(text)});
     }
+}
+
+// Stands in for the desktop's opener on PATH, as long as it lives, and
+// keeps the arguments it is started with, one a line.
+class StandInOpener {
+public:
+    StandInOpener()
+    {
+        QFile script(m_dir.filePath("xdg-open"));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >>\"$0.args\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
+    }
+    ~StandInOpener() { qputenv("PATH", m_path); }
+    QByteArray arguments() const
+    {
+        QFile file(m_dir.filePath("xdg-open.args"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    const QByteArray m_path = qgetenv("PATH");
+};
+
+TEST_F(ShelfPanelActionsDesktop, ANameThatIsNotUtf8ReachesTheOpenerFileManagerClipboardAndDevice)
+{
+    // "café.txt" in Latin-1: no QString holds its name.
+    const QByteArray path = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    // QTemporaryDir cannot name it to remove it.
+    const struct Removal {
+        QByteArray path;
+        ~Removal() { ::unlink(path.constData()); }
+    } removal{path};
+    const QByteArray url = platform::fileUrl(path).toEncoded();
+    ASSERT_TRUE(url.endsWith("/caf%E9.txt")) << url.toStdString();
+    const auto reachesTheFile = [&](const QByteArray& told) {
+        const QList<QUrl> files = platform::localFilesOfUriList(told);
+        return files.size() == 1 && platform::localPath(files[0]) == path;
+    };
+
+    FileManagerService manager("shelf-file-manager");
+    ASSERT_TRUE(manager.registered());
+    Service kdeconnect("quillon-test-kdeconnect");
+    ASSERT_TRUE(kdeconnect.started);
+    StandInOpener opener;
+    // What Copy Path leaves, pasted into a shell, names the file.
+    const auto pastedFindsTheFile = [] {
+        const QString pasted = run("xclip", {"-o", "-selection", "clipboard"});
+        return pasted.contains("caf") && QProcess::execute("bash", {"-c", "test -f " + pasted}) == 0;
+    };
+    const struct {
+        const char* action;
+        int row;
+        std::function<bool()> reached;
+    } rows[] = {
+        {"open", openRow, [&] { return reachesTheFile(opener.arguments().trimmed()); }},
+        {"reveal", revealRow,
+         [&] { return manager.shown.size() == 1 && reachesTheFile(manager.shown[0].toUtf8()); }},
+        {"copy path", copyPathRow, pastedFindsTheFile},
+    };
+    for (const auto& row : rows) {
+        // A panel of its own for each, living until the action is heard
+        // (the clipboard's owner until it is read).
+        ShelfHarness shelf({QString::fromLatin1(url)});
+        ASSERT_TRUE(shelf.ready());
+        ASSERT_TRUE(chooseFromMenu(shelf, row.row)) << row.action;
+        EXPECT_TRUE(waitFor(row.reached)) << row.action << ": " << opener.arguments().toStdString()
+                                          << manager.shown.join(' ').toStdString();
+    }
+
+    ShelfHarness shelf({QString::fromLatin1(url)});
+    ASSERT_TRUE(shelf.ready());
+    ASSERT_TRUE(shelf.said("share-available")) << shelf.out.text().toStdString();
+    const std::optional<QPoint> send = shelf.where("airdrop");
+    ASSERT_TRUE(send);
+    clickAt(typist, *send);
+    EXPECT_TRUE(kdeconnect.waitForLine("shareUrl " + QString::fromLatin1(url)));
 }
 
 TEST_F(ShelfPanelActionsDesktop, SendToDeviceGoesThroughKdeConnectAndIsHiddenWithoutIt)

@@ -17,10 +17,10 @@ public:
         return m_handlers.add(std::move(handler));
     }
     void removeAvailabilityHandler(int token) override { m_handlers.remove(token); }
-    void send(const QStringList& paths) override
+    void send(const QList<QUrl>& files) override
     {
-        if (available && !paths.isEmpty())
-            sent.push_back(paths);
+        if (available && !files.isEmpty())
+            sent.push_back(files);
     }
 
     /// Switches availability and tells the handlers when it changed.
@@ -33,7 +33,7 @@ public:
     }
 
     bool available = false;
-    std::vector<QStringList> sent;
+    std::vector<QList<QUrl>> sent;
 
 private:
     Observers<bool> m_handlers;

@@ -31,12 +31,12 @@ public:
         revealed.push_back(path);
         return true;
     }
-    bool reveal(const QStringList& paths) override
+    bool reveal(const QList<QUrl>& files) override
     {
-        revealedTogether.push_back(paths);
+        revealedTogether.push_back(files);
         return true;
     }
-    void open(const QStringList& paths) override { opened.push_back(paths); }
+    void open(const QList<QUrl>& files) override { opened.push_back(files); }
     /// Recorded; completed by the test through `launchDone`.
     void launch(const QString& appId, std::function<void(std::optional<int32_t>)> done) override
     {
@@ -52,8 +52,8 @@ public:
     std::vector<int32_t> activated, hidden, unhidden, quitted;
     std::vector<QString> revealed;
     /// One entry per call.
-    std::vector<QStringList> revealedTogether;
-    std::vector<QStringList> opened;
+    std::vector<QList<QUrl>> revealedTogether;
+    std::vector<QList<QUrl>> opened;
     std::vector<QString> launched;
     std::vector<std::function<void(std::optional<int32_t>)>> launchDone;
 

@@ -1,5 +1,6 @@
 #include "ShelfWidgets.h"
 #include "platform/ScreenSpace.h"
+#include "platform/UriList.h"
 #include "shelf/ActionStrip.h"
 #include "shelf/CellsView.h"
 #include "shelf/ConvertZoneView.h"
@@ -7,6 +8,7 @@
 #include "shelf/DropRegionView.h"
 #include "shelf/HoverButton.h"
 #include "shelf/ShareZoneView.h"
+#include "shelf/ShelfFiles.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ShelfView.h"
 
@@ -19,9 +21,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
+#include <unistd.h>
 #include <vector>
 
 using namespace quillon;
@@ -310,6 +314,18 @@ TEST_F(ShelfCardsInput, TheMenuOffersClearAllOverEmptySpaceAndTheSelectionsActio
     EXPECT_FALSE(actionNamed(*single.menuFor(CardGeometry::card(0).center()), "Convert"));
 }
 
+// A file named by bytes that are not UTF-8 (Latin-1 "café.txt"), made in
+// `dir`; its file URL carries the bytes.
+QUrl latin1File(const QTemporaryDir& dir)
+{
+    const QByteArray path = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return platform::fileUrl(path);
+}
+
 TEST_F(ShelfCardsInput, CopyPathJoinsThePathsAsTheyAreAndRevealShowsTheFilesThatAreLeft)
 {
     QTemporaryDir dir;
@@ -318,17 +334,26 @@ TEST_F(ShelfCardsInput, CopyPathJoinsThePathsAsTheyAreAndRevealShowsTheFilesThat
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    const QList<ShelfItem> items{itemOf({a}), itemOf({b, gone}), itemOf({dir.filePath("c.txt")})};
+    const QUrl cafe = latin1File(dir);
+    ASSERT_FALSE(cafe.isEmpty());
+    ShelfItem latin1;
+    latin1.id = QUuid::createUuid();
+    latin1.urls = {cafe};
+    const QList<ShelfItem> items{itemOf({a}), itemOf({b, gone}), itemOf({dir.filePath("c.txt")}), latin1};
     CellsView cells(items);
     cells.resize(400, 96);
-    cells.selection = {items[1].id, items[0].id};
+    cells.selection = {items[1].id, items[0].id, items[3].id};
 
+    // A name that is not UTF-8 has no plain text: it comes in the shell's
+    // quoting, which a terminal turns back into the file's bytes.
     cells.menuCopyPath();
-    EXPECT_EQ(fake.pasteboardImpl.text, a + "\n" + b + "\n" + gone);
+    EXPECT_EQ(fake.pasteboardImpl.text, a + "\n" + b + "\n" + gone + "\n$'" + dir.path() + "/caf\\xe9.txt'");
 
     cells.menuReveal();
     ASSERT_EQ(fake.workspaceImpl.revealedTogether.size(), 1u); // one call for all the files
-    EXPECT_EQ(fake.workspaceImpl.revealedTogether[0], (QStringList{a, b}));
+    EXPECT_EQ(fake.workspaceImpl.revealedTogether[0],
+              (QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), cafe}));
+    EXPECT_EQ(platform::localPath(fake.workspaceImpl.revealedTogether[0].back()), platform::localPath(cafe));
     EXPECT_TRUE(fake.log.contains(gone));
 
     // Nothing left to reveal: no call.
@@ -337,6 +362,24 @@ TEST_F(ShelfCardsInput, CopyPathJoinsThePathsAsTheyAreAndRevealShowsTheFilesThat
     EXPECT_EQ(fake.workspaceImpl.revealedTogether.size(), 1u);
 }
 
+TEST(ShelfFiles, PathTextIsThePathOrTheShellQuotingOfItsBytes)
+{
+    const struct {
+        QByteArray path;
+        QString text;
+    } rows[] = {
+        {"/home/ann/a photo.png", "/home/ann/a photo.png"},
+        {"/home/ann/\xc3\xa4rger/it's.txt", "/home/ann/\u00e4rger/it's.txt"},
+        {"/tmp/caf\xe9.txt", "$'/tmp/caf\\xe9.txt'"},
+        // UTF-8 around the stray byte stays readable; quotes and backslashes
+        // are escaped, a hex digit after \xHH stays a digit.
+        {QByteArray("/tmp/\xc3\xa4/it's\\\xe9") + 'a', "$'/tmp/\u00e4/it\\'s\\\\\\xe9a'"},
+        // A cut sequence, an overlong form and a control byte.
+        {"/tmp/\xe2\x82/\xc0\xaf/\x01", "$'/tmp/\\xe2\\x82/\\xc0\\xaf/\\x01'"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ShelfFiles::pathText(platform::fileUrl(row.path)), row.text) << row.path.toStdString();
+}
 
 // ---- Drops on the panel ----
 
@@ -714,7 +757,7 @@ TEST_F(ShelfPanelActions, TheChildrenReachThePanelsActionsAndCallbacks)
     cells.press(CardGeometry::card(0).center(), {}, 2);
     cells.release({}, 2);
     ASSERT_EQ(fake.workspaceImpl.opened.size(), 1u);
-    EXPECT_EQ(fake.workspaceImpl.opened[0], QStringList{a});
+    EXPECT_EQ(fake.workspaceImpl.opened[0], QList<QUrl>{QUrl::fromLocalFile(a)});
     EXPECT_TRUE(fake.log.contains(gone));
 
     cells.onConvert(items[1].urls, ShelfConvert::Format::Png);

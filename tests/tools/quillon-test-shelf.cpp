@@ -14,6 +14,7 @@
 #include "linux/LinuxPlatform.h"
 #include "notch/NotchGeometry.h"
 #include "platform/Platform.h"
+#include "platform/UriList.h"
 #include "shelf/ActionStrip.h"
 #include "shelf/CellsView.h"
 #include "shelf/ConvertZoneView.h"
@@ -111,8 +112,11 @@ int main(int argc, char* argv[])
     for (const QString& arg : QApplication::arguments().mid(1)) {
         ShelfItem item;
         item.id = QUuid::createUuid();
+        // A file URL names a file by its bytes, whatever its name's encoding.
         for (const QString& path : arg.split("::", Qt::SkipEmptyParts))
-            item.urls.append(QUrl::fromLocalFile(path));
+            item.urls.append(path.startsWith(QLatin1String("file:"))
+                                 ? platform::localFilesOfUriList(path.toUtf8()).value(0)
+                                 : QUrl::fromLocalFile(path));
         files += int(item.urls.size());
         if (!item.urls.isEmpty())
             items.append(item);
@@ -132,10 +136,7 @@ int main(int argc, char* argv[])
     auto& share = platform::platform().shareService();
     view->onShare = [&share](const QList<QUrl>& urls) {
         say("airdrop " + paths(urls));
-        QStringList files;
-        for (const QUrl& url : urls)
-            files.append(url.toLocalFile());
-        share.send(files);
+        share.send(urls);
     };
     view->setShareAvailable(share.isAvailable());
     share.addAvailabilityHandler([view](bool available) {
