@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace quillon::platform::linux_;
 using quillon::testing::TestWindows;
@@ -26,25 +27,41 @@ TEST(XEmbedTray, WalksTheTrayOnlyWhenItChangesAndSeesIconsComeAndGo)
     Ewmh ewmh(*x);
     X11ClientCache cache(*x, ewmh, ClientInfo::Pid);
     XEmbedTray tray(*x, ewmh);
-    const int token = x->addEventHandler([&](const xcb_generic_event_t* event) { tray.changedBy(event); });
+    // Every walk must follow news of the tray: an event inside the host, or
+    // the tray changing hands.
+    bool trayNews = false;
+    int unexplainedWalks = 0;
+    const int token = x->addEventHandler([&](const xcb_generic_event_t* event) {
+        if (tray.changedBy(event))
+            trayNews = true;
+    });
     const auto icons = [&] {
-        const auto clients = cache.clients();
-        return tray.iconPids(clients ? *clients : std::vector<X11ClientCache::Entry>{});
+        const auto clients = cache.clients(); // handles the events received so far
+        const bool news = std::exchange(trayNews, false);
+        const int walks = tray.walkCount();
+        auto pids = tray.iconPids(clients ? *clients : std::vector<X11ClientCache::Entry>{});
+        if (tray.walkCount() != walks && !news)
+            ++unexplainedWalks;
+        return pids;
     };
     const auto docked = [&](int32_t pid) {
         const auto pids = icons();
         return std::find(pids.begin(), pids.end(), pid) != pids.end();
     };
+    // trayer's panel, a window of the tray owner's client, is managed.
+    const uint32_t idMask = xcb_get_setup(x->get())->resource_id_mask;
+    const auto panelListed = [&] {
+        const xcb_window_t owner = quillon::testing::selectionOwner(*x, "_NET_SYSTEM_TRAY_S0");
+        const auto clients = cache.clients();
+        return clients && std::any_of(clients->begin(), clients->end(), [&](const auto& c) {
+                   return (c->window & ~idMask) == (owner & ~idMask);
+               });
+    };
 
     TestWindows first({"--xembed", "--title", "first"});
     ASSERT_TRUE(first.waitForLine("xembed docked"));
-    ASSERT_TRUE(waitFor([&] { return docked(first.pid()); }));
-    ASSERT_TRUE(waitFor([&] {
-        const int walks = tray.walkCount();
-        icons();
-        return tray.walkCount() == walks;
-    })) << "the tray settles";
-    const int settled = tray.walkCount();
+    ASSERT_TRUE(waitFor([&] { return panelListed() && docked(first.pid()); }));
+    unexplainedWalks = 0; // the host's own windows came meanwhile
 
     // Windows that come and go change the client lists, not the tray.
     {
@@ -61,7 +78,7 @@ TEST(XEmbedTray, WalksTheTrayOnlyWhenItChangesAndSeesIconsComeAndGo)
         ASSERT_TRUE(waitFor([&] { return !listed(); }));
     }
     EXPECT_TRUE(docked(first.pid()));
-    EXPECT_EQ(tray.walkCount(), settled) << "no icon came or went";
+    EXPECT_EQ(unexplainedWalks, 0) << "the tray was walked with no news of it";
 
     TestWindows second({"--xembed", "--title", "second"});
     ASSERT_TRUE(second.waitForLine("xembed docked"));
