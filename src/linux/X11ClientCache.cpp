@@ -2,10 +2,8 @@
 
 #include "linux/XProperty.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <algorithm>
+#include <utility>
 
 namespace quillon::platform::linux_ {
 
@@ -29,6 +27,10 @@ X11ClientCache::X11ClientCache(X11Connection& connection, Ewmh& ewmh, unsigned f
     : m_x(connection)
     , m_ewmh(ewmh)
     , m_fields(fields)
+    // Frames are the root's children: their moves, restacking and mapping
+    // arrive only through the root.
+    , m_rootMask(rootMask | XCB_EVENT_MASK_PROPERTY_CHANGE |
+                 ((fields & ClientInfo::Frame) ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : 0))
 {
     std::vector<const char*> names{"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING"};
     for (const auto& [field, properties] : propertiesOf) {
@@ -36,13 +38,13 @@ X11ClientCache::X11ClientCache(X11Connection& connection, Ewmh& ewmh, unsigned f
             names.insert(names.end(), properties.begin(), properties.end());
     }
     m_x.internAtoms(names);
+    m_mappingAtom = m_x.atom(names[0]);
+    m_stackingAtom = m_x.atom(names[1]);
     for (size_t i = 2; i < names.size(); ++i)
         m_watchedAtoms.insert(m_x.atom(names[i]));
     m_eventToken = m_x.addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
-    // Frames are the root's children: their moves, restacking and mapping
-    // arrive only through the root.
-    if (fields & ClientInfo::Frame)
-        m_x.selectEvents(m_x.root(), rootMask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    // Before the first read of the lists: every change after it is announced.
+    m_x.selectEvents(m_x.root(), m_rootMask);
 }
 
 X11ClientCache::~X11ClientCache()
@@ -56,40 +58,50 @@ int X11ClientCache::readCount() const
     return m_reads;
 }
 
-// A wait for a reply pulls the events that came before it into xcb's queue,
-// where the connection hands them out only when the main thread next goes to
-// sleep: a read on the main thread hands them out first (outside the lock,
-// since the cache's own handler takes it), so it sees every change announced
-// before it. Not from inside a handler of the connection: its owner would
-// then handle later events before it has done with the current one.
-void X11ClientCache::catchUp()
+int X11ClientCache::listReadCount() const
 {
-    const auto* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread() && !m_x.isHandling())
-        m_x.dispatchPending();
+    std::lock_guard lock(m_lock);
+    return m_listReads;
+}
+
+bool X11ClientCache::hasChanges() const
+{
+    std::lock_guard lock(m_lock);
+    return m_listsChanged || !m_dirty.isEmpty() || !m_unframed.isEmpty();
+}
+
+// Outside the lock, since the cache's own handler takes it.
+bool X11ClientCache::catchUp()
+{
+    return m_x.catchUp();
+}
+
+void X11ClientCache::catchUpWithServer()
+{
+    m_x.catchUp(true);
 }
 
 X11ClientCache::Snapshot X11ClientCache::stacking()
 {
-    catchUp();
+    const bool caughtUp = catchUp();
     std::lock_guard lock(m_lock);
-    update();
+    update(caughtUp);
     return m_stacking;
 }
 
 X11ClientCache::Snapshot X11ClientCache::clients()
 {
-    catchUp();
+    const bool caughtUp = catchUp();
     std::lock_guard lock(m_lock);
-    update();
+    update(caughtUp);
     return m_mapping;
 }
 
 std::optional<ClientInfo> X11ClientCache::client(xcb_window_t window)
 {
-    catchUp();
+    const bool caughtUp = catchUp();
     std::lock_guard lock(m_lock);
-    update();
+    update(caughtUp);
     const auto it = m_infos.constFind(window);
     if (it == m_infos.constEnd())
         return std::nullopt;
@@ -113,23 +125,30 @@ X11ClientCache::Snapshot X11ClientCache::snapshotOf(const Ids& ids) const
 // Under the lock throughout: the event handler waits on the main thread
 // meanwhile, which is brief, and a reader on another thread never sees half
 // an update.
-void X11ClientCache::update()
+void X11ClientCache::update(bool caughtUp)
 {
     if (!m_x.isAlive())
         return;
     xcb_connection_t* c = m_x.get();
-    // Both lists in one round trip.
-    const auto stackingCookie = xcb_get_property(c, 0, m_x.root(), m_x.atom("_NET_CLIENT_LIST_STACKING"),
-                                                 XCB_ATOM_WINDOW, 0, 1u << 20);
-    const auto mappingCookie =
-        xcb_get_property(c, 0, m_x.root(), m_x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1u << 20);
-    XcbReply<xcb_get_property_reply_t> stackingReply(xcb_get_property_reply(c, stackingCookie, nullptr));
-    XcbReply<xcb_get_property_reply_t> mappingReply(xcb_get_property_reply(c, mappingCookie, nullptr));
-    Ids stacking, mapping;
-    if (stackingReply && stackingReply->type != XCB_ATOM_NONE)
-        stacking = XProperty::words(stackingReply.get());
-    if (mappingReply && mappingReply->type != XCB_ATOM_NONE)
-        mapping = XProperty::words(mappingReply.get());
+    Ids stacking = m_stackingIds, mapping = m_mappingIds;
+    // Cleared before the read: a change announced while it is under way
+    // marks them again.
+    if (std::exchange(m_listsChanged, false) || !caughtUp) {
+        ++m_listReads;
+        // Both lists in one round trip.
+        const auto stackingCookie =
+            xcb_get_property(c, 0, m_x.root(), m_stackingAtom, XCB_ATOM_WINDOW, 0, 1u << 20);
+        const auto mappingCookie =
+            xcb_get_property(c, 0, m_x.root(), m_mappingAtom, XCB_ATOM_WINDOW, 0, 1u << 20);
+        XcbReply<xcb_get_property_reply_t> stackingReply(xcb_get_property_reply(c, stackingCookie, nullptr));
+        XcbReply<xcb_get_property_reply_t> mappingReply(xcb_get_property_reply(c, mappingCookie, nullptr));
+        stacking.reset();
+        mapping.reset();
+        if (stackingReply && stackingReply->type != XCB_ATOM_NONE)
+            stacking = XProperty::words(stackingReply.get());
+        if (mappingReply && mappingReply->type != XCB_ATOM_NONE)
+            mapping = XProperty::words(mappingReply.get());
+    }
 
     const bool stackingChanged = stacking != m_stackingIds;
     const bool mappingChanged = mapping != m_mappingIds;
@@ -238,12 +257,18 @@ void X11ClientCache::markWindow(xcb_window_t window)
 void X11ClientCache::handle(const xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
+    if (type != XCB_PROPERTY_NOTIFY && !(m_fields & ClientInfo::Frame))
+        return; // what the window's structure changes is read only with its frame
     std::lock_guard lock(m_lock);
     switch (type) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (m_watchedAtoms.contains(e->atom) && m_infos.contains(e->window))
+        if (e->window == m_x.root()) {
+            if (e->atom == m_stackingAtom || e->atom == m_mappingAtom)
+                m_listsChanged = true;
+        } else if (m_watchedAtoms.contains(e->atom) && m_infos.contains(e->window)) {
             m_dirty.insert(e->window);
+        }
         break;
     }
     case XCB_CONFIGURE_NOTIFY:

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include <xcb/xfixes.h>
+
 namespace quillon::platform::linux_ {
 
 std::unique_ptr<X11Connection> X11Connection::open(bool dispatchEvents)
@@ -115,6 +117,22 @@ void X11Connection::selectEvents(xcb_window_t window, uint32_t mask)
     flush();
 }
 
+uint8_t X11Connection::selectSelectionEvents(xcb_window_t window, xcb_atom_t selection, uint32_t mask)
+{
+    if (!m_xfixesEvent) {
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_conn, &xcb_xfixes_id);
+        if (!xfixes || !xfixes->present)
+            return 0;
+        // The server answers XFixes requests only once a version was agreed.
+        XcbReply<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(m_conn, xcb_xfixes_query_version(m_conn, 5, 0), nullptr));
+        m_xfixesEvent = xfixes->first_event;
+    }
+    xcb_xfixes_select_selection_input(m_conn, window, selection, mask);
+    flush();
+    return uint8_t(m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY);
+}
+
 int X11Connection::addEventHandler(std::function<void(const xcb_generic_event_t*)> handler)
 {
     const int token = ++m_lastToken;
@@ -170,6 +188,25 @@ void X11Connection::handle(xcb_generic_event_t* event)
     }
     --m_handling;
     std::free(event);
+}
+
+// A wait for a reply pulls the events that came before it into xcb's queue,
+// where they are handed out only when the main thread next goes to sleep;
+// and an event on its way may already sit in the socket. Both are handled
+// here. Not from inside a handler: its owner would then handle later events
+// before it has done with the current one.
+bool X11Connection::catchUp(bool askServer)
+{
+    const auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return false;
+    if (isHandling())
+        return true;
+    // The smallest request with a reply: the events before it arrive first.
+    if (askServer)
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    dispatchPending();
+    return true;
 }
 
 void X11Connection::dispatchPending()

@@ -50,6 +50,10 @@ public:
     /// Sets this connection's event mask on a window (another client's
     /// selections on it are untouched) and sends the request.
     void selectEvents(xcb_window_t window, uint32_t mask);
+    /// Has XFixes report to `window` what `mask` names of the owner of
+    /// `selection` (XCB_XFIXES_SELECTION_EVENT_MASK_*). Returns the response
+    /// type of those events, or 0 when the server has no XFixes.
+    uint8_t selectSelectionEvents(xcb_window_t window, xcb_atom_t selection, uint32_t mask);
 
     /// Handlers see every event and error of this connection, in order.
     int addEventHandler(std::function<void(const xcb_generic_event_t*)> handler);
@@ -64,6 +68,15 @@ public:
     /// True while a handler runs: the events after its own are handled once
     /// it returns.
     bool isHandling() const { return m_handling > 0; }
+    /// Before a read of state that this connection's events keep: handles
+    /// the events already received, so the read sees every change announced
+    /// so far (inside a handler, every change up to the event being
+    /// handled). With `askServer`, one round trip first brings in every event
+    /// the server sent before it: the read then also sees a change another
+    /// connection has heard of already. False off the main thread, where the
+    /// events wait for the main thread and the reader must ask the server
+    /// instead.
+    bool catchUp(bool askServer = false);
 
     /// Called once, from the event dispatch, when the server closes the
     /// connection. The connection may be deleted later, not inside the call.
@@ -91,6 +104,8 @@ private:
     std::function<void()> m_onLost;
     bool m_lost = false;
     int m_handling = 0;
+    /// XFixes' first event, once its version was agreed; 0 before.
+    uint8_t m_xfixesEvent = 0;
 };
 
 /// A reply of xcb, freed with free().

@@ -31,6 +31,9 @@ std::optional<std::vector<WindowId>> X11WindowControl::windows(int32_t pid)
 {
     if (!m_ewmh || !m_x->isAlive())
         return std::nullopt;
+    // Asked in answer to news from another connection (an app came to the
+    // front): the windows that closed before it are gone here too.
+    m_clients->catchUpWithServer();
     const auto clients = m_clients->clients();
     if (!clients)
         return std::nullopt;
@@ -131,8 +134,6 @@ void X11WindowControl::raise(WindowId window, std::function<void(bool raised)> d
         if (const auto self = weak.lock())
             (*self)->finishRaise(id, false);
     });
-    if (m_raises.empty())
-        m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     m_raises.push_back({id, window, std::move(done), timeout});
     m_ewmh->activate(window);
     // Already the active window: the window manager changes nothing.
@@ -165,8 +166,6 @@ void X11WindowControl::finishRaise(int id, bool raised)
     PendingRaise pending = std::move(*it);
     m_raises.erase(it);
     pending.timeout.cancel();
-    if (m_raises.empty())
-        m_x->selectEvents(m_x->root(), 0);
     if (pending.done)
         pending.done(raised);
 }
@@ -255,8 +254,8 @@ void X11WindowControl::handle(const xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
     if (type == XCB_PROPERTY_NOTIFY) {
-        if (!m_raises.empty() &&
-            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == m_activeAtom)
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (!m_raises.empty() && e->window == m_x->root() && e->atom == m_activeAtom)
             activeWindowChanged();
         return;
     }

@@ -32,7 +32,7 @@ int X11WindowServer::addStackingHandler(std::function<void()> handler)
         m_x->internAtoms({"_NET_CLIENT_LIST_STACKING"});
         // The stacking list on the root, and the root's children (the
         // window manager's frames) changing place among themselves.
-        m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        m_x->selectEvents(m_x->root(), m_clients->rootMask() | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     }
     return token;
 }
@@ -42,7 +42,7 @@ void X11WindowServer::removeStackingHandler(int token)
     m_stackingHandlers.remove(token);
     if (!m_stackingHandlers.empty() || !m_eventToken)
         return;
-    m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_NO_EVENT);
+    m_x->selectEvents(m_x->root(), m_clients->rootMask());
     m_x->removeEventHandler(std::exchange(m_eventToken, 0));
     m_above.clear();
 }

@@ -88,12 +88,13 @@ X11Workspace::X11Workspace(std::unique_ptr<X11Connection> connection, AppDirecto
         return;
     m_ewmh = std::make_unique<Ewmh>(*m_x);
     m_xembedTray = std::make_unique<XEmbedTray>(*m_x, *m_ewmh);
+    // Selects the root's property changes, the lists' and the active window's.
     m_clients = std::make_unique<X11ClientCache>(
         *m_x, *m_ewmh, ClientInfo::Pid | ClientInfo::Type | ClientInfo::State | ClientInfo::AppHints);
     m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
-    m_x->selectEvents(m_x->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-    m_x->internAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                      "WM_CHANGE_STATE"});
+    m_x->internAtoms({"_NET_ACTIVE_WINDOW", "_NET_WM_STATE_HIDDEN", "WM_CHANGE_STATE"});
+    m_activeAtom = m_x->atom("_NET_ACTIVE_WINDOW");
+    readActive();
     // Installing or removing an application can rename what runs.
     m_directoryToken = m_directory.addChangeHandler([this] {
         for (auto& [pid, record] : m_apps)
@@ -117,32 +118,44 @@ X11Workspace::~X11Workspace()
     }
 }
 
+// The client cache has seen the event first: a list that changed, or a
+// client's state (minimised or restored), pid, type or class, is taken in at
+// once, so the notices go out as the changes happen.
 void X11Workspace::handle(const xcb_generic_event_t* event)
 {
-    const uint8_t type = event->response_type & 0x7f;
-    if (type == XCB_PROPERTY_NOTIFY) {
+    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        // Minimising changes no list on the root, only the client's state.
-        if (e->window != m_x->root()) {
-            if (e->atom == m_x->atom("_NET_WM_STATE"))
-                refresh(true);
+        if (e->window == m_x->root() && e->atom == m_activeAtom) {
+            readActive();
+            updateActive(true);
             return;
         }
-        if (e->atom == m_x->atom("_NET_CLIENT_LIST")) {
-            m_xembedTray->invalidate();
-            refresh(true);
-        } else if (e->atom == m_x->atom("_NET_ACTIVE_WINDOW"))
-            updateActive(true);
-    } else if (m_xembedTray->changedBy(event)) {
-        // Something changed inside the tray: an icon came or went.
-        refresh(true);
     }
+    if (m_xembedTray->changedBy(event))
+        m_trayChanged = true;
+    if (m_trayChanged || m_clients->hasChanges())
+        refresh(true);
+}
+
+void X11Workspace::readActive()
+{
+    m_activeWindow = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+}
+
+void X11Workspace::catchUp()
+{
+    if (!m_x)
+        return;
+    m_x->catchUp();
+    if (m_trayChanged || m_clients->hasChanges())
+        refresh(true);
 }
 
 void X11Workspace::refresh(bool announce)
 {
     if (!m_ewmh || !m_x->isAlive())
         return;
+    m_trayChanged = false;
     const auto stacking = m_clients->stacking();
     const std::vector<X11ClientCache::Entry> none;
     const auto& bottomToTop = stacking ? *stacking : none;
@@ -177,7 +190,7 @@ void X11Workspace::refresh(bool announce)
         if (info.hasState(hiddenState))
             record.minimized.push_back(info.window);
     }
-    const std::vector<int32_t> inTray = trayPids();
+    const std::vector<int32_t> inTray = trayPids(bottomToTop);
     for (const int32_t pid : inTray) {
         if (!m_apps.count(pid))
             launched.push_back(pid);
@@ -282,12 +295,24 @@ X11Workspace::Record& X11Workspace::adopt(int32_t pid, const ClientInfo* window)
     return record;
 }
 
-std::vector<int32_t> X11Workspace::trayPids()
+std::vector<int32_t> X11Workspace::trayPids(const std::vector<X11ClientCache::Entry>& clients)
 {
     std::vector<int32_t> result = m_statusNotifiers ? m_statusNotifiers->pids() : std::vector<int32_t>{};
-    for (const int32_t pid : m_xembedTray->iconPids()) {
+    for (const int32_t pid : m_xembedTray->iconPids(clients)) {
         if (std::find(result.begin(), result.end(), pid) == result.end())
             result.push_back(pid);
+    }
+    // Icons of a tray host that left stop counting after a while, with no
+    // event to say so.
+    if (const auto until = m_xembedTray->heldUntil(); until && !m_heldRefreshArmed) {
+        m_heldRefreshArmed = true;
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+        QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)) + std::chrono::milliseconds(1), this,
+                           [this] {
+                               m_heldRefreshArmed = false;
+                               refresh(true);
+                           });
     }
     return result;
 }
@@ -312,7 +337,7 @@ void X11Workspace::exited(int32_t pid)
 
 void X11Workspace::updateActive(bool announce)
 {
-    const auto active = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+    const xcb_window_t active = m_activeWindow;
     std::optional<int32_t> owner;
     for (const auto& [pid, record] : m_apps) {
         if (std::find(record.windows.begin(), record.windows.end(), active) != record.windows.end())
@@ -336,12 +361,11 @@ void X11Workspace::updateActive(bool announce)
         m_handlers.notify(notice, app);
 }
 
-// Queries read the windows again: a query may come before the event of a
-// change it must see has been handled. Each window is read only when it
-// changed, so this costs the lists and the tray.
+// A query may come before the event of a change it must see has been
+// handled: it handles those received first.
 std::vector<RunningApp> X11Workspace::runningApps()
 {
-    refresh(true);
+    catchUp();
     std::vector<RunningApp> apps;
     for (const auto& [pid, record] : m_apps)
         apps.push_back(record.app);
@@ -350,7 +374,7 @@ std::vector<RunningApp> X11Workspace::runningApps()
 
 std::optional<RunningApp> X11Workspace::frontmostApp()
 {
-    refresh(true);
+    catchUp();
     for (const auto& [pid, record] : m_apps) {
         if (record.app.active)
             return record.app;
@@ -360,7 +384,7 @@ std::optional<RunningApp> X11Workspace::frontmostApp()
 
 std::optional<RunningApp> X11Workspace::app(int32_t pid)
 {
-    refresh(true);
+    catchUp();
     const auto it = m_apps.find(pid);
     if (it == m_apps.end())
         return std::nullopt;
@@ -432,7 +456,7 @@ bool X11Workspace::unhide(int32_t pid)
 
 bool X11Workspace::quit(int32_t pid)
 {
-    refresh(true);
+    catchUp();
     const auto it = m_apps.find(pid);
     if (it == m_apps.end())
         return false;

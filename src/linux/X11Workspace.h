@@ -22,7 +22,11 @@ class XEmbedTray;
 /// window or a tray icon, named through the installed desktop entries. A
 /// process is held by a pidfd from the moment it is seen, so its exit is
 /// noticed at once and a signal can never reach a later process that reused
-/// its pid. Main thread.
+/// its pid. What it knows is kept by events (the client lists, the clients'
+/// own properties, the active window, the tray) and read again only where one
+/// said something changed; a query first handles the events already
+/// received, so it answers with every change announced before it. Main
+/// thread.
 class X11Workspace final : public QObject, public Workspace {
 public:
     /// Works without an X server too: no application is then seen.
@@ -72,10 +76,14 @@ private:
     };
 
     void handle(const xcb_generic_event_t* event);
-    /// Reads the client list, the tray and the active window again.
+    /// Handles the events already received, then brings the apps up to date
+    /// with what they announced.
+    void catchUp();
+    /// Takes in what changed in the client lists, the clients and the tray.
     void refresh(bool announce);
     /// The XEmbed tray's icons and the StatusNotifierItems.
-    std::vector<int32_t> trayPids();
+    std::vector<int32_t> trayPids(const std::vector<X11ClientCache::Entry>& clients);
+    void readActive();
     Record& adopt(int32_t pid, const ClientInfo* window);
     void exited(int32_t pid);
     void updateActive(bool announce);
@@ -89,6 +97,13 @@ private:
     AppDirectory& m_directory;
     int m_eventToken = 0;
     int m_directoryToken = 0;
+    xcb_atom_t m_activeAtom = XCB_ATOM_NONE;
+    /// _NET_ACTIVE_WINDOW as its last change announced it.
+    xcb_window_t m_activeWindow = XCB_WINDOW_NONE;
+    /// Something in the tray changed since the last refresh.
+    bool m_trayChanged = false;
+    /// A refresh is due when icons of a tray host that left stop counting.
+    bool m_heldRefreshArmed = false;
     std::map<int32_t, Record> m_apps;
     Observers<AppNotice, const RunningApp&> m_handlers;
     std::unique_ptr<StatusNotifierPids> m_statusNotifiers;

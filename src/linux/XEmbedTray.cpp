@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <xcb/xfixes.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -36,18 +38,34 @@ XEmbedTray::XEmbedTray(X11Connection& connection, Ewmh& ewmh)
     , m_ewmh(ewmh)
     , m_idMask(xcb_get_setup(connection.get())->resource_id_mask)
 {
+    const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_x.screenNumber());
+    m_selection = m_x.atom(selection.constData());
+    // Selected before the owner is first read: a change after it is reported.
+    m_ownerEvent = m_x.selectSelectionEvents(m_x.root(), m_selection,
+                                             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
 }
 
 xcb_window_t XEmbedTray::trayOwner()
 {
-    const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_x.screenNumber());
-    auto cookie = xcb_get_selection_owner(m_x.get(), m_x.atom(selection.constData()));
+    if (m_ownerEvent && !std::exchange(m_ownerChanged, false))
+        return m_owner;
+    auto cookie = xcb_get_selection_owner(m_x.get(), m_selection);
     XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(m_x.get(), cookie, nullptr));
     return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-std::vector<int32_t> XEmbedTray::iconPids()
+std::optional<std::chrono::steady_clock::time_point> XEmbedTray::heldUntil() const
+{
+    // Without a host they are held until one comes, which is an event.
+    if (m_heldIcons.empty() || m_owner == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return m_holdUntil;
+}
+
+std::vector<int32_t> XEmbedTray::iconPids(const std::vector<X11ClientCache::Entry>& clients)
 {
     const xcb_window_t owner = trayOwner();
     const auto now = std::chrono::steady_clock::now();
@@ -58,15 +76,26 @@ std::vector<int32_t> XEmbedTray::iconPids()
             addOnce(m_heldIcons, pid);
         m_lastIcons.clear();
         m_watched.clear();
+        m_host.clear();
         m_owner = owner;
         m_ownerPid.reset();
+        if (owner != XCB_WINDOW_NONE)
+            m_ownerPid = m_ewmh.client(owner, ClientInfo::Pid).pid;
         m_holdUntil = now + handOverGrace;
         m_dirty = true;
     }
     // Every window of the host is watched, so nothing docks unheard: the
-    // walk runs again only after an event said something changed.
+    // walk runs again only after an event said something changed, or when
+    // the host gained or lost a window of its own.
+    std::vector<xcb_window_t> host;
+    if (owner != XCB_WINDOW_NONE) {
+        host = hostWindows(owner, clients);
+        if (host != m_host)
+            m_dirty = true;
+    }
     if (owner != XCB_WINDOW_NONE && std::exchange(m_dirty, false)) {
-        const std::vector<xcb_window_t> host = hostWindows(owner);
+        ++m_walks;
+        m_host = host;
         const std::vector<xcb_window_t> icons = embeddedWindows(host);
         m_lastIcons.clear();
         const auto infos = icons.empty() ? std::vector<ClientInfo>{} : m_ewmh.clients(icons, ClientInfo::Pid);
@@ -85,22 +114,17 @@ std::vector<int32_t> XEmbedTray::iconPids()
     return result;
 }
 
-std::vector<xcb_window_t> XEmbedTray::hostWindows(xcb_window_t owner)
+std::vector<xcb_window_t> XEmbedTray::hostWindows(xcb_window_t owner,
+                                                  const std::vector<X11ClientCache::Entry>& clients) const
 {
-    std::vector<xcb_window_t> candidates{owner};
-    for (const xcb_window_t client : m_ewmh.clientList(false).value_or(std::vector<xcb_window_t>{})) {
-        if (client != owner)
-            candidates.push_back(client);
+    std::vector<xcb_window_t> host{owner};
+    for (const X11ClientCache::Entry& client : clients) {
+        const bool sameClient = (client->window & ~m_idMask) == (owner & ~m_idMask);
+        const bool sameProcess = m_ownerPid && client->pid == m_ownerPid;
+        if (client->window != owner && (sameClient || sameProcess))
+            host.push_back(client->window);
     }
-    const auto infos = m_ewmh.clients(candidates, ClientInfo::Pid);
-    m_ownerPid = infos.front().pid;
-    std::vector<xcb_window_t> host;
-    for (const ClientInfo& info : infos) {
-        const bool sameClient = (info.window & ~m_idMask) == (owner & ~m_idMask);
-        const bool sameProcess = m_ownerPid && info.pid == m_ownerPid;
-        if (sameClient || sameProcess)
-            host.push_back(info.window);
-    }
+    std::sort(host.begin(), host.end());
     return host;
 }
 
@@ -117,9 +141,10 @@ std::vector<xcb_window_t> XEmbedTray::embeddedWindows(const std::vector<xcb_wind
         for (const xcb_window_t window : level) {
             watched.insert(window);
             // Our mask on a window of the host: icons docking and leaving,
-            // and what the workspace reads of it when it is a client too.
-            if (!m_watched.contains(window))
-                m_x.selectEvents(window, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+            // and what the workspace's client cache selects on it when it is
+            // a client too. Set again on every walk: the cache sets its own
+            // on a window that just became a client.
+            m_x.selectEvents(window, X11ClientCache::clientMask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
         }
         // Every request of a level goes out before any reply is read.
         std::vector<xcb_query_tree_cookie_t> cookies;
@@ -150,6 +175,12 @@ std::vector<xcb_window_t> XEmbedTray::embeddedWindows(const std::vector<xcb_wind
 bool XEmbedTray::changedBy(const xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
+    if (m_ownerEvent && type == m_ownerEvent) {
+        if (reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event)->selection != m_selection)
+            return false;
+        m_ownerChanged = true;
+        return true;
+    }
     if (type != XCB_CREATE_NOTIFY && type != XCB_MAP_NOTIFY && type != XCB_UNMAP_NOTIFY &&
         type != XCB_DESTROY_NOTIFY && type != XCB_REPARENT_NOTIFY)
         return false;
