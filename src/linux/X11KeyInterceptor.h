@@ -53,6 +53,9 @@ private:
         /// Takes the whole keyboard (an active grab) besides its combos.
         bool whole = false;
         bool hearsModifiers = false;
+        /// What it asked for: the key thread answers for a tap that takes
+        /// every press.
+        KeyGrab grab;
     };
 
     bool connect();
