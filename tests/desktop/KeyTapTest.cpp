@@ -549,6 +549,8 @@ TEST_F(LeaderKeys, KeysNobodyServesReachTheWindowWithoutAGrabOrFocusChange)
     EXPECT_EQ(window.count("release", xJ), 0);
     EXPECT_EQ(window.count("press", xC), 2);
     EXPECT_EQ(window.grabFocusOuts(), 2);
+    // The consumer hears a letter taken at once when the main thread comes to it.
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); })) << seen();
     EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, 'j'}}));
 }
 
@@ -562,6 +564,7 @@ TEST_F(LeaderKeys, AChordTypedRightBehindTheLeaderIsTaken)
     typist.key(xRightCtrl, false);
     typist.tap(xS);
     ASSERT_TRUE(window.waitReleased(xS));
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); })) << seen();
     EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, 'b'}})) << seen();
     EXPECT_EQ(window.count("press", xB), 0);
     EXPECT_EQ(window.count("release", xB), 0);
