@@ -146,11 +146,14 @@ void KeyTap::applyEnabled()
     platform::KeyGrab grab = grabFor(*m_logic.leader);
     if (keysFor) {
         // Only what a consumer takes: a key nobody serves reaches the focused
-        // window untouched, without a grab.
+        // window untouched, without a grab. What is armed is taken whatever
+        // happens, so the key thread swallows it at once: a main thread busy
+        // just then (at start, say) never lets a chord's letter through.
         const std::vector<uint16_t> wanted = keysFor(*m_logic.leader);
         std::erase_if(grab.keyCodes, [&](uint16_t key) {
             return std::find(wanted.begin(), wanted.end(), key) == wanted.end();
         });
+        grab.takesEveryPress = true;
     }
     // Keys swallowed under the previous leader and still down stay taken, so
     // their releases are still heard even where the new leader has no use

@@ -22,8 +22,9 @@ public:
     /// Called after every change of the held leader.
     std::function<void(std::optional<Leader>)> onLeaderChange;
     /// The keys the consumers take under a leader, read at each leader press:
-    /// only those (of the keys `grabFor` names) are taken over. Unset, every
-    /// key `grabFor` names is.
+    /// only those (of the keys `grabFor` names) are taken over, and each
+    /// press of them is swallowed, whatever `onKey` answers. Unset, every key
+    /// `grabFor` names is taken over, and `onKey` decides.
     std::function<std::vector<uint16_t>(Leader)> keysFor;
 
     KeyTap() = default;

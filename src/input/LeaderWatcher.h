@@ -31,7 +31,9 @@ public:
     /// True: the key was taken (and is swallowed).
     using KeyHandler = std::function<bool(Leader, QChar character)>;
     using HintProvider = std::function<std::vector<NotchBarItem>(Leader)>;
-    /// The virtual key codes a consumer takes under a leader just now.
+    /// The virtual key codes a consumer takes under a leader just now: its
+    /// handler takes every one of them (they are swallowed before it is
+    /// asked).
     using KeyDeclaration = std::function<std::vector<uint16_t>(Leader)>;
     /// The leaders a consumer serves, with its tiles for a leader.
     using HintSource = std::pair<std::set<Leader>, HintProvider>;

@@ -111,10 +111,13 @@ bool KeyGrabThread::claim(uint64_t id)
 {
     std::lock_guard lock(m_lock);
     if (m_pending && m_pending->press.id == id && m_pending->state == State::waiting) {
-        // The main thread has come to it: its handlers answer at once, and
-        // get a full wait of their own however late the thread came.
+        // The main thread has come to it and its handlers are deciding now.
+        // Their answer is awaited, however long a loaded machine keeps them:
+        // a press passed on meanwhile would reach the window while a handler
+        // that takes it acts on it too. Only a handler hung for far longer
+        // than any answer takes gives the keyboard back.
         m_pending->state = State::claimed;
-        m_pending->deadline = std::chrono::steady_clock::now() + answerTimeout;
+        m_pending->deadline = std::chrono::steady_clock::now() + claimedTimeout;
         return true;
     }
     // The main thread is back: the next press waits for it again.
@@ -122,18 +125,19 @@ bool KeyGrabThread::claim(uint64_t id)
     return false;
 }
 
-void KeyGrabThread::answer(uint64_t id, bool swallow)
+bool KeyGrabThread::answer(uint64_t id, bool swallow)
 {
     {
         std::lock_guard lock(m_lock);
         if (!m_pending || m_pending->press.id != id || m_pending->state != State::claimed) {
             m_stalled = false;
-            return;
+            return false;
         }
         m_pending->state = State::answered;
         m_pending->swallow = swallow;
     }
     wake();
+    return true;
 }
 
 void KeyGrabThread::listen(bool on)
@@ -159,6 +163,22 @@ void KeyGrabThread::setTapCombos(std::set<std::pair<uint8_t, uint16_t>> combos,
     std::lock_guard lock(m_lock);
     m_tapCombos = std::move(combos);
     m_tapHoles = std::move(holes);
+}
+
+void KeyGrabThread::setTapOrder(std::vector<TapOrder> taps)
+{
+    std::lock_guard lock(m_lock);
+    m_tapOrder = std::move(taps);
+}
+
+bool KeyGrabThread::takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags held)
+{
+    std::lock_guard lock(m_lock);
+    for (const TapOrder& tap : m_tapOrder) {
+        if (tap.combos.count({xKey, modifiers}) || tap.combos.count({xKey, anyModifier}))
+            return tap.grab.takesEveryPress && tap.grab.admits(held);
+    }
+    return false;
 }
 
 void KeyGrabThread::run()
@@ -490,6 +510,13 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_deliveredFlags, isRepeat};
     press.event.time = event->time;
     press.event.fromSyntheticDevice = isSyntheticDevice(event->sourceid);
+    // The answer is known here already: the keyboard goes on at once, and the
+    // handlers hear of the press whenever the main thread comes to it.
+    if (takenAtOnce(xKey, press.modifiers, press.event.flags)) {
+        allow(event->deviceid, true, event->time, xKey);
+        post([this, press] { m_callbacks.onTaken(press); });
+        return;
+    }
     {
         std::lock_guard lock(m_lock);
         if (!m_stalled) {
@@ -527,10 +554,11 @@ void KeyGrabThread::checkPending()
     allow(done->deviceId, (answered && done->swallow) || m_swallowed.test(xKey), done->press.event.time,
           xKey);
     if (stallBegins) {
-        post([this] {
+        const auto waited = done->state == State::claimed ? claimedTimeout : answerTimeout;
+        post([this, waited] {
             m_callbacks.onLog(QStringLiteral("Keys: the application did not answer a key within %1 ms; "
                                              "keys pass to the focused window until it does")
-                                  .arg(answerTimeout.count()));
+                                  .arg(waited.count()));
         });
     }
 }

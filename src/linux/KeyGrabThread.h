@@ -2,6 +2,7 @@
 
 #include "linux/KeyCodeMap.h"
 #include "platform/KeyEvents.h"
+#include "platform/KeyInterceptor.h"
 
 #include <QObject>
 #include <atomic>
@@ -25,8 +26,10 @@ namespace quillon::platform::linux_ {
 /// keyboard never waits on the main thread: each grabbed press goes to the
 /// main thread for its handlers' answer, and a press that the main thread has
 /// not taken up within `answerTimeout` passes to the focused window (and is
-/// never handed to a handler afterwards); once taken up, its handlers have
-/// `answerTimeout` again to answer.
+/// never handed to a handler afterwards); once taken up, the keyboard waits
+/// for its handlers' answer (up to `claimedTimeout`, for a hung handler), so
+/// a press is never both acted on and passed. A press whose tap takes every
+/// press is swallowed at once, without the main thread.
 ///
 /// Requests (grabs, event selection) may be sent on `connection()` from the
 /// main thread; everything the thread hears it hands to the main thread
@@ -39,6 +42,7 @@ namespace quillon::platform::linux_ {
 class KeyGrabThread {
 public:
     static constexpr auto answerTimeout = std::chrono::milliseconds(100);
+    static constexpr auto claimedTimeout = std::chrono::milliseconds(1000);
 
     /// A grabbed press waiting for its answer.
     struct Press {
@@ -52,6 +56,9 @@ public:
         /// On the main thread: a press to answer with `answer()` (after
         /// `claim()` said it is still waiting).
         std::function<void(const Press&)> onPress;
+        /// On the main thread: a press the thread swallowed at once, for a
+        /// tap that takes every press of its keys; it needs no answer.
+        std::function<void(const Press&)> onTaken;
         /// On the main thread: a key released (by any device), for the
         /// handlers that hold it; it needs no answer.
         std::function<void(uint8_t xKey, const KeyEvent&)> onRelease;
@@ -83,8 +90,9 @@ public:
     /// Main thread: takes a press for its handlers. False when it already
     /// passed for want of an answer: its handlers must not see it.
     bool claim(uint64_t id);
-    /// Main thread: the answer to a claimed press.
-    void answer(uint64_t id, bool swallow);
+    /// Main thread: the answer to a claimed press. False when it came too
+    /// late: the press has passed to the focused window.
+    bool answer(uint64_t id, bool swallow);
     /// Main thread: hears raw key events (every key's release) or stops.
     void listen(bool on);
     /// The modifier set of a tap combination grabbed with AnyModifier.
@@ -94,6 +102,15 @@ public:
     /// keys grabbed with `anyModifier`.
     void setTapCombos(std::set<std::pair<uint8_t, uint16_t>> combos,
                       std::map<uint8_t, std::vector<uint32_t>> holes = {});
+    /// The combinations of one armed tap, with what it asked for (whether it
+    /// takes every press, with which modifier keys held).
+    struct TapOrder {
+        std::set<std::pair<uint8_t, uint16_t>> combos;
+        KeyGrab grab;
+    };
+    /// Main thread: the armed taps, newest first. A press whose newest tap
+    /// takes every press is swallowed at once.
+    void setTapOrder(std::vector<TapOrder> taps);
     /// Main thread: after waiting for a reply on the connection, whose events
     /// xcb may then have queued without the socket waking the thread.
     void wake();
@@ -122,6 +139,8 @@ private:
     /// repeats when the answer ends the grab.
     void allow(uint16_t deviceId, bool swallow, uint32_t time, std::optional<uint8_t> pressed);
     void checkPending();
+    /// Whether the newest tap holding the press takes it whatever happens.
+    bool takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags held);
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -183,6 +202,7 @@ private:
     bool m_stalled = false;
     std::set<std::pair<uint8_t, uint16_t>> m_tapCombos;
     std::map<uint8_t, std::vector<uint32_t>> m_tapHoles;
+    std::vector<TapOrder> m_tapOrder;
 
     // The thread's own.
     uint64_t m_lastId = 0;

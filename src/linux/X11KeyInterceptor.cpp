@@ -67,8 +67,12 @@ bool X11KeyInterceptor::connect()
             return;
         const bool swallow = pressed(press);
         // A handler may have stopped every tap, the thread with them.
-        if (m_thread)
-            m_thread->answer(press.id, swallow);
+        if (m_thread && !m_thread->answer(press.id, swallow) && swallow)
+            Log::error(QStringLiteral("Keys: a key was taken after it had passed to the focused window"));
+    };
+    callbacks.onTaken = [this](const KeyGrabThread::Press& press) {
+        if (!pressed(press))
+            Log::debug([] { return QStringLiteral("Keys: no handler took a key its tap takes"); });
     };
     callbacks.onRelease = [this](uint8_t xKey, const KeyEvent& event) { released(xKey, event); };
     callbacks.onFlags = [this](const KeyEvent& event) { flagsChanged(event); };
@@ -188,7 +192,7 @@ std::optional<int> X11KeyInterceptor::arm(const KeyGrab& keys, Handler handler)
     // Read afresh for every tap: a layout change (right Alt becoming a level
     // three shift) may be only just under way, its notice not yet here.
     m_modifiers.reset();
-    Tap tap{combosFor(keys), {}, std::move(handler)};
+    Tap tap{combosFor(keys), {}, std::move(handler), false, false, keys};
     std::map<uint8_t, std::vector<uint32_t>> fresh;
     std::vector<uint8_t> freshAny;
     for (const Combo& combo : tap.combos) {
@@ -202,11 +206,11 @@ std::optional<int> X11KeyInterceptor::arm(const KeyGrab& keys, Handler handler)
     }
     grab(fresh);
     grabAnyModifier(freshAny);
-    shareCombos();
     tap.whole = keys.wholeKeyboard;
     tap.hearsModifiers = keys.modifierChanges;
     const int token = ++m_lastToken;
     m_taps.emplace(token, std::move(tap));
+    shareCombos();
     if (keys.wholeKeyboard) {
         m_wholeFreed = false;
         takeWholeKeyboard();
@@ -303,6 +307,10 @@ void X11KeyInterceptor::shareCombos()
             combos.insert(combo);
     }
     m_thread->setTapCombos(std::move(combos), m_holes);
+    std::vector<KeyGrabThread::TapOrder> order;
+    for (auto it = m_taps.rbegin(); it != m_taps.rend(); ++it)
+        order.push_back({it->second.combos, it->second.grab});
+    m_thread->setTapOrder(std::move(order));
 }
 
 bool X11KeyInterceptor::isRefused(uint16_t keyCode, EventFlags flags)

@@ -24,7 +24,8 @@ namespace quillon::platform::linux_ {
 /// as soon as any client grabs any key. The grabs are synchronous: the keyboard waits
 /// after each grabbed press until the handlers, on the main thread, answer —
 /// swallow, or replay the press to the focused window — or until the thread
-/// gives up waiting and passes it.
+/// gives up waiting and passes it. A press whose newest tap takes every press
+/// is swallowed by the thread at once, and its handlers hear it afterwards.
 class X11KeyInterceptor final : public KeyInterceptor {
 public:
     X11KeyInterceptor() = default;
@@ -53,6 +54,9 @@ private:
         /// Takes the whole keyboard (an active grab) besides its combos.
         bool whole = false;
         bool hearsModifiers = false;
+        /// What it asked for: the key thread answers for a tap that takes
+        /// every press.
+        KeyGrab grab;
     };
 
     bool connect();

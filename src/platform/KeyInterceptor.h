@@ -48,6 +48,16 @@ struct KeyGrab {
     /// flagsChanged events, answer ignored), in order with its keys: a
     /// modifier let go right after a key reaches the tap after that key.
     bool modifierChanges = false;
+    /// The tap takes every press its keys and modifiers let through: the
+    /// interceptor swallows such a press at once, without waiting for the
+    /// handler, which hears it afterwards (its answer is then only a report).
+    /// For a tap whose keys are taken whatever happens, so that a busy main
+    /// thread never lets one through to the focused window.
+    bool takesEveryPress = false;
+
+    /// Whether the modifier keys held are one of `modifiers`: a side bit
+    /// names that key alone, a mask either key, nothing no key of the pair.
+    bool admits(EventFlags held) const;
 };
 
 /// Consuming key taps. While a tap is armed, presses of its keys reach it

@@ -84,6 +84,17 @@ public:
             n += e.kind == "focus-out" && e.code == XCB_NOTIFY_MODE_GRAB;
         return n;
     }
+    /// Waits until the server has told the window that every grab which
+    /// took the keyboard from it let go again: a key typed from then on
+    /// reaches the window, where one typed as the grab is being let go may
+    /// still meet it.
+    bool waitGrabsReleased()
+    {
+        return quillon::testing::waitFor([this] {
+            const int outs = grabFocusOuts();
+            return outs > 0 && count("focus-in", XCB_NOTIFY_MODE_UNGRAB) >= outs;
+        });
+    }
     bool lostFocus() const
     {
         for (const Event& e : events) {

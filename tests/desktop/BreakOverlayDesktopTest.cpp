@@ -130,6 +130,9 @@ TEST_F(BreakOverlayDesktop, ItCoversEachMonitorTakesEveryKeyAndEscTwiceEndsIt)
     EXPECT_EQ(m_window->count("press", xEscape), 0);
     EXPECT_EQ(m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW"), m_active) << "openbox saw no Alt+Tab";
 
+    // The ungrab is on its way to the server from another connection than
+    // the typist's, which the server may hear first.
+    ASSERT_TRUE(m_window->waitGrabsReleased());
     typist.tap(xB);
     EXPECT_TRUE(m_window->waitReleased(xB)) << "the next key reaches the window";
     EXPECT_EQ(m_window->count("press", xB), 1);
@@ -146,6 +149,7 @@ TEST_F(BreakOverlayDesktop, CtrlAltEscGivesTheKeyboardBackWhileThePanelsStay)
     typist.key(xCtrl, false);
     ASSERT_TRUE(settle([&] { return !m_overlay->keyTap().isArmed(); }));
     EXPECT_FALSE(m_platform->interceptor.holdsWholeKeyboard());
+    ASSERT_TRUE(m_window->waitGrabsReleased());
     typist.tap(xB);
     EXPECT_TRUE(m_window->waitReleased(xB));
     EXPECT_TRUE(panelsMapped());

@@ -549,6 +549,8 @@ TEST_F(LeaderKeys, KeysNobodyServesReachTheWindowWithoutAGrabOrFocusChange)
     EXPECT_EQ(window.count("release", xJ), 0);
     EXPECT_EQ(window.count("press", xC), 2);
     EXPECT_EQ(window.grabFocusOuts(), 2);
+    // The consumer hears a letter taken at once when the main thread comes to it.
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); })) << seen();
     EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, 'j'}}));
 }
 
@@ -562,6 +564,7 @@ TEST_F(LeaderKeys, AChordTypedRightBehindTheLeaderIsTaken)
     typist.key(xRightCtrl, false);
     typist.tap(xS);
     ASSERT_TRUE(window.waitReleased(xS));
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); })) << seen();
     EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, 'b'}})) << seen();
     EXPECT_EQ(window.count("press", xB), 0);
     EXPECT_EQ(window.count("release", xB), 0);
@@ -589,23 +592,35 @@ TEST_F(LeaderKeys, ALetterHeldPastTheLeaderNeverRepeatsIntoTheWindow)
 
 TEST_F(LeaderKeys, ABusyMainThreadNeverHoldsTheKeyboard)
 {
+    // J is a chord's letter, taken whatever happens; K belongs to a tap whose
+    // handler decides, so its press waits for the main thread.
     serve({KeyCodes::keyCode('j').value()});
+    int kHeard = 0;
+    const auto kTap = platform.interceptor.arm({{KeyCodes::keyCode('k').value()}, {F::rightCommand}},
+                                               [&](const platform::KeyEvent& e) {
+                                                   kHeard += e.type == platform::KeyEvent::Type::keyDown;
+                                                   return true;
+                                               });
+    ASSERT_TRUE(kTap);
     typist.key(xRightCtrl, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return watcher.keyTap().isEnabled(); }));
 
-    bool reachedWhileBusy = false, otherKeyWhileBusy = false;
-    bool returned = false;
+    bool kPassed = false, returned = false;
+    int jWhileBusy = -1;
     QTimer::singleShot(0, [&] {
-        // The armed J is frozen waiting for this thread, which is busy.
+        // Both are frozen behind this thread, which is busy.
         typist.tap(xJ);
         typist.tap(xK);
-        reachedWhileBusy = window.blockingWaitFor("release", xJ, quillon::testing::patientMs);
-        otherKeyWhileBusy = window.blockingWaitFor("release", xK, quillon::testing::patientMs);
+        kPassed = window.blockingWaitFor("release", xK, quillon::testing::patientMs);
+        jWhileBusy = window.count("press", xJ) + window.count("release", xJ);
         returned = true;
     });
     ASSERT_TRUE(quillon::testing::waitFor([&] { return returned; }));
-    EXPECT_TRUE(reachedWhileBusy) << "the passed key waited for the main thread";
-    EXPECT_TRUE(otherKeyWhileBusy) << seen();
+    EXPECT_TRUE(kPassed) << "the key waiting for an answer passed: " << seen();
+    EXPECT_EQ(jWhileBusy, 0) << "the chord's letter was taken without the main thread";
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); })) << seen();
+    EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, 'j'}}))
+        << "its consumer hears it once the main thread is back";
     // The stall is told after the press was handed over: once it is, the
     // late press has come and gone, and changed nothing.
     const auto stalls = [&] {
@@ -615,16 +630,49 @@ TEST_F(LeaderKeys, ABusyMainThreadNeverHoldsTheKeyboard)
         return n;
     };
     ASSERT_TRUE(quillon::testing::waitFor([&] { return stalls() > 0; })) << seen();
-    EXPECT_TRUE(taken.empty()) << "the consumer never had J";
+    EXPECT_EQ(kHeard, 0) << "the tap never had the K that passed";
     EXPECT_EQ(stalls(), 1);
 
-    // Back to normal: J is taken again.
-    typist.tap(xJ);
+    // Back to normal: K is taken again.
+    typist.tap(xK);
     typist.key(xRightCtrl, false);
     typist.tap(xS);
     ASSERT_TRUE(window.waitReleased(xS));
-    EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, 'j'}}));
-    EXPECT_EQ(window.count("press", xJ), 1);
+    EXPECT_EQ(kHeard, 1);
+    EXPECT_EQ(window.count("press", xK), 1);
+    EXPECT_EQ(window.count("press", xJ), 0);
+    EXPECT_EQ(window.count("release", xJ), 0);
+    platform.interceptor.disarm(*kTap);
+}
+
+// A handler that takes longer than the keyboard waits for a main thread to
+// come (a loaded machine): once it has the press, its answer stands, so the
+// key never both acts and reaches the window.
+TEST_F(Keys, AHandlerSlowerThanTheWaitDecidesItsKeyAlone)
+{
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "takes" : "passes");
+        int heard = 0;
+        const auto tap =
+            platform.interceptor.arm({{KeyCodes::keyCode('k').value()}}, [&](const platform::KeyEvent& e) {
+                if (e.type != platform::KeyEvent::Type::keyDown)
+                    return false;
+                ++heard;
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(3 * KeyGrabThread::answerTimeout.count()));
+                return takes;
+            });
+        ASSERT_TRUE(tap);
+        const int before = window.count("press", xK);
+        typist.tap(xK);
+        typist.tap(xS);
+        ASSERT_TRUE(window.waitReleased(xS, takes ? 1 : 2));
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(window.count("press", xK) - before, takes ? 0 : 1);
+        platform.interceptor.disarm(*tap);
+    }
+    for (const auto& line : platform.fake.log.lines)
+        EXPECT_FALSE(line.message.contains("after it had passed")) << line.message.toStdString();
 }
 
 TEST_F(LeaderKeys, AChordFiresWhileAPowerReadingIsPending)

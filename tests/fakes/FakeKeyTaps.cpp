@@ -6,31 +6,6 @@ namespace {
 
 namespace F = platform::KeyFlags;
 
-struct Pair {
-    platform::EventFlags mask, sides;
-};
-constexpr Pair pairs[] = {
-    {F::shift, F::leftShift | F::rightShift},
-    {F::command, F::leftCommand | F::rightCommand},
-    {F::option, F::leftOption | F::rightOption},
-    {F::control, F::leftControl | F::rightControl},
-};
-
-// A combination names sides (those keys exactly), a mask (either key) or
-// nothing (no key of the pair).
-bool combinationMatches(platform::EventFlags combination, platform::EventFlags held)
-{
-    for (const Pair& pair : pairs) {
-        if (combination & pair.sides) {
-            if ((combination & pair.sides) != (held & pair.sides))
-                return false;
-        } else if ((combination & pair.mask) != (held & pair.mask)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The flags a modifier key's own press adds, as the desktop matches a grab
 // on the modifiers held before the press.
 platform::EventFlags withoutOwnFlags(uint16_t keyCode, platform::EventFlags flags)
@@ -64,11 +39,7 @@ bool tapHolds(const FakeKeyInterceptor::Tap& tap, uint16_t keyCode, platform::Ev
     if (!tap.keys.everyKey &&
         std::find(tap.keys.keyCodes.begin(), tap.keys.keyCodes.end(), keyCode) == tap.keys.keyCodes.end())
         return false;
-    for (const platform::EventFlags combination : tap.keys.modifiers) {
-        if (combinationMatches(combination, flags))
-            return true;
-    }
-    return false;
+    return tap.keys.admits(flags);
 }
 
 } // namespace
@@ -99,6 +70,10 @@ bool FakeKeyInterceptor::press(const platform::KeyEvent& event)
         if (tapHolds(tap, uint16_t(event.keyCode), event.flags))
             tokens.push_back(token);
     }
+    if (tokens.empty())
+        return false;
+    // The newest tap takes the press whatever its handler answers.
+    bool swallowed = taps.at(tokens.back()).keys.takesEveryPress;
     for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
         const auto tap = taps.find(*it);
         if (tap == taps.end())
@@ -106,11 +81,13 @@ bool FakeKeyInterceptor::press(const platform::KeyEvent& event)
         // A handler may disarm its own tap while it runs.
         const Handler handler = tap->second.handler;
         if (handler(event)) {
-            m_swallowed.insert(uint16_t(event.keyCode));
-            return true;
+            swallowed = true;
+            break;
         }
     }
-    return false;
+    if (swallowed)
+        m_swallowed.insert(uint16_t(event.keyCode));
+    return swallowed;
 }
 
 bool FakeKeyInterceptor::press(uint16_t keyCode, platform::EventFlags flags, bool isRepeat)

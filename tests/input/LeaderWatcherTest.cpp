@@ -102,17 +102,19 @@ TEST_F(LeaderWatcherTest, KeysGoToConsumersInRegistrationOrderUntilOneTakesThem)
             return ch == takes;
         };
     };
-    watcher.add(&ownerA, {Leader::command}, letters, consumer("A", 'j'), nullptr);
-    watcher.add(&ownerB, {Leader::command, Leader::feature}, letters, consumer("B", 'k'), nullptr);
+    // Each declares the key it takes.
+    const auto declares = [](uint16_t key) { return [key](Leader) { return std::vector<uint16_t>{key}; }; };
+    watcher.add(&ownerA, {Leader::command}, declares(keyJ), consumer("A", 'j'), nullptr);
+    watcher.add(&ownerB, {Leader::command, Leader::feature}, declares(keyK), consumer("B", 'k'), nullptr);
     // Registering again replaces the handler but keeps the first place.
-    watcher.add(&ownerA, {Leader::command}, letters, consumer("A2", 'j'), nullptr);
+    watcher.add(&ownerA, {Leader::command}, declares(keyJ), consumer("A2", 'j'), nullptr);
 
     hold(rightCommand);
     for (const uint16_t key : {keyJ, keyK, keyA}) {
         EXPECT_EQ(fake.interceptorImpl.press(key, rightCommand), key != keyA) << "nobody takes A: it passes";
         fake.interceptorImpl.release(key, rightCommand);
     }
-    EXPECT_EQ(calls, (std::vector<QString>{"A2j", "A2k", "Bk", "A2a", "Ba"}));
+    EXPECT_EQ(calls, (std::vector<QString>{"A2j", "A2k", "Bk"}));
 
     // Under the feature leader only B serves.
     calls.clear();
