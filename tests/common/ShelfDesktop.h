@@ -84,20 +84,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return quillon->log().contains("Feature Shelf: ON"); }))
             << quillon->log().toStdString();
     }
-    /// Moves the pointer from `at` to `to` in steps, as a hand would: each
-    /// once quillon has handled the one before. False when it did not answer.
-    bool glide(QPoint& at, const QPoint& to, int steps = 12)
-    {
-        const xcb_window_t paced = quillonWindow();
-        const QPoint from = at;
-        bool answered = true;
-        for (int i = 1; i <= steps; ++i) {
-            at = from + (to - from) * i / steps;
-            typist.moveTo(at.x(), at.y());
-            answered = pings.handled(paced) && answered;
-        }
-        return answered;
-    }
 
     Typist typist;
     Pings pings;

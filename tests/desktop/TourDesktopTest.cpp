@@ -1,6 +1,7 @@
 // The getting-started tour in a running quillon: the shelf card's sample,
 // dragged out of the settings window towards the top centre, reaches the shelf
 // like any file, and a card's "Show me" runs the feature for real.
+#include "common/HandDrag.h"
 #include "common/HeldKeys.h"
 #include "common/ShelfDesktop.h"
 #include "common/XKeys.h"
@@ -29,14 +30,27 @@ const QByteArray shelfAndClipboardOn = R"({"diagnostics.logging": {"type": "bool
 
 class TourDesktop : public ShelfDesktop {
 protected:
+    /// The settings window with this title; none while it is not shown.
+    QString settingsWindowId(const QString& title)
+    {
+        return run("xdotool", {"search", "--onlyvisible", "--pid",
+                               QString::number(quillon->process.processId()), "--name", "^" + title + "$"})
+            .section('\n', 0, 0)
+            .trimmed();
+    }
+    /// Whether the keyboard goes to the settings window with this title.
+    bool hasFocus(const QString& title)
+    {
+        const QString id = settingsWindowId(title);
+        xcb_connection_t* c = typist.x().get();
+        XcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return !id.isEmpty() && focus && focus->focus == xcb_window_t(id.toULong());
+    }
     /// The settings window's client area on the screen; none while it is not shown.
     std::optional<QRect> settingsWindow(const QString& title)
     {
-        const QString id =
-            run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(quillon->process.processId()),
-                            "--name", "^" + title + "$"})
-                .section('\n', 0, 0)
-                .trimmed();
+        const QString id = settingsWindowId(title);
         if (id.isEmpty())
             return std::nullopt;
         // Where the client area lies on the root, whatever frame the window manager adds.
@@ -78,6 +92,12 @@ protected:
         clickAt(window->topLeft() + takeTheTour);
         if (!waitFor([&] { return (window = settingsWindow("Getting Started")).has_value(); }))
             return std::nullopt;
+        // The window manager gives the window the keyboard as it handles the
+        // click, which on a loaded machine may come after the tour shows.
+        if (!waitFor([&] { return hasFocus("Getting Started"); })) {
+            ADD_FAILURE() << "the tour never had the keyboard";
+            return std::nullopt;
+        }
         // Each Return moves the tour on a card, and the tour stores where it is.
         for (int card = 1; card <= steps; ++card) {
             typist.tap(xReturn);
@@ -102,20 +122,20 @@ TEST_F(TourDesktop, TheSampleDraggedFromTheTourLandsOnTheShelf)
     const std::optional<QRect> window = openTour(6);
     ASSERT_TRUE(window) << "the tour did not open";
 
-    QPoint at = window->topLeft() + sampleTile;
-    typist.moveTo(at.x(), at.y());
-    typist.button(1, true);
-    glide(at, {at.x() + 20, at.y() - 20}, 4);
-    glide(at, {centre - 300, 300});
+    HandDrag drag(typist);
+    drag.press(window->topLeft() + sampleTile);
+    ASSERT_TRUE(drag.moveTo({centre - 300, 300}, 12)) << "the drag did not begin";
     // The cue hangs below the notch; within reach of it the shelf opens.
     ASSERT_TRUE(waitFor([&] { return cue().has_value(); })) << "no \"drop files here\" cue";
     const QRect chip = *cue();
-    glide(at, {chip.left() - 40, chip.bottom() + 30});
+    drag.moveTo({chip.left() - 40, chip.bottom() + 30}, 12);
     ASSERT_TRUE(waitFor([&] { return shelf().has_value(); })) << quillon->log().toStdString();
-    // Over a window of quillon's own, the drag hears the shelf's answer to
-    // each move at once: the release right after the last one drops there.
-    glide(at, shelf()->center(), 6);
-    typist.button(1, false);
+    // Quillon is the drag's source and its target: the button goes up once
+    // the shelf has heard the drag over it and its answer is back.
+    const auto over = [&] { return int(quillon->log().count("Shelf: a drag of files came over the shelf")); };
+    const int before = over();
+    drag.moveTo(shelf()->center(), 6);
+    ASSERT_TRUE(drag.release(shelfWindow(), [&] { return over() > before; })) << quillon->log().toStdString();
     EXPECT_TRUE(waitFor([&] { return itemCount() == 1; })) << quillon->log().toStdString();
 }
 
