@@ -54,13 +54,22 @@ Decision decide(int code, platform::EventFlags flags, const State& state, double
 
 platform::KeyGrab letterGrab()
 {
-    return {{1, 8, 6, 49, 51, 53}, {0, platform::KeyFlags::shift}};
+    return {{1, 8, 6}, {0, platform::KeyFlags::shift}};
+}
+
+platform::KeyGrab fixedGrab()
+{
+    platform::KeyGrab grab{{49, 51, 53}, {0, platform::KeyFlags::shift}};
+    grab.takesEveryPress = true;
+    return grab;
 }
 
 platform::KeyGrab commandGrab()
 {
     using namespace platform::KeyFlags;
-    return {{0, 8, 7}, {command, command | shift}};
+    platform::KeyGrab grab{{0, 8, 7}, {command, command | shift}};
+    grab.takesEveryPress = true;
+    return grab;
 }
 
 } // namespace quillon::ShelfKeys

@@ -51,10 +51,14 @@ inline constexpr double dragOutQuiet = 0.3;
 /// A press of `code` with `flags` held, at uptime `now`.
 Decision decide(int code, platform::EventFlags flags, const State& state, double now);
 
-/// The keys the table takes alone or with Shift: S, C, Z, Space, Backspace
-/// and Escape.
+/// The strip's letters alone or with Shift: S, C and Z, taken only while
+/// their button shows, so each press waits for the table.
 platform::KeyGrab letterGrab();
-/// A, C and X with Ctrl, with or without Shift.
+/// Space, Backspace and Escape alone or with Shift, which the open shelf
+/// always takes: the key thread swallows them at once, so a main thread busy
+/// with the shelf it has just opened never lets one through.
+platform::KeyGrab fixedGrab();
+/// A, C and X with Ctrl, with or without Shift: always taken likewise.
 platform::KeyGrab commandGrab();
 
 } // namespace ShelfKeys

@@ -7,10 +7,12 @@ namespace quillon {
 ShelfWatch::ShelfWatch(ShelfDragSession& session)
     : m_session(session)
     , m_letterKeys(true, false, 0, ShelfKeys::letterGrab())
+    , m_fixedKeys(true, false, 0, ShelfKeys::fixedGrab())
     , m_commandKeys(true, false, 0, ShelfKeys::commandGrab())
 {
     const auto onKey = [this](const TransientKeyTap::KeyEvent& event) { return handleKey(event); };
     m_letterKeys.onKey = onKey;
+    m_fixedKeys.onKey = onKey;
     m_commandKeys.onKey = onKey;
 }
 
@@ -33,10 +35,12 @@ void ShelfWatch::watch(bool on)
     m_session.pointerReturned();
     if (!on) {
         m_letterKeys.disarm();
+        m_fixedKeys.disarm();
         m_commandKeys.disarm();
         return;
     }
     m_letterKeys.arm();
+    m_fixedKeys.arm();
     m_commandKeys.arm();
     m_outsideClickMonitor = pointer.addMouseDownMonitor([this](const platform::MouseDown& down) {
         // Our own context menu and preview window are never outside.

@@ -55,9 +55,10 @@ private:
     void pointerMoved();
 
     ShelfDragSession& m_session;
-    /// Letters, Space, Backspace and Escape alone or with Shift; A, C and X
-    /// with Ctrl. Nothing else is taken from the focused window.
+    /// The strip's letters; Space, Backspace and Escape; A, C and X with
+    /// Ctrl. Nothing else is taken from the focused window.
     TransientKeyTap m_letterKeys;
+    TransientKeyTap m_fixedKeys;
     TransientKeyTap m_commandKeys;
     std::optional<int> m_outsideClickMonitor;
     std::optional<int> m_moveMonitor;

@@ -369,8 +369,8 @@ TEST_F(ShelfControllerTest, HoverCountsOnlyOnceThePointerMovesOverTheChip)
     QApplication::sendEvent(chip, &enter);
     fake.queue.drain();
     EXPECT_FALSE(controller->isOpen()) << "mapped under a resting pointer";
-    QMouseEvent move(QEvent::MouseMove, QPointF(6, 5), QPointF(6, 5), QPointF(6, 5), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(6, 5), QPointF(6, 5), QPointF(6, 5), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(chip, &move);
     fake.queue.drain();
     EXPECT_TRUE(controller->isOpen());
@@ -481,7 +481,8 @@ TEST_F(ShelfControllerTest, ANotchedScreenGetsADropTargetThatGrowsWithTheCue)
     startFileDrag();
     dragTo({200, 200});
     const QRectF chip = controller->chipFrame();
-    EXPECT_EQ(controller->dropTargetFrame(), QRectF(chip.x() - 44, chip.y() - 44, chip.width() + 88, chip.height() + 44));
+    EXPECT_EQ(controller->dropTargetFrame(),
+              QRectF(chip.x() - 44, chip.y() - 44, chip.width() + 88, chip.height() + 44));
     endDragAt({200, 200});
     EXPECT_EQ(controller->dropTargetFrame(), physical);
     // A drag entering it opens the shelf; a drop adds and opens.
@@ -617,7 +618,14 @@ TEST_F(ShelfControllerTest, TheOpenShelfTakesItsKeysAndPassesTheRest)
     controller->expand();
     settle();
     auto& keys = fake.interceptorImpl;
-    EXPECT_EQ(keys.taps.size(), 2u);
+    EXPECT_EQ(keys.taps.size(), 3u);
+    // The keys the open shelf always takes are taken without waiting for the
+    // main thread; the strip's letters wait, as their buttons decide.
+    for (const auto& [token, tap] : keys.taps) {
+        const bool letters =
+            std::find(tap.keys.keyCodes.begin(), tap.keys.keyCodes.end(), 1) != tap.keys.keyCodes.end();
+        EXPECT_EQ(tap.keys.takesEveryPress, !letters);
+    }
     EXPECT_TRUE(keys.holds(53));
     EXPECT_TRUE(keys.holds(53, shift));
     EXPECT_TRUE(keys.holds(0, command));
