@@ -22,6 +22,10 @@ namespace quillon::testing {
 /// JSON of the standard defaults domain).
 class QuillonRun {
 public:
+    /// For another launch beside a running quillon: the settings file stays
+    /// as it is, since rewriting it could meet the running one reading it.
+    static QByteArray keepSettings() { return {}; }
+
     QuillonRun(const QTemporaryDir& home, const QByteArray& settingsJson)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -30,7 +34,7 @@ public:
         env.insert("XDG_DATA_HOME", home.path() + "/data");
         QDir().mkpath(home.path() + "/config/Quillon");
         QFile settings(home.path() + "/config/Quillon/" QUILLON_APP_ID ".json");
-        if (settings.open(QIODevice::WriteOnly))
+        if (!settingsJson.isNull() && settings.open(QIODevice::WriteOnly))
             settings.write(settingsJson);
         process.setProcessEnvironment(env);
         // A crash test must not leave a core file behind.

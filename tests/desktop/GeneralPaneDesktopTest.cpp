@@ -68,11 +68,11 @@ bool pointOverSource(testing::Typist& typist, QPoint& at)
     xcb_connection_t* c = typist.x().get();
     xcb_window_t window = XCB_WINDOW_NONE;
     const bool under = waitFor([&] {
-        window = xcb_window_t(testing::run("xdotool", {"search", "--onlyvisible", "--name",
-                                                        "^quillon-test-dragsource$"})
-                                  .section('\n', 0, 0)
-                                  .trimmed()
-                                  .toULong());
+        window = xcb_window_t(
+            testing::run("xdotool", {"search", "--onlyvisible", "--name", "^quillon-test-dragsource$"})
+                .section('\n', 0, 0)
+                .trimmed()
+                .toULong());
         if (window == XCB_WINDOW_NONE)
             return false;
         platform::linux_::XcbReply<xcb_get_geometry_reply_t> geometry(
@@ -247,7 +247,7 @@ TEST(GeneralPaneDesktop, ASecondLaunchOpensTheSettingsWindowOnGeneral)
         ASSERT_TRUE(waitFor([&] { return windowOf(first.process, "General", true).isEmpty(); }, 10000));
     }
 
-    testing::QuillonRun second(home, true);
+    testing::QuillonRun second(home, testing::QuillonRun::keepSettings());
     ASSERT_TRUE(second.start());
     ASSERT_TRUE(second.process.waitForFinished(10000));
     EXPECT_TRUE(waitFor([&] { return !windowOf(first.process, "General", true).isEmpty(); }, 10000))

@@ -21,8 +21,8 @@ bool holdsTheName(const QProcess& process)
 {
     return quillon::testing::waitFor(
         [&] {
-            return QDBusConnection::sessionBus().interface()->servicePid(QUILLON_APP_ID).value()
-                   == uint(process.processId());
+            return QDBusConnection::sessionBus().interface()->servicePid(QUILLON_APP_ID).value() ==
+                   uint(process.processId());
         },
         10000);
 }
@@ -35,7 +35,7 @@ TEST(QuillonInstance, SecondLaunchAsksTheRunningOneToReopenAndEnds)
     ASSERT_TRUE(first.start());
     ASSERT_TRUE(holdsTheName(first.process));
 
-    QuillonRun second(home, true);
+    QuillonRun second(home, QuillonRun::keepSettings());
     ASSERT_TRUE(second.start());
     ASSERT_TRUE(second.process.waitForFinished(10000));
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
@@ -59,7 +59,7 @@ TEST(QuillonInstance, RelaunchedInstanceTakesTheNameWhenThePreviousOneQuits)
     ASSERT_TRUE(previous.start());
     ASSERT_TRUE(holdsTheName(previous.process));
 
-    QuillonRun relaunched(home, false);
+    QuillonRun relaunched(home, QuillonRun::keepSettings());
     ASSERT_TRUE(relaunched.start({"--relaunched"}));
     EXPECT_FALSE(relaunched.process.waitForFinished(1500)) << "the relaunched instance handed over and quit";
 

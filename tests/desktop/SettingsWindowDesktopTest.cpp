@@ -74,7 +74,7 @@ struct SettingsWindowRun {
     /// Launches again; the running one shows the window. Answers its id.
     std::optional<xcb_window_t> reopen(const QString& title)
     {
-        testing::QuillonRun second(home, true);
+        testing::QuillonRun second(home, testing::QuillonRun::keepSettings());
         if (!second.start() || !second.process.waitForFinished(10000))
             return std::nullopt;
         QString shown;

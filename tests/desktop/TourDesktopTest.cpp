@@ -81,7 +81,7 @@ protected:
         startQuillon(shelfAndClipboardOn);
         if (!quillon->waitForSettingsWindow()) {
             // With a tray the window waits to be asked for: a second launch asks.
-            QuillonRun second(home, QByteArray());
+            QuillonRun second(home, QuillonRun::keepSettings());
             EXPECT_TRUE(second.start());
             second.process.waitForFinished(10000);
             EXPECT_TRUE(quillon->waitForSettingsWindow()) << "the second launch brought no window forward";
