@@ -27,6 +27,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -38,6 +39,13 @@ namespace {
 int openPidfd(int32_t pid)
 {
     return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// A window outlives its process until the window manager drops it from its
+// lists: such a window, or a tray icon, names no running app.
+bool isRunning(int32_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 QString executableOf(int32_t pid)
@@ -176,8 +184,11 @@ void X11Workspace::refresh(bool announce)
         const ClientInfo& info = **it;
         if (!info.pid)
             continue;
+        const bool known = m_apps.count(*info.pid) > 0;
+        if (!known && !isRunning(*info.pid))
+            continue;
         const auto kind = m_ewmh->kind(info);
-        if (!m_apps.count(*info.pid))
+        if (!known)
             launched.push_back(*info.pid);
         Record& record = adopt(*info.pid, &info);
         record.hadNormalWindow = record.hadNormalWindow || isNormal(kind);
@@ -192,8 +203,11 @@ void X11Workspace::refresh(bool announce)
     }
     const std::vector<int32_t> inTray = trayPids(bottomToTop);
     for (const int32_t pid : inTray) {
-        if (!m_apps.count(pid))
+        if (!m_apps.count(pid)) {
+            if (!isRunning(pid))
+                continue;
             launched.push_back(pid);
+        }
         adopt(pid, nullptr);
     }
     for (auto& [pid, record] : m_apps) {
