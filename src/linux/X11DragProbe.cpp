@@ -24,21 +24,18 @@ X11DragProbe::X11DragProbe()
     if (!m_x)
         return;
     xcb_connection_t* c = m_x->get();
-    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!xfixes || !xfixes->present) {
-        m_x.reset();
-        return;
-    }
-    XcbReply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
-    m_selectionNotify = uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
     m_x->internAtoms({"XdndSelection", "XdndTypeList", "TARGETS", "INCR", "text/uri-list", answerProperty});
 
     m_window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x->root(), -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_xfixes_select_selection_input(c, m_window, m_x->atom("XdndSelection"),
-                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    m_selectionNotify = m_x->selectSelectionEvents(m_window, m_x->atom("XdndSelection"),
+                                                   XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    if (!m_selectionNotify) {
+        // Without XFixes no drag can be seen: the window goes with the connection.
+        m_x.reset();
+        return;
+    }
     m_handler = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
     m_x->flush();
 }

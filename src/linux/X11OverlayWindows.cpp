@@ -66,20 +66,20 @@ void X11OverlayWindows::removeCompositorHandler(int token)
 void X11OverlayWindows::watchCompositor()
 {
     xcb_connection_t* c = m_x->get();
-    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!xfixes || !xfixes->present)
-        return;
-    XcbReply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
-    m_selectionNotify = uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
     m_selectionWindow = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_selectionWindow, m_x->root(), -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_x->screenNumber());
-    xcb_xfixes_select_selection_input(c, m_selectionWindow, m_x->atom(name.constData()),
-                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    m_selectionNotify =
+        m_x->selectSelectionEvents(m_selectionWindow, m_x->atom(name.constData()),
+                                   XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                       XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                       XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    if (!m_selectionNotify) {
+        xcb_destroy_window(c, m_selectionWindow);
+        m_selectionWindow = XCB_WINDOW_NONE;
+        return;
+    }
     m_compositorEvents = m_x->addEventHandler([this](const xcb_generic_event_t* event) {
         if (event && (event->response_type & 0x7f) == m_selectionNotify)
             m_compositorHandlers.notify();
