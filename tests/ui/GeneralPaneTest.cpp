@@ -105,7 +105,7 @@ TEST_F(GeneralPaneTest, SnippetRowSaysWhetherThePickerWorks)
 {
     GeneralPane& view = pane();
     EXPECT_EQ(view.snippetRowLabel()->subLabel()->text(),
-              "turn Snippets on to use this — until then Ctrl + ; is left alone");
+              "turn Snippets on to use this — until then Right Ctrl + : is left alone");
     settings().setSnippetsEnabled(true);
     settle();
     EXPECT_EQ(view.snippetRowLabel()->subLabel()->text(), "type a snippet name and press ⏎");

@@ -429,7 +429,7 @@ void GeneralPane::reload()
         QStringLiteral("two independent sets of settings — currently on Profile %1").arg(second ? 2 : 1));
     m_snippetRowLabel->subLabel()->setText(
         settings.isSnippetsEnabled() ? text("type a snippet name and press ⏎")
-                                     : text("turn Snippets on to use this — until then ⌘; is left alone"));
+                                     : text("turn Snippets on to use this — until then r⌘: is left alone"));
 
     showPermissionNeeds();
 
