@@ -357,14 +357,20 @@ std::optional<QByteArray> copyqCommand(const QString& copyq, const QProcessEnvir
     return client.readAllStandardOutput();
 }
 
+bool findTrayerAndCopyQ(const char* mode, QString& trayer, QString& copyq)
+{
+    trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    copyq = QStandardPaths::findExecutable(QStringLiteral("copyq"));
+    if (trayer.isEmpty() || copyq.isEmpty())
+        std::fprintf(stderr, "%s: trayer or copyq is missing (scripts/install-deps)\n", mode);
+    return !trayer.isEmpty() && !copyq.isEmpty();
+}
+
 int startToTray(int runs)
 {
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    const QString copyq = QStandardPaths::findExecutable(QStringLiteral("copyq"));
-    if (trayer.isEmpty() || copyq.isEmpty()) {
-        std::fprintf(stderr, "start-to-tray: trayer or copyq is missing (scripts/install-deps)\n");
+    QString trayer, copyq;
+    if (!findTrayerAndCopyQ("start-to-tray", trayer, copyq))
         return 2;
-    }
     auto x = X11Connection::open();
     QProcess tray;
     if (!startTrayer(*x, tray, trayer)) {
@@ -550,12 +556,9 @@ bool fillCopyQ(const QString& copyq, const QProcessEnvironment& env, const std::
 
 int clipboardLoad(int runs)
 {
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    const QString copyq = QStandardPaths::findExecutable(QStringLiteral("copyq"));
-    if (trayer.isEmpty() || copyq.isEmpty()) {
-        std::fprintf(stderr, "clipboard-load: trayer or copyq is missing (scripts/install-deps)\n");
+    QString trayer, copyq;
+    if (!findTrayerAndCopyQ("clipboard-load", trayer, copyq))
         return 2;
-    }
     const std::vector<QString> texts = copiedTexts(1000);
     qsizetype bytes = 0;
     for (const QString& text : texts)
@@ -589,6 +592,18 @@ int clipboardLoad(int runs)
     // Memory is read once the start has settled, on both sides alike.
     const int settleMs = qEnvironmentVariableIsEmpty("QUILLON_BENCH_SMOKE") ? 1000 : 200;
     std::vector<double> ours, theirs, theirsAnswered, ourMiB, theirMiB;
+    // A start's time and, once it settled, its memory; false when it never got there.
+    const auto record = [&](const std::optional<Started>& started, const char* who,
+                            std::vector<double>& times, std::vector<double>& mib) {
+        if (!started) {
+            std::fprintf(stderr, "clipboard-load: %s's icon never docked or its history never loaded\n", who);
+            return false;
+        }
+        times.push_back(started->seconds);
+        QThread::msleep(settleMs);
+        mib.push_back(treeRssMiB(started->process->processId()));
+        return true;
+    };
     for (int run = 0; run < runs; ++run) {
         {
             QTemporaryDir home;
@@ -610,14 +625,8 @@ int clipboardLoad(int runs)
                     return false;
                 return log.readAll().contains("Clipboard activated");
             });
-            if (!started) {
-                std::fprintf(stderr,
-                             "clipboard-load: quillon's icon never docked or its history never loaded\n");
+            if (!record(started, "quillon", ours, ourMiB))
                 return 1;
-            }
-            ours.push_back(started->seconds);
-            QThread::msleep(settleMs);
-            ourMiB.push_back(treeRssMiB(started->process->processId()));
             stop(*started);
         }
         {
@@ -638,14 +647,8 @@ int clipboardLoad(int runs)
                 probe->start(copyq, {QStringLiteral("size")});
                 return false;
             });
-            if (!started) {
-                std::fprintf(stderr,
-                             "clipboard-load: CopyQ's icon never docked or its history never loaded\n");
+            if (!record(started, "CopyQ", theirsAnswered, theirMiB))
                 return 1;
-            }
-            theirsAnswered.push_back(started->seconds);
-            QThread::msleep(settleMs);
-            theirMiB.push_back(treeRssMiB(started->process->processId()));
             // The answer came one client's round trip after the server had
             // the history: that trip, timed warm, is taken off CopyQ's time.
             std::vector<double> trips;
