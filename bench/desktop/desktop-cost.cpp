@@ -8,6 +8,9 @@
 //       read the same text.
 //   desktop-cost start-to-tray [RUNS] start to an icon docked in trayer
 //       (fresh home, tour dismissed) beside CopyQ's.
+//   desktop-cost clipboard-load [RUNS] start, with a stored history of 1,000
+//       texts of mixed sizes, to the icon docked and the history loaded,
+//       and the resident memory then, beside CopyQ holding the same texts.
 //
 // The last line is "figure: ...", which scripts/bench-all records.
 #include "common/Desktop.h"
@@ -15,12 +18,15 @@
 #include "common/QuillonRun.h"
 #include "common/TopWindows.h"
 #include "common/XKeys.h"
+#include "features/clipboard/ClipboardStore.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
@@ -32,8 +38,10 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 using namespace quillon::testing;
@@ -265,8 +273,11 @@ struct Started {
     std::unique_ptr<QProcess> process;
 };
 
+// Starts `program` and answers how long it took until its icon docked in the
+// tray host and `ready` (when given) answered true, both at once.
 std::optional<Started> startUntilDocked(X11Connection& x, const QString& program,
-                                        const QStringList& arguments, const QProcessEnvironment& env)
+                                        const QStringList& arguments, const QProcessEnvironment& env,
+                                        const std::function<bool()>& ready = {})
 {
     const int before = dockedIcons(x);
     auto process = std::make_unique<QProcess>();
@@ -277,8 +288,10 @@ std::optional<Started> startUntilDocked(X11Connection& x, const QString& program
     clock.start();
     process->start(program, arguments);
     // Polling the tree costs both sides the same; a 2 ms step is within the noise.
+    bool docked = false;
     while (clock.elapsed() < 30000) {
-        if (dockedIcons(x) > before)
+        docked = docked || dockedIcons(x) > before;
+        if (docked && (!ready || ready()))
             return Started{double(clock.nsecsElapsed()) / 1e9, std::move(process)};
         QThread::msleep(2);
     }
@@ -305,24 +318,62 @@ QProcessEnvironment freshHome(const QTemporaryDir& home)
     return env;
 }
 
-int startToTray(int runs)
+void writeSettings(const QTemporaryDir& home, const QByteArray& json)
 {
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    const QString copyq = QStandardPaths::findExecutable(QStringLiteral("copyq"));
-    if (trayer.isEmpty() || copyq.isEmpty()) {
-        std::fprintf(stderr, "start-to-tray: trayer or copyq is missing (scripts/install-deps)\n");
-        return 2;
-    }
-    auto x = X11Connection::open();
-    QProcess tray;
+    QDir().mkpath(home.path() + "/config/Quillon");
+    QFile settings(home.path() + "/config/Quillon/" QUILLON_APP_ID ".json");
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write(json);
+}
+
+// A tray host for the icons to dock in, once its window is up.
+bool startTrayer(X11Connection& x, QProcess& tray, const QString& trayer)
+{
     tray.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
                         "--height", "24"});
-    if (!waitFor([&] {
-            for (const xcb_window_t w : childWindows(*x, x->root()))
-                if (windowClass(*x, w).compare(QLatin1String("trayer"), Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        })) {
+    return waitFor([&] {
+        for (const xcb_window_t w : childWindows(x, x.root()))
+            if (windowClass(x, w).compare(QLatin1String("trayer"), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    });
+}
+
+// A CopyQ client command against the server of `env`'s home: its output, or
+// none when it failed.
+std::optional<QByteArray> copyqCommand(const QString& copyq, const QProcessEnvironment& env,
+                                       const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(copyq, arguments);
+    if (!input.isEmpty()) {
+        client.write(input);
+        client.closeWriteChannel();
+    }
+    if (!client.waitForFinished(60000) || client.exitStatus() != QProcess::NormalExit ||
+        client.exitCode() != 0)
+        return std::nullopt;
+    return client.readAllStandardOutput();
+}
+
+bool findTrayerAndCopyQ(const char* mode, QString& trayer, QString& copyq)
+{
+    trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    copyq = QStandardPaths::findExecutable(QStringLiteral("copyq"));
+    if (trayer.isEmpty() || copyq.isEmpty())
+        std::fprintf(stderr, "%s: trayer or copyq is missing (scripts/install-deps)\n", mode);
+    return !trayer.isEmpty() && !copyq.isEmpty();
+}
+
+int startToTray(int runs)
+{
+    QString trayer, copyq;
+    if (!findTrayerAndCopyQ("start-to-tray", trayer, copyq))
+        return 2;
+    auto x = X11Connection::open();
+    QProcess tray;
+    if (!startTrayer(*x, tray, trayer)) {
         std::fprintf(stderr, "start-to-tray: trayer did not start\n");
         return 2;
     }
@@ -330,11 +381,7 @@ int startToTray(int runs)
     for (int run = 0; run < runs; ++run) {
         {
             QTemporaryDir home;
-            QDir().mkpath(home.path() + "/config/Quillon");
-            QFile settings(home.path() + "/config/Quillon/" QUILLON_APP_ID ".json");
-            if (settings.open(QIODevice::WriteOnly))
-                settings.write(R"({"onboarding.dismissed": {"type": "bool", "value": true}})");
-            settings.close();
+            writeSettings(home, R"({"onboarding.dismissed": {"type": "bool", "value": true}})");
             auto started = startUntilDocked(*x, QStringLiteral(QUILLON_BINARY), {}, freshHome(home));
             if (!started) {
                 std::fprintf(stderr, "start-to-tray: quillon's icon never docked\n");
@@ -352,12 +399,7 @@ int startToTray(int runs)
                 return 1;
             }
             theirs.push_back(started->seconds);
-            stop(*started, [&] {
-                QProcess exit;
-                exit.setProcessEnvironment(env);
-                exit.start(copyq, {QStringLiteral("exit")});
-                exit.waitForFinished(10000);
-            });
+            stop(*started, [&] { copyqCommand(copyq, env, {QStringLiteral("exit")}); });
         }
         waitFor([&] { return dockedIcons(*x) == 0; }, 10000);
         std::printf("run %d  quillon %.3f s  CopyQ %.3f s\n", run + 1, ours.back(), theirs.back());
@@ -367,6 +409,269 @@ int startToTray(int runs)
     tray.waitForFinished(5000);
     std::printf("figure: %.2f× CopyQ (%.3f / %.3f s)\n", median(ours) / median(theirs), median(ours),
                 median(theirs));
+    return 0;
+}
+
+// ---- clipboard load ----
+
+// Texts as people copy them, the same ones on every run: mostly words,
+// sentences, addresses, paths and commands, then paragraphs, code and a few
+// long logs (the largest under the 100,000 bytes a history keeps).
+std::vector<QString> copiedTexts(int count)
+{
+    std::mt19937 random(1000);
+    const auto pick = [&](int below) { return int(random() % uint32_t(below)); };
+    static const char* const words[] = {
+        "invoice", "meeting", "tomorrow", "deploy",  "release", "kernel",  "window", "shelf",
+        "résumé",  "naïve",   "Straße",   "café",    "build",   "server",  "notes",  "draft",
+        "budget",  "review",  "client",   "quarter", "report",  "update",  "branch", "東京",
+        "profile", "weekly",  "summary",  "address", "account", "payment", "ticket", "display"};
+    const auto word = [&] { return QString::fromUtf8(words[pick(int(std::size(words)))]); };
+    const auto phrase = [&](int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << word();
+        return list.join(u' ');
+    };
+    const auto paragraph = [&](int bytes) {
+        QString text;
+        while (text.size() < bytes) {
+            QString sentence = phrase(6 + pick(14));
+            sentence[0] = sentence[0].toUpper();
+            text += sentence + (pick(6) ? QStringLiteral(". ") : QStringLiteral(".\n\n"));
+        }
+        return text;
+    };
+    const auto code = [&](int bytes) {
+        QString text;
+        for (int line = 0; text.size() < bytes; ++line)
+            text += QString(4 * (1 + line % 3), u' ') +
+                    QStringLiteral("auto %1_%2 = %3(%4, %5);\n")
+                        .arg(word(), QString::number(line), word(), word(), QString::number(pick(1000)));
+        return text;
+    };
+    const auto log = [&](int bytes) {
+        QString text;
+        for (int line = 0; text.size() < bytes; ++line)
+            text += QStringLiteral("2026-12-12T10:%1:%2Z INFO %3: %4\n")
+                        .arg(line / 60 % 60, 2, 10, QChar(u'0'))
+                        .arg(line % 60, 2, 10, QChar(u'0'))
+                        .arg(word(), phrase(4 + pick(10)));
+        return text;
+    };
+    std::vector<QString> texts;
+    QSet<QString> seen;
+    while (int(texts.size()) < count) {
+        const int kind = pick(100);
+        QString text;
+        if (kind < 35)
+            text = phrase(1 + pick(4));
+        else if (kind < 50)
+            text = paragraph(40 + pick(160));
+        else if (kind < 62)
+            text = QStringLiteral("https://%1.example.org/%2/%3?id=%4")
+                       .arg(word(), word(), phrase(1 + pick(8)))
+                       .arg(pick(1000000))
+                       .replace(u' ', u'-');
+        else if (kind < 72)
+            text = pick(2)
+                       ? QStringLiteral("/home/sam/%1/%2/%3.txt").arg(word(), word(), word())
+                       : QStringLiteral("git checkout -b %1-%2 && make -j8 %3").arg(word(), word(), word());
+        else if (kind < 80)
+            text = QStringLiteral("%1@example.com %2").arg(word()).arg(pick(100000));
+        else if (kind < 92)
+            text = paragraph(300 + pick(2700));
+        else if (kind < 98)
+            text = code(1000 + pick(7000));
+        else
+            text = log(20000 + pick(70000));
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+// Resident memory of `pid` and of every process under it, in MiB.
+double treeRssMiB(qint64 pid)
+{
+    std::map<qint64, qint64> parents;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 child = name.toLongLong(&isPid);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // The name in parentheses may hold spaces: the fields start after it.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents[child] = fields[1].toLongLong();
+    }
+    double kib = 0;
+    std::vector<qint64> pending{pid};
+    while (!pending.empty()) {
+        const qint64 at = pending.back();
+        pending.pop_back();
+        QFile status(QStringLiteral("/proc/%1/status").arg(at));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS:"))
+                    kib += line.mid(6).trimmed().split(' ').value(0).toDouble();
+        for (const auto& [child, parent] : parents)
+            if (parent == at)
+                pending.push_back(child);
+    }
+    return kib / 1024;
+}
+
+// A CopyQ home whose history holds `texts` (the first the newest), stored
+// by CopyQ itself: filled through its script interface, then written out
+// as its server quits.
+bool fillCopyQ(const QString& copyq, const QProcessEnvironment& env, const std::vector<QString>& texts)
+{
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(copyq, {});
+    if (!waitFor([&] { return copyqCommand(copyq, env, {QStringLiteral("size")}).has_value(); }))
+        return false;
+    QJsonArray list;
+    for (const QString& text : texts)
+        list.append(text);
+    // Its history keeps 200 texts unless told otherwise; `add` puts each on top.
+    const auto filled = copyqCommand(copyq, env, {QStringLiteral("eval"), QStringLiteral(R"(
+                                        config("maxitems", 10000);
+                                        var texts = JSON.parse(str(input()));
+                                        for (var i = texts.length - 1; i >= 0; --i)
+                                            add(texts[i]);
+                                        print(size());)")},
+                                     QJsonDocument(list).toJson(QJsonDocument::Compact));
+    copyqCommand(copyq, env, {QStringLiteral("exit")});
+    server.waitForFinished(30000);
+    return filled && filled->trimmed().toInt() == int(texts.size());
+}
+
+int clipboardLoad(int runs)
+{
+    QString trayer, copyq;
+    if (!findTrayerAndCopyQ("clipboard-load", trayer, copyq))
+        return 2;
+    const std::vector<QString> texts = copiedTexts(1000);
+    qsizetype bytes = 0;
+    for (const QString& text : texts)
+        bytes += text.toUtf8().size();
+    // Quillon's history file, as the store writes it (newest first).
+    std::vector<quillon::ClipboardEntry> entries;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (size_t i = 0; i < texts.size(); ++i)
+        entries.push_back({texts[i], now.addSecs(-60 * qint64(i))});
+    const QByteArray history = quillon::ClipboardStore::encode(entries);
+    // CopyQ's, filled once and copied for each run.
+    QTemporaryDir copyqTemplate;
+    if (!fillCopyQ(copyq, freshHome(copyqTemplate), texts)) {
+        std::fprintf(stderr, "clipboard-load: CopyQ did not take the 1,000 texts\n");
+        return 1;
+    }
+    std::printf("1,000 texts, %.2f MB in all, the largest %lld bytes\n", double(bytes) / 1e6,
+                qlonglong(std::max_element(texts.begin(), texts.end(),
+                                           [](const QString& a, const QString& b) {
+                                               return a.toUtf8().size() < b.toUtf8().size();
+                                           })
+                              ->toUtf8()
+                              .size()));
+
+    auto x = X11Connection::open();
+    QProcess tray;
+    if (!startTrayer(*x, tray, trayer)) {
+        std::fprintf(stderr, "clipboard-load: trayer did not start\n");
+        return 2;
+    }
+    // Memory is read once the start has settled, on both sides alike.
+    const int settleMs = qEnvironmentVariableIsEmpty("QUILLON_BENCH_SMOKE") ? 1000 : 200;
+    std::vector<double> ours, theirs, theirsAnswered, ourMiB, theirMiB;
+    // A start's time and, once it settled, its memory; false when it never got there.
+    const auto record = [&](const std::optional<Started>& started, const char* who,
+                            std::vector<double>& times, std::vector<double>& mib) {
+        if (!started) {
+            std::fprintf(stderr, "clipboard-load: %s's icon never docked or its history never loaded\n", who);
+            return false;
+        }
+        times.push_back(started->seconds);
+        QThread::msleep(settleMs);
+        mib.push_back(treeRssMiB(started->process->processId()));
+        return true;
+    };
+    for (int run = 0; run < runs; ++run) {
+        {
+            QTemporaryDir home;
+            // The debug log tells when the feature has read its history: it
+            // reads it whole before it logs its activation.
+            writeSettings(home, R"({"onboarding.dismissed": {"type": "bool", "value": true},
+                                    "clipboard.isEnabled": {"type": "bool", "value": true},
+                                    "diagnostics.logging": {"type": "bool", "value": true}})");
+            QDir().mkpath(home.path() + "/data/Quillon");
+            QFile::setPermissions(home.path() + "/data/Quillon",
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile file(home.path() + "/data/Quillon/Clipboard.json");
+            if (!file.open(QIODevice::WriteOnly) || file.write(history) != history.size())
+                return 1;
+            file.close();
+            QFile log(home.path() + "/state/Quillon/debug.log");
+            auto started = startUntilDocked(*x, QStringLiteral(QUILLON_BINARY), {}, freshHome(home), [&] {
+                if (!log.isOpen() && !log.open(QIODevice::ReadOnly))
+                    return false;
+                return log.readAll().contains("Clipboard activated");
+            });
+            if (!record(started, "quillon", ours, ourMiB))
+                return 1;
+            stop(*started);
+        }
+        {
+            QTemporaryDir home;
+            QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), copyqTemplate.path() + "/.", home.path()});
+            const QProcessEnvironment env = freshHome(home);
+            // One client at a time asks the server for its size: refused
+            // until the server listens, answered once it has the history.
+            std::unique_ptr<QProcess> probe;
+            auto started = startUntilDocked(*x, copyq, {}, env, [&] {
+                if (probe && !probe->waitForFinished(1))
+                    return false;
+                if (probe && probe->exitCode() == 0 && probe->readAllStandardOutput().trimmed() == "1000")
+                    return true;
+                probe = std::make_unique<QProcess>();
+                probe->setProcessEnvironment(env);
+                probe->start(copyq, {QStringLiteral("size")});
+                return false;
+            });
+            if (!record(started, "CopyQ", theirsAnswered, theirMiB))
+                return 1;
+            // The answer came one client's round trip after the server had
+            // the history: that trip, timed warm, is taken off CopyQ's time.
+            std::vector<double> trips;
+            for (int trip = 0; trip < 3; ++trip) {
+                QElapsedTimer clock;
+                clock.start();
+                copyqCommand(copyq, env, {QStringLiteral("size")});
+                trips.push_back(double(clock.nsecsElapsed()) / 1e9);
+            }
+            theirs.push_back(std::max(0.0, started->seconds - median(trips)));
+            stop(*started, [&] { copyqCommand(copyq, env, {QStringLiteral("exit")}); });
+        }
+        waitFor([&] { return dockedIcons(*x) == 0; }, 10000);
+        std::printf("run %d  quillon %.3f s %.1f MiB  CopyQ %.3f s (answer at %.3f s) %.1f MiB\n", run + 1,
+                    ours.back(), ourMiB.back(), theirs.back(), theirsAnswered.back(), theirMiB.back());
+        std::fflush(stdout);
+    }
+    tray.terminate();
+    tray.waitForFinished(5000);
+    std::printf("figure: load %.2f× CopyQ (%.3f / %.3f s), memory %.1f / %.1f MiB (%.2f×); quillon keeps "
+                "the newest %zu\n",
+                median(ours) / median(theirs), median(ours), median(theirs), median(ourMiB), median(theirMiB),
+                median(ourMiB) / median(theirMiB), quillon::ClipboardStore::maxEntries);
     return 0;
 }
 
@@ -386,6 +691,8 @@ int main(int argc, char* argv[])
         return screenText(runs);
     if (what == QLatin1String("start-to-tray"))
         return startToTray(runs);
-    std::fprintf(stderr, "usage: desktop-cost screen-text|start-to-tray [RUNS]\n");
+    if (what == QLatin1String("clipboard-load"))
+        return clipboardLoad(runs);
+    std::fprintf(stderr, "usage: desktop-cost screen-text|start-to-tray|clipboard-load [RUNS]\n");
     return 2;
 }

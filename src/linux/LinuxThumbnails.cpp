@@ -32,6 +32,36 @@ QImage fitted(const QImage& image, const QSize& box)
         .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// libjpeg scales by 1/2, 1/4 or 1/8 as it decodes, sparing a photo's full
+// decode for a card, but Qt's handler asks it to only when the clip lies on
+// that grid and the size asked is the clip's as many times smaller; a clip of
+// an odd width decodes every pixel (0.6 s for 24 megapixels). So the clip
+// grows out to the grid, decodes at the fraction, and `fitted` takes the
+// shown part out of it: at most half a decoded pixel off centre.
+void readByDctScale(QImageReader& reader, const QSize& size, const QRect& clip, const QSize& box)
+{
+    int factor = 8;
+    while (factor > 1 && (clip.width() < factor * box.width() || clip.height() < factor * box.height()))
+        factor /= 2;
+    const auto onGrid = [factor](int from, int to, int limit) {
+        const int start = from / factor * factor;
+        int end = (to + factor - 1) / factor * factor;
+        // The last block may reach past an image whose side is off the grid.
+        if (end > limit)
+            end -= factor;
+        return std::pair{start, end - start};
+    };
+    const auto [x, width] = onGrid(clip.left(), clip.left() + clip.width(), size.width());
+    const auto [y, height] = onGrid(clip.top(), clip.top() + clip.height(), size.height());
+    if (factor == 1 || width <= 0 || height <= 0) {
+        reader.setClipRect(clip);
+        reader.setScaledSize(box);
+        return;
+    }
+    reader.setClipRect(QRect(x, y, width, height));
+    reader.setScaledSize(QSize(width / factor, height / factor));
+}
+
 QImage scaledRead(QImageReader& reader, const QSize& box)
 {
     if (!reader.canRead() || box.isEmpty())
@@ -52,7 +82,10 @@ QImage scaledRead(QImageReader& reader, const QSize& box)
     const QImage::Format stated = readable ? reader.imageFormat() : QImage::Format_Invalid;
     const bool fewColours = stated == QImage::Format_Mono || stated == QImage::Format_MonoLSB ||
                             stated == QImage::Format_Indexed8;
-    if (readable) {
+    const QByteArray format = reader.format();
+    if (readable && (format == "jpeg" || format == "jpg")) {
+        readByDctScale(reader, size, shownPart(size, stored), stored);
+    } else if (readable) {
         reader.setClipRect(shownPart(size, stored));
         if (!fewColours)
             reader.setScaledSize(stored);

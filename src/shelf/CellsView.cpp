@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -89,6 +90,15 @@ const QImage& cardShadow(double ratio)
     return *shadows.insert(key, image);
 }
 
+// The pixel ratio the painter really draws at: under QWidget::render that is
+// the target's, not the widget's own.
+double pixelRatio(QPainter& painter)
+{
+    const QPaintDevice* device =
+        painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    return device ? device->devicePixelRatioF() : 1.0;
+}
+
 QString oneLine(QString text)
 {
     for (QChar& c : text) {
@@ -138,6 +148,10 @@ QColor CellsView::cardBehind()
 void CellsView::setItems(const QList<ShelfItem>& items)
 {
     m_items = items;
+    QSet<QUuid> ids;
+    for (const ShelfItem& item : m_items)
+        ids.insert(item.id);
+    m_cardImages.removeIf([&](const auto& entry) { return !ids.contains(entry.key()); });
     select(rules().kept({selection, anchorIndex}));
 }
 
@@ -692,30 +706,45 @@ void CellsView::paintEvent(QPaintEvent* event)
 
 void CellsView::drawFileCard(QPainter& painter, const ShelfItem& item, const QRectF& card, bool dimmed)
 {
-    if (!dimmed) {
-        drawCard(painter, item, card);
-        return;
-    }
-    // A cut card fades as a whole, its shadow and bubble included: drawn
-    // apart, then laid down at 45 %.
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QRectF area = card.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin);
-    QImage layer((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter inner(&layer);
-        inner.setRenderHints(painter.renderHints());
-        inner.translate(-area.topLeft());
-        drawCard(inner, item, card);
-    }
+    const QImage& image = cardImage(item, card.size(), pixelRatio(painter));
     painter.save();
-    painter.setOpacity(painter.opacity() * 0.45);
-    painter.drawImage(area.topLeft(), layer);
+    // Laid down pixel for pixel: smoothing would change nothing and send
+    // each card through the painter's slow path, a thread hop per card.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A cut card fades as a whole, its shadow and bubble included.
+    if (dimmed)
+        painter.setOpacity(painter.opacity() * 0.45);
+    painter.drawImage(card.topLeft() - QPointF(shadowMargin, shadowMargin), image);
     painter.restore();
 }
 
-void CellsView::drawCard(QPainter& painter, const ShelfItem& item, const QRectF& card)
+const QImage& CellsView::cardImage(const ShelfItem& item, const QSizeF& size, double ratio)
+{
+    const QUrl first = item.urls.isEmpty() ? QUrl() : item.urls.first();
+    // Asked on every paint: it also asks for a preview not made yet.
+    const std::optional<QImage> thumbnail = first.isEmpty() ? std::nullopt : this->thumbnail(first);
+    const qint64 thumbnailKey = thumbnail ? thumbnail->cacheKey() : 0;
+    CardImage& cached = m_cardImages[item.id];
+    if (!cached.image.isNull() && cached.first == first && cached.fileCount == item.urls.size() &&
+        cached.thumbnailKey == thumbnailKey && cached.size == size && cached.ratio == ratio)
+        return cached.image;
+    const QRectF area(QPointF(), size + QSizeF(2 * shadowMargin, 2 * shadowMargin));
+    QImage image((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        drawCard(painter, item, QRectF(QPointF(shadowMargin, shadowMargin), size), thumbnail);
+    }
+    cached = CardImage{first, item.urls.size(), thumbnailKey, size, ratio, std::move(image)};
+    return cached.image;
+}
+
+void CellsView::drawCard(QPainter& painter, const ShelfItem& item, const QRectF& card,
+                         const std::optional<QImage>& thumbnail)
 {
     QPainterPath outline;
     outline.addRoundedRect(card, 6, 6);
@@ -724,15 +753,15 @@ void CellsView::drawCard(QPainter& painter, const ShelfItem& item, const QRectF&
         behind.addRoundedRect(card.translated(5, 4), 6, 6);
         painter.fillPath(behind, cardBehind());
     }
-    const QImage& shadow = cardShadow(painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const QImage& shadow = cardShadow(pixelRatio(painter));
     painter.drawImage(card.topLeft() + QPointF(-shadowMargin, -shadowMargin + 2), shadow);
     painter.fillPath(outline, cardBottom());
 
     painter.save();
     painter.setClipPath(outline, Qt::IntersectClip);
     const QUrl first = item.urls.isEmpty() ? QUrl() : item.urls.first();
-    if (const auto image = first.isEmpty() ? std::nullopt : thumbnail(first)) {
-        drawThumbnail(painter, *image, card);
+    if (thumbnail) {
+        drawThumbnail(painter, *thumbnail, card);
     } else {
         QLinearGradient gradient(card.topLeft(), card.bottomLeft());
         gradient.setColorAt(0, cardTop());

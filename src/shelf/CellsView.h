@@ -138,7 +138,11 @@ private:
     /// The selection's rules for the cards now.
     ShelfSelection rules() const;
     void select(const ShelfSelection::State& next);
-    void drawCard(QPainter& painter, const ShelfItem& item, const QRectF& card);
+    void drawCard(QPainter& painter, const ShelfItem& item, const QRectF& card,
+                  const std::optional<QImage>& thumbnail);
+    /// The card of `item`, `size` large, drawn whole (shadow and bubble
+    /// included) at `ratio` with `shadowMargin` around it.
+    const QImage& cardImage(const ShelfItem& item, const QSizeF& size, double ratio);
     void drawPendingCard(QPainter& painter, const ShelfStore::Pending& pending, const QRectF& card);
     void drawThumbnail(QPainter& painter, const QImage& image, const QRectF& card);
     void drawGroupBubble(QPainter& painter, int count, const QRectF& card);
@@ -166,6 +170,17 @@ private:
     QSet<QUuid> m_cutIDs;
     QSet<QUrl> m_failedThumbnails;
     QHash<QUrl, int> m_thumbnailRequests;
+    /// A card drawn once and laid down whole on every paint after, as long
+    /// as what it shows is the same.
+    struct CardImage {
+        QUrl first;
+        qsizetype fileCount = 0;
+        qint64 thumbnailKey = 0;
+        QSizeF size;
+        double ratio = 0;
+        QImage image;
+    };
+    QHash<QUuid, CardImage> m_cardImages;
     platform::WorkItem m_pulseClear;
     /// The open context menu, if any: it has no parent to go with.
     QPointer<QMenu> m_menu;

@@ -220,6 +220,11 @@ TEST_F(ClipboardStoreTest, FilesAsWrittenAndRead)
 TEST_F(ClipboardStoreTest, DamagedFilesAreMovedAsideAndReadEmpty)
 {
     const QByteArray good = R"([{"text":"a","firstCopiedAt":1}])";
+    // Damage past the entries kept is damage all the same.
+    QByteArray damagedLate = "[";
+    for (int i = 0; i < 30; ++i)
+        damagedLate += R"({"text":"e)" + QByteArray::number(i) + R"(","firstCopiedAt":1},)";
+    damagedLate += R"({"text":7,"firstCopiedAt":1}])";
     struct Row {
         const char* name;
         QByteArray history;
@@ -234,6 +239,7 @@ TEST_F(ClipboardStoreTest, DamagedFilesAreMovedAsideAndReadEmpty)
          0, 2},
         {"missing key", R"([{"text":"a"}])", R"({"pins":[{"text":"a","firstCopiedAt":1}]})", 0, 0, 2},
         {"one bad element", R"([{"text":"a","firstCopiedAt":1},3])", good, 0, 1, 1},
+        {"a bad element past the twentieth", damagedLate, good, 0, 1, 1},
         {"empty file", "", good, 0, 1, 1},
         {"both good", good, R"({"pins":[{"text":"a","firstCopiedAt":1}],"manualOrder":true})", 1, 1, 0},
     };

@@ -84,4 +84,47 @@ TEST(CellsViewPreviews, EveryPngLayoutShowsItsColour)
     }
 }
 
+// A photo's preview is decoded at a fraction of its size where libjpeg can;
+// it must still show the photo's middle in the card's proportions, as a full
+// decode cut and scaled down would.
+TEST(CellsViewPreviews, JpegPreviewsShowTheMiddleAsAFullDecodeWould)
+{
+    QTemporaryDir dir;
+    const QSize box(88, 108);
+    // Wide and tall; sides off libjpeg's 8-pixel grid; small enough that
+    // only a half or a quarter scale fits.
+    for (const QSize size : {QSize(3000, 2000), QSize(2003, 3001), QSize(1001, 999), QSize(397, 251)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        // Red across, green down: a preview taken off centre or stretched shows
+        // other values than the full decode's.
+        QImage photo(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = qRgb(255 * x / size.width(), 255 * y / size.height(), 128);
+        }
+        const QString path = dir.filePath("photo.jpg");
+        ASSERT_TRUE(photo.save(path, "JPG", 90));
+
+        const QImage preview = LinuxThumbnails::make(path, box);
+        ASSERT_EQ(preview.size(), box);
+        const QImage full(path);
+        const QSize shown = box.scaled(size, Qt::KeepAspectRatio);
+        const QImage expected =
+            full.copy(QRect(QPoint((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2),
+                            shown))
+                .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(preview.format());
+        int worst = 0;
+        for (int y = 0; y < box.height(); ++y) {
+            for (int x = 0; x < box.width(); ++x) {
+                const QRgb a = preview.pixel(x, y), b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 6);
+    }
+}
+
 } // namespace

@@ -143,6 +143,52 @@ TEST_F(CellsViewTest, RendersTheBandTheBubbleAndACutCardFaded)
     EXPECT_NEAR(qAlpha(image.pixel(CardGeometry::card(0).center().toPoint())), opaqueAlpha * 0.45, 3);
 }
 
+// Each card is drawn once and laid down whole after: what it shows must
+// still follow its preview, its files and the screen's pixel ratio.
+TEST_F(CellsViewTest, ACardRedrawsForItsPreviewItsFilesAndThePixelRatio)
+{
+    QImage red(88, 108, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    thumbnails.images.insert("/photo.png", red);
+    thumbnails.answerAtOnce = false;
+    ShelfItem item = itemOf({"/photo.png"});
+    CellsView cells({item});
+    cells.resize(200, 96);
+    const QRectF card = CardGeometry::card(0);
+    const auto isRed = [](QRgb pixel) {
+        return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+    };
+    EXPECT_FALSE(isRed(render(cells).pixel(card.center().toPoint()))); // the page until the preview comes
+    thumbnails.answerAll();
+    EXPECT_TRUE(isRed(render(cells).pixel(card.center().toPoint())));
+
+    const QRectF bubble = CardGeometry::bubble(card, 7);
+    const QPoint rim(int(bubble.left() + 3), int(bubble.center().y()));
+    EXPECT_FALSE(render(cells).pixelColor(rim).blue() > render(cells).pixelColor(rim).red());
+    item.urls.append(QUrl::fromLocalFile("/second.png"));
+    cells.setItems({item});
+    const QColor withBubble = render(cells).pixelColor(rim);
+    EXPECT_GT(withBubble.blue(), withBubble.red());
+
+    // At twice the pixels the card is drawn there, not a 1x card blown up:
+    // a preview of one-pixel checks keeps them.
+    QImage checks(88, 108, QImage::Format_ARGB32);
+    for (int y = 0; y < checks.height(); ++y)
+        for (int x = 0; x < checks.width(); ++x)
+            checks.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    thumbnails.images.insert("/checks.png", checks);
+    thumbnails.answerAtOnce = true;
+    CellsView fine({itemOf({"/checks.png"})});
+    fine.resize(200, 96);
+    render(fine);
+    QImage sharp(fine.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    sharp.setDevicePixelRatio(2);
+    sharp.fill(Qt::transparent);
+    fine.render(&sharp);
+    const QPoint centre = (card.center() * 2).toPoint();
+    EXPECT_GT(std::abs(qGray(sharp.pixel(centre)) - qGray(sharp.pixel(centre + QPoint(1, 0)))), 100);
+}
+
 TEST_F(CellsViewTest, AFiveDigitCountShowsWhole)
 {
     QStringList paths;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 namespace quillon {
@@ -49,7 +50,11 @@ QJsonArray encodeEntries(const std::vector<ClipboardEntry>& list)
     return array;
 }
 
-std::optional<std::vector<ClipboardEntry>> decodeEntries(const QJsonValue& value)
+// Keeps the first `limit` entries. The rest are still checked, so that damage
+// is found whichever entry it is in, but their texts are never copied out: a
+// long file read for twenty entries leaves no more than those behind.
+std::optional<std::vector<ClipboardEntry>>
+decodeEntries(const QJsonValue& value, std::size_t limit = std::numeric_limits<std::size_t>::max())
 {
     if (!value.isArray())
         return std::nullopt;
@@ -62,7 +67,8 @@ std::optional<std::vector<ClipboardEntry>> decodeEntries(const QJsonValue& value
         const std::optional<QDateTime> date = decodeDate(object.value(QStringLiteral("firstCopiedAt")));
         if (!text.isString() || !date)
             return std::nullopt;
-        list.push_back({text.toString(), *date});
+        if (list.size() < limit)
+            list.push_back({text.toString(), *date});
     }
     return list;
 }
@@ -145,13 +151,13 @@ QByteArray ClipboardStore::encodePins(const std::vector<ClipboardEntry>& pins, b
     return escapeSlashes(QJsonDocument(document).toJson(QJsonDocument::Compact));
 }
 
-std::optional<std::vector<ClipboardEntry>> ClipboardStore::decode(const QByteArray& data)
+std::optional<std::vector<ClipboardEntry>> ClipboardStore::decode(const QByteArray& data, std::size_t limit)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
-    return decodeEntries(document.isArray() ? QJsonValue(document.array()) : QJsonValue());
+    return decodeEntries(document.isArray() ? QJsonValue(document.array()) : QJsonValue(), limit);
 }
 
 std::optional<std::pair<std::vector<ClipboardEntry>, bool>> ClipboardStore::decodePins(const QByteArray& data)
@@ -178,7 +184,7 @@ ClipboardStore::Loaded ClipboardStore::parse(const std::optional<QByteArray>& hi
 {
     Loaded loaded;
     if (history) {
-        if (auto list = decode(*history))
+        if (auto list = decode(*history, maxEntries))
             loaded.entries = std::move(*list);
         else
             loaded.historyDamaged = true;

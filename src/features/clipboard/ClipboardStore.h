@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -109,8 +110,10 @@ public:
     /// The bytes of a list as stored: compact JSON, "/" escaped.
     static QByteArray encode(const std::vector<ClipboardEntry>& list);
     static QByteArray encodePins(const std::vector<ClipboardEntry>& pins, bool manualOrder);
-    /// A history document; none when it is not an array of entries.
-    static std::optional<std::vector<ClipboardEntry>> decode(const QByteArray& data);
+    /// A history document, its first `limit` entries; none when it is not
+    /// an array of entries.
+    static std::optional<std::vector<ClipboardEntry>>
+    decode(const QByteArray& data, std::size_t limit = std::numeric_limits<std::size_t>::max());
     /// A pins document in either form; none when it is neither.
     static std::optional<std::pair<std::vector<ClipboardEntry>, bool>> decodePins(const QByteArray& data);
 
