@@ -259,6 +259,11 @@ QString TesseractTextRecognizer::languages(const QString& folder)
     return names.join(QLatin1Char('+'));
 }
 
+void TesseractTextRecognizer::prepare()
+{
+    m_worker->start([] { engineOfThisThread(); });
+}
+
 std::vector<RecognisedLine> TesseractTextRecognizer::recognize(const QImage& image)
 {
     if (image.isNull() || image.width() < 2 || image.height() < 2) {

@@ -53,6 +53,18 @@ TEST(TextRecognizer, LargeTextIsReadBackLineByLineTopFirst)
     }
 }
 
+// The engine started ahead (as a selection opens) serves the read that
+// follows; preparing it again while it runs changes nothing.
+TEST(TextRecognizer, APreparedEngineReadsTheNextImage)
+{
+    TesseractTextRecognizer recognizer;
+    recognizer.prepare();
+    recognizer.prepare();
+    const auto lines = recognizer.recognize(textImage({QStringLiteral("Loaded ahead")}, 28, QSize(400, 90)));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Loaded ahead"));
+}
+
 // A crop of a scale-2 screen is read as it is, not enlarged once more.
 TEST(TextRecognizer, ACropOfAScaleTwoScreenIsReadToo)
 {
