@@ -42,6 +42,7 @@ struct TesseractLibrary {
 #define QUILLON_TESS_MEMBER(name) decltype(&::name) name = nullptr;
     QUILLON_TESS_FUNCTIONS(QUILLON_TESS_MEMBER)
 #undef QUILLON_TESS_MEMBER
+    void (*setMaxActiveLevels)(int) = nullptr;
 
     bool load()
     {
@@ -61,15 +62,22 @@ struct TesseractLibrary {
             Log::error(QStringLiteral("OCR: libtesseract lacks a function it should have"));
             return false;
         }
-        // The line recogniser asks OpenMP for a team of four, whose members
-        // spin while they wait: on a busy machine that spinning competes with
-        // the reading itself. A crop reads as fast on one thread. libgomp was
-        // loaded (and read OMP_THREAD_LIMIT) long before, with Qt's hashing
-        // library; no active parallel level gives every region one thread.
-        if (auto noParallelLevels =
-                reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_max_active_levels")))
-            noParallelLevels(0);
+        setMaxActiveLevels = reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_max_active_levels"));
         return true;
+    }
+
+    // The line recogniser asks OpenMP for a team of four, whose members spin
+    // while they wait: on a busy machine that spinning competes with the
+    // reading itself (a read took seconds instead of a tenth of one), and a
+    // crop reads as fast on one thread. libgomp was loaded (and read
+    // OMP_THREAD_LIMIT) long before, with Qt's hashing library; no active
+    // parallel level gives every region one thread. The level is a setting
+    // of the calling thread, not of the process, so every worker thread that
+    // starts an engine (a new one follows each that expired) sets it again.
+    void readOnThisThreadAlone() const
+    {
+        if (setMaxActiveLevels)
+            setMaxActiveLevels(0);
     }
 #undef QUILLON_TESS_FUNCTIONS
 };
@@ -168,6 +176,7 @@ Engine* engineOfThisThread()
     if (!tried) {
         tried = true;
         if (const TesseractLibrary* tess = library()) {
+            tess->readOnThisThreadAlone();
             auto made = std::make_unique<Engine>(*tess);
             if (made->start())
                 engine = std::move(made);
@@ -248,6 +257,11 @@ QString TesseractTextRecognizer::languages(const QString& folder)
     if (names.removeOne(QStringLiteral("eng")))
         names.prepend(QStringLiteral("eng"));
     return names.join(QLatin1Char('+'));
+}
+
+void TesseractTextRecognizer::prepare()
+{
+    m_worker->start([] { engineOfThisThread(); });
 }
 
 std::vector<RecognisedLine> TesseractTextRecognizer::recognize(const QImage& image)

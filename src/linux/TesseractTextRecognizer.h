@@ -21,6 +21,9 @@ public:
 
     /// Blocks the calling (background) thread until the worker has read the image.
     std::vector<RecognisedLine> recognize(const QImage& image) override;
+    /// Queues the engine's start on the worker: the language data loads
+    /// while the selection is dragged, not after its release.
+    void prepare() override;
 
     /// How long the engine outlives the last read.
     static constexpr int engineKeptMs = 10 * 60 * 1000;

@@ -25,6 +25,10 @@ public:
     /// engine cannot start (both logged). The image's device pixel ratio is
     /// the scale of the screen it was taken from.
     virtual std::vector<RecognisedLine> recognize(const QImage& image) = 0;
+    /// A read is likely soon (a selection has opened): starts the engine in
+    /// the background if it is not running, so the read finds it ready.
+    /// Returns at once.
+    virtual void prepare() = 0;
 };
 
 /// Barcodes and QR codes in an image. Runs in background work.

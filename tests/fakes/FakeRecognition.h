@@ -19,11 +19,13 @@ public:
             whileReading();
         return lines;
     }
+    void prepare() override { ++prepared; }
     std::vector<platform::RecognisedLine> lines;
     /// Runs inside every read, to look at what shows while it lasts.
     std::function<void()> whileReading;
     QSize lastSize;
     int calls = 0;
+    int prepared = 0;
 };
 
 class FakeBarcodeReader final : public platform::BarcodeReader {

@@ -210,8 +210,11 @@ TEST_F(OCRFlow, TriggerDecisions)
         platform.screenCaptureImpl.available = c.canCapture;
         ScreenRecordingPermission::grantedAtLaunch = c.grantedAtLaunch;
         platform.permissionsImpl.screenCapture = c.allowedNow;
+        const int prepared = platform.textRecognizerImpl.prepared;
         f.trigger();
         EXPECT_EQ(f.overlay().isShowing(), c.overlay) << c.name;
+        // The engine starts loading with the selection, and only then.
+        EXPECT_EQ(platform.textRecognizerImpl.prepared - prepared, c.overlay ? 1 : 0) << c.name;
         EXPECT_EQ(permission, c.permission) << c.name;
         EXPECT_EQ(relaunch, c.relaunch) << c.name;
         f.deactivate();
@@ -249,7 +252,14 @@ TEST_F(OCRFlow, TheSelectionSaysReadingFromItsReleaseUntilTheResult)
         if (const auto* record = platform.overlays.find(feature.readingBadge()))
             during = *record;
     };
+    // The read waits until the test runs it, as it would run for a while.
+    platform.tasksImpl.holdSerialJobs = true;
     drag(view(1), {100, 100}, {300, 150});
+    EXPECT_FALSE(feature.overlay().isShowing());
+    ASSERT_NE(feature.readingBadge(), nullptr);
+    EXPECT_TRUE(platform.overlays.find(feature.readingBadge())->shown);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(platform.tasksImpl.runHeldJobs(), 1);
 
     ASSERT_TRUE(during);
     EXPECT_TRUE(readingDuring);

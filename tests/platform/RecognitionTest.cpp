@@ -2,6 +2,7 @@
 #include "linux/TesseractTextRecognizer.h"
 #include "linux/ZbarBarcodeReader.h"
 
+#include <QDir>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -51,6 +52,36 @@ TEST(TextRecognizer, LargeTextIsReadBackLineByLineTopFirst)
         EXPECT_LE(line.rect.right(), 1.0);
         EXPECT_GT(line.rect.height(), 0.0);
     }
+}
+
+// The engine started ahead (as a selection opens) serves the read that
+// follows; preparing it again while it runs changes nothing.
+TEST(TextRecognizer, APreparedEngineReadsTheNextImage)
+{
+    TesseractTextRecognizer recognizer;
+    recognizer.prepare();
+    recognizer.prepare();
+    const auto lines = recognizer.recognize(textImage({QStringLiteral("Loaded ahead")}, 28, QSize(400, 90)));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Loaded ahead"));
+}
+
+// The engine's thread reads alone, without a team of OpenMP helper threads
+// that spin while they wait. The limit is a setting of each thread, so it
+// is checked on a worker that is not the first: one follows each that
+// expired after a quiet spell.
+TEST(TextRecognizer, ALaterEngineThreadReadsWithoutHelperThreads)
+{
+    const QImage image = textImage({QStringLiteral("Alone")}, 28, QSize(300, 90));
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    TesseractTextRecognizer().recognize(image);
+    const auto before = threads();
+    TesseractTextRecognizer recognizer;
+    ASSERT_EQ(recognizer.recognize(image).size(), 1u);
+    // Its own worker, nothing more (threads of earlier work may have ended).
+    EXPECT_LE(threads() - before, 1);
 }
 
 // A crop of a scale-2 screen is read as it is, not enlarged once more.

@@ -56,10 +56,13 @@ void OCRFeature::trigger()
             OCRFeature& feature = **self;
             if (!feature.m_active || feature.m_overlay->isShowing())
                 return;
-            if (canCapture)
+            if (canCapture) {
+                // The engine loads while the region is chosen rather than
+                // after: its start is most of a first read.
+                platform::platform().textRecognizer().prepare();
                 feature.present();
-            else if (ScreenRecordingPermission::grantedAtLaunch ||
-                     platform::platform().permissions().screenCaptureAllowed()) {
+            } else if (ScreenRecordingPermission::grantedAtLaunch ||
+                       platform::platform().permissions().screenCaptureAllowed()) {
                 if (feature.onRelaunchNeeded)
                     feature.onRelaunchNeeded();
             } else if (feature.onPermissionNeeded) {
@@ -75,8 +78,8 @@ void OCRFeature::present()
     m_overlay->present(
         [weak](const QRectF& rect, const platform::Screen& screen, const QImage& frozen) {
             if (auto self = weak.lock()) {
-                (*self)->givePriorAppFocus();
                 (*self)->capture(rect, screen, frozen);
+                (*self)->givePriorAppFocus();
             }
         },
         [weak] {
@@ -96,14 +99,13 @@ void OCRFeature::givePriorAppFocus()
 
 void OCRFeature::capture(const QRectF& rect, const platform::Screen& screen, const QImage& frozen)
 {
-    // Reading can take a moment on a busy machine: say so before it starts.
-    if (!m_badge)
-        m_badge = std::make_unique<OCRReadingBadge>();
-    m_badge->showOver(rect);
     ++m_reads;
     std::weak_ptr<OCRFeature*> weak = m_self;
     auto text = std::make_shared<QString>();
-    platform::platform().tasks().run(
+    auto finished = std::make_shared<bool>(false);
+    if (!m_readQueue)
+        m_readQueue = platform::platform().tasks().makeSerial();
+    m_readQueue->run(
         [rect, screen, frozen, text] {
             const auto region = captureRegion(rect, screen, frozen);
             if (const QImage* image = std::get_if<QImage>(&region))
@@ -113,12 +115,13 @@ void OCRFeature::capture(const QRectF& rect, const platform::Screen& screen, con
                                ? QStringLiteral("OCR: the screen has no image to read")
                                : QStringLiteral("OCR: the selection lies outside its screen"));
         },
-        [weak, text] {
+        [weak, text, finished] {
+            *finished = true;
             auto self = weak.lock();
             if (!self)
                 return;
             OCRFeature& feature = **self;
-            if (--feature.m_reads == 0)
+            if (--feature.m_reads == 0 && feature.m_badge)
                 feature.m_badge->dismiss();
             Log::debug([&] { return QStringLiteral("OCR: recognised %1 character(s)").arg(text->size()); });
             if (!text->isEmpty()) {
@@ -128,6 +131,14 @@ void OCRFeature::capture(const QRectF& rect, const platform::Screen& screen, con
                 feature.onEmpty();
             }
         });
+    // Reading can take a moment on a busy machine: say so, once the read is
+    // under way, as showing a window waits for the X server's answer. A read
+    // that has already reported (work run inline) needs no badge.
+    if (*finished)
+        return;
+    if (!m_badge)
+        m_badge = std::make_unique<OCRReadingBadge>();
+    m_badge->showOver(rect);
 }
 
 std::variant<QImage, OCRFeature::OCRError>

@@ -2,6 +2,7 @@
 
 #include "core/Feature.h"
 #include "platform/Displays.h"
+#include "platform/Tasks.h"
 #include "platform/TextRecognizer.h"
 #include "platform/Workspace.h"
 
@@ -65,6 +66,8 @@ private:
     std::unique_ptr<OCRSelectionOverlay> m_overlay;
     std::unique_ptr<OCRReadingBadge> m_badge;
     int m_reads = 0;
+    // Made by the first read: most sessions never read the screen.
+    std::unique_ptr<platform::SerialQueue> m_readQueue;
     std::optional<platform::RunningApp> m_priorApp;
     bool m_active = false;
     // Held weakly by background work and queued calls.

@@ -14,7 +14,9 @@ class OCRSelectionWindow;
 
 /// The selection over every screen: each screen's still image, dimmed, under
 /// a crosshair. A drag selects a region; Escape, a click or a small drag
-/// cancels. The windows are gone before either callback runs.
+/// cancels. The windows are gone before the cancel callback runs; the
+/// selection's callback runs just before they go, so a read starts without
+/// waiting on the X server to take them down.
 class OCRSelectionOverlay {
 public:
     /// The selection (y-up global space), its screen and that screen's
