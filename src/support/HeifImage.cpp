@@ -4,7 +4,6 @@
 
 #include "support/MediaModule.h"
 
-#include <QFile>
 #include <QImageReader>
 
 #include <libheif/heif.h>
@@ -76,12 +75,11 @@ QImage primaryImage(heif_context* context)
 
 } // namespace
 
-QImage HeifImage::read(const QString& path)
+QImage HeifImage::read(const QByteArray& path)
 {
     Context context(heif_context_alloc());
     if (!context ||
-        heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code !=
-            heif_error_Ok)
+        heif_context_read_from_file(context.get(), path.constData(), nullptr).code != heif_error_Ok)
         return {};
     return primaryImage(context.get());
 }
@@ -97,7 +95,7 @@ QImage HeifImage::fromData(const QByteArray& data)
     return primaryImage(context.get());
 }
 
-bool HeifImage::write(const QImage& source, const QString& path, int quality)
+bool HeifImage::write(const QImage& source, const QByteArray& path, int quality)
 {
     if (source.isNull())
         return false;
@@ -133,13 +131,12 @@ bool HeifImage::write(const QImage& source, const QString& path, int quality)
     if (heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, nullptr).code !=
         heif_error_Ok)
         return false;
-    return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code ==
-           heif_error_Ok;
+    return heif_context_write_to_file(context.get(), path.constData()).code == heif_error_Ok;
 }
 
 } // namespace quillon
 
-QUILLON_MEDIA_EXPORT void quillon_heif_read(const QString& path, QImage& out)
+QUILLON_MEDIA_EXPORT void quillon_heif_read(const QByteArray& path, QImage& out)
 {
     out = quillon::HeifImage::read(path);
 }
@@ -149,7 +146,7 @@ QUILLON_MEDIA_EXPORT void quillon_heif_from_data(const QByteArray& data, QImage&
     out = quillon::HeifImage::fromData(data);
 }
 
-QUILLON_MEDIA_EXPORT bool quillon_heif_write(const QImage& image, const QString& path, int quality)
+QUILLON_MEDIA_EXPORT bool quillon_heif_write(const QImage& image, const QByteArray& path, int quality)
 {
     return quillon::HeifImage::write(image, path, quality);
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QString>
 
 namespace quillon {
 
@@ -13,13 +12,13 @@ public:
 
     /// The primary image with its rotation and mirroring applied; a null image
     /// when the file does not decode or would take more memory than Qt's image
-    /// allocation limit allows.
-    static QImage read(const QString& path);
+    /// allocation limit allows. Paths are the file system's bytes.
+    static QImage read(const QByteArray& path);
     /// The same for a file's content in memory.
     static QImage fromData(const QByteArray& data);
     /// Encodes as HEVC at `quality` (0–100); false when no encoder is present
     /// or the file cannot be written.
-    static bool write(const QImage& image, const QString& path, int quality);
+    static bool write(const QImage& image, const QByteArray& path, int quality);
 };
 
 } // namespace quillon

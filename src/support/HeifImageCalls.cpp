@@ -4,9 +4,9 @@
 
 namespace quillon {
 
-QImage HeifImage::read(const QString& path)
+QImage HeifImage::read(const QByteArray& path)
 {
-    static const auto read = MediaModule::function<void (*)(const QString&, QImage&)>("quillon_heif_read");
+    static const auto read = MediaModule::function<void (*)(const QByteArray&, QImage&)>("quillon_heif_read");
     QImage image;
     if (read)
         read(path, image);
@@ -23,10 +23,10 @@ QImage HeifImage::fromData(const QByteArray& data)
     return image;
 }
 
-bool HeifImage::write(const QImage& image, const QString& path, int quality)
+bool HeifImage::write(const QImage& image, const QByteArray& path, int quality)
 {
     static const auto write =
-        MediaModule::function<bool (*)(const QImage&, const QString&, int)>("quillon_heif_write");
+        MediaModule::function<bool (*)(const QImage&, const QByteArray&, int)>("quillon_heif_write");
     return write && write(image, path, quality);
 }
 

@@ -1,7 +1,9 @@
 #include "shelf/ShelfConvert.h"
 
 #include "fakes/ForwardingPlatform.h"
+#include "linux/LinuxThumbnails.h"
 #include "linux/LinuxXAttr.h"
+#include "platform/UriList.h"
 #include "shelf/PdfPages.h"
 
 #include <QBuffer>
@@ -20,9 +22,12 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 namespace quillon {
@@ -444,13 +449,72 @@ TEST_F(ShelfConvertFiles, CleanCopiesHoldNoLocationOrTextKeys)
     EXPECT_FALSE(cleanJpeg.contains(QByteArray("\xFF\xFE", 2)));
     EXPECT_EQ(storedPixels(outputs[1]).size(), QSize(16, 16));
 
-    std::map<QString, QStringList> removed;
+    std::map<QByteArray, QStringList> removed;
     for (const auto& [path, name] : platform.fake.xattrImpl.removed)
         removed[path].append(name);
     for (const QString& output : outputs) {
-        EXPECT_EQ(removed[output],
+        EXPECT_EQ(removed[QFile::encodeName(output)],
                   (QStringList{"user.xdg.origin.url", "user.xdg.referrer.url", "user.quarantine"}))
             << output.toStdString();
+    }
+}
+
+TEST_F(ShelfConvertFiles, ANameThatIsNotUtf8IsPreviewedAndConvertedAndItsOutputsKeepItsBytes)
+{
+    // "café" in Latin-1 and a lone continuation byte: a QString turns both
+    // into U+FFFD, which names another file (or none).
+    const QByteArray stem = "caf\xe9-\x80";
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/odd";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const auto put = [&](const QByteArray& name, const QByteArray& content) {
+        const QByteArray path = folder + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+        return path;
+    };
+    const QByteArray png = put(stem + ".png", encode(halves(32, 16), "png"));
+    const QByteArray jpeg = put(stem + ".jpg", jpegWithExif(halves(32, 16), 1));
+    std::vector<QByteArray> scratch;
+    // QTemporaryDir cannot name these to remove them.
+    const struct Removal {
+        std::vector<QByteArray>& folders;
+        ~Removal()
+        {
+            for (const QByteArray& folder : folders)
+                std::filesystem::remove_all(folder.toStdString());
+        }
+    } removal{scratch};
+    scratch.push_back(folder);
+
+    const QSize box(44, 54);
+    const struct {
+        QByteArray input;
+        Format format;
+        QByteArray output;
+    } rows[] = {
+        {png, Format::Jpg, stem + ".jpg"},   {jpeg, Format::Png, stem + ".png"},
+        {png, Format::Heic, stem + ".heic"}, {png, Format::Tiff, stem + ".tiff"},
+        {png, Format::Strip, stem + ".png"}, {jpeg, Format::Strip, stem + ".jpg"},
+        {png, Format::Pdf, stem + ".pdf"},
+    };
+    EXPECT_EQ(platform::LinuxThumbnails::make(png, box).size(), box) << "the input's own preview";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(ShelfConvert::rawValue(row.format).toStdString() + " of " + row.input.toStdString());
+        std::optional<std::pair<QList<QUrl>, QStringList>> result;
+        ShelfConvert::convert(
+            {platform::fileUrl(row.input)}, row.format,
+            [&](QList<QUrl> outputs, QStringList failures) { result.emplace(outputs, failures); });
+        platform.fake.queue.drain();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->second, QStringList{});
+        ASSERT_EQ(result->first.size(), 1);
+        const QByteArray output = platform::localPath(result->first.first());
+        scratch.push_back(output.left(output.lastIndexOf('/')));
+        EXPECT_EQ(output.mid(output.lastIndexOf('/') + 1), row.output) << output.toStdString();
+        // The output is there under those bytes, whole: its preview shows.
+        EXPECT_EQ(platform::LinuxThumbnails::make(output, box).size(), box) << output.toStdString();
     }
 }
 
@@ -556,13 +620,13 @@ TEST(ShelfConvertXAttr, LinuxRemovesOnlyWhatItIsAsked)
         GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
     ::setxattr(native.constData(), "user.note", "kept", 4, 0);
     platform::linux_::LinuxXAttr xattr;
-    QStringList names = xattr.names(path);
+    QStringList names = xattr.names(native);
     names.sort();
     EXPECT_EQ(names, (QStringList{"user.note", "user.xdg.origin.url"}));
-    EXPECT_TRUE(xattr.remove(path, "user.xdg.origin.url"));
-    EXPECT_FALSE(xattr.remove(path, "user.xdg.origin.url"));
-    EXPECT_EQ(xattr.names(path), QStringList{"user.note"});
-    EXPECT_TRUE(xattr.names(dir.path() + "/missing").isEmpty());
+    EXPECT_TRUE(xattr.remove(native, "user.xdg.origin.url"));
+    EXPECT_FALSE(xattr.remove(native, "user.xdg.origin.url"));
+    EXPECT_EQ(xattr.names(native), QStringList{"user.note"});
+    EXPECT_TRUE(xattr.names(QFile::encodeName(dir.path() + "/missing")).isEmpty());
 }
 
 } // namespace
