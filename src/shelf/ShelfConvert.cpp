@@ -108,19 +108,29 @@ bool writeImage(const QImage& image, const QByteArray& path, const QByteArray& q
     return false;
 }
 
+bool reencoded(const QByteArray& input, const QByteArray& output, const QByteArray& qtFormat)
+{
+    if (qtFormat == "heic") {
+        if (const std::optional<bool> written = HeifImage::writePng(input, output, ShelfConvert::quality))
+            return *written;
+    }
+    const QImage image = readImage(input);
+    return !image.isNull() && writeImage(image, output, qtFormat);
+}
+
 std::optional<QByteArray> reencode(const QByteArray& input, const QByteArray& qtFormat, const QByteArray& ext,
                                    const QString& tempDir)
 {
-    const QImage image = readImage(input);
-    if (image.isNull())
-        return std::nullopt;
     const auto folder = scratchDir(tempDir);
     if (!folder)
         return std::nullopt;
     const QByteArray output = *folder + '/' + baseName(input) + '.' + ext;
-    if (!writeImage(image, output, qtFormat))
-        return std::nullopt;
-    return output;
+    if (reencoded(input, output, qtFormat))
+        return output;
+    // No folder is left behind for an input that gave nothing.
+    ::unlink(output.constData());
+    ::rmdir(folder->constData());
+    return std::nullopt;
 }
 
 /// The writer for a clean copy of a file of this type; empty when Qt or

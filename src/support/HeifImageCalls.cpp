@@ -30,4 +30,13 @@ bool HeifImage::write(const QImage& image, const QByteArray& path, int quality)
     return write && write(image, path, quality);
 }
 
+std::optional<bool> HeifImage::writePng(const QByteArray& png, const QByteArray& path, int quality)
+{
+    // 1 written, 0 failed, -1 not a PNG this path takes.
+    static const auto write =
+        MediaModule::function<int (*)(const QByteArray&, const QByteArray&, int)>("quillon_heif_write_png");
+    const int outcome = write ? write(png, path, quality) : -1;
+    return outcome < 0 ? std::nullopt : std::optional<bool>(outcome > 0);
+}
+
 } // namespace quillon

@@ -5,6 +5,7 @@
 #include "linux/LinuxXAttr.h"
 #include "platform/UriList.h"
 #include "shelf/PdfPages.h"
+#include "support/HeifImage.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -297,6 +298,42 @@ TEST_F(ShelfConvertFiles, CleanKeepsTheCompressedPixelsAndTheColourProfile)
         EXPECT_TRUE(clean.textKeys().isEmpty());
         EXPECT_FALSE(read(outputs.first()).contains("taken at home"));
         EXPECT_LT(read(outputs.first()).size(), read(source).size());
+    }
+}
+
+TEST_F(ShelfConvertFiles, HeicOfAPngIsTheSameWhetherItsRowsOrQtsImageAreEncoded)
+{
+    // The PNG kinds the shelf decodes itself and those it leaves to Qt:
+    // each gives the bytes Qt's image would.
+    QImage colour(45, 31, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y * 13) % 256, (x + y * 7) % 256));
+    QImage translucent = colour.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x)
+            translucent.setPixel(x, y, (translucent.pixel(x, y) & 0xffffff) | uint((x * 5 + y) % 256) << 24);
+    const struct {
+        const char* name;
+        QImage image;
+    } rows[] = {
+        {"rgb", colour},
+        {"rgba", translucent},
+        {"grey", colour.convertToFormat(QImage::Format_Grayscale8)},
+        {"palette", colour.convertToFormat(QImage::Format_Indexed8)},
+        {"sixteen", colour.convertToFormat(QImage::Format_RGBX64)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString png = file(QString::fromLatin1(row.name) + ".png", encode(row.image, "png"));
+        const QStringList outputs = convert({png}, Format::Heic);
+        ASSERT_EQ(outputs.size(), 1);
+        const QByteArray throughQt =
+            QFile::encodeName(dir.filePath(QString::fromLatin1(row.name) + "-qt.heic"));
+        ASSERT_TRUE(HeifImage::write(QImage(png), throughQt, ShelfConvert::quality));
+        const QByteArray ours = read(outputs.first());
+        EXPECT_FALSE(ours.isEmpty());
+        EXPECT_TRUE(ours == read(QFile::decodeName(throughQt)));
     }
 }
 
