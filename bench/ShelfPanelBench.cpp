@@ -10,6 +10,7 @@
 #include "shelf/ThumbnailCache.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -60,6 +61,6 @@ static void BM_ShelfPreviewOf24MegapixelJpeg(benchmark::State& state)
     painter.end();
     big.save(path, "JPG", 90);
     for (auto _ : state)
-        benchmark::DoNotOptimize(platform::LinuxThumbnails::make(path, QSize(88, 108)));
+        benchmark::DoNotOptimize(platform::LinuxThumbnails::make(QFile::encodeName(path), QSize(88, 108)));
 }
 BENCHMARK(BM_ShelfPreviewOf24MegapixelJpeg)->Unit(benchmark::kMillisecond);

@@ -3,9 +3,10 @@
 #include "linux/PdfFirstPage.h"
 #include "platform/Platform.h"
 #include "support/HeifImage.h"
+#include "support/NativeFile.h"
 
 #include <QBuffer>
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 
 namespace quillon::platform {
@@ -98,14 +99,18 @@ QImage scaledRead(QImageReader& reader, const QSize& box)
 
 } // namespace
 
-QImage LinuxThumbnails::make(const QString& path, const QSize& pixelSize)
+QImage LinuxThumbnails::make(const QByteArray& path, const QSize& pixelSize)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QByteArray suffix = NativeFile::suffix(NativeFile::fileName(path)).toLower();
     if (suffix == "pdf")
         return fitted(PdfFirstPage::render(path, {}, pixelSize), pixelSize);
     if (suffix == "heic" || suffix == "heif")
         return fitted(HeifImage::read(path), pixelSize);
-    QImageReader reader(path);
+    QFile file;
+    if (!NativeFile::open(file, path, QIODevice::ReadOnly))
+        return {};
+    // The extension is the hint a reader given the name would take first.
+    QImageReader reader(&file, suffix);
     return scaledRead(reader, pixelSize);
 }
 
@@ -122,7 +127,7 @@ QImage LinuxThumbnails::fromData(const QByteArray& data, const QString& suffix, 
     return scaledRead(reader, pixelSize);
 }
 
-int LinuxThumbnails::request(const QString& path, const QSize& pixelSize,
+int LinuxThumbnails::request(const QByteArray& path, const QSize& pixelSize,
                              std::function<void(const QImage&)> done)
 {
     const int id = ++m_lastId;

@@ -12,12 +12,13 @@ namespace quillon::platform {
 /// card's size, HEIC through libheif, a PDF's first page through poppler.
 class LinuxThumbnails final : public Thumbnails {
 public:
-    int request(const QString& path, const QSize& pixelSize,
+    int request(const QByteArray& path, const QSize& pixelSize,
                 std::function<void(const QImage&)> done) override;
     void cancel(int id) override;
 
     /// The preview itself, on the calling thread; null when there is none.
-    static QImage make(const QString& path, const QSize& pixelSize);
+    /// `path` is the file system's bytes.
+    static QImage make(const QByteArray& path, const QSize& pixelSize);
     /// The same for a file's content in memory, of the kind its name's
     /// suffix tells ("pdf", "heic", "heif", else any image).
     static QImage fromData(const QByteArray& data, const QString& suffix, const QSize& pixelSize);

@@ -1,16 +1,13 @@
 #include "linux/LinuxXAttr.h"
 
-#include <QFile>
-
 #include <sys/xattr.h>
 
 #include <vector>
 
 namespace quillon::platform::linux_ {
 
-QStringList LinuxXAttr::names(const QString& path) const
+QStringList LinuxXAttr::names(const QByteArray& native) const
 {
-    const QByteArray native = QFile::encodeName(path);
     // The list may grow between the two calls; a second short read is
     // taken as "cannot be read" rather than retried forever.
     const ssize_t size = ::llistxattr(native.constData(), nullptr, 0);
@@ -32,9 +29,9 @@ QStringList LinuxXAttr::names(const QString& path) const
     return result;
 }
 
-bool LinuxXAttr::remove(const QString& path, const QString& name)
+bool LinuxXAttr::remove(const QByteArray& path, const QString& name)
 {
-    return ::lremovexattr(QFile::encodeName(path).constData(), name.toUtf8().constData()) == 0;
+    return ::lremovexattr(path.constData(), name.toUtf8().constData()) == 0;
 }
 
 } // namespace quillon::platform::linux_

@@ -3,6 +3,9 @@
 #include "linux/PdfFirstPage.h"
 
 #include "support/MediaModule.h"
+#include "support/NativeFile.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <memory>
@@ -10,10 +13,15 @@
 
 namespace quillon::platform {
 
-QImage PdfFirstPage::render(const QString& path, const QByteArray& data, const QSize& box)
+QImage PdfFirstPage::render(const QByteArray& path, const QByteArray& data, const QSize& box)
 {
+    // Poppler opens a path given as a QString, which holds no name that is
+    // not UTF-8: the file is opened here on its bytes and read through.
+    QFile file;
+    if (data.isEmpty() && !NativeFile::open(file, path, QIODevice::ReadOnly))
+        return {};
     const std::unique_ptr<Poppler::Document> document =
-        data.isEmpty() ? Poppler::Document::load(path) : Poppler::Document::loadFromData(data);
+        data.isEmpty() ? Poppler::Document::load(&file) : Poppler::Document::loadFromData(data);
     if (!document || document->isLocked() || document->numPages() < 1 || box.isEmpty())
         return {};
     const std::unique_ptr<Poppler::Page> page = document->page(0);
@@ -37,7 +45,7 @@ QImage PdfFirstPage::render(const QString& path, const QByteArray& data, const Q
 
 } // namespace quillon::platform
 
-QUILLON_MEDIA_EXPORT void quillon_pdf_first_page(const QString& path, const QByteArray& data,
+QUILLON_MEDIA_EXPORT void quillon_pdf_first_page(const QByteArray& path, const QByteArray& data,
                                                  const QSize& box, QImage& out)
 {
     out = quillon::platform::PdfFirstPage::render(path, data, box);

@@ -17,8 +17,8 @@ public:
     /// the resolution at which the page covers the box; null for a locked,
     /// empty or unreadable document, or one whose page would be beyond any
     /// screen at that resolution. From `data` when it is not empty, else
-    /// from the file at `path`.
-    static QImage render(const QString& path, const QByteArray& data, const QSize& box);
+    /// from the file at `path` (the file system's bytes).
+    static QImage render(const QByteArray& path, const QByteArray& data, const QSize& box);
 };
 
 } // namespace quillon::platform

@@ -4,9 +4,9 @@
 
 namespace quillon::platform {
 
-QImage PdfFirstPage::render(const QString& path, const QByteArray& data, const QSize& box)
+QImage PdfFirstPage::render(const QByteArray& path, const QByteArray& data, const QSize& box)
 {
-    using Render = void (*)(const QString&, const QByteArray&, const QSize&, QImage&);
+    using Render = void (*)(const QByteArray&, const QByteArray&, const QSize&, QImage&);
     static const auto render = MediaModule::function<Render>("quillon_pdf_first_page");
     QImage image;
     if (render)

@@ -2,9 +2,10 @@
 
 #include "linux/LinuxThumbnails.h"
 #include "platform/Platform.h"
+#include "platform/UriList.h"
+#include "support/NativeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -15,6 +16,8 @@
 #include <QWidget>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace quillon::platform::linux_ {
 
 namespace {
@@ -24,29 +27,40 @@ namespace {
 struct Look {
     QImage image;
     QString text;
+    QMimeType type;
 };
 
 // The start of a text file; none when the bytes are not text.
 constexpr qint64 textBytes = 16 * 1024;
 
-Look lookOf(const QString& path, const QSize& pixels)
+// The name as text, for the title and the footer.
+QString shownName(const QByteArray& path)
+{
+    return QString::fromUtf8(NativeFile::fileName(path));
+}
+
+// `path` is the file system's bytes: a name that is not UTF-8 is read too.
+Look lookOf(const QByteArray& path, const QSize& pixels)
 {
     Look look;
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return look;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    const QString suffix = info.suffix().toLower();
-    if (type.inherits(QStringLiteral("text/plain")) && suffix != "pdf") {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = file.read(textBytes);
-            if (!bytes.contains('\0'))
-                look.text = QString::fromUtf8(bytes);
-        }
+    struct stat info {};
+    QFile file;
+    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        !NativeFile::open(file, path, QIODevice::ReadOnly)) {
+        look.type = QMimeDatabase().mimeTypeForFile(shownName(path), QMimeDatabase::MatchExtension);
         return look;
     }
-    if (suffix == "pdf" || suffix == "heic" || suffix == "heif" || QImageReader(path).canRead())
+    look.type = QMimeDatabase().mimeTypeForFileNameAndData(shownName(path), &file);
+    const QByteArray suffix = NativeFile::suffix(NativeFile::fileName(path)).toLower();
+    if (look.type.inherits(QStringLiteral("text/plain")) && suffix != "pdf") {
+        file.seek(0);
+        const QByteArray bytes = file.read(textBytes);
+        if (!bytes.contains('\0'))
+            look.text = QString::fromUtf8(bytes);
+        return look;
+    }
+    file.seek(0);
+    if (suffix == "pdf" || suffix == "heic" || suffix == "heif" || QImageReader(&file, suffix).canRead())
         look.image = LinuxThumbnails::make(path, pixels);
     return look;
 }
@@ -64,9 +78,11 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
-    void showFiles(const QStringList& paths)
+    void showFiles(const QList<QUrl>& files)
     {
-        m_paths = paths;
+        m_paths.clear();
+        for (const QUrl& url : files)
+            m_paths.append(localPath(url));
         m_index = 0;
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(), size());
@@ -115,7 +131,7 @@ protected:
         painter.fillRect(rect(), QColor(30, 30, 30));
         if (m_paths.isEmpty())
             return;
-        const QString path = m_paths.at(m_index);
+        const QString name = shownName(m_paths.at(m_index));
         const QRect area = pictureRect();
         painter.setPen(QColor(235, 235, 235));
         if (!m_look.image.isNull()) {
@@ -131,17 +147,17 @@ protected:
             painter.setFont(mono);
             painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, m_look.text);
         } else if (m_loaded) {
-            const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+            const QMimeType& type = m_look.type;
             QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
             if (icon.isNull())
                 icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
             const QRect iconRect(area.center().x() - 64, area.center().y() - 80, 128, 128);
             icon.paint(&painter, iconRect);
             painter.drawText(QRect(area.left(), iconRect.bottom() + 12, area.width(), 24), Qt::AlignCenter,
-                             QFileInfo(path).fileName());
+                             name);
         }
         // The footer: the name and the place in the list.
-        QString footer = QFileInfo(path).fileName();
+        QString footer = name;
         if (m_paths.size() > 1)
             footer += QStringLiteral("  ·  %1 of %2").arg(m_index + 1).arg(m_paths.size());
         painter.setPen(QColor(170, 170, 170));
@@ -153,8 +169,8 @@ private:
 
     void load()
     {
-        const QString path = m_paths.at(m_index);
-        setWindowTitle(QFileInfo(path).fileName());
+        const QByteArray path = m_paths.at(m_index);
+        setWindowTitle(shownName(path));
         m_look = {};
         m_loaded = false;
         update();
@@ -172,7 +188,7 @@ private:
                                });
     }
 
-    QStringList m_paths;
+    QList<QByteArray> m_paths;
     int m_index = 0;
     Look m_look;
     bool m_loaded = false;
@@ -188,13 +204,13 @@ bool WindowFilePreview::isVisible() const
     return m_window && m_window->isVisible();
 }
 
-void WindowFilePreview::show(const QStringList& paths)
+void WindowFilePreview::show(const QList<QUrl>& files)
 {
-    if (paths.isEmpty())
+    if (files.isEmpty())
         return;
     if (!m_window)
         m_window = std::make_unique<PreviewWindow>();
-    m_window->showFiles(paths);
+    m_window->showFiles(files);
 }
 
 void WindowFilePreview::hide()

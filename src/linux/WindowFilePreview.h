@@ -17,7 +17,7 @@ public:
     ~WindowFilePreview() override;
 
     bool isVisible() const override;
-    void show(const QStringList& paths) override;
+    void show(const QList<QUrl>& files) override;
     void hide() override;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
+#include <QUrl>
 
 namespace quillon::platform {
 
@@ -13,8 +14,9 @@ public:
     virtual bool isVisible() const = 0;
     /// Shows the files, the first one first; the arrow keys step through
     /// them and Escape closes the window. The list is fixed until the next
-    /// `show`. Nothing happens for an empty list.
-    virtual void show(const QStringList& paths) = 0;
+    /// `show`. Nothing happens for an empty list. Given as file URLs (see
+    /// UriList's `fileUrl`), so that a name that is not UTF-8 is found.
+    virtual void show(const QList<QUrl>& files) = 0;
     virtual void hide() = 0;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
-#include <QString>
 #include <functional>
 
 namespace quillon::platform {
@@ -15,11 +15,11 @@ public:
     virtual ~Thumbnails() = default;
 
     /// Asks for the preview of `path` at `pixelSize` (aspect fill, cut to that
-    /// size). `done` runs
+    /// size); `path` is the file system's bytes. `done` runs
     /// on the main thread with the image, or with a null image when the file
     /// has no preview (an unknown type, a corrupt or vanished file). Answers an
     /// id for `cancel`.
-    virtual int request(const QString& path, const QSize& pixelSize,
+    virtual int request(const QByteArray& path, const QSize& pixelSize,
                         std::function<void(const QImage&)> done) = 0;
     /// Drops a request: its `done` never runs.
     virtual void cancel(int id) = 0;

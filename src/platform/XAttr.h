@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +12,11 @@ class XAttr {
 public:
     virtual ~XAttr() = default;
     /// The attribute names a file carries; none when it cannot be read.
-    virtual QStringList names(const QString& path) const = 0;
+    /// Paths are the file system's bytes, so that any name is reached.
+    virtual QStringList names(const QByteArray& path) const = 0;
     /// Removes one attribute; false when the file did not carry it or the
     /// file system refused.
-    virtual bool remove(const QString& path, const QString& name) = 0;
+    virtual bool remove(const QByteArray& path, const QString& name) = 0;
 };
 
 } // namespace quillon::platform

@@ -8,10 +8,10 @@
 #include "shelf/ThumbnailCache.h"
 #include "support/DS.h"
 #include "support/Log.h"
+#include "support/NativeFile.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -629,7 +629,7 @@ std::optional<QImage> CellsView::thumbnail(const QUrl& url)
     std::weak_ptr<bool> alive = m_alive;
     // A request that answers at once must not be recorded as in flight.
     m_thumbnailRequests.insert(url, 0);
-    const int id = platform::platform().thumbnails().request(url.toLocalFile(), pixels,
+    const int id = platform::platform().thumbnails().request(platform::localPath(url), pixels,
                                                              [this, alive, url](const QImage& image) {
                                                                  const auto live = alive.lock();
                                                                  if (live && *live)
@@ -648,7 +648,7 @@ void CellsView::thumbnailArrived(const QUrl& url, const QImage& image)
         QWidget::update();
     } else {
         m_failedThumbnails.insert(url);
-        Log::debug([&] { return "Shelf: no preview for " + QFileInfo(url.toLocalFile()).fileName(); });
+        Log::debug([&] { return "Shelf: no preview for " + ShelfFiles::pathText(url); });
     }
 }
 
@@ -772,7 +772,8 @@ void CellsView::drawCard(QPainter& painter, const ShelfItem& item, const QRectF&
             corner.addRoundedRect(QRectF(card.right() - 13, card.top() - 5, 18, 18), 5, 5);
             painter.fillPath(corner, QColor::fromRgbF(0, 0, 0, 0.1f));
         }
-        const QString extension = QFileInfo(first.toLocalFile()).suffix();
+        const QString extension =
+            QString::fromUtf8(NativeFile::suffix(NativeFile::fileName(platform::localPath(first))));
         const QRectF band(card.left(), card.bottom() - 14, card.width(), 14);
         painter.fillRect(band, DS::typeColor(extension));
         painter.setFont(ShelfPaint::font(8, QFont::Bold, true));

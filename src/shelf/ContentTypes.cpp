@@ -1,5 +1,8 @@
 #include "shelf/ContentTypes.h"
 
+#include "support/NativeFile.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -34,9 +37,12 @@ std::optional<QString> ContentTypes::ofPath(const QString& path)
     return ofExtension(name.mid(dot + 1));
 }
 
-std::optional<QString> ContentTypes::ofContent(const QString& path)
+std::optional<QString> ContentTypes::ofContent(const QByteArray& path)
 {
-    return meaningful(QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent));
+    QFile file;
+    if (!NativeFile::open(file, path, QIODevice::ReadOnly))
+        return std::nullopt;
+    return meaningful(QMimeDatabase().mimeTypeForData(&file));
 }
 
 std::optional<QString> ContentTypes::named(const QString& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -20,8 +21,8 @@ public:
     /// The type of a path by its extension.
     static std::optional<QString> ofPath(const QString& path);
     /// The type of a file as its content tells, whatever its name; none for
-    /// data that is not recognised.
-    static std::optional<QString> ofContent(const QString& path);
+    /// data that is not recognised. `path` is the file system's bytes.
+    static std::optional<QString> ofContent(const QByteArray& path);
     /// A type by its name, where it is a known one (aliases resolved).
     static std::optional<QString> named(const QString& name);
 

@@ -1,17 +1,16 @@
 #include "shelf/ConvertReport.h"
 
+#include "platform/UriList.h"
 #include "shelf/StashCopy.h"
+#include "support/NativeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillon {
 
@@ -24,9 +23,8 @@ bool isPerFile(ShelfConvert::Format format)
 
 } // namespace
 
-std::optional<QString> ConvertReport::problem(const QString& path, ShelfConvert::Format format)
+std::optional<QString> ConvertReport::problem(const QByteArray& native, ShelfConvert::Format format)
 {
-    const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::stat(native.constData(), &info) != 0)
         return StashCopy::reason(errno);
@@ -34,22 +32,21 @@ std::optional<QString> ConvertReport::problem(const QString& path, ShelfConvert:
         return format == ShelfConvert::Format::Zip
                    ? std::nullopt
                    : std::optional(QStringLiteral("it is a folder, not an image"));
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    QFile file;
+    if (!NativeFile::open(file, native, QIODevice::ReadOnly))
         return StashCopy::reason(errno);
-    ::close(fd);
     if (format == ShelfConvert::Format::Zip)
         return std::nullopt;
     if (info.st_size == 0)
         return QStringLiteral("the file is empty");
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const bool heif = suffix == QLatin1String("heic") || suffix == QLatin1String("heif");
-    if (!heif && QImageReader::imageFormat(path).isEmpty())
+    const QByteArray suffix = NativeFile::suffix(NativeFile::fileName(native)).toLower();
+    const bool heif = suffix == "heic" || suffix == "heif";
+    if (!heif && QImageReader::imageFormat(&file).isEmpty())
         return QStringLiteral("it is not an image Quillon can read");
     return std::nullopt;
 }
 
-QString ConvertReport::reason(const QString& path, ShelfConvert::Format format)
+QString ConvertReport::reason(const QByteArray& path, ShelfConvert::Format format)
 {
     // An image that is there, readable and of a known kind, but would not
     // decode: cut short or corrupt.
@@ -66,7 +63,7 @@ QStringList ConvertReport::failures(const QList<QUrl>& inputs, ShelfConvert::For
         const QString what =
             format == ShelfConvert::Format::Pdf ? QStringLiteral("a PDF") : QStringLiteral("a ZIP");
         for (const QUrl& input : inputs)
-            if (const auto why = problem(input.toLocalFile(), format)) {
+            if (const auto why = problem(platform::localPath(input), format)) {
                 notices.push_back(
                     QStringLiteral("Couldn't make %1: %2 \u2014 %3").arg(what, input.fileName(), *why));
                 return notices;
@@ -76,14 +73,18 @@ QStringList ConvertReport::failures(const QList<QUrl>& inputs, ShelfConvert::For
                                                             : QStringLiteral("%1 files").arg(inputs.size())));
         return notices;
     }
-    QSet<QString> made;
+    // Matched on the bytes: the same name may come percent-encoded two ways.
+    const auto base = [](const QUrl& url) {
+        return NativeFile::baseName(NativeFile::fileName(platform::localPath(url)));
+    };
+    QSet<QByteArray> made;
     for (const QUrl& output : outputs)
-        made.insert(QFileInfo(output.fileName()).completeBaseName());
+        made.insert(base(output));
     for (const QUrl& input : inputs) {
-        if (made.contains(QFileInfo(input.fileName()).completeBaseName()))
+        if (made.contains(base(input)))
             continue;
         notices.push_back(QStringLiteral("Couldn't convert %1: %2")
-                              .arg(input.fileName(), reason(input.toLocalFile(), format)));
+                              .arg(input.fileName(), reason(platform::localPath(input), format)));
     }
     return notices;
 }

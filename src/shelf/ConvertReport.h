@@ -23,10 +23,11 @@ public:
                                 const QList<QUrl>& outputs);
     /// Why `path` would not convert: gone, empty, a folder, unreadable, not
     /// an image, or damaged.
-    static QString reason(const QString& path, ShelfConvert::Format format);
+    /// `path` is the file system's bytes.
+    static QString reason(const QByteArray& path, ShelfConvert::Format format);
     /// What is wrong with `path` that shows without decoding it; none when
     /// it looks like something the format takes.
-    static std::optional<QString> problem(const QString& path, ShelfConvert::Format format);
+    static std::optional<QString> problem(const QByteArray& path, ShelfConvert::Format format);
 };
 
 } // namespace quillon

@@ -2,14 +2,17 @@
 
 #include "notch/NotchStage.h"
 #include "platform/Platform.h"
+#include "platform/UriList.h"
 #include "shelf/CellsView.h"
 #include "shelf/ShelfLayout.h"
 #include "shelf/ShelfRescue.h"
 #include "shelf/ShelfView.h"
 #include "support/CrashReporter.h"
 #include "support/Log.h"
+#include "support/NativeFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -514,16 +517,18 @@ void ShelfController::keepOutputs(const QList<QUrl>& output, const QStringList& 
         QStringList kept;
         QStringList lost;
         for (const QUrl& url : output) {
-            const QString path = url.toLocalFile();
+            // The output keeps its input's bytes; its scratch folder is ours.
+            const QByteArray path = platform::localPath(url);
+            const QString scratch = QFile::decodeName(NativeFile::folderOf(path));
             if (!left.contains(url)) {
-                QDir(QFileInfo(path).path()).removeRecursively();
+                QDir(scratch).removeRecursively();
                 continue;
             }
             if (const std::optional<QString> where = ShelfRescue::keep(path, folders)) {
                 kept.push_back(*where);
-                QDir(QFileInfo(path).path()).removeRecursively();
+                QDir(scratch).removeRecursively();
             } else {
-                lost.push_back(path);
+                lost.push_back(scratch);
             }
         }
         if (!tell || (kept.isEmpty() && lost.isEmpty()))
@@ -534,7 +539,7 @@ void ShelfController::keepOutputs(const QList<QUrl>& output, const QStringList& 
         if (!kept.isEmpty())
             text = lead + QStringLiteral("; saved as ") + kept.join(QStringLiteral(", "));
         else
-            text = lead + QStringLiteral("; it is still in ") + QFileInfo(lost.first()).path();
+            text = lead + QStringLiteral("; it is still in ") + lost.first();
         platform::platform().mainQueue().post([tell, text] { tell(text); });
     });
 }

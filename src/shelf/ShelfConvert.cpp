@@ -11,6 +11,7 @@
 #include "support/CrashReporter.h"
 #include "support/HeifImage.h"
 #include "support/Log.h"
+#include "support/NativeFile.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -25,6 +26,7 @@
 #include <QUuid>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -35,26 +37,27 @@ namespace {
 using Format = ShelfConvert::Format;
 using Kind = ContentTypes::Kind;
 
+// Paths here are the file system's bytes (platform::localPath): an input
+// whose name is not UTF-8 is read, and its output named, by those bytes.
+
 /// A new folder of its own for one output; none when it cannot be made.
-std::optional<QString> scratchDir(const QString& tempDir)
+std::optional<QByteArray> scratchDir(const QString& tempDir)
 {
     QDir().mkpath(tempDir);
-    const QString path =
-        tempDir + QStringLiteral("/QuillonConvert-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+    const QByteArray path = QFile::encodeName(tempDir) + "/QuillonConvert-" +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
+    if (::mkdir(path.constData(), 0700) != 0)
         return std::nullopt;
     return path;
 }
 
 /// The input's name without its last extension.
-QString baseName(const QString& path)
+QByteArray baseName(const QByteArray& path)
 {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
+    return NativeFile::baseName(NativeFile::fileName(path));
 }
 
-bool isHeif(const QString& path)
+bool isHeif(const QByteArray& path)
 {
     const auto type = ContentTypes::ofContent(path);
     return type && ContentTypes::conforms(*type, Kind::Heif);
@@ -62,11 +65,15 @@ bool isHeif(const QString& path)
 
 /// The image with its orientation applied to the pixels; null when it does
 /// not decode (Qt's allocation limit and libheif's bound what it may take).
-QImage readImage(const QString& path)
+QImage readImage(const QByteArray& path)
 {
     if (isHeif(path))
         return HeifImage::read(path);
-    QImageReader reader(path);
+    QFile file;
+    if (!NativeFile::open(file, path, QIODevice::ReadOnly))
+        return {};
+    // The extension is the hint a reader given the name would take first.
+    QImageReader reader(&file, NativeFile::suffix(NativeFile::fileName(path)).toLower());
     reader.setAutoTransform(true);
     return reader.read();
 }
@@ -84,42 +91,58 @@ QImage pixelsOnly(const QImage& image)
     return copy;
 }
 
-bool writeImage(const QImage& image, const QString& path, const QByteArray& qtFormat)
+bool writeImage(const QImage& image, const QByteArray& path, const QByteArray& qtFormat)
 {
     if (qtFormat == "heic")
         return HeifImage::write(image, path, ShelfConvert::quality);
-    QImageWriter writer(path, qtFormat);
-    // PNG reads "quality" as compression, where 90 would mean almost none.
-    if (qtFormat == "jpeg")
-        writer.setQuality(ShelfConvert::quality);
-    if (writer.write(image))
-        return true;
-    QFile::remove(path);
+    QFile file;
+    if (NativeFile::open(file, path, QIODevice::WriteOnly)) {
+        QImageWriter writer(&file, qtFormat);
+        // PNG reads "quality" as compression, where 90 would mean almost none.
+        if (qtFormat == "jpeg")
+            writer.setQuality(ShelfConvert::quality);
+        if (writer.write(image) && file.flush())
+            return true;
+    }
+    ::unlink(path.constData());
     return false;
 }
 
-std::optional<QString> reencode(const QString& input, const QByteArray& qtFormat, const QString& ext,
-                                const QString& tempDir)
+bool reencoded(const QByteArray& input, const QByteArray& output, const QByteArray& qtFormat)
 {
+    if (qtFormat == "heic") {
+        if (const std::optional<bool> written = HeifImage::writePng(input, output, ShelfConvert::quality))
+            return *written;
+    }
     const QImage image = readImage(input);
-    if (image.isNull())
-        return std::nullopt;
+    return !image.isNull() && writeImage(image, output, qtFormat);
+}
+
+std::optional<QByteArray> reencode(const QByteArray& input, const QByteArray& qtFormat, const QByteArray& ext,
+                                   const QString& tempDir)
+{
     const auto folder = scratchDir(tempDir);
     if (!folder)
         return std::nullopt;
-    const QString output = *folder + QLatin1Char('/') + baseName(input) + QLatin1Char('.') + ext;
-    if (!writeImage(image, output, qtFormat))
-        return std::nullopt;
-    return output;
+    const QByteArray output = *folder + '/' + baseName(input) + '.' + ext;
+    if (reencoded(input, output, qtFormat))
+        return output;
+    // No folder is left behind for an input that gave nothing.
+    ::unlink(output.constData());
+    ::rmdir(folder->constData());
+    return std::nullopt;
 }
 
 /// The writer for a clean copy of a file of this type; empty when Qt or
 /// libheif cannot write it.
-QByteArray cleanFormat(const QString& input)
+QByteArray cleanFormat(const QByteArray& input)
 {
     if (isHeif(input))
         return "heic";
-    const QByteArray format = QImageReader::imageFormat(input);
+    QFile file;
+    if (!NativeFile::open(file, input, QIODevice::ReadOnly))
+        return {};
+    const QByteArray format = QImageReader::imageFormat(&file);
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         return {};
     return format;
@@ -128,10 +151,10 @@ QByteArray cleanFormat(const QString& input)
 /// A clean copy of a JPEG or PNG without decoding it: the same compressed
 /// pixels, the metadata segments and chunks left out. None when the file is
 /// neither, or is not whole.
-std::optional<QByteArray> losslessClean(const QString& input)
+std::optional<QByteArray> losslessClean(const QByteArray& input)
 {
-    QFile file(input);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!NativeFile::open(file, input, QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = file.peek(8);
     if (!MetadataStrip::isJpeg(head) && !MetadataStrip::isPng(head))
@@ -140,7 +163,8 @@ std::optional<QByteArray> losslessClean(const QString& input)
     return MetadataStrip::isJpeg(bytes) ? MetadataStrip::jpeg(bytes) : MetadataStrip::png(bytes);
 }
 
-std::optional<QString> stripMetadata(const QString& input, const QString& tempDir, platform::XAttr& xattr)
+std::optional<QByteArray> stripMetadata(const QByteArray& input, const QString& tempDir,
+                                        platform::XAttr& xattr)
 {
     const auto type = ContentTypes::ofContent(input);
     if (!type || !ContentTypes::conforms(*type, Kind::Image))
@@ -168,14 +192,14 @@ std::optional<QString> stripMetadata(const QString& input, const QString& tempDi
     if (!folder)
         return std::nullopt;
     // A file without an extension ("scan") still gets one the type shows.
-    const QString name = QFileInfo(input).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot > 0 ? name.mid(dot + 1) : QStringLiteral("img");
-    const QString output = *folder + QLatin1Char('/') + baseName(input) + QLatin1Char('.') + suffix;
+    const QByteArray name = NativeFile::fileName(input);
+    const QByteArray suffix = name.lastIndexOf('.') > 0 ? NativeFile::suffix(name) : QByteArray("img");
+    const QByteArray output = *folder + '/' + baseName(input) + '.' + suffix;
     if (cleaned) {
-        QFile file(output);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*cleaned) != cleaned->size() || !file.flush()) {
-            file.remove();
+        QFile file;
+        if (!NativeFile::open(file, output, QIODevice::WriteOnly) ||
+            file.write(*cleaned) != cleaned->size() || !file.flush()) {
+            ::unlink(output.constData());
             return std::nullopt;
         }
     } else if (!writeImage(pixelsOnly(image), output, cleanFormat(input))) {
@@ -212,15 +236,15 @@ std::optional<QByteArray> imagePage(const QImage& image)
     return bytes;
 }
 
-std::optional<QString> makePdf(const QStringList& inputs, const QString& tempDir)
+std::optional<QByteArray> makePdf(const QList<QByteArray>& inputs, const QString& tempDir)
 {
     std::vector<PdfPages::Source> sources;
-    for (const QString& input : inputs) {
+    for (const QByteArray& input : inputs) {
         const auto type = ContentTypes::ofContent(input);
         if (!type)
             continue;
         if (ContentTypes::conforms(*type, Kind::Pdf)) {
-            sources.push_back({QFile::encodeName(input).toStdString(), {}});
+            sources.push_back({input.toStdString(), {}});
         } else if (ContentTypes::conforms(*type, Kind::Image)) {
             const QImage image = readImage(input);
             if (image.isNull())
@@ -239,10 +263,10 @@ std::optional<QString> makePdf(const QStringList& inputs, const QString& tempDir
     const auto folder = scratchDir(tempDir);
     if (!folder)
         return std::nullopt;
-    const QString name = inputs.size() == 1 ? baseName(inputs.first()) : QStringLiteral("Combined");
-    const QString output = *folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    const QByteArray name = inputs.size() == 1 ? baseName(inputs.first()) : QByteArray("Combined");
+    const QByteArray output = *folder + '/' + name + ".pdf";
     std::string error;
-    if (PdfPages::join(sources, QFile::encodeName(output).toStdString(), error) == 0) {
+    if (PdfPages::join(sources, output.toStdString(), error) == 0) {
         Log::debug(
             [&] { return QStringLiteral("ShelfConvert: pdf failed: ") + QString::fromStdString(error); });
         return std::nullopt;
@@ -250,14 +274,15 @@ std::optional<QString> makePdf(const QStringList& inputs, const QString& tempDir
     return output;
 }
 
-std::optional<QString> makeZip(const QList<QByteArray>& inputs, const QString& tempDir)
+std::optional<QByteArray> makeZip(const QList<QByteArray>& inputs, const QString& tempDir)
 {
     const auto folder = scratchDir(tempDir);
     if (!folder)
         return std::nullopt;
-    const QString output = *folder + QStringLiteral("/Archive.zip");
+    // The scratch folder's name is ours, and UTF-8.
+    const QByteArray output = *folder + "/Archive.zip";
     QString error;
-    if (!ZipArchive::create(output, inputs, error)) {
+    if (!ZipArchive::create(QFile::decodeName(output), inputs, error)) {
         Log::debug([&] { return QStringLiteral("ShelfConvert: zip failed: ") + error; });
         return std::nullopt;
     }
@@ -363,18 +388,15 @@ bool ShelfConvert::isDownloadMark(const QString& attribute)
 QList<QUrl> ShelfConvert::convertNow(const QList<QUrl>& urls, Format format, const QString& tempDir,
                                      platform::XAttr& xattr)
 {
-    QStringList inputs;
-    QList<QByteArray> paths;
+    QList<QByteArray> inputs;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile()) {
-            inputs.append(url.toLocalFile());
-            paths.append(platform::localPath(url));
-        }
+        if (url.isLocalFile())
+            inputs.append(platform::localPath(url));
     }
     QList<QUrl> outputs;
-    const auto keep = [&](const std::optional<QString>& output) {
+    const auto keep = [&](const std::optional<QByteArray>& output) {
         if (output)
-            outputs.append(QUrl::fromLocalFile(*output));
+            outputs.append(platform::fileUrl(*output));
     };
     switch (format) {
     case Format::Jpg:
@@ -385,20 +407,20 @@ QList<QUrl> ShelfConvert::convertNow(const QList<QUrl>& urls, Format format, con
                                     : format == Format::Png  ? "png"
                                     : format == Format::Heic ? "heic"
                                                              : "tiff";
-        const QString ext = rawValue(format).toLower();
-        for (const QString& input : inputs)
+        const QByteArray ext = rawValue(format).toLower().toLatin1();
+        for (const QByteArray& input : inputs)
             keep(reencode(input, qtFormat, ext, tempDir));
         break;
     }
     case Format::Strip:
-        for (const QString& input : inputs)
+        for (const QByteArray& input : inputs)
             keep(stripMetadata(input, tempDir, xattr));
         break;
     case Format::Pdf:
         keep(makePdf(inputs, tempDir));
         break;
     case Format::Zip:
-        keep(makeZip(paths, tempDir));
+        keep(makeZip(inputs, tempDir));
         break;
     }
     return outputs;

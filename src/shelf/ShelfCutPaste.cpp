@@ -2,9 +2,10 @@
 
 #include "input/KeyCodes.h"
 #include "platform/Platform.h"
+#include "platform/UriList.h"
 #include "support/Log.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace quillon {
 
@@ -56,8 +57,8 @@ void ShelfCutPaste::removeMovedAway(const QSet<QUuid>& ids)
             continue;
         int present = 0;
         for (const QUrl& url : item.urls) {
-            const QFileInfo file(url.toLocalFile());
-            if (file.exists() || file.isSymLink())
+            struct stat info {};
+            if (::lstat(platform::localPath(url).constData(), &info) == 0)
                 ++present;
         }
         if (present == 0)

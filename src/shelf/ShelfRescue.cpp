@@ -3,10 +3,8 @@
 #include "shelf/ShelfStore.h"
 #include "shelf/StashCopy.h"
 #include "support/Log.h"
+#include "support/NativeFile.h"
 #include "support/OpenFolder.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 
@@ -16,21 +14,18 @@
 
 namespace quillon {
 
-std::optional<QString> ShelfRescue::keep(const QString& output, const QStringList& folders)
+std::optional<QString> ShelfRescue::keep(const QByteArray& source, const QStringList& folders)
 {
-    const QString name = QFileInfo(output).fileName();
-    const QByteArray source = QFile::encodeName(output);
+    const QByteArray name = NativeFile::fileName(source);
     for (const QString& path : folders) {
         if (path.isEmpty())
             continue;
         const OpenFolder folder(path);
         if (!folder.isOpen() || ::faccessat(folder.descriptor(), ".", W_OK, AT_EACCESS) != 0)
             continue;
-        QString target = name;
-        for (int counter = 2; folder.kindOf(QFile::encodeName(target)) != OpenFolder::Kind::missing;
-             ++counter)
-            target = ShelfStore::numberedName(name, counter);
-        const QByteArray targetName = QFile::encodeName(target);
+        QByteArray targetName = name;
+        for (int counter = 2; folder.kindOf(targetName) != OpenFolder::Kind::missing; ++counter)
+            targetName = ShelfStore::numberedName(name, counter);
         // A hard link never replaces a file that appeared meanwhile; across
         // disks it fails and a copy (which refuses one too) follows.
         bool kept =
@@ -40,7 +35,8 @@ std::optional<QString> ShelfRescue::keep(const QString& output, const QStringLis
             kept = !error;
             if (error) {
                 folder.remove(targetName);
-                Log::info(QStringLiteral("Shelf: cannot keep %1 in %2: %3").arg(name, path, *error));
+                Log::info(QStringLiteral("Shelf: cannot keep %1 in %2: %3")
+                              .arg(QString::fromUtf8(name), path, *error));
                 continue;
             }
         }
@@ -51,7 +47,7 @@ std::optional<QString> ShelfRescue::keep(const QString& output, const QStringLis
             ::close(fd);
         }
         ::fsync(folder.descriptor());
-        return path + QLatin1Char('/') + target;
+        return path + QLatin1Char('/') + QString::fromUtf8(targetName);
     }
     return std::nullopt;
 }

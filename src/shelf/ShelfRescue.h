@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +17,9 @@ public:
     ShelfRescue() = delete;
 
     /// Where `output` now lies, or none when no folder took it (the output
-    /// is then where it was).
-    static std::optional<QString> keep(const QString& output, const QStringList& folders);
+    /// is then where it was). `output` is the file system's bytes, and its
+    /// name stays those bytes.
+    static std::optional<QString> keep(const QByteArray& output, const QStringList& folders);
 };
 
 } // namespace quillon

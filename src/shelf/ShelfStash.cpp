@@ -1,11 +1,13 @@
 #include "shelf/ShelfStash.h"
 
 #include "platform/Platform.h"
+#include "platform/UriList.h"
 #include "support/CrashReporter.h"
 #include "support/Log.h"
 
-#include <QFileInfo>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace quillon {
 
@@ -50,7 +52,8 @@ bool ShelfStash::chord()
                 [&] { return QStringLiteral("Shelf: file manager selection failed: ") + *answer.error; });
         QList<QUrl> files;
         for (const QUrl& url : answer.files) {
-            if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            struct stat info {};
+            if (url.isLocalFile() && ::stat(platform::localPath(url).constData(), &info) == 0)
                 files.append(url);
         }
         if (!selectionArrived(files) && onNothingToShow)

@@ -6,11 +6,11 @@
 #include "shelf/StashCopy.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
+#include "support/NativeFile.h"
 #include "support/OpenFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -141,7 +141,7 @@ bool writeInto(int folder, const char* name, const QByteArray& data)
 QString ShelfItem::displayName() const
 {
     if (urls.size() == 1)
-        return QFileInfo(urls.first().toLocalFile()).fileName();
+        return nameOf(platform::localPath(urls.first()));
     return QStringLiteral("%1 files").arg(urls.size());
 }
 
@@ -569,7 +569,7 @@ void ShelfStore::remove(const QSet<QUuid>& ids)
     const OpenFolder shelf(m_directory);
     for (const ShelfItem& item : std::as_const(going)) {
         const QByteArray folder =
-            QFile::encodeName(QFileInfo(QFileInfo(item.urls.first().toLocalFile()).path()).fileName());
+            NativeFile::fileName(NativeFile::folderOf(platform::localPath(item.urls.first())));
         const QByteArray doomed = folder + ".removing";
         // Renamed first, so a deletion cut short is finished by the next load
         // rather than bringing back part of the item.

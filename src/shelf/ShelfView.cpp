@@ -254,11 +254,9 @@ void ShelfView::toggleFilePreview()
     filePreviewURLs = allURLs();
     if (filePreviewURLs.isEmpty())
         return;
-    QStringList paths;
-    for (const QUrl& url : ShelfFiles::existing(filePreviewURLs, QStringLiteral("preview")))
-        paths.append(url.toLocalFile());
-    if (!paths.isEmpty())
-        preview.show(paths);
+    const QList<QUrl> files = ShelfFiles::existing(filePreviewURLs, QStringLiteral("preview"));
+    if (!files.isEmpty())
+        preview.show(files);
 }
 
 QWidget& ShelfView::body() const

@@ -10,11 +10,11 @@ namespace quillon::fakes {
 class FakeFilePreview final : public platform::FilePreview {
 public:
     bool isVisible() const override { return visible; }
-    void show(const QStringList& paths) override
+    void show(const QList<QUrl>& files) override
     {
-        if (paths.isEmpty())
+        if (files.isEmpty())
             return;
-        shown.push_back(paths);
+        shown.push_back(files);
         visible = true;
     }
     void hide() override
@@ -24,7 +24,7 @@ public:
     }
 
     bool visible = false;
-    std::vector<QStringList> shown;
+    std::vector<QList<QUrl>> shown;
     int hides = 0;
 };
 

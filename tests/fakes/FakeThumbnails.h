@@ -12,13 +12,14 @@ namespace quillon::fakes {
 /// `answerAll`. A path not in the table has no preview.
 class FakeThumbnails final : public platform::Thumbnails {
 public:
-    QHash<QString, QImage> images;
+    QHash<QByteArray, QImage> images;
     bool answerAtOnce = true;
-    QList<QString> requested;
+    QList<QByteArray> requested;
     QList<QSize> sizes;
     QSet<int> cancelled;
 
-    int request(const QString& path, const QSize& pixelSize, std::function<void(const QImage&)> done) override
+    int request(const QByteArray& path, const QSize& pixelSize,
+                std::function<void(const QImage&)> done) override
     {
         requested.append(path);
         sizes.append(pixelSize);
@@ -45,7 +46,7 @@ public:
 
 private:
     struct Pending {
-        QString path;
+        QByteArray path;
         std::function<void(const QImage&)> done;
     };
     int m_lastId = 0;

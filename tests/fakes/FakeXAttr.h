@@ -14,8 +14,8 @@ namespace quillon::fakes {
 /// downloaded file would.
 class FakeXAttr final : public platform::XAttr {
 public:
-    QStringList names(const QString& path) const override { return attributes.value(path, everyFile); }
-    bool remove(const QString& path, const QString& name) override
+    QStringList names(const QByteArray& path) const override { return attributes.value(path, everyFile); }
+    bool remove(const QByteArray& path, const QString& name) override
     {
         if (!attributes.contains(path))
             attributes.insert(path, everyFile);
@@ -25,9 +25,9 @@ public:
         return true;
     }
 
-    QHash<QString, QStringList> attributes;
+    QHash<QByteArray, QStringList> attributes;
     QStringList everyFile;
-    std::vector<std::pair<QString, QString>> removed;
+    std::vector<std::pair<QByteArray, QString>> removed;
 };
 
 } // namespace quillon::fakes

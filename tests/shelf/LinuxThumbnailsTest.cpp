@@ -22,7 +22,7 @@ TEST(CellsViewPreviews, ImagesAndPdfPagesCoverTheCardAndEverythingElseHasNone)
     QImage wide(800, 200, QImage::Format_RGB32);
     wide.fill(Qt::green);
     ASSERT_TRUE(wide.save(dir.filePath("wide.png")));
-    const QImage fromPng = LinuxThumbnails::make(dir.filePath("wide.png"), box);
+    const QImage fromPng = LinuxThumbnails::make(QFile::encodeName(dir.filePath("wide.png")), box);
     ASSERT_FALSE(fromPng.isNull());
     EXPECT_EQ(fromPng.height(), 108); // aspect fill: the short side meets the box
     EXPECT_GE(fromPng.width(), 88);
@@ -33,7 +33,7 @@ TEST(CellsViewPreviews, ImagesAndPdfPagesCoverTheCardAndEverythingElseHasNone)
         QPainter painter(&writer);
         painter.fillRect(QRect(0, 0, 2000, 2000), Qt::blue);
     }
-    const QImage fromPdf = LinuxThumbnails::make(dir.filePath("page.pdf"), box);
+    const QImage fromPdf = LinuxThumbnails::make(QFile::encodeName(dir.filePath("page.pdf")), box);
     ASSERT_FALSE(fromPdf.isNull());
     EXPECT_GE(fromPdf.width(), 88 - 1);
     EXPECT_GE(fromPdf.height(), 108 - 1);
@@ -47,7 +47,7 @@ TEST(CellsViewPreviews, ImagesAndPdfPagesCoverTheCardAndEverythingElseHasNone)
     text.write("hello\n");
     text.close();
     for (const char* name : {"broken.jpg", "notes.txt", "vanished.png", "broken.pdf", "broken.heic"})
-        EXPECT_TRUE(LinuxThumbnails::make(dir.filePath(name), box).isNull()) << name;
+        EXPECT_TRUE(LinuxThumbnails::make(QFile::encodeName(dir.filePath(name)), box).isNull()) << name;
 }
 
 TEST(CellsViewPreviews, EveryPngLayoutShowsItsColour)
@@ -64,7 +64,7 @@ TEST(CellsViewPreviews, EveryPngLayoutShowsItsColour)
             // is scaled down several times.
             file.write(png.bytes(901, 703));
             file.close();
-            const QImage preview = LinuxThumbnails::make(path, box);
+            const QImage preview = LinuxThumbnails::make(QFile::encodeName(path), box);
             ASSERT_EQ(preview.size(), box);
             int wrong = 0;
             QColor first;

@@ -715,7 +715,7 @@ TEST_F(ShelfPanelActions, PreviewShowsTheTargetsFilesThatAreLeftAndASecondPressC
     view.toggleFilePreview(); // no selection: every card
     EXPECT_EQ(view.cells().selection.size(), 2);
     ASSERT_EQ(preview.shown.size(), 1u);
-    EXPECT_EQ(preview.shown[0], (QStringList{a, b}));
+    EXPECT_EQ(preview.shown[0], (QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
     EXPECT_EQ(view.filePreviewURLs.size(), 3);
     EXPECT_TRUE(fake.log.contains(gone));
 
@@ -725,7 +725,7 @@ TEST_F(ShelfPanelActions, PreviewShowsTheTargetsFilesThatAreLeftAndASecondPressC
     EXPECT_EQ(preview.shown.size(), 1u);
     view.toggleFilePreview();
     ASSERT_EQ(preview.shown.size(), 2u);
-    EXPECT_EQ(preview.shown[1], QStringList{a});
+    EXPECT_EQ(preview.shown[1], QList<QUrl>{QUrl::fromLocalFile(a)});
 
     // Only vanished files: no window.
     preview.hide();

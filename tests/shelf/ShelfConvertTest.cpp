@@ -1,8 +1,11 @@
 #include "shelf/ShelfConvert.h"
 
 #include "fakes/ForwardingPlatform.h"
+#include "linux/LinuxThumbnails.h"
 #include "linux/LinuxXAttr.h"
+#include "platform/UriList.h"
 #include "shelf/PdfPages.h"
+#include "support/HeifImage.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -20,9 +23,12 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 namespace quillon {
@@ -295,6 +301,42 @@ TEST_F(ShelfConvertFiles, CleanKeepsTheCompressedPixelsAndTheColourProfile)
     }
 }
 
+TEST_F(ShelfConvertFiles, HeicOfAPngIsTheSameWhetherItsRowsOrQtsImageAreEncoded)
+{
+    // The PNG kinds the shelf decodes itself and those it leaves to Qt:
+    // each gives the bytes Qt's image would.
+    QImage colour(45, 31, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y * 13) % 256, (x + y * 7) % 256));
+    QImage translucent = colour.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x)
+            translucent.setPixel(x, y, (translucent.pixel(x, y) & 0xffffff) | uint((x * 5 + y) % 256) << 24);
+    const struct {
+        const char* name;
+        QImage image;
+    } rows[] = {
+        {"rgb", colour},
+        {"rgba", translucent},
+        {"grey", colour.convertToFormat(QImage::Format_Grayscale8)},
+        {"palette", colour.convertToFormat(QImage::Format_Indexed8)},
+        {"sixteen", colour.convertToFormat(QImage::Format_RGBX64)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString png = file(QString::fromLatin1(row.name) + ".png", encode(row.image, "png"));
+        const QStringList outputs = convert({png}, Format::Heic);
+        ASSERT_EQ(outputs.size(), 1);
+        const QByteArray throughQt =
+            QFile::encodeName(dir.filePath(QString::fromLatin1(row.name) + "-qt.heic"));
+        ASSERT_TRUE(HeifImage::write(QImage(png), throughQt, ShelfConvert::quality));
+        const QByteArray ours = read(outputs.first());
+        EXPECT_FALSE(ours.isEmpty());
+        EXPECT_TRUE(ours == read(QFile::decodeName(throughQt)));
+    }
+}
+
 TEST_F(ShelfConvertFiles, PngToHeicToJpgRoundTrip)
 {
     const QString png = file("shot.png", encode(halves(32, 16), "png"));
@@ -444,13 +486,72 @@ TEST_F(ShelfConvertFiles, CleanCopiesHoldNoLocationOrTextKeys)
     EXPECT_FALSE(cleanJpeg.contains(QByteArray("\xFF\xFE", 2)));
     EXPECT_EQ(storedPixels(outputs[1]).size(), QSize(16, 16));
 
-    std::map<QString, QStringList> removed;
+    std::map<QByteArray, QStringList> removed;
     for (const auto& [path, name] : platform.fake.xattrImpl.removed)
         removed[path].append(name);
     for (const QString& output : outputs) {
-        EXPECT_EQ(removed[output],
+        EXPECT_EQ(removed[QFile::encodeName(output)],
                   (QStringList{"user.xdg.origin.url", "user.xdg.referrer.url", "user.quarantine"}))
             << output.toStdString();
+    }
+}
+
+TEST_F(ShelfConvertFiles, ANameThatIsNotUtf8IsPreviewedAndConvertedAndItsOutputsKeepItsBytes)
+{
+    // "café" in Latin-1 and a lone continuation byte: a QString turns both
+    // into U+FFFD, which names another file (or none).
+    const QByteArray stem = "caf\xe9-\x80";
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/odd";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const auto put = [&](const QByteArray& name, const QByteArray& content) {
+        const QByteArray path = folder + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+        return path;
+    };
+    const QByteArray png = put(stem + ".png", encode(halves(32, 16), "png"));
+    const QByteArray jpeg = put(stem + ".jpg", jpegWithExif(halves(32, 16), 1));
+    std::vector<QByteArray> scratch;
+    // QTemporaryDir cannot name these to remove them.
+    const struct Removal {
+        std::vector<QByteArray>& folders;
+        ~Removal()
+        {
+            for (const QByteArray& folder : folders)
+                std::filesystem::remove_all(folder.toStdString());
+        }
+    } removal{scratch};
+    scratch.push_back(folder);
+
+    const QSize box(44, 54);
+    const struct {
+        QByteArray input;
+        Format format;
+        QByteArray output;
+    } rows[] = {
+        {png, Format::Jpg, stem + ".jpg"},   {jpeg, Format::Png, stem + ".png"},
+        {png, Format::Heic, stem + ".heic"}, {png, Format::Tiff, stem + ".tiff"},
+        {png, Format::Strip, stem + ".png"}, {jpeg, Format::Strip, stem + ".jpg"},
+        {png, Format::Pdf, stem + ".pdf"},
+    };
+    EXPECT_EQ(platform::LinuxThumbnails::make(png, box).size(), box) << "the input's own preview";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(ShelfConvert::rawValue(row.format).toStdString() + " of " + row.input.toStdString());
+        std::optional<std::pair<QList<QUrl>, QStringList>> result;
+        ShelfConvert::convert(
+            {platform::fileUrl(row.input)}, row.format,
+            [&](QList<QUrl> outputs, QStringList failures) { result.emplace(outputs, failures); });
+        platform.fake.queue.drain();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->second, QStringList{});
+        ASSERT_EQ(result->first.size(), 1);
+        const QByteArray output = platform::localPath(result->first.first());
+        scratch.push_back(output.left(output.lastIndexOf('/')));
+        EXPECT_EQ(output.mid(output.lastIndexOf('/') + 1), row.output) << output.toStdString();
+        // The output is there under those bytes, whole: its preview shows.
+        EXPECT_EQ(platform::LinuxThumbnails::make(output, box).size(), box) << output.toStdString();
     }
 }
 
@@ -556,13 +657,13 @@ TEST(ShelfConvertXAttr, LinuxRemovesOnlyWhatItIsAsked)
         GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
     ::setxattr(native.constData(), "user.note", "kept", 4, 0);
     platform::linux_::LinuxXAttr xattr;
-    QStringList names = xattr.names(path);
+    QStringList names = xattr.names(native);
     names.sort();
     EXPECT_EQ(names, (QStringList{"user.note", "user.xdg.origin.url"}));
-    EXPECT_TRUE(xattr.remove(path, "user.xdg.origin.url"));
-    EXPECT_FALSE(xattr.remove(path, "user.xdg.origin.url"));
-    EXPECT_EQ(xattr.names(path), QStringList{"user.note"});
-    EXPECT_TRUE(xattr.names(dir.path() + "/missing").isEmpty());
+    EXPECT_TRUE(xattr.remove(native, "user.xdg.origin.url"));
+    EXPECT_FALSE(xattr.remove(native, "user.xdg.origin.url"));
+    EXPECT_EQ(xattr.names(native), QStringList{"user.note"});
+    EXPECT_TRUE(xattr.names(QFile::encodeName(dir.path() + "/missing")).isEmpty());
 }
 
 } // namespace
