@@ -106,7 +106,7 @@ TEST(CellsViewPreviews, JpegPreviewsShowTheMiddleAsAFullDecodeWould)
         const QString path = dir.filePath("photo.jpg");
         ASSERT_TRUE(photo.save(path, "JPG", 90));
 
-        const QImage preview = LinuxThumbnails::make(path, box);
+        const QImage preview = LinuxThumbnails::make(QFile::encodeName(path), box);
         ASSERT_EQ(preview.size(), box);
         const QImage full(path);
         const QSize shown = box.scaled(size, Qt::KeepAspectRatio);
