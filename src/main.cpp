@@ -44,7 +44,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(AppIcon::icon());
 
     platform::linux_::LinuxPlatform linuxPlatform;
     platform::setPlatform(&linuxPlatform);
@@ -70,6 +69,11 @@ int main(int argc, char* argv[])
         const QStringList arguments = QCoreApplication::arguments();
         platform::platform().mainQueue().post(
             [&delegate, arguments] { delegate.applicationDidFinishLaunching(arguments); });
+        // The windows' icon once the tray icon is out: each window made while
+        // it is set draws it at every size for _NET_WM_ICON, which held the
+        // tray's own window back from its dock request. The windows start-up
+        // made take it up when it comes; the settings window comes later.
+        platform::platform().mainQueue().post([] { QApplication::setWindowIcon(AppIcon::icon()); });
         status = QApplication::exec();
         delegate.applicationWillTerminate();
         shell.setReopenHandler(nullptr);

@@ -6,8 +6,10 @@
 //       first capture) and warm (its second), beside `tesseract CROP -` on
 //       the same crop (single-threaded, as quillon reads); and whether both
 //       read the same text.
-//   desktop-cost start-to-tray [RUNS] start to an icon docked in trayer
-//       (fresh home, tour dismissed) beside CopyQ's.
+//   desktop-cost start-to-tray [RUNS [PEER_QUILLON]] start to an icon
+//       docked in trayer (fresh home, tour dismissed) beside CopyQ's; with
+//       PEER_QUILLON, another quillon binary (the build before a change) in
+//       the same runs.
 //   desktop-cost clipboard-load [RUNS] start, with a stored history of 1,000
 //       texts of mixed sizes, to the icon docked and the history loaded,
 //       and the resident memory then, beside CopyQ holding the same texts.
@@ -22,8 +24,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -270,8 +274,23 @@ int dockedIcons(X11Connection& x)
 
 struct Started {
     double seconds;
+    // Processor time of all its threads by then: a busy machine stretches
+    // the wall time far more than this.
+    double processorSeconds;
     std::unique_ptr<QProcess> process;
 };
+
+double processorSeconds(qint64 pid)
+{
+    double total = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + '/' + task + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            total += QString::fromLatin1(stat.readAll()).section(' ', 0, 0).toDouble() / 1e9;
+    }
+    return total;
+}
 
 // Starts `program` and answers how long it took until its icon docked in the
 // tray host and `ready` (when given) answered true, both at once.
@@ -291,8 +310,10 @@ std::optional<Started> startUntilDocked(X11Connection& x, const QString& program
     bool docked = false;
     while (clock.elapsed() < 30000) {
         docked = docked || dockedIcons(x) > before;
-        if (docked && (!ready || ready()))
-            return Started{double(clock.nsecsElapsed()) / 1e9, std::move(process)};
+        if (docked && (!ready || ready())) {
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            return Started{seconds, processorSeconds(process->processId()), std::move(process)};
+        }
         QThread::msleep(2);
     }
     return std::nullopt;
@@ -366,29 +387,47 @@ bool findTrayerAndCopyQ(const char* mode, QString& trayer, QString& copyq)
     return !trayer.isEmpty() && !copyq.isEmpty();
 }
 
-int startToTray(int runs)
+// `peer`, when given, is another quillon binary (the build before a change)
+// started in the same runs, beside this build's and CopyQ's.
+int startToTray(int runs, const QString& peer)
 {
     QString trayer, copyq;
     if (!findTrayerAndCopyQ("start-to-tray", trayer, copyq))
         return 2;
+    if (!peer.isEmpty() && !QFileInfo(peer).isExecutable()) {
+        std::fprintf(stderr, "start-to-tray: %s is not a program\n", qPrintable(peer));
+        return 2;
+    }
     auto x = X11Connection::open();
     QProcess tray;
     if (!startTrayer(*x, tray, trayer)) {
         std::fprintf(stderr, "start-to-tray: trayer did not start\n");
         return 2;
     }
-    std::vector<double> ours, theirs;
+    const auto quillonOnce = [&](const QString& program) -> std::optional<std::pair<double, double>> {
+        QTemporaryDir home;
+        writeSettings(home, R"({"onboarding.dismissed": {"type": "bool", "value": true}})");
+        auto started = startUntilDocked(*x, program, {}, freshHome(home));
+        if (!started)
+            return std::nullopt;
+        stop(*started);
+        return std::pair(started->seconds, started->processorSeconds);
+    };
+    std::vector<double> ours, before, theirs, oursCpu, beforeCpu, theirsCpu;
     for (int run = 0; run < runs; ++run) {
-        {
-            QTemporaryDir home;
-            writeSettings(home, R"({"onboarding.dismissed": {"type": "bool", "value": true}})");
-            auto started = startUntilDocked(*x, QStringLiteral(QUILLON_BINARY), {}, freshHome(home));
-            if (!started) {
-                std::fprintf(stderr, "start-to-tray: quillon's icon never docked\n");
+        // The two builds take turns at going first: the first start after
+        // CopyQ's exit meets the machine as that left it.
+        const bool peerFirst = !peer.isEmpty() && run % 2 == 1;
+        for (int turn = 0; turn < (peer.isEmpty() ? 1 : 2); ++turn) {
+            const bool isPeer = (turn == 0) == peerFirst;
+            const auto seconds = quillonOnce(isPeer ? peer : QStringLiteral(QUILLON_BINARY));
+            if (!seconds) {
+                std::fprintf(stderr, "start-to-tray: %s icon never docked\n",
+                             isPeer ? "the peer build's" : "quillon's");
                 return 1;
             }
-            ours.push_back(started->seconds);
-            stop(*started);
+            (isPeer ? before : ours).push_back(seconds->first);
+            (isPeer ? beforeCpu : oursCpu).push_back(seconds->second);
         }
         {
             QTemporaryDir home;
@@ -399,16 +438,30 @@ int startToTray(int runs)
                 return 1;
             }
             theirs.push_back(started->seconds);
+            theirsCpu.push_back(started->processorSeconds);
             stop(*started, [&] { copyqCommand(copyq, env, {QStringLiteral("exit")}); });
         }
         waitFor([&] { return dockedIcons(*x) == 0; }, 10000);
-        std::printf("run %d  quillon %.3f s  CopyQ %.3f s\n", run + 1, ours.back(), theirs.back());
+        if (peer.isEmpty())
+            std::printf("run %d  quillon %.3f s (processor %.3f s)  CopyQ %.3f s (%.3f s)\n", run + 1,
+                        ours.back(), oursCpu.back(), theirs.back(), theirsCpu.back());
+        else
+            std::printf("run %d  quillon %.3f s (processor %.3f s)  peer build %.3f s (%.3f s)  CopyQ %.3f s "
+                        "(%.3f s)\n",
+                        run + 1, ours.back(), oursCpu.back(), before.back(), beforeCpu.back(), theirs.back(),
+                        theirsCpu.back());
         std::fflush(stdout);
     }
     tray.terminate();
     tray.waitForFinished(5000);
-    std::printf("figure: %.2f× CopyQ (%.3f / %.3f s)\n", median(ours) / median(theirs), median(ours),
-                median(theirs));
+    if (!peer.isEmpty())
+        std::printf("peer build: %.2f× CopyQ (%.3f s), processor %.2f× (%.3f s); this build %.2f× the peer "
+                    "build, processor %.2f×\n",
+                    median(before) / median(theirs), median(before), median(beforeCpu) / median(theirsCpu),
+                    median(beforeCpu), median(ours) / median(before), median(oursCpu) / median(beforeCpu));
+    std::printf("figure: %.2f× CopyQ (%.3f / %.3f s); processor time to the dock %.2f× (%.3f / %.3f s)\n",
+                median(ours) / median(theirs), median(ours), median(theirs),
+                median(oursCpu) / median(theirsCpu), median(oursCpu), median(theirsCpu));
     return 0;
 }
 
@@ -690,9 +743,11 @@ int main(int argc, char* argv[])
     if (what == QLatin1String("screen-text"))
         return screenText(runs);
     if (what == QLatin1String("start-to-tray"))
-        return startToTray(runs);
+        return startToTray(runs, args.value(3));
     if (what == QLatin1String("clipboard-load"))
         return clipboardLoad(runs);
-    std::fprintf(stderr, "usage: desktop-cost screen-text|start-to-tray|clipboard-load [RUNS]\n");
+    std::fprintf(stderr,
+                 "usage: desktop-cost screen-text|start-to-tray|clipboard-load [RUNS] | start-to-tray RUNS "
+                 "PEER_QUILLON\n");
     return 2;
 }

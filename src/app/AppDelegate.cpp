@@ -209,6 +209,10 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         renderSettingsSnapshot(options);
         return;
     }
+    // The tray icon first, before the log's start too: the tray host docks
+    // it while the rest starts. Its menu and clicks are wired below, before
+    // the loop can deliver one.
+    makeStatusItem();
     // Here rather than in main(): a second launch, which only hands over to
     // the running Quillon, or a snapshot run must not touch its log.
     FileLog::removeLeftovers();
@@ -216,9 +220,6 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     CrashReporter::install();
     Log::session([] { return SessionHeader::atLaunch(); });
     tellIfWayland();
-    // The tray icon first: the tray host docks it while the rest starts.
-    // Its menu and clicks are wired below, before the loop can deliver one.
-    makeStatusItem();
     m_permission.onChange = weakly([](AppDelegate& self, bool granted) { self.permissionChanged(granted); });
     featureChords().registerAction(
         weakly([](AppDelegate& self, FeatureChords::Key key) { self.runFeatureKey(key); }));
@@ -354,10 +355,13 @@ void AppDelegate::observeDisplays()
 
 void AppDelegate::makeStatusItem()
 {
+    // The icon goes out before the menu is built: its dock request waits
+    // for nothing the menu needs.
+    auto item = platform::platform().statusBar().makeItem();
+    item->setToolTip(QStringLiteral("Quillon"));
+    item->setIcon(StatusItemIcon::make(false));
     StatusMenuController& menu = statusMenu();
-    menu.statusItem = platform::platform().statusBar().makeItem();
-    menu.statusItem->setToolTip(QStringLiteral("Quillon"));
-    menu.statusItem->setIcon(StatusItemIcon::make(false));
+    menu.statusItem = std::move(item);
     menu.statusItem->setMenu(&menu.menu());
     menu.statusItem->onClick = weakly([](AppDelegate& self) { self.statusMenu().statusItemClicked(); });
     menu.statusItem->onContextClick =

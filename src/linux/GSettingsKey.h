@@ -23,6 +23,9 @@ public:
     static Found read(const char* schemaId, const char* key, const std::optional<QString>& schemaDir,
                       const std::function<void(GSettings*)>& read);
 
+    /// A boolean key of `settings`, as `read` hands them over.
+    static bool boolean(GSettings* settings, const char* key);
+
     /// A string key's value; none where the schema or key is missing.
     static std::optional<QString> string(const char* schemaId, const char* key,
                                          const std::optional<QString>& schemaDir = std::nullopt);

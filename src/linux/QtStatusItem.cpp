@@ -137,8 +137,10 @@ void QtStatusItem::setIcon(const QIcon& icon)
     m_tray.show();
     // The request to dock goes to the server now, not at the loop's next
     // turn: the tray host docks the icon while start-up goes on.
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        xcb_flush(x11->connection());
+    // Qt's offscreen platform answers for X11 too, without a connection.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
+        xcb_flush(connection);
 }
 
 void QtStatusItem::setMenu(QMenu* menu)

@@ -1,9 +1,3 @@
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
-
 #include "linux/X11WindowManagerPrefs.h"
 
 #include "linux/Ewmh.h"
@@ -60,7 +54,7 @@ std::optional<bool> X11WindowManagerPrefs::mutterEdgeTiling(const std::optional<
     bool enabled = true;
     const auto found =
         GSettingsKey::read("org.gnome.mutter", "edge-tiling", schemaDir, [&](GSettings* settings) {
-            enabled = g_settings_get_boolean(settings, "edge-tiling");
+            enabled = GSettingsKey::boolean(settings, "edge-tiling");
         });
     if (found == GSettingsKey::Found::noSchema)
         return std::nullopt;
