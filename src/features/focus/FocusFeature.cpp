@@ -162,7 +162,8 @@ void FocusFeature::subscribe()
         p.overlayWindows().addCompositorHandler(later([](FocusFeature& self) { self.compositorChanged(); }));
     // A window raised without taking the focus (a click on a clock that
     // takes none) goes above the dimming: the same front app is laid out
-    // again at once, without the settle passes a change of app needs.
+    // again on the next turn, without the settle passes a change of app
+    // needs.
     m_stackingToken =
         p.windowServer().addStackingHandler(later([](FocusFeature& self) { self.scheduleRestackPass(); }));
 
