@@ -46,18 +46,15 @@ void X11WindowServer::removeStackingHandler(int token)
     m_x->selectEvents(m_x->root(), m_clients->rootMask());
     m_x->removeEventHandler(std::exchange(m_eventToken, 0));
     m_above.clear();
-    m_unmapped.clear();
-    m_toldOrder.clear();
 }
 
 void X11WindowServer::handle(const xcb_generic_event_t* event)
 {
-    const xcb_window_t root = m_x->root();
     switch (event->response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (e->window == root && e->atom == m_x->atom("_NET_CLIENT_LIST_STACKING"))
-            restacked(false);
+        if (e->window == m_x->root() && e->atom == m_x->atom("_NET_CLIENT_LIST_STACKING"))
+            restacked();
         break;
     }
     case XCB_CONFIGURE_NOTIFY: {
@@ -66,42 +63,19 @@ void X11WindowServer::handle(const xcb_generic_event_t* event)
         // tooltips, our own dimming among them, which restacks itself in
         // answer and must not be heard. A move or resize keeps the sibling.
         // The root's own (a monitor set or deleted) restacks nothing.
-        if (e->event != root || e->window == root || e->override_redirect)
+        if (e->event != m_x->root() || e->window == m_x->root() || e->override_redirect)
             break;
         auto [it, added] = m_above.try_emplace(e->window, e->above_sibling);
         if (added || it->second != e->above_sibling) {
             it->second = e->above_sibling;
-            // A frame the window manager is still preparing moves unseen.
-            restacked(!m_unmapped.count(e->window));
+            restacked();
         }
-        break;
-    }
-    case XCB_CREATE_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
-        if (e->parent == root && !e->override_redirect)
-            m_unmapped.insert(e->window);
-        break;
-    }
-    case XCB_MAP_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (e->event == root && e->window != root && !e->override_redirect) {
-            m_unmapped.erase(e->window);
-            restacked(true);
-        }
-        break;
-    }
-    case XCB_UNMAP_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
-        if (e->event == root && e->window != root && m_unmapped.insert(e->window).second)
-            restacked(true);
         break;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        if (e->event == root) {
+        if (e->event == m_x->root())
             m_above.erase(e->window);
-            m_unmapped.erase(e->window);
-        }
         break;
     }
     default:
@@ -111,12 +85,8 @@ void X11WindowServer::handle(const xcb_generic_event_t* event)
 
 // A raise moves the frame and rewrites the stacking list: one call for both,
 // and for the burst a window manager sends while it restacks several windows.
-// A window manager writes the list more often than the order of what is on
-// screen changes (a window it has not shown yet joins it, say): such a write
-// alone tells nobody.
-void X11WindowServer::restacked(bool moved)
+void X11WindowServer::restacked()
 {
-    m_movedSinceTold = m_movedSinceTold || moved;
     if (m_restackPending)
         return;
     m_restackPending = true;
@@ -124,24 +94,8 @@ void X11WindowServer::restacked(bool moved)
         if (alive.expired())
             return;
         m_restackPending = false;
-        auto order = shownOrder();
-        if (!std::exchange(m_movedSinceTold, false) && order == m_toldOrder)
-            return;
-        m_toldOrder = std::move(order);
         m_stackingHandlers.notify();
     });
-}
-
-std::vector<xcb_window_t> X11WindowServer::shownOrder()
-{
-    std::vector<xcb_window_t> order;
-    if (const auto stacking = m_clients->stacking()) {
-        for (const auto& info : *stacking) {
-            if (info->exists && info->viewable)
-                order.push_back(info->window);
-        }
-    }
-    return order;
 }
 
 int X11WindowServer::layer(std::optional<WindowKind> kind, bool above)

@@ -8,8 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
-#include <vector>
 
 namespace quillon::platform::linux_ {
 
@@ -35,12 +33,7 @@ public:
 
 private:
     void handle(const xcb_generic_event_t* event);
-    /// `moved`: a shown top-level window changed its place, came or went;
-    /// else only the stacking list was written, which may leave the order of
-    /// the shown windows as it was.
-    void restacked(bool moved);
-    /// The clients shown now, bottom to top.
-    std::vector<xcb_window_t> shownOrder();
+    void restacked();
 
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
@@ -50,13 +43,7 @@ private:
     int m_eventToken = 0;
     /// The sibling each top-level window was last seen directly above.
     std::map<xcb_window_t, xcb_window_t> m_above;
-    /// Top-level windows known to be unmapped: created and not yet mapped,
-    /// or unmapped since. Their moves change nothing on screen.
-    std::set<xcb_window_t> m_unmapped;
     bool m_restackPending = false;
-    bool m_movedSinceTold = false;
-    /// The shown clients, bottom to top, as the handlers were last told.
-    std::vector<xcb_window_t> m_toldOrder;
     /// Gone with the server: work it posted finds it expired.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
