@@ -408,14 +408,6 @@ QRect primaryOf(const xcb_randr_get_monitors_reply_t* reply, const QRect& screen
 
 } // namespace
 
-QRect Ewmh::primaryMonitor()
-{
-    const QRect screen(0, 0, m_x.screen()->width_in_pixels, m_x.screen()->height_in_pixels);
-    auto cookie = xcb_randr_get_monitors(m_x.get(), m_x.root(), 1);
-    XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(m_x.get(), cookie, nullptr));
-    return primaryOf(reply.get(), screen);
-}
-
 Ewmh::Desktops Ewmh::desktops()
 {
     const QRect screen(0, 0, m_x.screen()->width_in_pixels, m_x.screen()->height_in_pixels);

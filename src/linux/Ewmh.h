@@ -111,15 +111,13 @@ public:
     /// dialog for a window transient for another; none when it declares nothing.
     std::optional<WindowKind> kind(const ClientInfo& info);
 
-    /// The primary monitor in root coordinates (RandR), else the whole screen.
-    QRect primaryMonitor();
-
     /// What places every window of the window list, read in one round trip.
     struct Desktops {
         /// _NET_NUMBER_OF_DESKTOPS; 0 when unset.
         uint32_t count = 0;
         /// _NET_CURRENT_DESKTOP.
         std::optional<uint32_t> current;
+        /// The primary monitor in root coordinates (RandR), else the whole screen.
         QRect primaryMonitor;
     };
     Desktops desktops();

@@ -16,7 +16,9 @@ X11WindowControl::X11WindowControl(std::unique_ptr<X11Connection> connection)
     if (!m_x)
         return;
     m_ewmh = std::make_unique<Ewmh>(*m_x);
-    m_clients = std::make_unique<X11ClientCache>(*m_x, *m_ewmh, ClientInfo::Pid | ClientInfo::Type);
+    m_clients = std::make_unique<X11ClientCache>(*m_x, *m_ewmh, ClientInfo::Pid | ClientInfo::Type,
+                                                 X11Desktops::rootMask);
+    m_desktops = std::make_unique<X11Desktops>(*m_x, *m_ewmh);
     m_activeAtom = m_x->atom("_NET_ACTIVE_WINDOW");
     m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
 }
@@ -70,17 +72,23 @@ std::optional<QRectF> X11WindowControl::frame(WindowId window)
     // A window being unmapped can report no area at all.
     if (!frame || frame->width() <= 0 || frame->height() <= 0)
         return std::nullopt;
-    return DevicePixels::current().quartzFromDevice(*frame, m_ewmh->primaryMonitor());
+    return DevicePixels::current().quartzFromDevice(*frame, m_desktops->primaryMonitor());
 }
 
+// Kept only on the main thread, as the desktops are (X11Desktops).
 std::optional<WindowId> X11WindowControl::focusedWindow()
 {
     if (!m_ewmh)
         return std::nullopt;
-    const auto active = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
-    if (!active || *active == XCB_WINDOW_NONE)
-        return std::nullopt;
-    return *active;
+    const bool caughtUp = m_x->catchUp();
+    if (caughtUp && m_active)
+        return *m_active;
+    const auto value = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
+    const std::optional<WindowId> active =
+        value && *value != XCB_WINDOW_NONE ? std::optional<WindowId>(*value) : std::nullopt;
+    if (caughtUp)
+        m_active = active;
+    return active;
 }
 
 std::optional<WindowId> X11WindowControl::mainWindow(int32_t pid)
@@ -204,7 +212,7 @@ void X11WindowControl::setFrame(WindowId window, const QRectF& frame,
             QTimer::singleShot(0, [done] { done(std::nullopt); });
         return;
     }
-    const QRect target = DevicePixels::current().deviceFromQuartz(frame, m_ewmh->primaryMonitor());
+    const QRect target = DevicePixels::current().deviceFromQuartz(frame, m_desktops->primaryMonitor());
     PendingFrame pending;
     pending.target = target;
     pending.start = *info.frame;
@@ -255,8 +263,11 @@ void X11WindowControl::handle(const xcb_generic_event_t* event)
     const uint8_t type = event->response_type & 0x7f;
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (!m_raises.empty() && e->window == m_x->root() && e->atom == m_activeAtom)
-            activeWindowChanged();
+        if (e->window == m_x->root() && e->atom == m_activeAtom) {
+            m_active.reset();
+            if (!m_raises.empty())
+                activeWindowChanged();
+        }
         return;
     }
     if (type != XCB_CONFIGURE_NOTIFY)

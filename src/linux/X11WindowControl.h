@@ -2,6 +2,7 @@
 
 #include "linux/Ewmh.h"
 #include "linux/X11ClientCache.h"
+#include "linux/X11Desktops.h"
 #include "platform/MainQueue.h"
 #include "platform/WindowControl.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -82,9 +84,13 @@ private:
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
     std::unique_ptr<X11ClientCache> m_clients;
+    std::unique_ptr<X11Desktops> m_desktops;
     int m_eventToken = 0;
     std::map<WindowId, PendingFrame> m_pendingFrames;
     xcb_atom_t m_activeAtom = 0;
+    /// _NET_ACTIVE_WINDOW as last read on the main thread; none once a
+    /// change was announced. Every dimming pass asks for it.
+    std::optional<std::optional<WindowId>> m_active;
     std::vector<PendingRaise> m_raises;
     int m_lastRaise = 0;
     /// The raise work items hold this weakly.

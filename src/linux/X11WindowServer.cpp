@@ -15,7 +15,8 @@ X11WindowServer::X11WindowServer(std::unique_ptr<X11Connection> connection)
     if (!m_x)
         return;
     m_ewmh = std::make_unique<Ewmh>(*m_x);
-    m_clients = std::make_unique<X11ClientCache>(*m_x, *m_ewmh, listFields);
+    m_clients = std::make_unique<X11ClientCache>(*m_x, *m_ewmh, listFields, X11Desktops::rootMask);
+    m_desktops = std::make_unique<X11Desktops>(*m_x, *m_ewmh);
 }
 
 X11WindowServer::~X11WindowServer()
@@ -61,7 +62,8 @@ void X11WindowServer::handle(const xcb_generic_event_t* event)
         // Override-redirect windows are no application's: overlays, menus,
         // tooltips, our own dimming among them, which restacks itself in
         // answer and must not be heard. A move or resize keeps the sibling.
-        if (e->event != m_x->root() || e->override_redirect)
+        // The root's own (a monitor set or deleted) restacks nothing.
+        if (e->event != m_x->root() || e->window == m_x->root() || e->override_redirect)
             break;
         auto [it, added] = m_above.try_emplace(e->window, e->above_sibling);
         if (added || it->second != e->above_sibling) {
@@ -124,7 +126,7 @@ std::optional<std::vector<WindowEntry>> X11WindowServer::windowList(bool onScree
     const auto stacking = m_clients->stacking();
     if (!stacking)
         return std::nullopt;
-    const Ewmh::Desktops placing = m_ewmh->desktops();
+    const Ewmh::Desktops placing = m_desktops->desktops();
     const uint32_t desktops = placing.count;
     const auto current = placing.current;
     const QRect primary = placing.primaryMonitor;

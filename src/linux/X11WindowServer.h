@@ -2,6 +2,7 @@
 
 #include "linux/Ewmh.h"
 #include "linux/X11ClientCache.h"
+#include "linux/X11Desktops.h"
 #include "platform/WindowServer.h"
 #include "support/Observers.h"
 
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<X11Connection> m_x;
     std::unique_ptr<Ewmh> m_ewmh;
     std::unique_ptr<X11ClientCache> m_clients;
+    std::unique_ptr<X11Desktops> m_desktops;
     Observers<> m_stackingHandlers;
     int m_eventToken = 0;
     /// The sibling each top-level window was last seen directly above.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -90,6 +91,7 @@ TEST_F(FocusFeatureActive, OverlaysOnePerScreenLieAboveTheTopmostDimmedWindow)
                                              fakes::listedWindow(5, 101, QRectF(100, 100, 600, 400))};
     fake.workspaceImpl.apps = {app(5, false), app(7, true)};
     fake.workspaceImpl.send(platform::AppNotice::activated, app(7, true));
+    fake.queue.drain();
     EXPECT_EQ(overlay(0).above, 101u);
     EXPECT_TRUE(overlay(1).atBack);
 
@@ -142,6 +144,7 @@ TEST_F(FocusFeatureActive, ARaiseWithoutAFocusChangeMovesTheOverlayAboveTheRaise
                                              fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
     const int reads = listReads();
     fake.windowServerImpl.restack();
+    fake.queue.drain();
     EXPECT_EQ(overlay(0).above, 104u);
     EXPECT_EQ(listReads(), reads + 1);
     EXPECT_EQ(fake.queue.pendingCount(), 0) << "no settle passes for a restack";
@@ -150,18 +153,81 @@ TEST_F(FocusFeatureActive, ARaiseWithoutAFocusChangeMovesTheOverlayAboveTheRaise
     EXPECT_TRUE(fake.windowServerImpl.stackingHandlers.empty());
 }
 
+// A window mapped makes one burst of events: the restack, the activation,
+// the front app's observer reporting the focus moving. However they come in
+// the turn, they make one pass on the next one, and a restack among them
+// takes nothing from the settle passes a change of app brings.
+TEST_F(FocusFeatureActive, TheRequestsOfOneTurnMakeOnePass)
+{
+    using platform::AppNotice;
+    using platform::WindowNotification;
+    const auto mapped = [&] {
+        fake.windowServerImpl.list = std::vector{fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400)),
+                                                 fakes::listedWindow(5, 101, QRectF(100, 100, 600, 400))};
+        fake.workspaceImpl.apps = {app(5, false), app(7, true)};
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> burst;
+    };
+    const Row rows[] = {
+        {"restack first",
+         [&] {
+             fake.windowServerImpl.restack();
+             fake.workspaceImpl.send(AppNotice::activated, app(7, true));
+             fake.windowEventsImpl.send(5, WindowNotification::focusedWindowChanged, 101);
+         }},
+        {"activation first",
+         [&] {
+             fake.workspaceImpl.send(AppNotice::activated, app(7, true));
+             fake.windowEventsImpl.send(5, WindowNotification::focusedWindowChanged, 101);
+             fake.windowServerImpl.restack();
+             fake.windowServerImpl.restack();
+         }},
+        {"observer first",
+         [&] {
+             fake.windowEventsImpl.send(5, WindowNotification::mainWindowChanged, 101);
+             fake.windowEventsImpl.send(5, WindowNotification::focusedWindowChanged, 101);
+             fake.windowServerImpl.restack();
+             fake.workspaceImpl.send(AppNotice::activated, app(7, true));
+         }},
+    };
+    feature.activate();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.windowServerImpl.list = std::vector{fakes::listedWindow(5, 101, QRectF(100, 100, 600, 400)),
+                                                 fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
+        fake.workspaceImpl.apps = {app(5, true), app(7, false)};
+        fake.workspaceImpl.send(AppNotice::activated, app(5, true));
+        fake.queue.advance(10);
+        ASSERT_EQ(overlay(0).above, 102u);
+        const int reads = listReads();
+        mapped();
+        row.burst();
+        EXPECT_EQ(listReads(), reads) << "nothing within the turn";
+        fake.queue.drain();
+        EXPECT_EQ(listReads(), reads + 1);
+        EXPECT_EQ(overlay(0).above, 101u);
+        fake.queue.advance(10);
+        EXPECT_EQ(listReads(), reads + 1 + 2) << "the settle passes of a change of app";
+    }
+}
+
 TEST_F(FocusFeatureActive, ANewEventCancelsTheEarlierSettlePasses)
 {
     feature.activate();
     fake.queue.advance(0.1);
     const int before = listReads();
     fake.spacesImpl.set(true, 2, 4);
+    fake.queue.drain();
     EXPECT_EQ(listReads(), before + 1);
     fake.queue.advance(10);
     EXPECT_EQ(listReads(), before + 1 + 2);
     // An application minimised whole, or restored, is such an event too.
     fake.workspaceImpl.send(platform::AppNotice::hidden, app(7, false));
+    fake.queue.drain();
     fake.workspaceImpl.send(platform::AppNotice::unhidden, app(7, false));
+    fake.queue.drain();
     EXPECT_EQ(listReads(), before + 3 + 2);
 }
 
@@ -189,6 +255,7 @@ TEST_F(FocusFeatureActive, CompositorLostDropsOverlaysAndRegainedRebuildsThem)
     EXPECT_TRUE(feature.overlays().empty());
 
     fake.overlays.setTranslucent(true);
+    fake.queue.drain();
     ASSERT_EQ(feature.overlays().size(), 1u);
     EXPECT_EQ(overlay(0).above, 102u);
 
@@ -235,6 +302,7 @@ TEST_F(FocusFeatureActive, TheFocusedWindowIsLitWhenItsFrameMatchesAListedOne)
     // Off by 2.0: no match, the frontmost window 101 is lit and 104 dims.
     fake.windowControlImpl.table[0].frame = QRectF(302, 300, 600, 400);
     fake.spacesImpl.set(true, 2, 4);
+    fake.queue.drain();
     EXPECT_EQ(overlay(0).above, 104u);
 }
 

@@ -112,6 +112,9 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
         std::optional<qulonglong> lit;
         bool windowless;
         std::vector<std::optional<qulonglong>> anchors;
+        /// The focused window is asked for only where it can choose among
+        /// the owner's windows.
+        bool asks;
     };
     const Row table[] = {
         {"two screens: the second dims under its own topmost window",
@@ -122,7 +125,8 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
          5,
          1,
          false,
-         {3, 2}},
+         {3, 2},
+         false},
         {"an owner window above the focused one stays bright",
          {fakes::listedWindow(5, 1, left), fakes::listedWindow(5, 2, left), fakes::listedWindow(7, 3, left)},
          5,
@@ -131,7 +135,8 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
          5,
          2,
          false,
-         {3, std::nullopt}},
+         {3, std::nullopt},
+         true},
         {"another app's window above the focused one dims the screen",
          {fakes::listedWindow(7, 1, left), fakes::listedWindow(5, 2, left), fakes::listedWindow(5, 3, left)},
          5,
@@ -140,7 +145,8 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
          5,
          2,
          false,
-         {1, std::nullopt}},
+         {1, std::nullopt},
+         true},
         {"no window at all",
          {},
          5,
@@ -149,7 +155,8 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
          std::nullopt,
          std::nullopt,
          true,
-         {std::nullopt, std::nullopt}},
+         {std::nullopt, std::nullopt},
+         false},
         {"our own window in front and visible",
          {fakes::listedWindow(us, 1, left), fakes::listedWindow(5, 2, left)},
          us,
@@ -158,7 +165,8 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
          us,
          1,
          false,
-         {2, std::nullopt}},
+         {2, std::nullopt},
+         false},
         {"our own application in front without a visible window",
          {fakes::listedWindow(5, 2, left), fakes::listedWindow(7, 3, left)},
          us,
@@ -167,7 +175,8 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
          5,
          2,
          true,
-         {3, std::nullopt}},
+         {3, std::nullopt},
+         false},
         {"a front application without windows lends the frontmost one's owner",
          {fakes::listedWindow(5, 2, left), fakes::listedWindow(7, 3, right)},
          9,
@@ -176,7 +185,8 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
          5,
          2,
          true,
-         {std::nullopt, 3}},
+         {std::nullopt, 3},
+         false},
         {"docks, slivers and our own overlays are not windows",
          {fakes::listedWindow(5, 1, left, 20), fakes::listedWindow(5, 2, QRectF(0, 0, 30, 300)),
           fakes::listedWindow(us, 77, left), fakes::listedWindow(7, 3, left)},
@@ -186,7 +196,8 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
          7,
          3,
          false,
-         {std::nullopt, std::nullopt}},
+         {std::nullopt, std::nullopt},
+         false},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
@@ -207,7 +218,7 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
         EXPECT_EQ(plan.lit, row.lit);
         EXPECT_EQ(plan.frontIsWindowless, row.windowless);
         EXPECT_EQ(plan.anchors, row.anchors);
-        EXPECT_EQ(asked, row.owner ? 1 : 0);
+        EXPECT_EQ(asked, row.asks ? 1 : 0);
     }
 }
 

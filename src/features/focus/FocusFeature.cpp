@@ -93,7 +93,9 @@ void FocusFeature::activate()
     m_active = true;
     subscribe();
     rebuildOverlays();
+    // The first pass at once: no burst of events to wait out.
     scheduleReorder(std::nullopt);
+    runPendingPass();
     Log::debug("Focus activated");
 }
 
@@ -103,6 +105,7 @@ void FocusFeature::deactivate()
         return;
     m_active = false;
     unsubscribe();
+    m_pending.reset();
     for (auto& work : m_settleWork)
         work.cancel();
     m_settleWork.clear();
@@ -159,19 +162,17 @@ void FocusFeature::subscribe()
         p.overlayWindows().addCompositorHandler(later([](FocusFeature& self) { self.compositorChanged(); }));
     // A window raised without taking the focus (a click on a clock that
     // takes none) goes above the dimming: the same front app is laid out
-    // again at once, without the settle passes a change of app needs.
-    m_stackingToken = p.windowServer().addStackingHandler(later([](FocusFeature& self) {
-        if (self.m_active && self.m_front && !self.m_overlays.empty())
-            self.reorder(*self.m_front);
-    }));
+    // again on the next turn, without the settle passes a change of app
+    // needs.
+    m_stackingToken =
+        p.windowServer().addStackingHandler(later([](FocusFeature& self) { self.scheduleRestackPass(); }));
 
     auto watcher = std::make_unique<CloseWatcher>();
+    // The window is still open while its close event runs; the pass, on a
+    // later turn, finds it gone.
     watcher->onClose = [weak] {
-        // The window is still open while its close event runs.
-        platform::platform().mainQueue().post([weak] {
-            if (const auto self = weak.lock(); self && *self)
-                (*self)->scheduleReorder(std::nullopt);
-        });
+        if (const auto self = weak.lock(); self && *self)
+            (*self)->scheduleReorder(std::nullopt);
     };
     if (qGuiApp) {
         qGuiApp->installEventFilter(watcher.get());
@@ -260,11 +261,49 @@ void FocusFeature::scheduleReorder(std::optional<platform::RunningApp> app)
 {
     if (!m_active)
         return;
+    const bool posted = m_pending.has_value();
+    // The latest word on the front app wins, as it would pass by pass.
+    m_pending = PendingPass{true, std::move(app)};
+    if (!posted)
+        postPendingPass();
+}
+
+void FocusFeature::scheduleRestackPass()
+{
+    // A pass asked for already lays out at least as much.
+    if (!m_active || m_pending)
+        return;
+    m_pending.emplace();
+    postPendingPass();
+}
+
+void FocusFeature::postPendingPass()
+{
+    std::weak_ptr<FocusFeature*> weak = m_self;
+    platform::platform().mainQueue().post([weak] {
+        if (const auto self = weak.lock(); self && *self)
+            (*self)->runPendingPass();
+    });
+}
+
+void FocusFeature::runPendingPass()
+{
+    const auto pass = std::exchange(m_pending, std::nullopt);
+    if (!pass || !m_active)
+        return;
+    if (pass->afresh)
+        layOutAfresh(pass->app);
+    else if (m_front && !m_overlays.empty())
+        reorder(*m_front, false);
+}
+
+void FocusFeature::layOutAfresh(std::optional<platform::RunningApp> app)
+{
     m_cachedFocusedWindow.reset();
     auto& p = platform::platform();
     const auto target = app ? app : p.workspace().frontmostApp();
     if (target)
-        reorder(*target);
+        reorder(*target, true);
     for (auto& work : m_settleWork)
         work.cancel();
     m_settleWork.clear();
@@ -278,15 +317,14 @@ void FocusFeature::scheduleReorder(std::optional<platform::RunningApp> app)
             if (!self || !*self || !(*self)->m_active)
                 return;
             if (const auto front = platform::platform().workspace().frontmostApp())
-                (*self)->reorder(*front);
+                (*self)->reorder(*front, true);
         }));
     }
 }
 
-void FocusFeature::reorder(const platform::RunningApp& app)
+void FocusFeature::reorder(const platform::RunningApp& app, bool renewWatch)
 {
     m_front = app;
-    ++m_passes;
     auto list = windowList(WindowListOption::onScreenOnly);
     if (!list)
         return;
@@ -306,7 +344,7 @@ void FocusFeature::reorder(const platform::RunningApp& app)
     const FocusLayout::Plan plan = FocusLayout::plan(facts);
     m_frontmostIsWindowless = plan.frontIsWindowless;
 
-    watchWindows(app.pid);
+    watchWindows(app.pid, renewWatch);
     if (m_overlays.size() != facts.screens.size() && platform::platform().overlayWindows().translucent())
         rebuildOverlays();
 
@@ -342,7 +380,7 @@ void FocusFeature::place(const std::vector<std::optional<qulonglong>>& anchors)
     }
 }
 
-void FocusFeature::watchWindows(int32_t pid)
+void FocusFeature::watchWindows(int32_t pid, bool renew)
 {
     if (pid == ::getpid()) {
         m_frontObserver.reset();
@@ -350,7 +388,7 @@ void FocusFeature::watchWindows(int32_t pid)
         return;
     }
     if (m_observedPID == pid) {
-        if (m_frontObserver)
+        if (m_frontObserver && renew)
             m_frontObserver->refresh();
         return;
     }
@@ -364,28 +402,11 @@ void FocusFeature::watchWindows(int32_t pid)
     // A start that succeeds on a later retry still reports.
     observer->start();
     std::weak_ptr<FocusFeature*> weak = m_self;
-    // One focus change tells the observer twice (focused and main window):
-    // the reports of one moment make one pass, on the next turn, and none
-    // when a pass has run since the last of them (the workspace's notice of
-    // the same change, say).
+    // One focus change tells the observer twice (focused and main window),
+    // beside the workspace's notice of it: they make one pass together.
     observer->onWindowsChanged = [weak] {
-        const auto self = weak.lock();
-        if (!self || !*self)
-            return;
-        FocusFeature& focus = **self;
-        focus.m_passesAtReport = focus.m_passes;
-        if (focus.m_observerPassPosted)
-            return;
-        focus.m_observerPassPosted = true;
-        platform::platform().mainQueue().post([weak] {
-            const auto alive = weak.lock();
-            if (!alive || !*alive)
-                return;
-            FocusFeature& later = **alive;
-            later.m_observerPassPosted = false;
-            if (later.m_passes == later.m_passesAtReport)
-                later.scheduleReorder(std::nullopt);
-        });
+        if (const auto self = weak.lock(); self && *self)
+            (*self)->scheduleReorder(std::nullopt);
     };
     m_frontObserver = std::move(observer);
 }

@@ -54,10 +54,21 @@ private:
     void rebuildOverlays();
     void dropOverlays();
     void compositorChanged();
+    /// Asks for a pass that lays the front app out afresh, with the settle
+    /// passes after it: for `app` when given, else for the frontmost one.
     void scheduleReorder(std::optional<platform::RunningApp> app);
-    void reorder(const platform::RunningApp& app);
+    /// Asks for a pass over the same front app, for a restack.
+    void scheduleRestackPass();
+    void postPendingPass();
+    /// The pass asked for since the last one, once the events that asked
+    /// for it have been handled.
+    void runPendingPass();
+    void layOutAfresh(std::optional<platform::RunningApp> app);
+    /// `renewWatch`: the front app's window registrations are renewed (a
+    /// change of app or of its windows), not only kept (a restack).
+    void reorder(const platform::RunningApp& app, bool renewWatch);
     void place(const std::vector<std::optional<qulonglong>>& anchors);
-    void watchWindows(int32_t pid);
+    void watchWindows(int32_t pid, bool renew);
     bool hasVisibleOwnWindow() const;
     std::optional<qulonglong> focusedWindowID(qint64 pid, const std::vector<FocusLayout::Owned>& among);
     std::vector<QRectF> screenRects() const;
@@ -80,11 +91,15 @@ private:
     std::vector<platform::WorkItem> m_settleWork;
     std::optional<std::pair<qint64, qulonglong>> m_cachedFocusedWindow;
     bool m_frontmostIsWindowless = false;
-    bool m_observerPassPosted = false;
-    /// Passes made, and how many there had been at the last report of the
-    /// front application's observer.
-    quint64 m_passes = 0;
-    quint64 m_passesAtReport = 0;
+    /// A pass asked for and not run yet. One burst of X events (a window
+    /// mapped: the restack, the activation, the observer's reports) asks
+    /// several times over; it makes one pass, on the next turn of the loop.
+    struct PendingPass {
+        /// Lays out afresh (layOutAfresh) rather than only after a restack.
+        bool afresh = false;
+        std::optional<platform::RunningApp> app;
+    };
+    std::optional<PendingPass> m_pending;
     bool m_toldNoCompositor = false;
     // Lets queued work and handlers outlive the feature harmlessly.
     std::shared_ptr<FocusFeature*> m_self;

@@ -84,8 +84,13 @@ Plan plan(const Facts& facts)
         plan.owner = plan.onScreen.front().pid;
     plan.frontIsWindowless = !facts.front || plan.owner != facts.front;
 
+    // With one window of the owner listed there is nothing to choose: the
+    // question costs the window server a few round trips on every pass.
     std::optional<qulonglong> focused;
-    if (plan.owner && facts.focusedWindow)
+    const auto ownerWindows = std::count_if(plan.onScreen.begin(), plan.onScreen.end(), [&](const Owned& o) {
+        return plan.owner && o.pid == *plan.owner;
+    });
+    if (ownerWindows > 1 && facts.focusedWindow)
         focused = facts.focusedWindow(*plan.owner, plan.onScreen);
     plan.lit = litWindowID(plan.owner, focused, plan.onScreen);
     plan.anchors = topmostWindowPerScreen(facts.screens, dimCandidates(plan.lit, plan.owner, plan.onScreen));

@@ -56,7 +56,7 @@ struct Facts {
     /// One rectangle per screen, in the list's y-down space.
     std::vector<QRectF> screens;
     /// The focused window of an owner among the listed windows; asked at
-    /// most once per plan, and only when there is an owner.
+    /// most once per plan, and only when the owner has more than one.
     std::function<std::optional<qulonglong>(qint64 owner, const std::vector<Owned>& onScreen)> focusedWindow;
 };
 
