@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include <poll.h>
 #include <xcb/xfixes.h>
@@ -14,7 +16,12 @@ namespace quillon::platform::linux_ {
 namespace {
 
 const QString uriListType = QStringLiteral("text/uri-list");
-constexpr const char* answerProperty = "QUILLON_DRAG_PROBE";
+// Each question names its own property for the answer, in turn: a slow
+// source still answers questions given up on, and an answer written over
+// the property of a later question would be read as that one's.
+constexpr const char* answerProperties[] = {
+    "QUILLON_DRAG_PROBE_0", "QUILLON_DRAG_PROBE_1", "QUILLON_DRAG_PROBE_2", "QUILLON_DRAG_PROBE_3",
+    "QUILLON_DRAG_PROBE_4", "QUILLON_DRAG_PROBE_5", "QUILLON_DRAG_PROBE_6", "QUILLON_DRAG_PROBE_7"};
 
 } // namespace
 
@@ -24,7 +31,9 @@ X11DragProbe::X11DragProbe()
     if (!m_x)
         return;
     xcb_connection_t* c = m_x->get();
-    m_x->internAtoms({"XdndSelection", "XdndTypeList", "TARGETS", "INCR", "text/uri-list", answerProperty});
+    std::vector<const char*> names{"XdndSelection", "XdndTypeList", "TARGETS", "INCR", "text/uri-list"};
+    names.insert(names.end(), std::begin(answerProperties), std::end(answerProperties));
+    m_x->internAtoms(names);
 
     m_window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x->root(), -1, -1, 1, 1, 0,
@@ -62,7 +71,9 @@ void X11DragProbe::handle(const xcb_generic_event_t* event)
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
         if (notify->requestor != m_window)
             return;
-        if (m_awaited != XCB_ATOM_NONE && notify->target == m_awaited)
+        // A refusal names no property; an answer names the one asked for.
+        if (m_awaited != XCB_ATOM_NONE && notify->target == m_awaited &&
+            (notify->property == XCB_ATOM_NONE || notify->property == m_awaitedProperty))
             m_answer = *notify;
         // An answer to a question given up on: the source is alive, only
         // slow, so it is worth a few more questions, once a drag.
@@ -190,9 +201,10 @@ std::vector<xcb_atom_t> X11DragProbe::atomsOf(const QByteArray& value)
 std::optional<QByteArray> X11DragProbe::convert(xcb_atom_t target, xcb_atom_t* type)
 {
     xcb_connection_t* c = m_x->get();
-    const xcb_atom_t property = m_x->atom(answerProperty);
+    const xcb_atom_t property = m_x->atom(answerProperties[m_questions++ % std::size(answerProperties)]);
     m_answer.reset();
     m_awaited = target;
+    m_awaitedProperty = property;
     xcb_convert_selection(c, m_window, m_x->atom("XdndSelection"), target, property, XCB_CURRENT_TIME);
     xcb_flush(c);
 
@@ -209,6 +221,7 @@ std::optional<QByteArray> X11DragProbe::convert(xcb_atom_t target, xcb_atom_t* t
         m_x->dispatchPending();
     }
     m_awaited = XCB_ATOM_NONE;
+    m_awaitedProperty = XCB_ATOM_NONE;
     if (!m_answer)
         m_unanswered = true;
     if (!m_answer || m_answer->property == XCB_ATOM_NONE)

@@ -85,6 +85,9 @@ private:
     std::optional<QList<QUrl>> m_own;
 
     xcb_atom_t m_awaited = XCB_ATOM_NONE;
+    xcb_atom_t m_awaitedProperty = XCB_ATOM_NONE;
+    /// Questions asked so far: picks each one's answer property.
+    unsigned m_questions = 0;
     std::optional<xcb_selection_notify_event_t> m_answer;
 };
 
