@@ -273,7 +273,7 @@ void FocusFeature::scheduleRestackPass()
     // A pass asked for already lays out at least as much.
     if (!m_active || m_pending)
         return;
-    m_pending.emplace();
+    m_pending = PendingPass{false, std::nullopt};
     postPendingPass();
 }
 
