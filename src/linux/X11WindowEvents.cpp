@@ -47,6 +47,20 @@ void X11WindowEvents::remove(int observer)
     m_observers.erase(observer);
 }
 
+std::optional<std::vector<WindowId>> X11WindowEvents::windows(int observer) const
+{
+    const auto it = m_observers.find(observer);
+    if (it == m_observers.end())
+        return std::nullopt;
+    // Exactly the windows add() accepts for this observer.
+    std::vector<WindowId> result;
+    for (auto client = m_clients.constBegin(); client != m_clients.constEnd(); ++client) {
+        if (client->pid == it->second.pid)
+            result.push_back(client.key());
+    }
+    return result;
+}
+
 // Listening starts with the first observer, so a process that never observes
 // windows pays for no events.
 void X11WindowEvents::start()

@@ -22,6 +22,7 @@ public:
     std::optional<int> observe(int32_t pid, Handler handler) override;
     RegistrationStatus add(int observer, WindowNotification notification, WindowId target) override;
     void remove(int observer) override;
+    std::optional<std::vector<WindowId>> windows(int observer) const override;
 
 private:
     struct Observer {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quillon::platform {
 
@@ -48,6 +49,10 @@ public:
     virtual RegistrationStatus add(int observer, WindowNotification notification, WindowId target) = 0;
     /// Ends an observer; its handler is never called again.
     virtual void remove(int observer) = 0;
+    /// The windows of an observer's process that can take registrations, as
+    /// this source knows them without asking anyone; none when it keeps no
+    /// such list (the caller then reads them from WindowControl).
+    virtual std::optional<std::vector<WindowId>> windows(int /*observer*/) const { return std::nullopt; }
 };
 
 } // namespace quillon::platform

@@ -12,7 +12,8 @@ const std::vector<WindowNotification> WindowObserver::windowScopedTriggers{
     WindowNotification::focusedWindowChanged, WindowNotification::mainWindowChanged,
     WindowNotification::windowCreated};
 
-WindowObserver::WindowObserver(int32_t pid, SweepStrategy strategy, std::vector<WindowNotification> extraTriggers)
+WindowObserver::WindowObserver(int32_t pid, SweepStrategy strategy,
+                               std::vector<WindowNotification> extraTriggers)
     : m_pid(pid)
     , m_strategy(strategy)
     , m_extraTriggers(std::move(extraTriggers))
@@ -26,7 +27,10 @@ WindowObserver::~WindowObserver()
     *m_self = nullptr;
 }
 
-void WindowObserver::start() { attemptStart(); }
+void WindowObserver::start()
+{
+    attemptStart();
+}
 
 void WindowObserver::refresh()
 {
@@ -56,10 +60,11 @@ void WindowObserver::attemptStart()
     m_pendingRetry.reset();
     auto& events = platform::platform().windowEvents();
     std::weak_ptr<WindowObserver*> self = m_self;
-    const auto observer = events.observe(m_pid, [self](WindowNotification notification, platform::WindowId window) {
-        if (auto alive = self.lock(); alive && *alive)
-            (*alive)->handle(notification, window);
-    });
+    const auto observer =
+        events.observe(m_pid, [self](WindowNotification notification, platform::WindowId window) {
+            if (auto alive = self.lock(); alive && *alive)
+                (*alive)->handle(notification, window);
+        });
     if (!observer) {
         scheduleRetry();
         return;
@@ -73,7 +78,9 @@ void WindowObserver::attemptStart()
         anyRegistered = registerOn(*observer, notification, events.application) || anyRegistered;
     if (!anyRegistered) {
         Log::debug([&] {
-            return QStringLiteral("pid %1: window events not ready (%2), retrying").arg(m_pid).arg(rawValue(m_strategy));
+            return QStringLiteral("pid %1: window events not ready (%2), retrying")
+                .arg(m_pid)
+                .arg(rawValue(m_strategy));
         });
         events.remove(*observer);
         scheduleRetry();
@@ -81,7 +88,8 @@ void WindowObserver::attemptStart()
     }
     m_observer = observer;
     registerWindowDestroyObservers();
-    Log::debug([&] { return QStringLiteral("pid %1: observer active (%2)").arg(m_pid).arg(rawValue(m_strategy)); });
+    Log::debug(
+        [&] { return QStringLiteral("pid %1: observer active (%2)").arg(m_pid).arg(rawValue(m_strategy)); });
     if (onWindowsChanged)
         onWindowsChanged();
 }
@@ -92,7 +100,9 @@ bool WindowObserver::registerOn(int observer, WindowNotification notification, p
     if (status == RegistrationStatus::success || status == RegistrationStatus::alreadyRegistered)
         return true;
     Log::debug([&] {
-        return QStringLiteral("pid %1: %2 failed (%3)").arg(m_pid).arg(rawValue(notification), rawValue(status));
+        return QStringLiteral("pid %1: %2 failed (%3)")
+            .arg(m_pid)
+            .arg(rawValue(notification), rawValue(status));
     });
     return false;
 }
@@ -101,12 +111,18 @@ void WindowObserver::registerWindowDestroyObservers()
 {
     if (m_strategy != SweepStrategy::efficient || !m_observer)
         return;
-    const auto windows = platform::platform().windowControl().windows(m_pid);
+    // The windows the events' source knows are the ones it can register, and
+    // it knows them without a round trip to the server: this runs each time
+    // the app comes to the front, many times a second while windows churn.
+    auto& events = platform::platform().windowEvents();
+    auto windows = events.windows(*m_observer);
+    if (!windows)
+        windows = platform::platform().windowControl().windows(m_pid);
     if (!windows)
         return;
     // Registering a window twice is harmless, so this may run again at will.
     for (const platform::WindowId window : *windows)
-        platform::platform().windowEvents().add(*m_observer, WindowNotification::elementDestroyed, window);
+        events.add(*m_observer, WindowNotification::elementDestroyed, window);
 }
 
 void WindowObserver::scheduleRetry()
@@ -114,7 +130,8 @@ void WindowObserver::scheduleRetry()
     if (m_pendingRetry)
         return;
     if (m_retryAttempt >= int(retryDelays.size())) {
-        Log::error(QStringLiteral("Giving up on pid %1 until its next activation: app not accessible").arg(m_pid));
+        Log::error(
+            QStringLiteral("Giving up on pid %1 until its next activation: app not accessible").arg(m_pid));
         return;
     }
     const double delay = retryDelays[size_t(m_retryAttempt)];
@@ -133,9 +150,11 @@ void WindowObserver::scheduleRetry()
 
 void WindowObserver::handle(WindowNotification notification, platform::WindowId window)
 {
-    if (m_strategy == SweepStrategy::efficient && notification == WindowNotification::windowCreated && m_observer)
+    if (m_strategy == SweepStrategy::efficient && notification == WindowNotification::windowCreated &&
+        m_observer)
         platform::platform().windowEvents().add(*m_observer, WindowNotification::elementDestroyed, window);
-    Log::debug([&] { return QStringLiteral("pid %1: window event %2").arg(m_pid).arg(rawValue(notification)); });
+    Log::debug(
+        [&] { return QStringLiteral("pid %1: window event %2").arg(m_pid).arg(rawValue(notification)); });
     if (onWindowsChanged)
         onWindowsChanged();
 }
