@@ -1,6 +1,7 @@
 #include "linux/TesseractTextRecognizer.h"
 
 #include "support/Log.h"
+#include "support/SharedLibrary.h"
 
 #include <QDir>
 #include <QThreadPool>
@@ -21,7 +22,6 @@ namespace {
 // screen, and loading and relocating it all is a good part of a start-up.
 // Its C interface is the one that is looked up by name.
 struct TesseractLibrary {
-    void* handle = nullptr;
 #define QUILLON_TESS_FUNCTIONS(X)                                                                            \
     X(TessBaseAPICreate)                                                                                     \
     X(TessBaseAPIDelete)                                                                                     \
@@ -39,29 +39,18 @@ struct TesseractLibrary {
     X(TessResultIteratorGetPageIteratorConst)                                                                \
     X(TessPageIteratorBoundingBox)                                                                           \
     X(TessDeleteText)
-#define QUILLON_TESS_MEMBER(name) decltype(&::name) name = nullptr;
+#define QUILLON_TESS_MEMBER(name) QUILLON_LIBRARY_MEMBER(, name)
     QUILLON_TESS_FUNCTIONS(QUILLON_TESS_MEMBER)
 #undef QUILLON_TESS_MEMBER
     void (*setMaxActiveLevels)(int) = nullptr;
 
     bool load()
     {
-        handle = dlopen("libtesseract.so.5", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            Log::error(QStringLiteral("OCR: libtesseract could not be loaded: %1")
-                           .arg(QString::fromLocal8Bit(dlerror())));
+        void* handle = nullptr;
+        if (!SharedLibrary::open("libtesseract.so.5", "OCR", {QUILLON_TESS_FUNCTIONS(QUILLON_LIBRARY_SLOT)},
+                                 &handle))
             return false;
-        }
-        bool complete = true;
-#define QUILLON_TESS_LOOKUP(name)                                                                            \
-    name = reinterpret_cast<decltype(name)>(dlsym(handle, #name));                                           \
-    complete = complete && name != nullptr;
-        QUILLON_TESS_FUNCTIONS(QUILLON_TESS_LOOKUP)
-#undef QUILLON_TESS_LOOKUP
-        if (!complete) {
-            Log::error(QStringLiteral("OCR: libtesseract lacks a function it should have"));
-            return false;
-        }
+        // libgomp's, which libtesseract brings; without it reading still works.
         setMaxActiveLevels = reinterpret_cast<void (*)(int)>(dlsym(handle, "omp_set_max_active_levels"));
         return true;
     }
@@ -85,11 +74,7 @@ struct TesseractLibrary {
 // Loaded once and kept: unloading libgomp while its threads wind down is unsafe.
 const TesseractLibrary* library()
 {
-    static const TesseractLibrary* loaded = [] {
-        auto* made = new TesseractLibrary;
-        return made->load() ? made : nullptr;
-    }();
-    return loaded;
+    return SharedLibrary::loadedOnce<TesseractLibrary>();
 }
 
 // A line as read, in pixels of the image that was read.

@@ -6,9 +6,11 @@
 
 namespace quillon::SharedLibrary {
 
-bool open(const char* soname, const char* what, std::initializer_list<Slot> functions)
+bool open(const char* soname, const char* what, std::initializer_list<Slot> functions, void** opened)
 {
     void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (opened)
+        *opened = handle;
     if (!handle) {
         Log::error(QStringLiteral("%1: %2 could not be loaded: %3")
                        .arg(QLatin1String(what), QLatin1String(soname), QString::fromLocal8Bit(dlerror())));

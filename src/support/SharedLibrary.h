@@ -13,7 +13,10 @@ using Slot = std::pair<const char*, void**>;
 /// this way at its first use rather than linked: every linked library is
 /// loaded and relocated by each start, before main() runs. False, logged
 /// under `what`, when the library or one of the functions is missing.
-bool open(const char* soname, const char* what, std::initializer_list<Slot> functions);
+/// `handle`, when given, receives the library's handle for functions it may
+/// lack (looked up with dlsym by the caller).
+bool open(const char* soname, const char* what, std::initializer_list<Slot> functions,
+          void** handle = nullptr);
 
 /// `Library` (a table of functions with a `bool load()`) loaded on the first
 /// call, from any thread; null ever after when it could not be.
