@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "linux/LinuxPlatform.h"
 #include "linux/QuitSignals.h"
+#include "linux/XDisplayCheck.h"
 #include "support/AppIcon.h"
 #include "support/CrashReporter.h"
 #include "support/HeapSlack.h"
@@ -41,6 +42,15 @@ int main(int argc, char* argv[])
     // platform even where a Wayland compositor offers Xwayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Started from a text console or over ssh: say so in a line and end,
+    // instead of Qt's abort with a core dump.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        const QString problem = platform::linux_::xDisplayProblem();
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "quillon: needs an X11 session (%s)\n", qPrintable(problem));
+            return 1;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -89,3 +89,33 @@ TEST(QuillonInstance, SegvLeavesItsCrashBlockAndEndsBySignal)
 }
 
 } // namespace
+
+// Started from a text console or over ssh, with no display or one nobody
+// answers at, it says what it needs in one line and ends with status 1.
+TEST(QuillonInstance, WithoutAnXServerItSaysSoAndEnds)
+{
+    const struct {
+        const char* display;
+        const char* says;
+    } cases[] = {
+        {nullptr, "DISPLAY is not set"},
+        {":4711", "no X server answers at DISPLAY=:4711"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "(unset)");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        if (c.display)
+            env.insert("DISPLAY", c.display);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QUILLON_BINARY, {});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(said, QString("quillon: needs an X11 session (%1)\n").arg(c.says)) << said.toStdString();
+    }
+}

@@ -249,9 +249,11 @@ TEST(DragProbe, AsksAgainAfterASourceAnsweredTooLate)
         }
     });
 
-    ASSERT_TRUE(waitFor([&] { return probe.changeCount() != before; })) << "the probe did not see the drag";
+    ASSERT_TRUE(testing::waitFor([&] { return probe.changeCount() != before; }))
+        << "the probe did not see the drag";
     EXPECT_TRUE(probe.fileURLs().isEmpty()) << "the first answer came in time";
-    EXPECT_TRUE(waitFor([&] { return probe.fileURLs() == QList<QUrl>{QUrl::fromLocalFile("/tmp/photo.jpg")}; }))
+    const QList<QUrl> photo{QUrl::fromLocalFile("/tmp/photo.jpg")};
+    EXPECT_TRUE(testing::waitFor([&] { return probe.fileURLs() == photo; }))
         << fileRequests.load() << " requests for the files";
     serving = false;
     server.join();

@@ -74,8 +74,10 @@ TEST_F(SnippetPickerDesktop, TypingNarrowsAndReturnPastesWithTheCaretPlaced)
     EXPECT_EQ(edit->text, "") << "typed keys reached the line edit";
 
     typist.tap(xReturn);
-    ASSERT_TRUE(waitFor([&] { return edit->text == "Dear ,"; }))
-        << edit->text.toStdString() << quillon->log().toStdString();
+    // The caret keys follow the paste: what is typed before they arrive
+    // would land after the comma.
+    ASSERT_TRUE(waitFor([&] { return edit->text == "Dear ," && edit->caret == 5; }))
+        << edit->text.toStdString() << " caret " << edit->caret << quillon->log().toStdString();
     EXPECT_FALSE(picker().has_value());
     type({xB, xO, xB});
     EXPECT_TRUE(waitFor([&] { return edit->text == "Dear bob,"; }))

@@ -1,6 +1,7 @@
 #include "PaneFixture.h"
 
 #include "settings/SettingsKeys.h"
+#include "ui/controls/AddPill.h"
 #include "ui/panes/AppIdChips.h"
 #include "ui/panes/BreaksPane.h"
 #include "ui/panes/PaneKit.h"
