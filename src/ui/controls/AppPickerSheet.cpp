@@ -5,6 +5,7 @@
 #include "support/DS.h"
 #include "support/Symbols.h"
 #include "ui/controls/Glyph.h"
+#include "widgets/AccessibleItem.h"
 #include "widgets/AccessibleParts.h"
 
 #include <QAccessible>
@@ -32,9 +33,8 @@ constexpr int rowHeight = 26;
 constexpr int rowPadding = 6;
 constexpr int rowSpacing = 8;
 
-/// One application of the list: its name, "running" when it runs, and one
-/// action that picks it. (Qt's own row offers only Toggle, which selects.)
-class AppPickerItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+/// One application of the list: its name, its id, and Press to pick it.
+class AppPickerItemAccessible final : public AccessibleItem {
 public:
     AppPickerItemAccessible(AppPickerList* list, int row)
         : m_list(list)
@@ -43,14 +43,8 @@ public:
     }
 
     bool isValid() const override { return m_list && m_row < m_list->count(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
@@ -62,7 +56,6 @@ public:
             return row->toolTip();
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QAccessible::State state() const override
     {
         QAccessible::State s;
@@ -86,15 +79,11 @@ public:
         const QRect local = m_list->visualItemRect(m_list->item(m_row));
         return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
-    void* interface_cast(QAccessible::InterfaceType type) override
+
+protected:
+    void press() override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() && isValid() && m_list->onPick)
+        if (m_list->onPick)
             m_list->onPick(m_row);
     }
 

@@ -1,6 +1,7 @@
 #include "ui/panes/ChoiceAccessible.h"
 
 #include "ui/panes/PaneKit.h"
+#include "widgets/AccessibleItem.h"
 #include "widgets/AccessibleParts.h"
 
 #include <QAbstractItemView>
@@ -22,10 +23,9 @@ bool popupShown(const ChoiceBox* box)
 QAccessibleInterface* listOf(ChoiceBox* box);
 QAccessibleInterface* itemOf(ChoiceBox* box, int index);
 
-/// One entry of a drop-down's list. Its one action chooses it, as a click
-/// in the open list does, and so stores the setting; Qt's own entry only
-/// selects on "Toggle", which chooses nothing.
-class ChoiceItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+/// One entry of a drop-down's list; Press chooses it, as a click in the
+/// open list does, and so stores the setting.
+class ChoiceItemAccessible final : public AccessibleItem {
 public:
     ChoiceItemAccessible(ChoiceBox* box, int index)
         : m_box(box)
@@ -34,14 +34,8 @@ public:
     }
 
     bool isValid() const override { return m_box && m_index < m_box->count(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_box ? m_box->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return m_box ? listOf(m_box) : nullptr; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -49,7 +43,6 @@ public:
             return {};
         return m_box->itemText(m_index);
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QAccessible::State state() const override
     {
@@ -75,16 +68,10 @@ public:
         return QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override
+protected:
+    void press() override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() && isValid() && m_box->isEnabled())
+        if (m_box->isEnabled())
             m_box->choose(m_index);
     }
 
