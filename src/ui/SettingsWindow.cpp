@@ -248,6 +248,9 @@ void SettingsWindow::layoutSidebar()
     for (const SettingsPane pane : SettingsPane::features())
         place(row(pane));
     m_noResults->setVisible(matches().empty());
+    // The label sits among the tabs on screen, outside the list of tabs a
+    // screen reader walks: the field it answers says it as well.
+    m_search->setAccessibleDescription(matches().empty() ? m_noResults->text() : QString());
     if (m_noResults->isVisibleTo(m_rowArea)) {
         m_noResults->move(18, y + 4);
         y += 30;

@@ -5,7 +5,7 @@
 #include "settings/SettingsKeys.h"
 #include "ui/SettingsModel.h"
 #include "ui/SettingsPaneView.h"
-#include "ui/SettingsSnapshot.h"
+#include "ui/SettingsSnapshotRun.h"
 #include "ui/SettingsWindow.h"
 
 #include <QCoreApplication>
@@ -145,7 +145,7 @@ void SettingsWindowController::debugSnapshot(const QString& directory, std::vect
                                              std::function<void()> completion)
 {
     if (!m_snapshot)
-        m_snapshot = std::make_unique<SettingsSnapshot>(*this);
+        m_snapshot = std::make_unique<SettingsSnapshotRun>(*this);
     m_snapshot->run(directory, std::move(only), std::move(completion));
 }
 
@@ -157,7 +157,7 @@ int SettingsWindowController::snapshotExitStatus() const
 bool SettingsWindowController::scrollPaneToBottom()
 {
     SettingsPaneView* view = paneView();
-    return view && SettingsSnapshot::scrollToBottom(*view);
+    return view && SettingsSnapshotRun::scrollToBottom(*view);
 }
 
 } // namespace quillon

@@ -15,7 +15,7 @@ namespace quillon {
 
 class SettingsModel;
 class SettingsPaneView;
-class SettingsSnapshot;
+class SettingsSnapshotRun;
 class SettingsWindow;
 
 /// The settings window: a sidebar of the 17 panes and the selected pane.
@@ -65,7 +65,7 @@ private:
     AppFeatures m_features;
     std::unique_ptr<SettingsModel> m_model;
     std::unique_ptr<SettingsWindow> m_window;
-    std::unique_ptr<SettingsSnapshot> m_snapshot;
+    std::unique_ptr<SettingsSnapshotRun> m_snapshot;
     SettingsPane m_selected = SettingsPane::general;
     std::shared_ptr<SettingsWindowController*> m_self;
     /// The last application other than this one that was in front.

@@ -191,7 +191,7 @@ void ChoiceBox::announce()
     if (now == m_announced)
         return;
     const QString before = std::exchange(m_announced, now);
-    if (QAccessible::isActive()) {
+    if (QAccessible::isActive() && isVisible()) {
         QAccessibleTextUpdateEvent event(this, 0, before, now);
         QAccessible::updateAccessibility(&event);
     }

@@ -1,4 +1,4 @@
-#include "ui/SettingsSnapshot.h"
+#include "ui/SettingsSnapshotRun.h"
 
 #include "platform/Platform.h"
 #include "support/AtomicFile.h"
@@ -37,22 +37,22 @@ QAbstractScrollArea* firstScrollArea(QWidget& widget)
 
 } // namespace
 
-SettingsSnapshot::SettingsSnapshot(SettingsWindowController& controller)
+SettingsSnapshotRun::SettingsSnapshotRun(SettingsWindowController& controller)
     : m_controller(controller)
-    , m_self(std::make_shared<SettingsSnapshot*>(this))
+    , m_self(std::make_shared<SettingsSnapshotRun*>(this))
 {
 }
 
-SettingsSnapshot::~SettingsSnapshot() = default;
+SettingsSnapshotRun::~SettingsSnapshotRun() = default;
 
-void SettingsSnapshot::run(const QString& directory, std::vector<SettingsPane> only,
+void SettingsSnapshotRun::run(const QString& directory, std::vector<SettingsPane> only,
                            std::function<void()> completion)
 {
     QDir().mkpath(directory);
     m_controller.show();
     if (only.empty())
         only.assign(SettingsPane::allCases().begin(), SettingsPane::allCases().end());
-    std::weak_ptr<SettingsSnapshot*> weak = m_self;
+    std::weak_ptr<SettingsSnapshotRun*> weak = m_self;
     platform::platform().mainQueue().after(
         SettingsWindowController::snapshotStartDelay, [weak, directory, only, completion] {
             auto self = weak.lock();
@@ -67,7 +67,7 @@ void SettingsSnapshot::run(const QString& directory, std::vector<SettingsPane> o
         });
 }
 
-void SettingsSnapshot::step(const QString& directory, std::vector<SettingsPane> panes, std::size_t index,
+void SettingsSnapshotRun::step(const QString& directory, std::vector<SettingsPane> panes, std::size_t index,
                             std::function<void()> completion)
 {
     if (index == 0) {
@@ -85,7 +85,7 @@ void SettingsSnapshot::step(const QString& directory, std::vector<SettingsPane> 
         next(directory, std::move(panes), index, std::move(completion));
         return;
     }
-    std::weak_ptr<SettingsSnapshot*> weak = m_self;
+    std::weak_ptr<SettingsSnapshotRun*> weak = m_self;
     platform::platform().mainQueue().after(
         SettingsWindowController::snapshotPaneDelay, [weak, directory, panes, index, completion] {
             auto self = weak.lock();
@@ -98,7 +98,7 @@ void SettingsSnapshot::step(const QString& directory, std::vector<SettingsPane> 
         });
 }
 
-void SettingsSnapshot::next(const QString& directory, std::vector<SettingsPane> panes, std::size_t index,
+void SettingsSnapshotRun::next(const QString& directory, std::vector<SettingsPane> panes, std::size_t index,
                             std::function<void()> completion)
 {
     if (index + 1 >= panes.size()) {
@@ -108,7 +108,7 @@ void SettingsSnapshot::next(const QString& directory, std::vector<SettingsPane> 
         return;
     }
     m_controller.select(panes[index + 1]);
-    std::weak_ptr<SettingsSnapshot*> weak = m_self;
+    std::weak_ptr<SettingsSnapshotRun*> weak = m_self;
     platform::platform().mainQueue().after(SettingsWindowController::snapshotPaneDelay,
                                            [weak, directory, panes, index, completion] {
                                                if (auto self = weak.lock())
@@ -116,7 +116,7 @@ void SettingsSnapshot::next(const QString& directory, std::vector<SettingsPane> 
                                            });
 }
 
-void SettingsSnapshot::finish()
+void SettingsSnapshotRun::finish()
 {
     // Panes differ, so captures that are all the same bytes mean the window
     // never drew. Equal sizes alone would fail every good run.
@@ -134,7 +134,7 @@ void SettingsSnapshot::finish()
     m_captures.clear();
 }
 
-bool SettingsSnapshot::scrollToBottom(QWidget& pane)
+bool SettingsSnapshotRun::scrollToBottom(QWidget& pane)
 {
     QAbstractScrollArea* area = firstScrollArea(pane);
     if (!area)
@@ -147,7 +147,7 @@ bool SettingsSnapshot::scrollToBottom(QWidget& pane)
     return true;
 }
 
-bool SettingsSnapshot::writePNG(const QString& path, bool record)
+bool SettingsSnapshotRun::writePNG(const QString& path, bool record)
 {
     QByteArray png;
     QBuffer buffer(&png);

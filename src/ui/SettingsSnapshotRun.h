@@ -17,12 +17,12 @@ class SettingsWindowController;
 /// The `--settings-png` run: shows every listed pane of the settings window
 /// in turn and saves a capture of each, a second one scrolled to the end for
 /// a pane taller than the window, and tells a blank window from a good run.
-class SettingsSnapshot {
+class SettingsSnapshotRun {
 public:
-    explicit SettingsSnapshot(SettingsWindowController& controller);
-    ~SettingsSnapshot();
-    SettingsSnapshot(const SettingsSnapshot&) = delete;
-    SettingsSnapshot& operator=(const SettingsSnapshot&) = delete;
+    explicit SettingsSnapshotRun(SettingsWindowController& controller);
+    ~SettingsSnapshotRun();
+    SettingsSnapshotRun(const SettingsSnapshotRun&) = delete;
+    SettingsSnapshotRun& operator=(const SettingsSnapshotRun&) = delete;
 
     /// See SettingsWindowController::debugSnapshot().
     void run(const QString& directory, std::vector<SettingsPane> only, std::function<void()> completion);
@@ -43,7 +43,7 @@ private:
     void finish();
 
     SettingsWindowController& m_controller;
-    std::shared_ptr<SettingsSnapshot*> m_self;
+    std::shared_ptr<SettingsSnapshotRun*> m_self;
     std::vector<QByteArray> m_captures;
     bool m_failed = false;
     int m_exitStatus = 0;
