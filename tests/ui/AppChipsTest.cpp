@@ -237,6 +237,8 @@ TEST_F(AppChips, RemovingAChipHandsTheFocusToItsNeighbour)
         chips->chips()[index]->removeButton()->click();
         ids.removeAt(index);
         chips->setAppIds(ids);
+        // The new chips show on the next turn, and a hidden one takes the focus as it shows.
+        QCoreApplication::processEvents();
         return QApplication::focusWidget();
     };
     EXPECT_EQ(remove(1), chips->chips()[1]->removeButton()) << "the chip after it";
@@ -246,6 +248,7 @@ TEST_F(AppChips, RemovingAChipHandsTheFocusToItsNeighbour)
     chips->addButton()->clearFocus();
     chips->chips()[0]->removeButton()->click();
     chips->setAppIds({});
+    QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 

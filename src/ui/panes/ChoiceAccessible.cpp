@@ -15,6 +15,9 @@ namespace quillon {
 
 namespace {
 
+/// The list's key among the box's accessible parts; the entries use their index.
+constexpr int choiceListKey = -1;
+
 bool popupShown(const ChoiceBox* box)
 {
     return box && box->view() && box->view()->isVisible();
