@@ -369,11 +369,17 @@ def go_to(window, pane):
 class Heard:
     """The text and value changes a screen reader hears from one object."""
 
+    KINDS = ("object:text-changed:insert", "object:property-change:accessible-value")
+
     def __init__(self):
         self.events = []
         self.listener = Atspi.EventListener.new(self.heard)
-        for kind in ("object:text-changed:insert", "object:property-change:accessible-value"):
+        for kind in self.KINDS:
             self.listener.register(kind)
+
+    def stop(self):
+        for kind in self.KINDS:
+            self.listener.deregister(kind)
 
     def heard(self, event):
         self.events.append((event.type, event.source, event.any_data))
@@ -439,7 +445,7 @@ def check_drop_downs(window, settings_path):
         if selected != [titles[pick]]:
             raise Failure("after choosing %r, %s marks %s selected" % (titles[pick], name, selected))
         check_value(box, name, numeric, settings_path, setting)
-    heard.listener.deregister("object:text-changed:insert")
+    heard.stop()
 
 
 def check_value(box, name, numeric, settings_path, setting):
