@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAccessible>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 namespace quillon {
 
@@ -26,6 +29,25 @@ public:
 protected:
     /// The click: called for Press on a valid item.
     virtual void press() = 0;
+};
+
+/// Entry `index` of `Owner`, a widget that counts its entries (`count()`);
+/// the entry is gone once its owner is, or holds fewer entries.
+template <class Owner>
+class EntryOf : public AccessibleItem {
+public:
+    EntryOf(Owner* owner, int index)
+        : m_owner(owner)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override { return m_owner && m_index < m_owner->count(); }
+    QWindow* window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
+
+protected:
+    QPointer<Owner> m_owner;
+    int m_index;
 };
 
 } // namespace quillon

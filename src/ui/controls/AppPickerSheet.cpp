@@ -34,22 +34,16 @@ constexpr int rowPadding = 6;
 constexpr int rowSpacing = 8;
 
 /// One application of the list: its name, its id, and Press to pick it.
-class AppPickerItemAccessible final : public AccessibleItem {
+class AppPickerItemAccessible final : public EntryOf<AppPickerList> {
 public:
-    AppPickerItemAccessible(AppPickerList* list, int row)
-        : m_list(list)
-        , m_row(row)
-    {
-    }
+    using EntryOf::EntryOf;
 
-    bool isValid() const override { return m_list && m_row < m_list->count(); }
-    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_owner.data()); }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
             return {};
-        const QListWidgetItem* row = m_list->item(m_row);
+        const QListWidgetItem* row = m_owner->item(m_index);
         if (t == QAccessible::Name)
             return row->text();
         if (t == QAccessible::Description)
@@ -63,33 +57,29 @@ public:
             s.invalid = true;
             return s;
         }
-        const bool shown = m_list->isVisible() && !m_list->isRowHidden(m_row);
+        const bool shown = m_owner->isVisible() && !m_owner->isRowHidden(m_index);
         s.invisible = !shown;
         s.offscreen = !shown;
         s.selectable = true;
-        s.selected = m_list->item(m_row)->isSelected();
+        s.selected = m_owner->item(m_index)->isSelected();
         s.focusable = true;
-        s.focused = m_list->hasFocus() && m_list->currentRow() == m_row;
+        s.focused = m_owner->hasFocus() && m_owner->currentRow() == m_index;
         return s;
     }
     QRect rect() const override
     {
-        if (!isValid() || !m_list->isVisible() || m_list->isRowHidden(m_row))
+        if (!isValid() || !m_owner->isVisible() || m_owner->isRowHidden(m_index))
             return {};
-        const QRect local = m_list->visualItemRect(m_list->item(m_row));
-        return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = m_owner->visualItemRect(m_owner->item(m_index));
+        return QRect(m_owner->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
 
 protected:
     void press() override
     {
-        if (m_list->onPick)
-            m_list->onPick(m_row);
+        if (m_owner->onPick)
+            m_owner->onPick(m_index);
     }
-
-private:
-    QPointer<AppPickerList> m_list;
-    int m_row;
 };
 
 /// The list with every application as an item, shown or narrowed away.

@@ -28,23 +28,17 @@ QAccessibleInterface* itemOf(ChoiceBox* box, int index);
 
 /// One entry of a drop-down's list; Press chooses it, as a click in the
 /// open list does, and so stores the setting.
-class ChoiceItemAccessible final : public AccessibleItem {
+class ChoiceItemAccessible final : public EntryOf<ChoiceBox> {
 public:
-    ChoiceItemAccessible(ChoiceBox* box, int index)
-        : m_box(box)
-        , m_index(index)
-    {
-    }
+    using EntryOf::EntryOf;
 
-    bool isValid() const override { return m_box && m_index < m_box->count(); }
-    QWindow* window() const override { return m_box ? m_box->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return m_box ? listOf(m_box) : nullptr; }
+    QAccessibleInterface* parent() const override { return m_owner ? listOf(m_owner) : nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
         if (!isValid() || t != QAccessible::Name)
             return {};
-        return m_box->itemText(m_index);
+        return m_owner->itemText(m_index);
     }
 
     QAccessible::State state() const override
@@ -55,32 +49,28 @@ public:
             return s;
         }
         s.selectable = true;
-        s.selected = m_box->currentIndex() == m_index;
-        s.invisible = !popupShown(m_box);
+        s.selected = m_owner->currentIndex() == m_index;
+        s.invisible = !popupShown(m_owner);
         s.offscreen = s.invisible;
-        s.disabled = !m_box->isEnabled();
+        s.disabled = !m_owner->isEnabled();
         return s;
     }
 
     QRect rect() const override
     {
-        if (!isValid() || !popupShown(m_box))
+        if (!isValid() || !popupShown(m_owner))
             return {};
-        QAbstractItemView* view = m_box->view();
-        const QRect local = view->visualRect(view->model()->index(m_index, m_box->modelColumn()));
+        QAbstractItemView* view = m_owner->view();
+        const QRect local = view->visualRect(view->model()->index(m_index, m_owner->modelColumn()));
         return QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
 
 protected:
     void press() override
     {
-        if (m_box->isEnabled())
-            m_box->choose(m_index);
+        if (m_owner->isEnabled())
+            m_owner->choose(m_index);
     }
-
-private:
-    QPointer<ChoiceBox> m_box;
-    int m_index;
 };
 
 /// The drop-down's pop-up list: every entry, the current one selected,
