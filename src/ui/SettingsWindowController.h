@@ -3,7 +3,6 @@
 #include "core/SettingsPane.h"
 #include "ui/AppFeatures.h"
 
-#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,6 +15,8 @@ namespace quillon {
 
 class SettingsModel;
 class SettingsPaneView;
+class SettingsSnapshotRun;
+class SettingsWindow;
 
 /// The settings window: a sidebar of the 17 panes and the selected pane.
 /// The window is built on the first show().
@@ -39,7 +40,7 @@ public:
 
     /// After a snapshot run: 1 when a capture failed or every capture came
     /// out the same (a blank window), else 0.
-    int snapshotExitStatus() const { return m_snapshotExitStatus; }
+    int snapshotExitStatus() const;
     /// Scrolls the selected pane's first scroll area (depth first) to its
     /// end; false when there is none or it overflows by 1 point or less.
     bool scrollPaneToBottom();
@@ -58,28 +59,18 @@ public:
     static constexpr double snapshotPaneDelay = 0.3;
 
 private:
-    class Window;
-    void snapshotStep(const QString& directory, std::vector<SettingsPane> panes, std::size_t index,
-                      std::function<void()> completion);
-    void snapshotNext(const QString& directory, std::vector<SettingsPane> panes, std::size_t index,
-                      std::function<void()> completion);
-    /// `record`: the capture takes part in the blank check.
-    bool writePNG(const QString& path, bool record = true);
-    void finishSnapshot();
     void startFrontmostTracking();
     void stopFrontmostTracking();
 
     AppFeatures m_features;
     std::unique_ptr<SettingsModel> m_model;
-    std::unique_ptr<Window> m_window;
+    std::unique_ptr<SettingsWindow> m_window;
+    std::unique_ptr<SettingsSnapshotRun> m_snapshot;
     SettingsPane m_selected = SettingsPane::general;
     std::shared_ptr<SettingsWindowController*> m_self;
     /// The last application other than this one that was in front.
     std::optional<int32_t> m_targetPID;
     std::optional<int> m_workspaceToken;
-    std::vector<QByteArray> m_snapshotCaptures;
-    bool m_snapshotFailed = false;
-    int m_snapshotExitStatus = 0;
 };
 
 } // namespace quillon

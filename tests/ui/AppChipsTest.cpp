@@ -2,6 +2,7 @@
 #include "ui/controls/AppChips.h"
 #include "ui/controls/AppPickerSheet.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
@@ -166,6 +167,89 @@ TEST_F(AppChips, BrowsingPicksAnEntryAndNothingElse)
         EXPECT_EQ(!sheet->isVisible(), c.closes);
         EXPECT_EQ(changes, c.changes);
     }
+}
+
+TEST_F(AppChips, ReturnPicksTheRowShownSelected)
+{
+    struct Case {
+        const char* what;
+        QString typed;
+        std::vector<int> keys;
+        QString picked;
+    };
+    const Case cases[] = {
+        {"the first row, selected from the start", "", {}, "fig"},
+        {"the row Down moved to", "", {Qt::Key_Down}, "pear"},
+        {"Down stops at the last row", "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "pear"},
+        {"and Up moves back", "", {Qt::Key_Down, Qt::Key_Up}, "fig"},
+        {"the first match of a query", "PE", {}, "pear"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        changes.clear();
+        auto chips = row({"kiwi"});
+        AppPickerSheet* sheet = openPicker(*chips);
+        ASSERT_TRUE(sheet);
+        testing::keyClicks(sheet->searchField(), c.typed);
+        for (const int key : c.keys)
+            testing::keyClick(sheet->searchField(), key);
+        const QList<QListWidgetItem*> selected = sheet->list()->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected[0]->data(Qt::UserRole).toString(), c.picked) << "what Return picks is what shows";
+        testing::keyClick(sheet->searchField(), Qt::Key_Return);
+        EXPECT_EQ(changes, QStringList{c.picked});
+        EXPECT_FALSE(sheet->isVisible());
+    }
+}
+
+TEST_F(AppChips, APickerRowsAccessibleActionAddsIt)
+{
+    auto chips = row({"kiwi"});
+    AppPickerSheet* sheet = openPicker(*chips);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->searchField()->accessibleName(), "Search installed apps");
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sheet->list());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Apps");
+    ASSERT_EQ(list->childCount(), 2);
+    QAccessibleInterface* pear = list->child(1);
+    EXPECT_EQ(pear->role(), QAccessible::ListItem);
+    EXPECT_EQ(pear->text(QAccessible::Name), "Pear");
+    EXPECT_EQ(pear->text(QAccessible::Description), "pear");
+    EXPECT_EQ(pear->parent(), list);
+    EXPECT_TRUE(list->child(0)->state().selected);
+    EXPECT_FALSE(pear->state().selected);
+    ASSERT_NE(pear->actionInterface(), nullptr);
+    pear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(changes, QStringList{"pear"});
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(AppChips, RemovingAChipHandsTheFocusToItsNeighbour)
+{
+    auto chips = row({"kiwi", "pear", "fig"});
+    chips->setAddName("Add an app to ignore");
+    QApplication::setActiveWindow(chips.get());
+    QStringList ids = chips->appIds();
+    const auto remove = [&](int index) {
+        chips->chips()[index]->removeButton()->setFocus();
+        chips->chips()[index]->removeButton()->click();
+        ids.removeAt(index);
+        chips->setAppIds(ids);
+        // The new chips show on the next turn, and a hidden one takes the focus as it shows.
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(remove(1), chips->chips()[1]->removeButton()) << "the chip after it";
+    EXPECT_EQ(remove(1), chips->addButton()) << "the last chip: + Add";
+    EXPECT_EQ(chips->addButton()->accessibleName(), "Add an app to ignore") << "kept across rebuilds";
+    // A press from elsewhere (an assistive action) leaves the focus alone.
+    chips->addButton()->clearFocus();
+    chips->chips()[0]->removeButton()->click();
+    chips->setAppIds({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
 TEST_F(AppChips, ChipsAndSuggestionsShowTheAppIcon)

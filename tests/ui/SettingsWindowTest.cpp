@@ -2,6 +2,7 @@
 #include "UiFixture.h"
 #include "support/KeyNames.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -169,6 +170,83 @@ TEST(SettingsWindow, KeysMoveBetweenPanesFromTheSearchTheSidebarAndAnywhere)
     window.hide();
 }
 
+TEST(SettingsWindow, TheSidebarIsATabListThePageKeysMoveAlong)
+{
+    SettingsWindowFixture f;
+    f.controller().show();
+    QWidget& window = *f.controller().window();
+    QApplication::setActiveWindow(&window);
+    f.controller().select(SettingsPane::snap);
+
+    QAccessibleInterface* snap = QAccessible::queryAccessibleInterface(f.row(SettingsPane::snap));
+    QAccessibleInterface* about = QAccessible::queryAccessibleInterface(f.row(SettingsPane::about));
+    EXPECT_EQ(snap->role(), QAccessible::PageTab);
+    EXPECT_TRUE(snap->state().selected);
+    EXPECT_FALSE(about->state().selected);
+    // One list holds every row, About too, though About sits outside the scrolling rows.
+    QAccessibleInterface* tabs = snap->parent();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
+    EXPECT_EQ(about->parent(), tabs);
+    QStringList order;
+    for (int i = 0; i < tabs->childCount(); ++i) {
+        EXPECT_EQ(tabs->indexOfChild(tabs->child(i)), i);
+        order << tabs->child(i)->object()->objectName();
+    }
+    EXPECT_EQ(order.indexOf("row-general") + 1, order.indexOf("row-snap"));
+    EXPECT_EQ(order.indexOf("row-autoQuit") + 1, order.indexOf("row-about"));
+    about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::about) << "a tab's press shows its pane";
+
+    f.controller().select(SettingsPane::snap);
+    f.row(SettingsPane::snap)->setFocus();
+    const struct {
+        Qt::Key key;
+        SettingsPane after;
+    } steps[] = {
+        {Qt::Key_End, SettingsPane::about},
+        {Qt::Key_End, SettingsPane::about},
+        {Qt::Key_Home, SettingsPane::general},
+        {Qt::Key_PageUp, SettingsPane::general},
+    };
+    for (const auto& step : steps) {
+        keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(f.controller().selectedPane(), step.after) << step.key;
+        EXPECT_EQ(QApplication::focusWidget(), f.row(step.after)) << step.key;
+    }
+    keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_GE(f.shown().indexOf(f.controller().selectedPane().rawValue()), 2) << "a page is more than a row";
+    keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::general) << "and back by the same page";
+    window.hide();
+}
+
+TEST(SettingsWindow, EscapeClearsTheSearchAndReturnPressesTheFocusedButton)
+{
+    SettingsWindowFixture f;
+    f.controller().show();
+    QWidget& window = *f.controller().window();
+    QApplication::setActiveWindow(&window);
+    f.shortcut(QKeySequence::Find);
+    keyClicks(f.searchField(), "clip");
+    keyClick(f.searchField(), Qt::Key_Escape);
+    EXPECT_EQ(f.searchField()->text(), "");
+    EXPECT_EQ(f.shown().size(), qsizetype(SettingsPane::features().size() + 2)) << "every row back";
+    EXPECT_TRUE(window.isVisible());
+
+    f.controller().select(SettingsPane::general);
+    QAbstractButton* tour = nullptr;
+    for (QAbstractButton* button : f.controller().paneView()->findChildren<QAbstractButton*>()) {
+        if (button->text() == "Take the Tour")
+            tour = button;
+    }
+    ASSERT_NE(tour, nullptr);
+    tour->setFocus();
+    keyClick(tour, Qt::Key_Return);
+    EXPECT_EQ(f.controller().selectedPane(), SettingsPane::tour);
+    window.hide();
+}
+
 TEST(SettingsWindow, SidebarChipsShowWholeChordsInTheOneNotation)
 {
     SettingsWindowFixture f;
@@ -222,10 +300,10 @@ TEST(SettingsWindow, RowStatesFollowChangesMadeElsewhereAndCloseKeepsSelection)
     f.model->master(SettingsPane::snap).set(true);
     f.fake.queue.drain();
     EXPECT_EQ(f.row(SettingsPane::snap)->accessibleName(), QStringLiteral("Snap, on"));
-    // Assistive technology reads a row as a button with that name.
+    // Assistive technology reads a row as a page tab with that name.
     QAccessibleInterface* snap = QAccessible::queryAccessibleInterface(f.row(SettingsPane::snap));
     ASSERT_TRUE(snap);
-    EXPECT_EQ(snap->role(), QAccessible::Button);
+    EXPECT_EQ(snap->role(), QAccessible::PageTab);
     EXPECT_EQ(snap->text(QAccessible::Name), QStringLiteral("Snap, on"));
 
     f.controller().select(SettingsPane::clipboard);

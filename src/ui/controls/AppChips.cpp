@@ -9,11 +9,14 @@
 #include "ui/controls/RowLabel.h"
 #include "widgets/FlowLayout.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QSet>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quillon {
 
@@ -211,19 +214,39 @@ void AppChipsRow::setAppIds(const QStringList& appIds)
     // A chip's own click may have led here: let it finish before it goes.
     discardItems(*m_layout);
     const auto change = m_change;
-    for (const QString& id : m_appIds) {
-        m_layout->addWidget(new AppChip(id, [change, id] {
+    for (int index = 0; index < m_appIds.size(); ++index) {
+        const QString id = m_appIds[index];
+        auto* chip = new AppChip(id, [this, change, id, index] {
+            // The focus leaves with the chip: it goes to its neighbour once
+            // the row is rebuilt, not back to the top of the window.
+            if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+                m_refocus = index;
             if (change)
                 change(id);
-        }));
+        });
+        m_layout->addWidget(chip);
     }
     m_add =
         new AddChipButton(std::set<QString>(m_appIds.begin(), m_appIds.end()), [change](const QString& id) {
             if (change)
                 change(id);
         });
+    if (!m_addName.isEmpty())
+        m_add->setAccessibleName(m_addName);
     m_layout->addWidget(m_add);
     m_flow->updateGeometry();
+    if (const auto index = std::exchange(m_refocus, std::nullopt)) {
+        const QList<AppChip*> now = chips();
+        QWidget* next = *index < now.size() ? now[*index]->removeButton() : static_cast<QWidget*>(m_add);
+        next->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void AppChipsRow::setAddName(const QString& name)
+{
+    m_addName = name;
+    if (m_add && !name.isEmpty())
+        m_add->setAccessibleName(name);
 }
 
 QList<AppChip*> AppChipsRow::chips() const

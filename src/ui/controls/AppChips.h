@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <set>
 
 class QLabel;
@@ -103,9 +104,16 @@ public:
     QStringList appIds() const { return m_appIds; }
     QList<AppChip*> chips() const;
     AddChipButton* addButton() const { return m_add; }
+    /// What "+ Add" says it adds, where a pane has more than one ("Add an
+    /// app to ignore"); kept across rebuilds.
+    void setAddName(const QString& name);
 
 private:
     std::function<void(const QString&)> m_change;
+    QString m_addName;
+    /// After a chip's "×" took the keyboard's press, where the focus goes
+    /// on the rebuild: the chip now at that place, or "+ Add".
+    std::optional<int> m_refocus;
     QStringList m_appIds;
     QWidget* m_flow = nullptr;
     FlowLayout* m_layout = nullptr;

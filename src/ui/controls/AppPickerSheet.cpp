@@ -5,7 +5,11 @@
 #include "support/DS.h"
 #include "support/Symbols.h"
 #include "ui/controls/Glyph.h"
+#include "widgets/AccessibleItem.h"
+#include "widgets/AccessibleParts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,7 +33,110 @@ constexpr int rowHeight = 26;
 constexpr int rowPadding = 6;
 constexpr int rowSpacing = 8;
 
+/// One application of the list: its name, its id, and Press to pick it.
+class AppPickerItemAccessible final : public EntryOf<AppPickerList> {
+public:
+    using EntryOf::EntryOf;
+
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_owner.data()); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        const QListWidgetItem* row = m_owner->item(m_index);
+        if (t == QAccessible::Name)
+            return row->text();
+        if (t == QAccessible::Description)
+            return row->toolTip();
+        return {};
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        const bool shown = m_owner->isVisible() && !m_owner->isRowHidden(m_index);
+        s.invisible = !shown;
+        s.offscreen = !shown;
+        s.selectable = true;
+        s.selected = m_owner->item(m_index)->isSelected();
+        s.focusable = true;
+        s.focused = m_owner->hasFocus() && m_owner->currentRow() == m_index;
+        return s;
+    }
+    QRect rect() const override
+    {
+        if (!isValid() || !m_owner->isVisible() || m_owner->isRowHidden(m_index))
+            return {};
+        const QRect local = m_owner->visualItemRect(m_owner->item(m_index));
+        return QRect(m_owner->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+protected:
+    void press() override
+    {
+        if (m_owner->onPick)
+            m_owner->onPick(m_index);
+    }
+};
+
+/// The list with every application as an item, shown or narrowed away.
+class AppPickerListAccessible final : public QAccessibleWidget {
+public:
+    explicit AppPickerListAccessible(AppPickerList* list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+
+    AppPickerList* list() const { return static_cast<AppPickerList*>(widget()); }
+
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= list()->count())
+            return nullptr;
+        AppPickerList* owner = list();
+        return owner->accessibleParts().part(index, [owner, index] { return new AppPickerItemAccessible(owner, index); });
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
+        const int row = list()->row(list()->itemAt(local));
+        return row >= 0 ? child(row) : nullptr;
+    }
+};
+
+QAccessibleInterface* pickerFactory(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("quillon::AppPickerList"))
+        return new AppPickerListAccessible(static_cast<AppPickerList*>(object));
+    return nullptr;
+}
+
 } // namespace
+
+AppPickerList::AppPickerList(QWidget* parent)
+    : QListWidget(parent)
+    , m_parts(std::make_unique<AccessibleParts>())
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(pickerFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+AppPickerList::~AppPickerList() = default;
 
 /// Draws a row of the list: the icon (or its empty place, so names line
 /// up), the name elided to fit, and "running" at the trailing edge.
@@ -106,10 +213,14 @@ AppPickerSheet::AppPickerSheet(std::set<QString> excluding, std::function<void(c
 
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QStringLiteral("Search installed apps"));
+    m_search->setAccessibleName(QStringLiteral("Search installed apps"));
     m_search->setClearButtonEnabled(true);
+    m_search->installEventFilter(this);
     layout->addWidget(m_search);
 
-    m_list = new QListWidget;
+    m_list = new AppPickerList;
+    m_list->setAccessibleName(QStringLiteral("Apps"));
+    m_list->onPick = [this](int row) { pickRow(row); };
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
     m_list->setMouseTracking(true);
@@ -138,14 +249,13 @@ AppPickerSheet::AppPickerSheet(std::set<QString> excluding, std::function<void(c
     layout->addLayout(buttons);
 
     connect(m_search, &QLineEdit::textChanged, this, &AppPickerSheet::applyQuery);
-    // Return in the search field picks the first match.
+    // Return in the search field picks the row shown selected.
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        for (int row = 0; row < m_list->count(); ++row) {
-            if (!m_list->isRowHidden(row)) {
-                pickRow(row);
-                return;
-            }
-        }
+        const int row = m_list->currentRow();
+        if (row >= 0 && !m_list->isRowHidden(row) && m_list->item(row)->isSelected())
+            pickRow(row);
+        else
+            pickRow(shownRow(0, 1));
     });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pickRow(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { pickRow(m_list->row(item)); });
@@ -194,6 +304,14 @@ void AppPickerSheet::applyQuery()
         m_list->setRowHidden(row, !kept.contains(m_apps[size_t(row)].appId));
     m_list->setUpdatesEnabled(true);
 
+    // The first match is shown selected until the arrows move on: what
+    // Return picks is always the row that looks chosen.
+    const int current = m_list->currentRow();
+    if (current < 0 || m_list->isRowHidden(current) || !m_list->item(current)->isSelected()) {
+        if (const int first = shownRow(0, 1); first >= 0)
+            m_list->setCurrentRow(first);
+    }
+
     if (matches.empty()) {
         m_empty->setText(m_apps.empty() ? QStringLiteral("No apps found — use Browse… to pick one.")
                                         : QStringLiteral("No matches."));
@@ -204,6 +322,39 @@ void AppPickerSheet::applyQuery()
         m_empty->clear();
         m_list->show();
     }
+}
+
+int AppPickerSheet::shownRow(int from, int direction) const
+{
+    for (int row = from; row >= 0 && row < m_list->count(); row += direction) {
+        if (!m_list->isRowHidden(row))
+            return row;
+    }
+    return -1;
+}
+
+void AppPickerSheet::moveSelection(int delta)
+{
+    const int current = m_list->currentRow();
+    const int next = current < 0 ? shownRow(0, 1) : shownRow(current + delta, delta);
+    if (next >= 0) {
+        m_list->setCurrentRow(next);
+        m_list->scrollToItem(m_list->item(next));
+    }
+}
+
+bool AppPickerSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // Up and Down in the search field move through the matches, so the
+    // keyboard picks any of them without leaving the field.
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+            moveSelection(key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::vector<AppCatalog::InstalledApp> AppPickerSheet::shown() const

@@ -4,23 +4,44 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QListWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
 class QFileDialog;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 namespace quillon {
 
+class AccessibleParts;
+
+/// The sheet's list of applications. To assistive technology each row is
+/// a list item whose action picks it, as a click does.
+class AppPickerList final : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit AppPickerList(QWidget* parent = nullptr);
+    ~AppPickerList() override;
+
+    /// Picks row `row` (a model row; a hidden one picks nothing).
+    std::function<void(int)> onPick;
+    AccessibleParts& accessibleParts() { return *m_parts; }
+
+private:
+    std::unique_ptr<AccessibleParts> m_parts;
+};
+
 /// "Add an App": a window-modal sheet over the settings window listing the
 /// installed and running applications not yet chosen, narrowed as the person
 /// types, with "Browse…" for an entry anywhere on disk. Picking calls `pick`
-/// with the application's id and closes the sheet; Cancel and Escape close it
-/// without a pick.
+/// with the application's id and closes the sheet; Return picks the row shown
+/// selected (the first match until the arrows move on); Cancel and Escape
+/// close it without a pick.
 class AppPickerSheet final : public QDialog {
     Q_OBJECT
 
@@ -41,7 +62,7 @@ public:
     bool choose(const QString& path);
 
     QLineEdit* searchField() const { return m_search; }
-    QListWidget* list() const { return m_list; }
+    AppPickerList* list() const { return m_list; }
     /// The applications listed now, top to bottom.
     std::vector<AppCatalog::InstalledApp> shown() const;
     /// The text shown in place of an empty list; empty while rows show.
@@ -50,11 +71,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load();
     void applyQuery();
     void pickRow(int row);
+    /// The first shown row at or after `from` going `direction` (+1 or -1);
+    /// -1 when there is none.
+    int shownRow(int from, int direction) const;
+    /// Moves the selection by `delta` shown rows, from the search field.
+    void moveSelection(int delta);
     /// The row icon, resolved the first time the row is drawn.
     std::optional<QIcon> iconFor(const QString& appId);
 
@@ -65,7 +92,7 @@ private:
     std::vector<AppCatalog::InstalledApp> m_apps;
     QHash<QString, std::optional<QIcon>> m_icons;
     QLineEdit* m_search = nullptr;
-    QListWidget* m_list = nullptr;
+    AppPickerList* m_list = nullptr;
     QLabel* m_empty = nullptr;
     QPushButton* m_browse = nullptr;
 };

@@ -33,6 +33,7 @@ AutoQuitPane::AutoQuitPane(SettingsModel& model, QWidget* parent)
 
     auto* behavior = new FormSection(QStringLiteral("Behavior"));
     m_interval = new ChoiceBox(QStringLiteral("After"));
+    m_interval->setNumeric(true);
     // The setter ignores the value already stored: choosing it again notifies nobody.
     connect(m_interval, &QComboBox::activated, this,
             [this, &settings](int index) { settings.setAutoQuitMinutes(m_interval->tagAt(index)); });

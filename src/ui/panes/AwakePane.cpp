@@ -123,6 +123,7 @@ AwakePane::AwakePane(SettingsModel& model, QWidget* parent)
         m_mode);
 
     m_length = new ChoiceBox(QStringLiteral("Length"));
+    m_length->setNumeric(true);
     connect(m_length, &QComboBox::activated, this,
             [this](int index) { chooseLength(m_length->tagAt(index)); });
     m_lengthLabel = new RowLabel(QStringLiteral("Length"), QStringLiteral(" "));

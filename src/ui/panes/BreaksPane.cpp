@@ -68,6 +68,7 @@ BreaksPane::BreaksPane(SettingsModel& model, QWidget* parent)
 
     auto* schedule = new FormSection(QStringLiteral("Schedule"));
     m_work = new ChoiceBox(QStringLiteral("Work interval"));
+    m_work->setNumeric(true);
     m_work->setChoices(entries(workIntervalChoices, QStringLiteral("minutes")));
     // The setter ignores the value already stored: choosing it again notifies nobody.
     connect(m_work, &QComboBox::activated, this,
@@ -76,6 +77,7 @@ BreaksPane::BreaksPane(SettingsModel& model, QWidget* parent)
                                          QStringLiteral("mid-cycle changes re-aim the running schedule")),
                             m_work);
     m_break = new ChoiceBox(QStringLiteral("Break length"));
+    m_break->setNumeric(true);
     m_break->setChoices(entries(breakLengthChoices, QStringLiteral("seconds")));
     connect(m_break, &QComboBox::activated, this,
             [this, &settings](int index) { settings.setBreaksBreakSeconds(m_break->tagAt(index)); });

@@ -186,6 +186,7 @@ JumpPane::JumpPane(SettingsModel& model, QWidget* parent)
                      paneText("hold r⌘ for app icons with keycaps; r⌥ for window initials")),
         model.bind(BoolPath{&Settings::notchLeaderHints, &Settings::setNotchLeaderHints}));
     m_hintCount = new ChoiceBox(QStringLiteral("Hints shown"));
+    m_hintCount->setNumeric(true);
     std::vector<std::pair<QString, int>> counts;
     for (const int count : Config::notchHintCountChoices)
         counts.emplace_back(QString::number(count), count);
@@ -216,6 +217,7 @@ JumpPane::JumpPane(SettingsModel& model, QWidget* parent)
             ids.insert(id);
         settings.setJumpIgnored(ids);
     });
+    m_ignored->setAddName(QStringLiteral("Add an app to ignore"));
     ignored->addRow(m_ignored);
     m_sections << ignored;
 
@@ -276,6 +278,7 @@ void JumpPane::showLetters(const std::vector<JumpBindingApp>& apps)
                 self->applyLetterAnswer(id);
         });
     });
+    add->setAccessibleName(QStringLiteral("Add an app to the letters"));
     m_lettersLayout->addWidget(add, 0, Qt::AlignLeft);
     m_addLetter = add;
 }

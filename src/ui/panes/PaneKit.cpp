@@ -10,11 +10,11 @@
 #include "ui/controls/Glyph.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowLabel.h"
+#include "ui/panes/ChoiceAccessible.h"
+#include "widgets/AccessibleParts.h"
 #include "widgets/Keycap.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace quillon {
 
@@ -172,75 +173,28 @@ PermissionGate* accessibilityGate(SettingsModel& model, const QString& sub)
                               });
 }
 
-namespace {
-
-/// A drop-down named by its label and valued by its choice. Qt's own names a
-/// drop-down by its current text on Linux ("200 ms"), leaving the label to a
-/// relation that no label of ours sets.
-class ChoiceAccessible final : public QAccessibleWidget {
-public:
-    explicit ChoiceAccessible(ChoiceBox* box)
-        : QAccessibleWidget(box, QAccessible::ComboBox)
-    {
-    }
-
-    ChoiceBox* box() const { return static_cast<ChoiceBox*>(widget()); }
-
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name:
-            return box()->accessibleName();
-        case QAccessible::Value:
-            return box()->currentText();
-        default:
-            return QAccessibleWidget::text(t);
-        }
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.expandable = true;
-        s.expanded = box()->view() && box()->view()->isVisible();
-        return s;
-    }
-
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction(), showMenuAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() || action == showMenuAction()) {
-            if (box()->isEnabled())
-                box()->showPopup();
-            return;
-        }
-        QAccessibleWidget::doAction(action);
-    }
-};
-
-QAccessibleInterface* choiceFactory(const QString& key, QObject* object)
-{
-    if (key == QLatin1String("quillon::ChoiceBox"))
-        return new ChoiceAccessible(static_cast<ChoiceBox*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 ChoiceBox::ChoiceBox(const QString& accessibleName, QWidget* parent)
     : QComboBox(parent)
+    , m_parts(std::make_unique<AccessibleParts>())
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(choiceFactory);
-        return true;
-    }();
-    (void)installed;
+    installChoiceAccessible();
     setAccessibleName(accessibleName);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(this, &QComboBox::currentIndexChanged, this, &ChoiceBox::announce);
+}
+
+ChoiceBox::~ChoiceBox() = default;
+
+void ChoiceBox::announce()
+{
+    const QString now = currentText();
+    if (now == m_announced)
+        return;
+    const QString before = std::exchange(m_announced, now);
+    if (QAccessible::isActive() && isVisible()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, now);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ChoiceBox::setChoices(const std::vector<std::pair<QString, int>>& choices)
@@ -250,16 +204,31 @@ void ChoiceBox::setChoices(const std::vector<std::pair<QString, int>>& choices)
         same = itemText(i) == choices[std::size_t(i)].first && tagAt(i) == choices[std::size_t(i)].second;
     if (same)
         return;
-    const QSignalBlocker quiet(this);
-    clear();
-    for (const auto& [title, tag] : choices)
-        addItem(title, tag);
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+        for (const auto& [title, tag] : choices)
+            addItem(title, tag);
+    }
+    announce();
 }
 
 void ChoiceBox::select(std::optional<int> tag)
 {
-    const QSignalBlocker quiet(this);
-    setCurrentIndex(tag ? findData(*tag) : -1);
+    {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(tag ? findData(*tag) : -1);
+    }
+    announce();
+}
+
+void ChoiceBox::choose(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    hidePopup();
+    setCurrentIndex(index);
+    emit activated(index);
 }
 
 std::optional<int> ChoiceBox::selectedTag() const

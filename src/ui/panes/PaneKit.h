@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ class QPushButton;
 
 namespace quillon {
 
+class AccessibleParts;
 class FormSection;
 class PaneForm;
 class PermissionGate;
@@ -81,12 +83,15 @@ private:
 };
 
 /// A pop-up of titled integer choices. Only a person's choice is reported,
-/// through `activated`; showing a value never stores it.
+/// through `activated`; showing a value never stores it. To assistive
+/// technology a combo box named by its label whose value is the current
+/// title, with its entries as a list a screen reader can choose from.
 class ChoiceBox final : public QComboBox {
     Q_OBJECT
 
 public:
     explicit ChoiceBox(const QString& accessibleName, QWidget* parent = nullptr);
+    ~ChoiceBox() override;
 
     /// Replaces the entries, unless they are the same already (an open
     /// pop-up keeps its list while the pane redraws).
@@ -94,12 +99,28 @@ public:
     /// Selects the entry tagged `tag`; none (a blank box) for no tag or one
     /// outside the list.
     void select(std::optional<int> tag);
+    /// Chooses entry `index` as a person does: selects it, closes the
+    /// pop-up and reports it through `activated`.
+    void choose(int index);
     /// The tag of the selected entry; none when nothing is selected.
     std::optional<int> selectedTag() const;
     /// The entries' titles in order.
     QStringList titles() const;
     /// The tag of entry `index`.
     int tagAt(int index) const { return itemData(index).toInt(); }
+    /// The tags are the numbers the titles show ("20 minutes" is 20): the
+    /// box offers them as its accessible value too.
+    void setNumeric(bool numeric) { m_numeric = numeric; }
+    bool isNumeric() const { return m_numeric; }
+    AccessibleParts& accessibleParts() { return *m_parts; }
+
+private:
+    /// Tells assistive technology of a new current title, however it came.
+    void announce();
+
+    std::unique_ptr<AccessibleParts> m_parts;
+    QString m_announced;
+    bool m_numeric = false;
 };
 
 } // namespace quillon

@@ -15,7 +15,7 @@ const char* const thoroughText = "Wakes on every window an app closes, its menus
 const char* const efficientText = "Wakes only when an app's own windows open and close — never on menus, tooltips "
                                   "or pop-ups. Lightest; recommended.";
 
-QStringList sorted(const QSet<QString>& apps)
+QStringList sortedApps(const QSet<QString>& apps)
 {
     QStringList list(apps.begin(), apps.end());
     std::sort(list.begin(), list.end());
@@ -47,7 +47,7 @@ SweepPaneState SweepPaneState::read(const Settings& settings, bool workspacesRes
     if (!onlyListed)
         state.listFooter = QStringLiteral("Apps here are never quit by Sweep, whether they're running now or not.");
     state.showsListWarning = !onlyListed;
-    state.apps = sorted(settings.listedApps());
+    state.apps = sortedApps(settings.listedApps());
     state.sections = {QStringLiteral("Behavior"), QStringLiteral("Detection"), state.listHeader};
     return state;
 }

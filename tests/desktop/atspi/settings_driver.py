@@ -132,6 +132,28 @@ def key_of(node):
     return tuple(reversed(path))
 
 
+def extents(node):
+    box = node.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+    return (box.x, box.y, box.width, box.height)
+
+
+def reading_order(boxes):
+    """Indices of `boxes` (x, y, width, height) as a reader takes them: lines
+    top to bottom, each left to right. A box whose vertical centre lies inside
+    the first box of a line (the topmost, then leftmost, of those left)
+    belongs to that line."""
+    left = sorted(range(len(boxes)), key=lambda i: (boxes[i][1], boxes[i][0]))
+    order = []
+    while left:
+        first = boxes[left[0]]
+        top, bottom = first[1], first[1] + first[3] - 1
+        line = [i for i in left if top * 2 <= boxes[i][1] * 2 + boxes[i][3] - 1 <= bottom * 2]
+        line.sort(key=lambda i: (boxes[i][0], boxes[i][1]))
+        order += line
+        left = [i for i in left if i not in line]
+    return order
+
+
 def focused(window):
     node = FOCUS.current
     return node if node is not None and states(node).contains(S.FOCUSED) else None
@@ -139,9 +161,15 @@ def focused(window):
 
 def cycle(window, forward):
     """The controls Tab (or Shift+Tab) lands on, once round the window."""
+    return cycle_nodes(window, forward)[0]
+
+
+def cycle_nodes(window, forward):
+    """As cycle(), and the objects reached, in the order reached."""
     start = wait_for("a focused control", lambda: focused(window))
     first = key_of(start)
     reached = {first: describe(start)}
+    nodes = [start]
     previous = first
     for _ in range(400):
         key("Tab" if forward else "shift+Tab")
@@ -149,8 +177,9 @@ def cycle(window, forward):
                        lambda: (lambda n: n if n is not None and key_of(n) != previous else None)(focused(window)))
         previous = key_of(now)
         if previous == first:
-            return reached
+            return reached, nodes
         reached[previous] = describe(now)
+        nodes.append(now)
     raise Failure("Tab never came back to where it started")
 
 
@@ -194,7 +223,8 @@ def do_action(node, names):
 
 def check_keyboard(window):
     """Every pane by Ctrl+PgDown; in each, Tab and Shift+Tab reach exactly
-    the controls AT-SPI lists."""
+    the controls AT-SPI lists, each named and valued, Tab in reading order;
+    the sidebar shows the pane's tab selected."""
     key("ctrl+f")
     wait_for("the search field focused", lambda: focused(window) and focused(window).get_name() == "Search settings")
     seen = []
@@ -203,9 +233,10 @@ def check_keyboard(window):
         if title in seen:
             break
         seen.append(title)
+        check_selected_tab(window, title)
         expected = tab_stops(window)
         for forward in (True, False):
-            reached = cycle(window, forward)
+            reached, nodes = cycle_nodes(window, forward)
             if set(reached) != set(expected):
                 missing = [expected[k] for k in set(expected) - set(reached)]
                 extra = [reached[k] for k in set(reached) - set(expected)]
@@ -214,16 +245,307 @@ def check_keyboard(window):
             unnamed = [what for what in reached.values() if what.endswith(" ''")]
             if unnamed:
                 raise Failure("%s: unnamed Tab stops %s" % (title, unnamed))
+            if forward:
+                check_reading_order(title, nodes)
+                for node in nodes:
+                    check_heard(title, node)
         key("ctrl+Next")
         wait_for("the next pane after %s" % title, lambda: window.get_name() != title)
     if len(seen) < 16:
         raise Failure("Ctrl+PgDown reached only %s" % seen)
 
 
+def check_selected_tab(window, title):
+    """The sidebar is a list of tabs whose one selected tab is the pane shown."""
+    selected = wait_for("the %s tab selected" % title, lambda: [
+        n for n in walk(window)
+        if n.get_role() == Atspi.Role.PAGE_TAB and states(n).contains(S.SELECTED)])
+    names = [(n.get_name() or "").split(",")[0] for n in selected]
+    if names != [title]:
+        raise Failure("on %s the sidebar's selected tabs are %s" % (title, names))
+    if selected[0].get_parent().get_role() != Atspi.Role.PAGE_TAB_LIST:
+        raise Failure("the %s tab sits in a %s, not a page tab list" % (title, describe(selected[0].get_parent())))
+
+
+def check_reading_order(title, nodes):
+    """From the search field Tab takes the sidebar's tab, then the pane's
+    controls top to bottom, each line left to right."""
+    names = [n.get_name() for n in nodes]
+    start = names.index("Search settings")
+    nodes = nodes[start:] + nodes[:start]
+    if nodes[1].get_role() != Atspi.Role.PAGE_TAB:
+        raise Failure("%s: after the search field Tab reached %s, not the sidebar" % (title, describe(nodes[1])))
+    pane = nodes[2:]
+    # Read in one go: the pane scrolls as the focus moves, and every box moves with it.
+    boxes = [extents(n) for n in pane]
+    order = reading_order(boxes)
+    if order != list(range(len(pane))):
+        raise Failure("%s: Tab goes %s, the screen reads %s" % (
+            title, [describe(n) for n in pane], [describe(pane[i]) for i in order]))
+
+
+def check_heard(title, node):
+    """What a screen reader says of a control: its name and role, and for a
+    drop-down its value and the list it chooses from."""
+    if node.get_role() != Atspi.Role.COMBO_BOX:
+        return
+    value = combo_text(node)
+    if not value:
+        raise Failure("%s: drop-down %s has no value a screen reader can read" % (title, describe(node)))
+    items = combo_items(node)
+    chosen = [i.get_name() for i in items if states(i).contains(S.SELECTED)]
+    if chosen != [value]:
+        raise Failure("%s: %s reads %r, its list marks %s selected" % (title, describe(node), value, chosen))
+
+
+def combo_text(node):
+    text = node.get_text_iface()
+    return text.get_text(0, text.get_character_count()) if text else None
+
+
+def combo_items(node):
+    lists = [c for c in children(node) if c is not None and c.get_role() == Atspi.Role.LIST]
+    if len(lists) != 1:
+        raise Failure("%s has %d lists as children" % (describe(node), len(lists)))
+    return [c for c in children(lists[0]) if c is not None]
+
+
+def check_tour_order(window):
+    """The tour reads like a pane: the card's own controls before Back, Skip
+    and Next below it."""
+    go_to(window, "General")
+    do_action(node_named(window, Atspi.Role.PUSH_BUTTON, "Take the Tour"), {"press"})
+    wait_for("the tour", lambda: window.get_name() not in ("General", ""))
+    title = window.get_name()
+    key("ctrl+f")
+    wait_for("the search field focused", lambda: focused(window) and focused(window).get_name() == "Search settings")
+    # The tour has no sidebar tab of its own: Tab goes from the search field
+    # to the tour's controls. Its first cards hold only Skip and Next.
+    for _ in range(8):
+        card = window.get_name()
+        reached, nodes = cycle_nodes(window, True)
+        pane = [n for n in nodes if n.get_name() != "Search settings" and n.get_role() != Atspi.Role.PAGE_TAB]
+        boxes = [extents(n) for n in pane]
+        if reading_order(boxes) != list(range(len(pane))):
+            raise Failure("%s: Tab goes %s, the screen reads %s" % (
+                card, [describe(n) for n in pane], [describe(pane[i]) for i in reading_order(boxes)]))
+        if len(pane) > 3:
+            return
+        before = shown_texts(window)
+        do_action(node_named(window, Atspi.Role.PUSH_BUTTON, "Next"), {"press"})
+        wait_for("the card after %s" % card, lambda: shown_texts(window) != before)
+        key("ctrl+f")
+        wait_for("the search field focused",
+                 lambda: focused(window) and focused(window).get_name() == "Search settings")
+    raise Failure("no tour card with controls of its own beside Back, Skip and Next")
+
+
+def shown_texts(window):
+    return sorted(describe(n) for n in walk(window) if states(n).contains(S.SHOWING))
+
+
+def check_sidebar_keys(window):
+    """Home, End, PgUp and PgDown on the focused tab move the selection."""
+    go_to(window, "General")
+    tab = node_named(window, Atspi.Role.PAGE_TAB, "General")
+    tab.get_component_iface().grab_focus()
+    wait_for("the General tab focused", lambda: states(tab).contains(S.FOCUSED))
+    for keys, want in (("End", lambda t: t == "About"), ("Home", lambda t: t == "General"),
+                       ("Next", lambda t: t not in ("General", "Snap")), ("Prior", lambda t: t == "General")):
+        before = window.get_name()
+        key(keys)
+        wait_for("%s to move the sidebar from %s" % (keys, before), lambda: want(window.get_name()))
+        current = wait_for("a focused tab", lambda: focused(window))
+        if current.get_role() != Atspi.Role.PAGE_TAB or not states(current).contains(S.SELECTED):
+            raise Failure("after %s the focus is on %s" % (keys, describe(current)))
+
+
+def go_to(window, pane):
+    if window.get_name() != pane:
+        do_action(node_named(window, Atspi.Role.PAGE_TAB, pane), {"press"})
+        wait_for("the %s pane" % pane, lambda: window.get_name() == pane)
+
+
+class Heard:
+    """The text and value changes a screen reader hears from one object."""
+
+    KINDS = ("object:text-changed:insert", "object:property-change:accessible-value")
+
+    def __init__(self):
+        self.events = []
+        self.listener = Atspi.EventListener.new(self.heard)
+        for kind in self.KINDS:
+            self.listener.register(kind)
+
+    def stop(self):
+        for kind in self.KINDS:
+            self.listener.deregister(kind)
+
+    def heard(self, event):
+        self.events.append((event.type, event.source, event.any_data))
+
+    def inserted(self, node):
+        return [data for kind, source, data in self.events
+                if kind.startswith("object:text-changed:insert") and source == node]
+
+
+# Each drop-down: its pane, its name, the key it stores, and whether its
+# choices are numbers (then its accessible value is the stored number).
+DROP_DOWNS = (
+    ("Snap", "Hold delay", "notch.hintDelay", False),
+    ("Jump", "Hints shown", "notch.maxHintItems", True),
+    ("Breaks", "Work interval", "breaks.workIntervalMinutes", True),
+    ("Breaks", "Break length", "breaks.breakSeconds", True),
+    ("Sweep", "Quit delay", "sweep.delay", False),
+    ("Auto-Quit", "After", "autoQuit.minutes", True),
+    ("Awake", "Length", "awake.durationMinutes", True),
+)
+
+
+def check_drop_downs(window, settings_path):
+    """Every drop-down: its value read, changed by Down with the change
+    heard and read back, and an entry chosen by its action alone."""
+    heard = Heard()
+    for pane, name, setting, numeric in DROP_DOWNS:
+        go_to(window, pane)
+        if pane == "Awake":
+            # A length belongs to a timed session only.
+            do_action(node_named(window, Atspi.Role.RADIO_BUTTON, "Timed"), {"press"})
+        box = node_named(window, Atspi.Role.COMBO_BOX, name)
+        wait_for("%s enabled" % name, lambda: states(box).contains(S.ENABLED))
+        items = combo_items(box)
+        titles = [i.get_name() for i in items]
+        before = combo_text(box)
+        if before not in titles:
+            raise Failure("%s reads %r, none of its entries %s" % (name, before, titles))
+        check_value(box, name, numeric, settings_path, setting)
+        # Down from an entry with a plain one after it ("Custom…" asks).
+        start = titles.index(before)
+        if start + 1 >= len(titles) or titles[start + 1].endswith("…"):
+            do_action(items[0], {"press"})
+            wait_for("%s back at %r" % (name, titles[0]), lambda: combo_text(box) == titles[0])
+            start = 0
+        stored_before = stored(settings_path, setting)
+        box.get_component_iface().grab_focus()
+        wait_for("%s focused" % name, lambda: states(box).contains(S.FOCUSED))
+        key("Down")
+        after = titles[start + 1]
+        wait_for("%s stored after Down" % name, lambda: stored(settings_path, setting) != stored_before)
+        wait_for("%s to read %r" % (name, after), lambda: combo_text(box) == after)
+        wait_for("%s's change to %r heard" % (name, after), lambda: after in heard.inserted(box))
+        check_value(box, name, numeric, settings_path, setting)
+        # An entry chosen by its action alone stores the setting.
+        pick = next(i for i, t in enumerate(titles) if t != after and not t.endswith("…"))
+        stored_before = stored(settings_path, setting)
+        do_action(combo_items(box)[pick], {"press"})
+        wait_for("%s stored after choosing %r" % (name, titles[pick]),
+                 lambda: stored(settings_path, setting) != stored_before)
+        wait_for("%s to read %r" % (name, titles[pick]), lambda: combo_text(box) == titles[pick])
+        selected = [i.get_name() for i in combo_items(box) if states(i).contains(S.SELECTED)]
+        if selected != [titles[pick]]:
+            raise Failure("after choosing %r, %s marks %s selected" % (titles[pick], name, selected))
+        check_value(box, name, numeric, settings_path, setting)
+    heard.stop()
+
+
+def check_value(box, name, numeric, settings_path, setting):
+    value = box.get_value_iface()
+    if not numeric:
+        return
+    if value is None:
+        raise Failure("%s offers no value" % name)
+    want = stored(settings_path, setting)
+    if want is not None and value.get_current_value() != want:
+        raise Failure("%s's value is %s, the stored %s" % (name, value.get_current_value(), want))
+
+
+def picker_window():
+    """The "Add an App" sheet once it is on the bus."""
+    def find():
+        desktop = Atspi.get_desktop(0)
+        for app in children(desktop):
+            if app is None or "quillon" not in (app.get_name() or "").lower():
+                continue
+            for window in children(app):
+                if window is not None and window.get_name() == "Add an App" and states(window).contains(S.SHOWING):
+                    return window
+        return None
+    return wait_for("the app picker", find)
+
+
+def picker_rows(sheet):
+    apps = node_named(sheet, Atspi.Role.LIST, "Apps")
+    return [c for c in children(apps) if c is not None and states(c).contains(S.SHOWING)]
+
+
+def listed(settings_path):
+    return stored(settings_path, "sweep.listedApps") or []
+
+
+def check_app_picker(window, settings_path):
+    """The picker adds an app by a row's action alone and by Return on the
+    row shown selected; removing a chip hands the focus to its neighbour."""
+    go_to(window, "Sweep")
+    add = node_named(window, Atspi.Role.PUSH_BUTTON, "Add an App")
+    do_action(add, {"press"})
+    sheet = picker_window()
+    node_named(sheet, None, "Search installed apps")
+    rows = wait_for("rows in the picker", lambda: picker_rows(sheet))
+    if len(rows) < 3:
+        raise Failure("the picker lists only %s" % [r.get_name() for r in rows])
+    chosen = rows[1]
+    app_id = chosen.get_description()
+    do_action(chosen, {"press"})
+    wait_for("%s listed after its row's action" % app_id, lambda: app_id in listed(settings_path))
+
+    # Return in the search field adds the row shown selected, after Down
+    # moved the selection off the first.
+    add = node_named(window, Atspi.Role.PUSH_BUTTON, "Add an App")
+    add.get_component_iface().grab_focus()
+    wait_for("+ Add focused", lambda: states(add).contains(S.FOCUSED))
+    key("Return")
+    sheet = picker_window()
+    search = node_named(sheet, None, "Search installed apps")
+    wait_for("the picker's search focused", lambda: states(search).contains(S.FOCUSED))
+    first = wait_for("rows in the picker", lambda: picker_rows(sheet))[0]
+    wait_for("the first row shown selected", lambda: states(first).contains(S.SELECTED))
+    key("Down")
+    second = wait_for("a second row shown selected", lambda: next(
+        (r for r in picker_rows(sheet)[1:] if states(r).contains(S.SELECTED)), None))
+    app_id = second.get_description()
+    key("Return")
+    wait_for("%s listed after Return" % app_id, lambda: app_id in listed(settings_path))
+
+    # Removing the first chip by its cross moves the focus to the next chip's.
+    names = wait_for("two chips", lambda: (lambda r: r if len(r) >= 2 else None)([
+        n for n in walk(window) if n.get_role() == Atspi.Role.PUSH_BUTTON
+        and (n.get_name() or "").startswith("Remove ") and states(n).contains(S.SHOWING)]))
+    names[0].get_component_iface().grab_focus()
+    wait_for("the first cross focused", lambda: states(names[0]).contains(S.FOCUSED))
+    following = names[1].get_name()
+    count = len(listed(settings_path))
+    key("space")
+    wait_for("a chip removed", lambda: len(listed(settings_path)) == count - 1)
+    wait_for("the focus on %r" % following,
+             lambda: (lambda n: n is not None and n.get_name() == following)(focused(window)))
+
+
+def check_search_escape(window):
+    """Esc in a search field with a query clears it."""
+    search = node_named(window, None, "Search settings")
+    search.get_editable_text_iface().set_text_contents("zzz")
+    key("ctrl+f")
+    wait_for("the search field focused", lambda: states(search).contains(S.FOCUSED))
+    key("Escape")
+    text = search.get_text_iface()
+    wait_for("the search cleared by Esc", lambda: text.get_character_count() == 0)
+    if not window.get_name():
+        raise Failure("Esc in the search closed the window")
+
+
 def check_actions(window, settings_path):
     """One control of each kind, driven by its accessible action or value."""
-    do_action(node_named(window, Atspi.Role.PUSH_BUTTON, "Awake"), {"press", "click"})
-    wait_for("the Awake pane", lambda: window.get_name() == "Awake")
+    go_to(window, "Awake")
 
     timed = node_named(window, Atspi.Role.RADIO_BUTTON, "Timed")
     indefinite = node_named(window, Atspi.Role.RADIO_BUTTON, "Indefinite")
@@ -240,8 +562,7 @@ def check_actions(window, settings_path):
     do_action(sleep_switch, {"toggle", "press"})
     wait_for("the switch stored", lambda: bool(stored(settings_path, "awake.allowDisplaySleep")) != before)
 
-    do_action(node_named(window, Atspi.Role.PUSH_BUTTON, "Breaks"), {"press"})
-    wait_for("the Breaks pane", lambda: window.get_name() == "Breaks")
+    go_to(window, "Breaks")
     work = node_named(window, Atspi.Role.COMBO_BOX, "Work interval")
     work.get_component_iface().grab_focus()
     wait_for("Work interval focused", lambda: states(work).contains(S.FOCUSED))
@@ -249,8 +570,7 @@ def check_actions(window, settings_path):
     key("Down")
     wait_for("a new work interval stored", lambda: stored(settings_path, "breaks.workIntervalMinutes") != before)
 
-    do_action(node_named(window, Atspi.Role.PUSH_BUTTON, "Focus"), {"press"})
-    wait_for("the Focus pane", lambda: window.get_name() == "Focus")
+    go_to(window, "Focus")
     dim = node_named(window, Atspi.Role.SLIDER, "Dim strength")
     value = dim.get_value_iface()
     if (value.get_minimum_value(), value.get_maximum_value()) != (10, 80):
@@ -271,7 +591,7 @@ def shown_rows(window):
     for node in walk(window):
         name = node.get_name() or ""
         base = name.split(",")[0]
-        if node.get_role() == Atspi.Role.PUSH_BUTTON and base in ("Awake", "Notch", "Snap", "Jump", "Breaks"):
+        if node.get_role() == Atspi.Role.PAGE_TAB and base in ("Awake", "Notch", "Snap", "Jump", "Breaks"):
             if states(node).contains(S.SHOWING) and states(node).contains(S.VISIBLE):
                 names.append(base)
     return sorted(set(names))
@@ -301,7 +621,12 @@ def main():
         FOCUS = FocusWatch()
         window = wait_for("the settings window on the accessibility bus", find_window, timeout=60)
         check_keyboard(window)
+        check_sidebar_keys(window)
+        check_tour_order(window)
+        check_drop_downs(window, settings_path)
+        check_app_picker(window, settings_path)
         check_actions(window, settings_path)
+        check_search_escape(window)
     finally:
         for process in reversed(processes):
             process.terminate()
