@@ -11,6 +11,7 @@
 #include "support/Symbols.h"
 #include "ui/SettingsModel.h"
 #include "ui/SettingsPaneView.h"
+#include "ui/SidebarScroll.h"
 #include "ui/StandardShortcuts.h"
 #include "widgets/FocusRing.h"
 
@@ -258,7 +259,16 @@ public:
         m_search->installEventFilter(&m_searchKeys);
         m_searchKeys.onKey = [this](int key) { return searchKey(key); };
         QObject::connect(m_search, &QLineEdit::textChanged, m_search, [this] { searchChanged(); });
-        sideColumn->addWidget(m_search, 0, Qt::AlignHCenter);
+        // The search field and About line up with the rows, whose scroll bar
+        // may widen the sidebar on the right.
+        const auto lineUp = [sideColumn](QWidget* widget) {
+            auto* line = new QHBoxLayout;
+            line->setContentsMargins(10, 0, 0, 0);
+            line->addWidget(widget);
+            line->addStretch(1);
+            sideColumn->addLayout(line);
+        };
+        lineUp(m_search);
 
         // The rows scroll when the window is shorter than the list.
         m_rowScroll = new QScrollArea(m_sidebar);
@@ -269,6 +279,7 @@ public:
         m_rowArea = new QWidget;
         m_rowArea->setFixedWidth(sidebarWidth);
         m_rowScroll->setWidget(m_rowArea);
+        m_sidebarScroll = new SidebarScroll(*m_rowScroll, *m_sidebar, sidebarWidth);
         sideColumn->addWidget(m_rowScroll, 1);
 
         m_caption = new QLabel(QStringLiteral("FEATURES"), m_rowArea);
@@ -294,7 +305,7 @@ public:
         separator->setFrameShadow(QFrame::Plain);
         separator->setForegroundRole(QPalette::Mid);
         sideColumn->addWidget(separator);
-        sideColumn->addWidget(row(SettingsPane::about), 0, Qt::AlignHCenter);
+        lineUp(row(SettingsPane::about));
 
         auto* divider = new QFrame(this);
         divider->setFrameShape(QFrame::VLine);
@@ -347,8 +358,7 @@ public:
             row->setSelected(row->pane() == pane);
         if (rowHadFocus)
             row(pane)->setFocus(Qt::OtherFocusReason);
-        if (m_rowArea->isAncestorOf(row(pane)))
-            m_rowScroll->ensureWidgetVisible(row(pane), 0, 4);
+        m_sidebarScroll->keepInView(row(pane));
         auto* view = new SettingsPaneView(m_model, pane);
         // Hiding the old pane would hand its focus to the next Tab stop, the
         // search field, which keeps Return and the arrows for itself.
@@ -536,6 +546,7 @@ private:
     QWidget* m_sidebar = nullptr;
     QLineEdit* m_search = nullptr;
     QScrollArea* m_rowScroll = nullptr;
+    SidebarScroll* m_sidebarScroll = nullptr;
     QWidget* m_rowArea = nullptr;
     QLabel* m_caption = nullptr;
     QLabel* m_noResults = nullptr;
