@@ -20,6 +20,7 @@ SidebarScroll::SidebarScroll(QScrollArea& area, QWidget& sidebar, int width)
     , m_area(area)
     , m_sidebar(sidebar)
     , m_width(width)
+    , m_viewport(area.viewport())
 {
     // The range changes when the viewport's height does, after the viewport
     // was resized: then the bar comes or goes, and only then can the row be
@@ -28,7 +29,7 @@ SidebarScroll::SidebarScroll(QScrollArea& area, QWidget& sidebar, int width)
         fit();
         scrollToRow();
     });
-    m_area.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     fit();
 }
 
@@ -42,7 +43,9 @@ bool SidebarScroll::eventFilter(QObject* watched, QEvent* event)
 {
     // The window shrinks from the bottom: a selected row low in the list
     // would be cut in half by the new bottom edge.
-    if (watched == m_area.viewport() && event->type() == QEvent::Resize)
+    // Compared with the viewport as it was: the filter still hears the
+    // viewport while the scroll area is being destroyed around it.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         scrollToRow();
     return QObject::eventFilter(watched, event);
 }

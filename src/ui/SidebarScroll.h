@@ -31,6 +31,7 @@ private:
     QScrollArea& m_area;
     QWidget& m_sidebar;
     int m_width;
+    QWidget* m_viewport;
     QPointer<QWidget> m_row;
 };
 
