@@ -302,7 +302,7 @@ void AppDelegate::permissionChanged(bool granted)
 {
     if (!granted && needsAccessibilityNow()) {
         Notifier::post(QStringLiteral("accessibility-lost"),
-                       QStringLiteral("Quillon: Accessibility permission lost"),
+                       QStringLiteral("Quillon: keyboard and pointer access lost"),
                        QStringLiteral("Features are paused: window and key control need an X11 session. "
                                       "Log in to an X11 session to resume them."));
     }

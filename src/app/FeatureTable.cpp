@@ -155,7 +155,7 @@ std::vector<FeatureRow> makeRows()
          },
          page<SnippetsPane>(),
          made([](SettingsModel& model) { model.features.snippets.showPicker(); },
-              QStringLiteral("The picker: type a name, press \u23ce, the text is pasted."), true)},
+              QStringLiteral("The picker: type a name, press Return, the text is pasted."), true)},
         {SettingsPane::ocr, [](AppDelegate&) { return std::make_unique<OCRFeature>(); }, page<OCRPane>(),
          made([](SettingsModel& model) { model.features.ocr.trigger(); },
               QStringLiteral("Draw a box over any text on screen \u2014 Esc cancels."), true)},

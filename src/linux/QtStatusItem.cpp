@@ -72,8 +72,13 @@ public:
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
+        // Made with the device's pixels: at a scale factor of 2 the XEmbed
+        // icon's slot of 22 takes a glyph of 44, not the one of 22 doubled.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const int side = std::min(rect.width(), rect.height());
-        painter->drawPixmap(QRect(rect.topLeft(), QSize(side, side)), pixmap(QSize(side, side), mode, state));
+        QPixmap made = pixmap(QSize(side, side) * ratio, mode, state);
+        made.setDevicePixelRatio(ratio);
+        painter->drawPixmap(QRect(rect.topLeft(), QSize(side, side)), made);
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {

@@ -17,6 +17,11 @@ AccessibilityPermission::~AccessibilityPermission()
         platform::platform().permissions().removeTrustChangeHandler(*m_token);
 }
 
+QString AccessibilityPermission::title()
+{
+    return QStringLiteral("Keyboard and pointer access");
+}
+
 void AccessibilityPermission::apply(bool granted)
 {
     if (granted == m_isGranted)

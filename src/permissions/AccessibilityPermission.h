@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,12 @@ public:
     ~AccessibilityPermission();
     AccessibilityPermission(const AccessibilityPermission&) = delete;
     AccessibilityPermission& operator=(const AccessibilityPermission&) = delete;
+
+    /// What the permission is called wherever a person reads it. On Linux it
+    /// is no switch of its own but an X11 session whose server offers XTest
+    /// and XInput: Quillon reads and sends the keys and the pointer there.
+    /// (Code and stored names keep "accessibility".)
+    static QString title();
 
     /// Called on the main thread with the new state, only when it changes.
     std::function<void(bool)> onChange;

@@ -136,6 +136,15 @@ QColor selection()
     return DS::accent();
 }
 
+// Links ("Skip the tour", "Open Settings") in the accent, not the style's
+// own blue: a shade darker on the light window and lighter on the dark one,
+// where the accent itself falls short of 4.5:1 (4.4 on #efefef, 2.7 on the
+// dark window).
+QColor linkText(bool dark)
+{
+    return dark ? QColor(148, 153, 226) : QColor(86, 94, 200);
+}
+
 } // namespace
 
 QPalette DS::lightPalette(QPalette standard)
@@ -145,6 +154,7 @@ QPalette DS::lightPalette(QPalette standard)
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         standard.setColor(group, QPalette::Highlight, selection());
         standard.setColor(group, QPalette::HighlightedText, Qt::white);
+        standard.setColor(group, QPalette::Link, linkText(false));
     }
     return standard;
 }
@@ -173,7 +183,7 @@ QPalette DS::darkPalette()
     p.setColor(QPalette::Shadow, Qt::black);
     p.setColor(QPalette::Highlight, highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(100, 170, 255));
+    p.setColor(QPalette::Link, linkText(true));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabled);
     return p;

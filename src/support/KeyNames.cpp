@@ -17,6 +17,12 @@ constexpr Name kNames[] = {
     {u"⌥", "Alt"},         {u"⌃", "Super"},      {u"⇧", "Shift"},
 };
 
+// Keys with a glyph of their own that are held with no other key.
+constexpr Name kKeys[] = {
+    {u"⏎", "Return"},
+    {u"⌫", "Backspace"},
+};
+
 // The right-hand leaders ("r⌘") start a word; an "r" ending a word is a letter.
 const Name* nameAt(QStringView text, bool wordStart)
 {
@@ -52,12 +58,31 @@ QString KeyNames::modifier(const QString& glyph)
     return glyph;
 }
 
+QString KeyNames::key(const QString& glyph)
+{
+    for (const auto& name : kKeys) {
+        if (glyph == name.glyph)
+            return QString::fromLatin1(name.label);
+    }
+    return glyph;
+}
+
 namespace {
+
+const Name* keyAt(QStringView text)
+{
+    for (const auto& name : kKeys) {
+        if (text.startsWith(name.glyph))
+            return &name;
+    }
+    return nullptr;
+}
 
 // Words that name a key, or stand for one, after a modifier: "r⌘ letter".
 bool namesKey(QStringView word)
 {
-    static const QStringView words[] = {u"letter", u"digit", u"Space", u"Return", u"Tab", u"Esc"};
+    static const QStringView words[] = {u"letter",    u"digit", u"Space", u"Return",
+                                        u"Backspace", u"Tab",   u"Esc"};
     for (const QStringView known : words) {
         if (word == known)
             return true;
@@ -121,8 +146,13 @@ QString KeyNames::label(const QString& keyText)
         }
         if (afterModifier && !c.isSpace() && !closes(c))
             result += joiner;
-        result += c;
-        rest = rest.mid(1);
+        if (const Name* key = keyAt(rest)) {
+            result += QLatin1String(key->label);
+            rest = rest.mid(key->glyph.size());
+        } else {
+            result += c;
+            rest = rest.mid(1);
+        }
         afterModifier = false;
     }
     return result;

@@ -17,12 +17,18 @@ namespace quillon {
 /// | ⇧     | Shift        | "Shift"      |
 /// | r⌘    | right Ctrl   | "Right Ctrl" |
 /// | r⌥    | right Alt    | "Right Alt"  |
+///
+/// Two keys that are no modifiers have glyphs too, read by their names:
+/// "⏎" is "Return" and "⌫" is "Backspace".
 class KeyNames {
 public:
     KeyNames() = delete;
 
     /// The label of one modifier ("⌘", "r⌥"); the text itself for any other key.
     static QString modifier(const QString& glyph);
+    /// The name of a key that is no modifier ("⏎" → "Return"); the text
+    /// itself for a key without a glyph of its own ("C", "→").
+    static QString key(const QString& glyph);
 
     /// A whole key text as a person reads it, in the one chord notation of
     /// every text: the keys held together are joined with " + " ("⌘V" →

@@ -5,6 +5,7 @@
 #include "ui/SettingsModel.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/SidebarRow.h"
+#include "ui/SidebarScroll.h"
 #include "ui/StandardShortcuts.h"
 #include "widgets/FocusRing.h"
 
@@ -94,7 +95,16 @@ SettingsWindow::SettingsWindow(SettingsModel& model, Hooks hooks)
     m_search->installEventFilter(m_searchKeys);
     m_searchKeys->onKey = [this](int key) { return searchKey(key); };
     QObject::connect(m_search, &QLineEdit::textChanged, m_search, [this] { searchChanged(); });
-    sideColumn->addWidget(m_search, 0, Qt::AlignHCenter);
+    // The search field and About line up with the rows, whose scroll bar
+    // may widen the sidebar on the right.
+    const auto lineUp = [](QBoxLayout* column, QWidget* widget) {
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(10, 0, 0, 0);
+        line->addWidget(widget);
+        line->addStretch(1);
+        column->addLayout(line);
+    };
+    lineUp(sideColumn, m_search);
 
     auto* tabs = new SidebarTabs(m_sidebar);
     auto* tabColumn = new QVBoxLayout(tabs);
@@ -111,6 +121,7 @@ SettingsWindow::SettingsWindow(SettingsModel& model, Hooks hooks)
     m_rowArea = new QWidget;
     m_rowArea->setFixedWidth(sidebarWidth);
     m_rowScroll->setWidget(m_rowArea);
+    m_sidebarScroll = new SidebarScroll(*m_rowScroll, *m_sidebar, sidebarWidth);
     tabColumn->addWidget(m_rowScroll, 1);
 
     m_caption = new QLabel(QStringLiteral("FEATURES"), m_rowArea);
@@ -154,7 +165,7 @@ SettingsWindow::SettingsWindow(SettingsModel& model, Hooks hooks)
     separator->setFrameShadow(QFrame::Plain);
     separator->setForegroundRole(QPalette::Mid);
     tabColumn->addWidget(separator);
-    tabColumn->addWidget(row(SettingsPane::about), 0, Qt::AlignHCenter);
+    lineUp(tabColumn, row(SettingsPane::about));
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
@@ -199,8 +210,7 @@ void SettingsWindow::showPane(SettingsPane pane)
         row->setSelected(row->pane() == pane);
     if (rowHadFocus)
         row(pane)->setFocus(Qt::OtherFocusReason);
-    if (m_rowArea->isAncestorOf(row(pane)))
-        m_rowScroll->ensureWidgetVisible(row(pane), 0, 4);
+    m_sidebarScroll->keepInView(row(pane));
     auto* view = new SettingsPaneView(m_model, pane);
     // Hiding the old pane would hand its focus to the next Tab stop, the
     // search field, which keeps Return and the arrows for itself.

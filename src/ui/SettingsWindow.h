@@ -17,6 +17,7 @@ namespace quillon {
 class SettingsModel;
 class SettingsPaneView;
 class SidebarRow;
+class SidebarScroll;
 
 /// The settings window: the sidebar (search field, then the rows as a list
 /// of tabs) and the selected pane's view. Tab takes the sidebar's stops and
@@ -76,6 +77,7 @@ private:
     QWidget* m_sidebar = nullptr;
     QLineEdit* m_search = nullptr;
     QScrollArea* m_rowScroll = nullptr;
+    SidebarScroll* m_sidebarScroll = nullptr;
     QWidget* m_rowArea = nullptr;
     QLabel* m_caption = nullptr;
     QLabel* m_noResults = nullptr;

@@ -2,6 +2,7 @@
 
 #include "support/DS.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -23,7 +24,10 @@ FocusRing::FocusRing(QWidget& window)
 void FocusRing::follow(QWidget* focused)
 {
     watch(false);
-    const bool inside = focused && focused != &m_window && m_window.isAncestorOf(focused);
+    // A widget that only holds the focus for its window (a pane given it
+    // while nothing inside is chosen yet) is no control: no ring round it.
+    const bool inside = focused && focused != &m_window && m_window.isAncestorOf(focused) &&
+                        focused->focusPolicy() != Qt::NoFocus;
     m_target = inside ? focused : nullptr;
     watch(true);
     place();
@@ -49,9 +53,15 @@ void FocusRing::place()
     }
     const QRect control(m_target->mapTo(&m_window, QPoint(0, 0)), m_target->size());
     const QRect ring = control.adjusted(-outset, -outset, outset, outset);
+    // Only a scroll area's viewport hides part of what it holds. The plain
+    // boxes a layout puts round a control often end at its edge (a switch
+    // at the right of its row), and clipping to them cut the ring off there.
     QRect visible = m_window.rect();
-    for (QWidget* w = m_target->parentWidget(); w && w != &m_window; w = w->parentWidget())
-        visible &= QRect(w->mapTo(&m_window, QPoint(0, 0)), w->size());
+    for (QWidget* w = m_target->parentWidget(); w && w != &m_window; w = w->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+        if (area && area->viewport() == w)
+            visible &= QRect(w->mapTo(&m_window, QPoint(0, 0)), w->size());
+    }
     if (!visible.intersects(control)) {
         hide();
         return;

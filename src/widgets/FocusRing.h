@@ -10,9 +10,10 @@ namespace quillon {
 /// (switches, segments, drop-downs, fields, sidebar rows) shows it the same
 /// way and strongly enough to be seen, whatever the style draws.
 ///
-/// A child of the window, on top, clipped to what the control's scroll area
-/// and rows show of it; it follows the control as it or a parent moves, hides
-/// or loses focus, and never takes the mouse.
+/// A child of the window, on top, clipped only where a scroll area hides
+/// part of the control (so it is whole round a control at its row's edge);
+/// it follows the control as it or a parent moves, hides or loses focus, and
+/// never takes the mouse.
 class FocusRing final : public QWidget {
     Q_OBJECT
 

@@ -118,7 +118,9 @@ KeyChip::KeyChip(const QString& spec, QWidget* parent)
         const bool modifier = name != key;
         const bool sided =
             parsed.rightSide && modifier && (key == QStringLiteral("⌘") || key == QStringLiteral("⌥"));
-        layout->addWidget(new Keycap(sided ? KeyNames::modifier(QStringLiteral("r") + key) : name));
+        layout->addWidget(new Keycap(sided      ? KeyNames::modifier(QStringLiteral("r") + key)
+                                     : modifier ? name
+                                                : KeyNames::key(key)));
     }
     setAccessibleName(KeyNames::label(spec));
 }

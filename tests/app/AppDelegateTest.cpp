@@ -266,7 +266,7 @@ TEST_F(AppDelegateTest, LosingAccessibilityPausesWhatNeedsItAndSaysSo)
     EXPECT_FALSE(delegate->leaderKeys().isRunning());
     EXPECT_TRUE(logged("Feature Snap: OFF \u2014 needs Accessibility"));
     ASSERT_EQ(posts("accessibility-lost"), 1);
-    EXPECT_EQ(fake.notifications.posts.back().title, "Quillon: Accessibility permission lost");
+    EXPECT_EQ(fake.notifications.posts.back().title, "Quillon: keyboard and pointer access lost");
     EXPECT_TRUE(fake.notifications.posts.back().body.contains("X11 session"));
 
     fake.permissionsImpl.trusted = true;

@@ -9,6 +9,7 @@
 #include "ui/SettingsPaneView.h"
 #include "ui/SettingsWindowController.h"
 #include "ui/SnippetBodyEditor.h"
+#include "ui/controls/AddPill.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/panes/AwakePane.h"
 #include "ui/panes/BreaksPane.h"

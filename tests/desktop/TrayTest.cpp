@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRgb>
 #include <QStandardPaths>
@@ -171,8 +172,9 @@ struct Drawn {
     QSize slot;
 };
 
-/// What of the window, as the screen shows it, differs clearly from `panel`.
-Drawn drawnOver(X11Connection& x, xcb_window_t window, QRgb panel)
+/// The window as the screen shows it (the root's pixels under it); null when
+/// it cannot be read.
+QImage shotOf(X11Connection& x, xcb_window_t window)
 {
     XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), window), nullptr));
@@ -187,19 +189,48 @@ Drawn drawnOver(X11Connection& x, xcb_window_t window, QRgb panel)
                             nullptr));
     if (!image || xcb_get_image_data_length(image.get()) < geometry->width * geometry->height * 4)
         return {};
+    QImage shot(geometry->width, geometry->height, QImage::Format_RGB32);
     const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
+    for (int y = 0; y < shot.height(); ++y)
+        std::copy_n(pixels + y * shot.width(), shot.width(), reinterpret_cast<uint32_t*>(shot.scanLine(y)));
+    return shot;
+}
+
+/// What of the window, as the screen shows it, differs clearly from `panel`.
+Drawn drawnOver(X11Connection& x, xcb_window_t window, QRgb panel)
+{
+    const QImage shot = shotOf(x, window);
+    if (shot.isNull())
+        return {};
     Drawn drawn;
-    drawn.slot = QSize(geometry->width, geometry->height);
-    for (int i = 0; i < geometry->width * geometry->height; ++i) {
-        const QRgb p = pixels[i];
-        const int distance = std::abs(qRed(p) - qRed(panel)) + std::abs(qGreen(p) - qGreen(panel)) +
-                             std::abs(qBlue(p) - qBlue(panel));
-        if (distance > 150) {
-            ++drawn.count;
-            drawn.box |= QRect(i % geometry->width, i / geometry->width, 1, 1);
+    drawn.slot = shot.size();
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int column = 0; column < shot.width(); ++column) {
+            const QRgb p = shot.pixel(column, y);
+            const int distance = std::abs(qRed(p) - qRed(panel)) + std::abs(qGreen(p) - qGreen(panel)) +
+                                 std::abs(qBlue(p) - qBlue(panel));
+            if (distance > 150) {
+                ++drawn.count;
+                drawn.box |= QRect(column, y, 1, 1);
+            }
         }
     }
     return drawn;
+}
+
+/// How many 2 × 2 squares of the window's pixels (from its top left) are not
+/// one colour: none in an image drawn at half the pixels and doubled.
+int squaresWithDetail(const QImage& shot)
+{
+    int detailed = 0;
+    for (int y = 0; y + 1 < shot.height(); y += 2) {
+        for (int x = 0; x + 1 < shot.width(); x += 2) {
+            const QRgb p = shot.pixel(x, y);
+            if (shot.pixel(x + 1, y) != p || shot.pixel(x, y + 1) != p || shot.pixel(x + 1, y + 1) != p)
+                ++detailed;
+        }
+    }
+    return detailed;
 }
 
 int pixelsStandingOut(X11Connection& x, xcb_window_t window, QRgb panel)
@@ -233,27 +264,44 @@ TEST(Tray, IconStandsOutOnLightAndDarkPanels)
     }
 }
 
+/// Quillon at a scale factor of 2 with its icon docked in a dark trayer
+/// `height` pixels high.
+struct DockedAtScaleTwo {
+    DockedAtScaleTwo(X11Connection& x, int height)
+        : tray(x, {"--transparent", "true", "--alpha", "0", "--tint", "0x222222", "--height",
+                   QString::number(height)})
+    {
+        if (!tray.started)
+            return;
+        qputenv("QT_SCALE_FACTOR", "2");
+        quillon.emplace(home, R"({"colorPicker.isEnabled": {"type": "bool", "value": true}})");
+        qunsetenv("QT_SCALE_FACTOR");
+        if (!quillon->start())
+            return;
+        quillon::testing::waitFor(
+            [&] { return (icon = findInside(x, x.root(), "trayer", "Quillon", false)).has_value(); }, 10000);
+    }
+
+    static constexpr QRgb panel = qRgb(0x22, 0x22, 0x22);
+    TrayHost tray;
+    QTemporaryDir home;
+    std::optional<quillon::testing::QuillonRun> quillon;
+    std::optional<xcb_window_t> icon;
+};
+
 // At a scale factor of 2 the icon fills its slot, centred, as at 1.
 TEST(Tray, IconIsCentredInItsSlotAtScaleTwo)
 {
     QUILLON_REQUIRE_DESKTOP();
     auto x = X11Connection::open();
     ASSERT_TRUE(x);
-    const QRgb panel = qRgb(0x22, 0x22, 0x22);
-    TrayHost tray(*x, {"--transparent", "true", "--alpha", "0", "--tint", "0x222222", "--height", "32"});
-    if (!tray.started)
+    DockedAtScaleTwo docked(*x, 32);
+    if (!docked.tray.started)
         GTEST_SKIP() << "trayer is missing (run scripts/install-deps) or another tray host runs";
-    QTemporaryDir home;
-    qputenv("QT_SCALE_FACTOR", "2");
-    quillon::testing::QuillonRun quillon(home,
-                                         R"({"colorPicker.isEnabled": {"type": "bool", "value": true}})");
-    qunsetenv("QT_SCALE_FACTOR");
-    ASSERT_TRUE(quillon.start());
-    std::optional<xcb_window_t> icon;
-    ASSERT_TRUE(quillon::testing::waitFor(
-        [&] { return (icon = findInside(*x, x->root(), "trayer", "Quillon", false)).has_value(); }, 10000));
+    ASSERT_TRUE(docked.icon) << "the icon did not dock";
     Drawn drawn;
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return (drawn = drawnOver(*x, *icon, panel)).count >= 20; }));
+    ASSERT_TRUE(quillon::testing::waitFor(
+        [&] { return (drawn = drawnOver(*x, *docked.icon, DockedAtScaleTwo::panel)).count >= 20; }));
     const QPointF slotCentre(drawn.slot.width() / 2.0, drawn.slot.height() / 2.0);
     const QPointF drawnCentre(drawn.box.x() + drawn.box.width() / 2.0,
                               drawn.box.y() + drawn.box.height() / 2.0);
@@ -262,6 +310,29 @@ TEST(Tray, IconIsCentredInItsSlotAtScaleTwo)
         << drawn.box.height() << " in " << drawn.slot.width() << "x" << drawn.slot.height();
     EXPECT_LE(std::abs(drawnCentre.y() - slotCentre.y()), 1.0);
     EXPECT_GT(drawn.box.width(), drawn.slot.width() / 2) << "drawn at full size, not half";
+}
+
+// At a scale factor of 2 the icon is drawn with the screen's pixels, 44 in a
+// slot of 44, not made at 22 and doubled: its edges have detail no doubled
+// image has.
+TEST(Tray, IconIsDrawnSharpAtScaleTwo)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    auto x = X11Connection::open();
+    ASSERT_TRUE(x);
+    DockedAtScaleTwo docked(*x, 44);
+    if (!docked.tray.started)
+        GTEST_SKIP() << "trayer is missing (run scripts/install-deps) or another tray host runs";
+    ASSERT_TRUE(docked.icon) << "the icon did not dock";
+    ASSERT_TRUE(quillon::testing::waitFor(
+        [&] { return drawnOver(*x, *docked.icon, DockedAtScaleTwo::panel).count >= 40; }))
+        << "the icon never showed";
+    const QImage shot = shotOf(*x, *docked.icon);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 40) << "a slot of 44 pixels";
+    // The glyph's outline and edge give dozens of squares with detail; a
+    // doubled image gives none.
+    EXPECT_GE(squaresWithDetail(shot), 20) << "the icon is a small image blown up";
 }
 
 namespace status_menu {

@@ -31,6 +31,10 @@ TEST(KeyNames, KeyTextsReadInTheOneChordNotation)
         {"hold ⌃⌥ for a moment", "hold Super + Alt for a moment"},
         {"the r⌘ r⌥ feature keys", "the Right Ctrl + Right Alt feature keys"},
         {"r⌘ + this letter", "Right Ctrl + this letter"},
+        {"⌃⌥ ⏎", "Super + Alt + Return"},
+        {"⌃⌥ ⌫ puts it back", "Super + Alt + Backspace puts it back"},
+        {"⌃⌥ Backspace puts it back", "Super + Alt + Backspace puts it back"},
+        {"press ⏎, it is pasted", "press Return, it is pasted"},
         {"press ⌘ a", "press Ctrl a"},
         {"Quit", "Quit"},
         {"restart", "restart"},
@@ -65,6 +69,13 @@ TEST(KeyNames, SingleModifiers)
                           {"r⌘", "Right Ctrl"}, {"r⌥", "Right Alt"}, {"A", "A"}};
     for (const auto& c : cases)
         EXPECT_EQ(KeyNames::modifier(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(KeyNames, KeysWithAGlyphReadByTheirNames)
+{
+    const Case cases[] = {{"⏎", "Return"}, {"⌫", "Backspace"}, {"→", "→"}, {"C", "C"}, {"⌘", "⌘"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyNames::key(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 } // namespace

@@ -72,8 +72,8 @@ TEST_F(AboutPaneTest, PermissionRowsFollowEachSnapshot)
     PermissionFacts unreadable = session;
     unreadable.screenshotFolderReadable = false;
 
-    const QStringList titles{"Accessibility", "Send Keystrokes", "Screen Recording", "Automation (File Manager)",
-                             "Notifications"};
+    const QStringList titles{"Keyboard and pointer access", "Send Keystrokes", "Screen Recording",
+                             "Automation (File Manager)", "Notifications"};
     const struct {
         const char* name;
         PermissionFacts facts;
@@ -81,23 +81,23 @@ TEST_F(AboutPaneTest, PermissionRowsFollowEachSnapshot)
         QStringList rows;
     } cases[] = {
         {"an X11 session with a notification server", session, false,
-         {"Accessibility ✓", "Send Keystrokes ✓", "Screen Recording ✓", "Automation (File Manager) ✓",
-          "Notifications ✓"}},
+         {"Keyboard and pointer access ✓", "Send Keystrokes ✓", "Screen Recording ✓",
+          "Automation (File Manager) ✓", "Notifications ✓"}},
         {"nothing yet, answers pending", nothing, false,
-         {"Accessibility ?", "Send Keystrokes ?", "Screen Recording ?", "Automation (File Manager) ?",
-          "Notifications ?"}},
+         {"Keyboard and pointer access ?", "Send Keystrokes ?", "Screen Recording ?",
+          "Automation (File Manager) ?", "Notifications ?"}},
         {"notifications refused: only the way to the settings", denied, false,
-         {"Accessibility ?", "Send Keystrokes ?", "Screen Recording ?", "Automation (File Manager) ?",
-          "Notifications –"}},
+         {"Keyboard and pointer access ?", "Send Keystrokes ?", "Screen Recording ?",
+          "Automation (File Manager) ?", "Notifications –"}},
         {"capture granted at launch", atLaunchOnly, false,
-         {"Accessibility ✓", "Send Keystrokes ✓", "Screen Recording ✓", "Automation (File Manager) ✓",
-          "Notifications ✓"}},
+         {"Keyboard and pointer access ✓", "Send Keystrokes ✓", "Screen Recording ✓",
+          "Automation (File Manager) ✓", "Notifications ✓"}},
         {"stashing a readable folder", session, true,
-         {"Accessibility ✓", "Send Keystrokes ✓", "Screen Recording ✓", "Automation (File Manager) ✓",
-          "Notifications ✓", "Files & Folders ✓"}},
+         {"Keyboard and pointer access ✓", "Send Keystrokes ✓", "Screen Recording ✓",
+          "Automation (File Manager) ✓", "Notifications ✓", "Files & Folders ✓"}},
         {"stashing an unreadable folder", unreadable, true,
-         {"Accessibility ✓", "Send Keystrokes ✓", "Screen Recording ✓", "Automation (File Manager) ✓",
-          "Notifications ✓", "Files & Folders –"}},
+         {"Keyboard and pointer access ✓", "Send Keystrokes ✓", "Screen Recording ✓",
+          "Automation (File Manager) ✓", "Notifications ✓", "Files & Folders –"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -108,7 +108,7 @@ TEST_F(GeneralPaneTest, SnippetRowSaysWhetherThePickerWorks)
               "turn Snippets on to use this — until then Right Ctrl + : is left alone");
     settings().setSnippetsEnabled(true);
     settle();
-    EXPECT_EQ(view.snippetRowLabel()->subLabel()->text(), "type a snippet name and press ⏎");
+    EXPECT_EQ(view.snippetRowLabel()->subLabel()->text(), "type a snippet name and press Return");
 }
 
 TEST_F(GeneralPaneTest, ClearIsOffUntilThereIsALog)

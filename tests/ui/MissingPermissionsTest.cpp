@@ -49,7 +49,7 @@ TEST_F(MissingPermissions, ListFollowsTheSwitchesAndTheGrants)
         {"jump and sweep, no access",
          {"jump.isEnabled", "sweep.isEnabled"},
          [](PermissionFacts& f) { f.accessibility = false; },
-         {{"Accessibility", everyAccessibilityPane, true}}},
+         {{"Keyboard and pointer access", everyAccessibilityPane, true}}},
         {"jump and sweep, access granted",
          {"jump.isEnabled", "sweep.isEnabled"},
          [](PermissionFacts&) {},
@@ -61,7 +61,7 @@ TEST_F(MissingPermissions, ListFollowsTheSwitchesAndTheGrants)
         {"awake needs access for its right-hand chord",
          {"awake.isEnabled"},
          [](PermissionFacts& f) { f.accessibility = false; },
-         {{"Accessibility", everyAccessibilityPane, true}}},
+         {{"Keyboard and pointer access", everyAccessibilityPane, true}}},
         {"snippets only, no keystrokes",
          {"snippets.isEnabled"},
          [](PermissionFacts& f) { f.postEvents = false; },
@@ -102,7 +102,7 @@ TEST_F(MissingPermissions, ListFollowsTheSwitchesAndTheGrants)
              f = PermissionFacts{
                  false, false, false, false, AutomationConsent::denied, NotificationStatus::denied, false};
          },
-         {{"Accessibility", everyAccessibilityPane, true},
+         {{"Keyboard and pointer access", everyAccessibilityPane, true},
           {"Send Keystrokes", "replays Ctrl + V so Clipboard & Snippets can paste", true},
           {"Screen Recording", "OCR reads the region you select off the screen", true},
           {"Automation (File Manager)", "Shelf stashes the current File Manager selection", true},
@@ -165,7 +165,7 @@ TEST_F(MissingPermissions, AccessibilityEntryMatchesTheFeaturesOwnTest)
         PermissionFacts facts = allGranted();
         facts.accessibility = false;
         const auto needs = missingRequired(facts, settings());
-        const bool listed = !needs.empty() && needs.front().title == "Accessibility";
+        const bool listed = !needs.empty() && needs.front().title == "Keyboard and pointer access";
         EXPECT_EQ(listed, FeatureFacts::needsAccessibilityNow(settings()));
         path->set(settings(), false);
     }

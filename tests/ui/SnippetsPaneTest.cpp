@@ -6,6 +6,7 @@
 #include "features/snippets/SnippetsFeature.h"
 #include "support/AppFiles.h"
 #include "ui/SnippetBodyEditor.h"
+#include "ui/controls/AddPill.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowButton.h"
 #include "ui/controls/RowLabel.h"

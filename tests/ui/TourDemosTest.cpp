@@ -48,7 +48,7 @@ TEST_F(TourDemosTest, TableOfPanes)
         {P::jump, false, "each on the letter that jumps to it"},
         {P::colorPicker, false, "already copied"},
         {P::clipboard, true, "the same one holding Ctrl + V opens."},
-        {P::snippets, true, "press ⏎, the text is pasted"},
+        {P::snippets, true, "press Return, the text is pasted"},
         {P::ocr, true, "Esc cancels"},
         {P::breaks, false, "Esc twice leaves early"},
         {P::swipe, false, "Which desktop you landed on"},

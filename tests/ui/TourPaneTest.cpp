@@ -240,8 +240,8 @@ TEST_F(TourPaneTest, PermissionBlocksNameTheirGrantAndGoOnceGranted)
     } cases[] = {
         {SettingsPane::shelf, QString("Automation (File Manager) needed")},
         {SettingsPane::ocr, QString("Screen Recording needed")},
-        {SettingsPane::snap, QString("Accessibility needed")},
-        {SettingsPane::breaks, QString("Accessibility needed")},
+        {SettingsPane::snap, QString("Keyboard and pointer access needed")},
+        {SettingsPane::breaks, QString("Keyboard and pointer access needed")},
         {SettingsPane::colorPicker, std::nullopt},
         {SettingsPane::autoQuit, std::nullopt},
     };

@@ -80,11 +80,11 @@ TEST_F(TourNeeds, PerPane)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(fake.permissionsImpl.automationRequests, 1);
 
-    // Everyone else: Accessibility, as the permission object knows it.
+    // Everyone else: keyboard and pointer access, as the permission object knows it.
     for (const bool trusted : {false, true}) {
         setTrusted(trusted);
         const auto snap = TourPermission::need(P::snap, *model);
-        EXPECT_EQ(snap.title, "Accessibility");
+        EXPECT_EQ(snap.title, "Keyboard and pointer access");
         EXPECT_TRUE(snap.reason.contains("X11"));
         EXPECT_EQ(snap.granted, trusted);
     }

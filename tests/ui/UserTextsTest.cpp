@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <utility>
 
 namespace quillon {
 namespace {
@@ -61,20 +62,33 @@ QStringList textsIn(const QMenu& menu)
     return texts;
 }
 
-/// The texts holding a word that belongs to another system.
+/// The texts holding a word that belongs to another system, or a key
+/// written other than the window's one chord notation ("Right Ctrl + C",
+/// keys by name), each with what is wrong with it.
 QStringList foreignWords(const QStringList& texts)
 {
-    static const QRegularExpression foreign(
-        QStringLiteral("System Settings|menu bar|\\bDock\\b|\\bFinder\\b|\\bMac\\b|macOS|\u2318|\u2325"));
+    static const std::pair<const char*, QRegularExpression> rules[] = {
+        {"another system's word",
+         QRegularExpression(QStringLiteral(
+             "System Settings|menu bar|\\bDock\\b|\\bFinder\\b|\\bMac\\b|macOS|\u2318|\u2325"))},
+        // Here it is an X11 session with XTest and XInput, named for what it gives.
+        {"the macOS permission's name", QRegularExpression(QStringLiteral("\\bAccessibility\\b"))},
+        {"a key glyph, not its name", QRegularExpression(QStringLiteral("\u23CE|\u232B|\u21C4"))},
+        {"keys not joined by \" + \"",
+         QRegularExpression(
+             QStringLiteral("\\b(Ctrl|Alt|Super|Shift)\\+\\S|\\bRight (Ctrl|Alt) [A-Z0-9](?![a-z])"))},
+    };
     QStringList found;
     for (const QString& text : texts) {
-        if (foreign.match(text).hasMatch())
-            found << text;
+        for (const auto& [what, rule] : rules) {
+            if (rule.match(text).hasMatch())
+                found << QStringLiteral("%1: %2").arg(QLatin1String(what), text);
+        }
     }
     return found;
 }
 
-TEST(UserTexts, NoPaneTrayMenuOrTourCardSpeaksOfAnotherSystem)
+TEST(UserTexts, NoPaneTrayMenuOrTourCardSpeaksOfAnotherSystemOrWritesAKeyAnotherWay)
 {
     UiFixture f;
     // Both sides of the rows that change with a grant or a switch.

@@ -55,7 +55,7 @@ std::vector<AboutPermItem> AboutPane::aboutPermissions(const PermissionFacts& fa
 {
     using platform::SettingsPage;
     std::vector<AboutPermItem> items{
-        {QStringLiteral("Accessibility"),
+        {AccessibilityPermission::title(),
          QStringLiteral("window control & global keys — Sweep, Swipe, Snap, Jump, Clipboard, Snippets"),
          facts.accessibility, actions.requestAccessibility,
          permissionOpener(actions, SettingsPage::accessibility)},

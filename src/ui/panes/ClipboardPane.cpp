@@ -359,7 +359,7 @@ ClipboardPane::ClipboardPane(SettingsModel& model, QWidget* parent)
     pickerLayout->addWidget(
         new RowLabel(QStringLiteral("Paste picker"),
                      paneText("hold ⌘V for a quarter second — a quick tap still pastes as usual. "
-                              "In the picker, ~ toggles Recent ⇄ Pins")),
+                              "In the picker, ~ switches between Recent (the History here) and Pins")),
         1);
     pickerLayout->addWidget(new Hotkeys(QStringList{QStringLiteral("hold ⌘V")} +
                                         FeatureChordTable::chords(SettingsPane::clipboard)));

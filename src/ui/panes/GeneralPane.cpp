@@ -138,7 +138,7 @@ void GeneralPane::buildKeyboardSection()
     AccessibilityPermission& permission = model().features.permission;
     SettingsModel& settingsModel = model();
     m_keyboardSection->addRow(new PermissionRow(
-        QStringLiteral("Accessibility"), false,
+        AccessibilityPermission::title(), false,
         QStringLiteral(
             "Global shortcuts need an X11 session with the XTEST and XInput extensions. Nothing else "
             "here needs it."),
@@ -203,9 +203,8 @@ void GeneralPane::buildShortcutsSection()
     auto* shortcuts = section(new FormSection(
         QStringLiteral("Shortcuts that work everywhere"),
         text("The ⌘ and ⌥ to the RIGHT of the space bar. These belong to no single feature — turning Jump "
-             "off, "
-             "or anything else, never takes them away — but they do need Accessibility, since telling the "
-             "right-hand modifiers from the left ones means reading the key event.")));
+             "off, or anything else, never takes them away — but they do need keyboard and pointer access, "
+             "since telling the right-hand modifiers from the left ones means reading the key event.")));
     const auto add = [shortcuts](RowLabel* label, const char* chord) {
         shortcuts->addLabeledRow(label, new KeyChip(QString::fromUtf8(chord)));
         return label;
@@ -428,7 +427,7 @@ void GeneralPane::reload()
     m_profileRowLabel->subLabel()->setText(
         QStringLiteral("two independent sets of settings — currently on Profile %1").arg(second ? 2 : 1));
     m_snippetRowLabel->subLabel()->setText(
-        settings.isSnippetsEnabled() ? text("type a snippet name and press ⏎")
+        settings.isSnippetsEnabled() ? text("type a snippet name and press Return")
                                      : text("turn Snippets on to use this — until then r⌘: is left alone"));
 
     showPermissionNeeds();

@@ -124,7 +124,7 @@ JumpPane::JumpPane(SettingsModel& model, QWidget* parent)
     QWidget* help = helpRows({
         {"1 · Hold the ⌘ to the RIGHT of the space bar",
          "Jump listens to the right-hand Ctrl and Alt only — written “Right Ctrl” and “Right Alt” here. The left "
-         "ones stay ordinary Ctrl and Alt, so Ctrl+C and Ctrl+V never change."},
+         "ones stay ordinary Ctrl and Alt, so Ctrl + C and Ctrl + V never change."},
         {"2 · Keep holding, then tap the letter shown on an app", " "},
         {"Every app you have open already has a letter",
          "its own first letter, claimed while the app runs and freed when it quits. Apps sharing a first letter "
@@ -136,7 +136,7 @@ JumpPane::JumpPane(SettingsModel& model, QWidget* parent)
     m_holdRow = help->findChildren<RowLabel*>().value(1);
     QLayout* helpLayout = help->layout();
     helpLayout->addWidget(new WarningRow(
-        QStringLiteral("While Right Ctrl is held it is no longer Ctrl: Right Ctrl C switches to an app instead of "
+        QStringLiteral("While Right Ctrl is held it is no longer Ctrl: Right Ctrl + C switches to an app instead of "
                        "copying. Use the Ctrl left of the space bar for normal shortcuts.")));
     m_showMe = new ShowMeRow(QStringLiteral("Show me the hints"),
                              paneText("draws the r⌘ hint strip at the top of the screen for a moment"),

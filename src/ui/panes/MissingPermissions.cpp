@@ -91,7 +91,7 @@ std::vector<PermissionNeed> missingRequired(const PermissionFacts& facts, const 
     // The same predicate that decides whether the features ask for access at
     // all, so this list never disagrees with them.
     if (!facts.accessibility && FeatureFacts::needsAccessibilityNow(settings)) {
-        needs.push_back({QStringLiteral("Accessibility"), accessibilityNeededBy(),
+        needs.push_back({AccessibilityPermission::title(), accessibilityNeededBy(),
                          actions.requestAccessibility,
                          permissionOpener(actions, SettingsPage::accessibility)});
     }

@@ -101,7 +101,7 @@ OCRPane::OCRPane(SettingsModel& model, QWidget* parent)
     m_captureRow = m_needed->addRow(stack({captureRow, relaunchSmall}, Qt::AlignLeft));
 
     m_accessRow = new PermissionRow(
-        QStringLiteral("Accessibility"), false,
+        AccessibilityPermission::title(), false,
         QStringLiteral(
             "the Right Ctrl + Right Alt + T shortcut needs an X11 session with key grabs — without it "
             "OCR runs but nothing can trigger it"),

@@ -165,7 +165,7 @@ PermissionGate* accessibilityGate(SettingsModel& model, const QString& sub)
 {
     AccessibilityPermission& permission = model.features.permission;
     QPointer<SettingsModel> weakModel(&model);
-    return new PermissionGate(QStringLiteral("Accessibility"), sub, permission.isGranted(),
+    return new PermissionGate(AccessibilityPermission::title(), sub, permission.isGranted(),
                               [&permission, weakModel] {
                                   permission.requestAccess();
                                   if (weakModel)

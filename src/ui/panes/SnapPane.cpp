@@ -83,7 +83,7 @@ SnapPane::SnapPane(SettingsModel& model, QWidget* parent)
         helpRows({
             {"Three ways", "⌃⌥ plus an arrow or a letter, dragging a window to a screen edge, or holding ⌃⌥ and "
                            "flicking the mouse toward a side"},
-            {"Undo", "⌃⌥ ⌫ puts the window back where it was before the snap"},
+            {"Undo", "⌃⌥ Backspace puts the window back where it was before the snap"},
             {"Forgot a key?", "hold ⌃⌥ for a moment and the available positions appear around the notch"},
         })));
 

@@ -10,6 +10,7 @@
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"
+#include "ui/controls/AddPill.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/PermissionRows.h"
 #include "ui/controls/RowButton.h"
@@ -24,7 +25,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,7 +130,7 @@ SnippetsPane::SnippetsPane(SettingsModel& model, QWidget* parent)
         paneText("A snippet is a short name plus some text"),
         paneText(
             "name one “addr” with your address as the body — then press r⌘ : anywhere (the ⌘ right of the "
-            "space bar), type addr, ⏎, and the address appears where you were typing.")));
+            "space bar), type addr, press Return, and the address appears where you were typing.")));
     m_placeholderHelp = new RowLabel(QStringLiteral("A placeholder is filled in at the moment you insert"),
                                      QStringLiteral(" "));
     helpLayout->addWidget(m_placeholderHelp);
@@ -150,7 +150,7 @@ SnippetsPane::SnippetsPane(SettingsModel& model, QWidget* parent)
     shortcut->addLabeledRow(
         new RowLabel(
             QStringLiteral("Open the snippet picker"),
-            paneText("type a name and press ⏎. Both chords are app-wide — neither depends on Jump.")),
+            paneText("type a name and press Return. Both chords are app-wide — neither depends on Jump.")),
         new Hotkeys(QStringList{QStringLiteral("r⌘ :")} + FeatureChordTable::chords(SettingsPane::snippets)));
     m_sections << shortcut;
 
@@ -165,8 +165,10 @@ SnippetsPane::SnippetsPane(SettingsModel& model, QWidget* parent)
                        13);
     m_empty->setWordWrap(true);
     m_rowLayout->addWidget(m_empty);
-    m_new = new QPushButton(QStringLiteral("+ New Snippet…"));
-    connect(m_new, &QPushButton::clicked, this, &SnippetsPane::newSnippet);
+    // The list's one way to grow, in the panes' accent pill like every "+ Add".
+    m_new = new AddPill(QStringLiteral("New Snippet"));
+    m_new->setText(QStringLiteral("+ New Snippet…"));
+    connect(m_new, &QAbstractButton::clicked, this, &SnippetsPane::newSnippet);
     auto* newRow = new QHBoxLayout;
     newRow->addWidget(m_new);
     newRow->addStretch(1);

@@ -10,12 +10,12 @@
 #include <vector>
 
 class QLabel;
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace quillon {
 
+class AddPill;
 class FormSection;
 class PasteboardText;
 class PermissionGate;
@@ -96,7 +96,7 @@ public:
     SnippetEditor* editor() const;
     QList<SnippetRow*> rows() const;
     QLabel* emptyLabel() const { return m_empty; }
-    QPushButton* newButton() const { return m_new; }
+    AddPill* newButton() const { return m_new; }
     /// The example shown beside `token`.
     QLabel* exampleLabel(const QString& token) const;
     RowLabel* placeholderHelpLabel() const { return m_placeholderHelp; }
@@ -120,7 +120,7 @@ private:
     QVBoxLayout* m_rowLayout = nullptr;
     std::vector<SnippetRow*> m_rows;
     QLabel* m_empty = nullptr;
-    QPushButton* m_new = nullptr;
+    AddPill* m_new = nullptr;
     std::vector<std::pair<QString, QLabel*>> m_examples;
     QPointer<SnippetEditor> m_editor;
 };

@@ -33,13 +33,14 @@ SwipePane::SwipePane(SettingsModel& model, QWidget* parent)
              "swipe between desktops the way you always have — Quillon only removes the slide"},
             {"Nothing new to learn", "no extra shortcut; the workspace overview and your desktop's own workspace "
                                      "keys keep working as before"},
-            {"Needs Accessibility", "the swipe is read from the X server's touchpad gestures (X.Org 21.1 or later) "
-                                    "— without them Swipe stays silent"},
+            {"Needs keyboard and pointer access",
+             "the swipe is read from the X server's touchpad gestures (X.Org 21.1 or later) — without them Swipe "
+             "stays silent"},
         })));
 
     QPointer<SettingsModel> weakModel(&model);
     m_gate = new PermissionGate(
-        QStringLiteral("Accessibility"),
+        AccessibilityPermission::title(),
         QStringLiteral("the touchpad swipe is read from the X server — until then the desktop still changes, with "
                        "your window manager's own switch"),
         model.features.permission.isGranted(), [weakModel] {

@@ -93,7 +93,7 @@ TourPermission::Need TourPermission::need(SettingsPane pane, SettingsModel& mode
     }
     AccessibilityPermission& permission = model.features.permission;
     return {
-        QStringLiteral("Accessibility"),
+        AccessibilityPermission::title(),
         QStringLiteral("Moving windows and global shortcuts need an X11 session with the XTEST and XInput "
                        "extensions."),
         permission.isGranted(), [&permission] { permission.requestAccess(); },
