@@ -110,7 +110,7 @@ TEST_F(SnippetPickerDesktop, TabReachesTheWindowAndEscapeClickAndSwitchCloseWith
     typist.moveTo(centre->x(), centre->y());
     typist.button(1, true);
     typist.button(1, false);
-    EXPECT_TRUE(waitFor([&] { return !picker().has_value(); }));
+    EXPECT_TRUE(waitFor([&] { return !picker().has_value(); })) << quillon->log().toStdString();
 
     // Another window coming forward closes it.
     typist.moveTo(pointerX, pointerY);
