@@ -163,9 +163,7 @@ protected:
 
 TEST_P(ShelfCardsDesktop, ScreenshotCardsShowTheirColoursScrollAndOfferAReadableMenu)
 {
-    startQuillon(R"({"diagnostics.logging": {"type": "bool", "value": true},
-                    "shelf.autoScreenshots": {"type": "bool", "value": true},
-                    "shelf.isEnabled": {"type": "bool", "value": true}})");
+    startQuillon(shelfWithScreenshots);
     ASSERT_TRUE(waitFor([&] {
         return quillon->log().contains("ScreenshotWatcher: watching for captures (folder: " + shots + ")");
     })) << quillon->log().toStdString();
