@@ -259,6 +259,7 @@ void AppDelegate::narrowFileModes()
             return AppFiles::narrowModes(folders, {shelf});
         },
         [](int changed) {
+            Log::debug([&] { return QStringLiteral("File modes checked: %1 narrowed").arg(changed); });
             if (changed > 0)
                 Log::info(QStringLiteral("Made %1 entries in Quillon's folders readable by this account only")
                               .arg(changed));

@@ -260,9 +260,8 @@ TEST_F(ShelfControllerDesktop, AStartNarrowsTheShelfsItemsAndLeavesTheUsersFiles
         entries.push_back({row.path, row.folder, row.before});
     ASSERT_TRUE(makeEntries(entries));
     startQuillon();
-    ASSERT_TRUE(waitFor([&] {
-        return quillon->log().contains("entries in Quillon's folders readable by this account only");
-    })) << quillon->log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return quillon->log().contains("File modes checked: "); }))
+        << quillon->log().toStdString();
     for (const auto& row : rows)
         EXPECT_EQ(modeOf(row.path), row.after) << row.path.mid(shelfDir.size()).toStdString();
     EXPECT_TRUE(waitFor([&] { return itemCount() == 1; })) << "the item is still on the shelf";
