@@ -127,7 +127,7 @@ QImage LinuxThumbnails::make(const QByteArray& path, const QSize& pixelSize, Fit
 {
     const QByteArray suffix = NativeFile::suffix(NativeFile::fileName(path)).toLower();
     if (suffix == "pdf")
-        return fitted(PdfFirstPage::render(path, {}, pixelSize), pixelSize, fit);
+        return fitted(PdfFirstPage::render(path, {}, pixelSize, fit == Fit::within), pixelSize, fit);
     if (suffix == "heic" || suffix == "heif")
         return fitted(HeifImage::read(path), pixelSize, fit);
     QFile file;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -110,6 +111,19 @@ TEST(WindowPreviewPictures, EveryShapeShowsWholeInItsOwnProportions)
                                 QPoint(decoded.width() - 1, decoded.height() - 1)})
             EXPECT_GT(qRed(decoded.pixel(at)), 150) << at.x() << "," << at.y();
     }
+
+    // A PDF's first page shows whole too: an A4 page upright in the wide window.
+    {
+        QPdfWriter writer(dir.filePath("letter.pdf"));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 500, 500), Qt::blue);
+    }
+    const QImage page = LinuxThumbnails::make(QFile::encodeName(dir.filePath("letter.pdf")), QSize(728, 504),
+                                              LinuxThumbnails::Fit::within);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.height(), 504);
+    EXPECT_NEAR(double(page.width()) / page.height(), 210.0 / 297.0, 0.01);
 }
 
 TEST(CellsViewPreviews, EveryPngLayoutShowsItsColour)
