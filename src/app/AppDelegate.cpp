@@ -22,6 +22,7 @@
 #include "platform/Tasks.h"
 #include "shelf/ScreenshotThumbnail.h"
 #include "shelf/ShelfFeature.h"
+#include "shelf/ShelfStore.h"
 #include "support/AppFiles.h"
 #include "support/CrashReporter.h"
 #include "support/FileLog.h"
@@ -251,8 +252,14 @@ bool AppDelegate::applicationShouldHandleReopen()
 void AppDelegate::narrowFileModes()
 {
     platform::platform().tasks().runWithResult<int>(
-        [folders = AppFiles::folders()] { return AppFiles::narrowModes(folders); },
+        // The shelf's folder may hold files the user put there: those keep
+        // their modes.
+        [folders = AppFiles::folders(),
+         shelf = AppFiles::SharedFolder{ShelfFeature::folder(), &ShelfStore::isOwnEntry}] {
+            return AppFiles::narrowModes(folders, {shelf});
+        },
         [](int changed) {
+            Log::debug([&] { return QStringLiteral("File modes checked: %1 narrowed").arg(changed); });
             if (changed > 0)
                 Log::info(QStringLiteral("Made %1 entries in Quillon's folders readable by this account only")
                               .arg(changed));

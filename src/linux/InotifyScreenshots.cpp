@@ -111,18 +111,45 @@ bool InotifyScreenshots::watch(const QString& folder, std::function<void(const Q
     m_onFile = std::move(onFile);
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read);
     QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { readEvents(); });
-    watchFolder();
-    if (m_folderWatch < 0) {
-        // Desktops create the folder on the first capture: wait for it.
-        const QString parent = QFileInfo(m_folder).path();
-        m_parentWatch = ::inotify_add_watch(m_fd, QFile::encodeName(parent).constData(),
-                                            IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
-    }
-    if (m_folderWatch < 0 && m_parentWatch < 0) {
+    // Whatever the folder holds already is the caller's baseline, not news.
+    approach();
+    if (m_folderWatch < 0 && m_waitWatch < 0) {
         unwatch();
         return false;
     }
     return true;
+}
+
+void InotifyScreenshots::approach()
+{
+    // Desktops create the folder on the first capture, and Pictures with it
+    // on a fresh account: the nearest folder on the way that exists is
+    // watched for the next one, and the watch walks down as they appear. A
+    // folder made between a look and its watch is found by looking again,
+    // so the walk repeats until it stands still; each step goes deeper.
+    const QStringList steps = m_folder.split(QLatin1Char('/'));
+    for (qsizetype round = 0; round <= steps.size(); ++round) {
+        watchFolder();
+        if (m_folderWatch >= 0) {
+            if (m_waitWatch >= 0)
+                ::inotify_rm_watch(m_fd, m_waitWatch);
+            m_waitWatch = -1;
+            m_waitingIn.clear();
+            return;
+        }
+        QString nearest = QFileInfo(m_folder).path();
+        while (!QFileInfo(nearest).isDir() && nearest != QFileInfo(nearest).path())
+            nearest = QFileInfo(nearest).path();
+        if (nearest == m_waitingIn && m_waitWatch >= 0)
+            return;
+        if (m_waitWatch >= 0)
+            ::inotify_rm_watch(m_fd, m_waitWatch);
+        m_waitingIn = nearest;
+        m_waitWatch = ::inotify_add_watch(m_fd, QFile::encodeName(nearest).constData(),
+                                          IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        if (m_waitWatch < 0)
+            return;
+    }
 }
 
 void InotifyScreenshots::watchFolder()
@@ -138,7 +165,8 @@ void InotifyScreenshots::unwatch()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_folderWatch = m_parentWatch = -1;
+    m_folderWatch = m_waitWatch = -1;
+    m_waitingIn.clear();
     m_onFile = nullptr;
 }
 
@@ -157,20 +185,16 @@ void InotifyScreenshots::readEvents()
             const QString name = event->len ? QFile::decodeName(event->name) : QString();
             if (event->wd == m_folderWatch && !(event->mask & IN_ISDIR) && !name.isEmpty())
                 files.push_back(m_folder + QLatin1Char('/') + name);
-            else if (event->wd == m_parentWatch && (event->mask & IN_ISDIR) &&
-                     name == QFileInfo(m_folder).fileName() && m_folderWatch < 0)
+            else if (event->wd == m_waitWatch && (event->mask & IN_ISDIR))
                 folderAppeared = true;
         }
     }
-    if (folderAppeared) {
-        watchFolder();
-        if (m_folderWatch >= 0) {
-            ::inotify_rm_watch(m_fd, m_parentWatch);
-            m_parentWatch = -1;
-            // Whatever the new folder already holds arrived after the watch began.
+    if (folderAppeared && m_folderWatch < 0) {
+        approach();
+        // Whatever the new folder already holds arrived after the watch began.
+        if (m_folderWatch >= 0)
             for (const QString& name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden))
                 files.push_back(m_folder + QLatin1Char('/') + name);
-        }
     }
     const auto onFile = m_onFile;
     for (const QString& file : std::as_const(files))

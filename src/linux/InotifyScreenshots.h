@@ -3,6 +3,7 @@
 #include "platform/Screenshots.h"
 
 #include <QByteArray>
+#include <QString>
 
 class QSocketNotifier;
 
@@ -32,10 +33,15 @@ public:
 private:
     void readEvents();
     void watchFolder();
+    /// Watches the folder when it exists, else the nearest folder above it
+    /// that does, for the next one on the way down.
+    void approach();
 
     int m_fd = -1;
     int m_folderWatch = -1;
-    int m_parentWatch = -1;
+    /// The watch on `m_waitingIn`, while the folder does not exist.
+    int m_waitWatch = -1;
+    QString m_waitingIn;
     QString m_folder;
     std::function<void(const QString&)> m_onFile;
     QSocketNotifier* m_notifier = nullptr;

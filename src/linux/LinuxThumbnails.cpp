@@ -33,6 +33,27 @@ QImage fitted(const QImage& image, const QSize& box)
         .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A picture of `size` brought within `box` in its own shape; one that fits
+// already keeps its size, so a small picture stays sharp.
+QSize within(const QSize& size, const QSize& box)
+{
+    if (size.width() <= box.width() && size.height() <= box.height())
+        return size;
+    return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+using Fit = LinuxThumbnails::Fit;
+
+QImage fitted(const QImage& image, const QSize& box, Fit fit)
+{
+    if (fit == Fit::cover)
+        return fitted(image, box);
+    if (image.isNull() || box.isEmpty())
+        return {};
+    const QSize size = within(image.size(), box);
+    return size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 // libjpeg scales by 1/2, 1/4 or 1/8 as it decodes, sparing a photo's full
 // decode for a card, but Qt's handler asks it to only when the clip lies on
 // that grid and the size asked is the clip's as many times smaller; a clip of
@@ -63,7 +84,7 @@ void readByDctScale(QImageReader& reader, const QSize& size, const QRect& clip, 
     reader.setScaledSize(QSize(width / factor, height / factor));
 }
 
-QImage scaledRead(QImageReader& reader, const QSize& box)
+QImage scaledRead(QImageReader& reader, const QSize& box, Fit fit)
 {
     if (!reader.canRead() || box.isEmpty())
         return {};
@@ -71,9 +92,12 @@ QImage scaledRead(QImageReader& reader, const QSize& box)
     // Clipping and scaling come before the reader turns the image: they are
     // in its stored orientation. Only the part shown is decoded at card size,
     // so a huge photo is never held whole.
-    const QSize stored =
-        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? box.transposed() : box;
     const QSize size = reader.size();
+    QSize stored =
+        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? box.transposed() : box;
+    // Within the box, the whole picture is the part shown.
+    if (fit == Fit::within && size.isValid() && !size.isEmpty())
+        stored = within(size, stored);
     // Qt scales an image of one bit or a palette back into its own format,
     // dithering a red 1-bit PNG to black and white: those are only clipped
     // here, then scaled in full colour. Their pixels are small to hold.
@@ -94,24 +118,24 @@ QImage scaledRead(QImageReader& reader, const QSize& box)
     QImage image = reader.read();
     if (fewColours && !image.isNull())
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return fitted(image, box);
+    return fitted(image, box, fit);
 }
 
 } // namespace
 
-QImage LinuxThumbnails::make(const QByteArray& path, const QSize& pixelSize)
+QImage LinuxThumbnails::make(const QByteArray& path, const QSize& pixelSize, Fit fit)
 {
     const QByteArray suffix = NativeFile::suffix(NativeFile::fileName(path)).toLower();
     if (suffix == "pdf")
-        return fitted(PdfFirstPage::render(path, {}, pixelSize), pixelSize);
+        return fitted(PdfFirstPage::render(path, {}, pixelSize, fit == Fit::within), pixelSize, fit);
     if (suffix == "heic" || suffix == "heif")
-        return fitted(HeifImage::read(path), pixelSize);
+        return fitted(HeifImage::read(path), pixelSize, fit);
     QFile file;
     if (!NativeFile::open(file, path, QIODevice::ReadOnly))
         return {};
     // The extension is the hint a reader given the name would take first.
     QImageReader reader(&file, suffix);
-    return scaledRead(reader, pixelSize);
+    return scaledRead(reader, pixelSize, fit);
 }
 
 QImage LinuxThumbnails::fromData(const QByteArray& data, const QString& suffix, const QSize& pixelSize)
@@ -124,7 +148,7 @@ QImage LinuxThumbnails::fromData(const QByteArray& data, const QString& suffix, 
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer);
-    return scaledRead(reader, pixelSize);
+    return scaledRead(reader, pixelSize, Fit::cover);
 }
 
 int LinuxThumbnails::request(const QByteArray& path, const QSize& pixelSize,

@@ -17,8 +17,10 @@ public:
     /// the resolution at which the page covers the box; null for a locked,
     /// empty or unreadable document, or one whose page would be beyond any
     /// screen at that resolution. From `data` when it is not empty, else
-    /// from the file at `path` (the file system's bytes).
-    static QImage render(const QByteArray& path, const QByteArray& data, const QSize& box);
+    /// from the file at `path` (the file system's bytes). With `whole`, all
+    /// of the page instead, as large as fits in the box.
+    static QImage render(const QByteArray& path, const QByteArray& data, const QSize& box,
+                         bool whole = false);
 };
 
 } // namespace quillon::platform

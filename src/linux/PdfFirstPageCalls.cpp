@@ -4,13 +4,13 @@
 
 namespace quillon::platform {
 
-QImage PdfFirstPage::render(const QByteArray& path, const QByteArray& data, const QSize& box)
+QImage PdfFirstPage::render(const QByteArray& path, const QByteArray& data, const QSize& box, bool whole)
 {
-    using Render = void (*)(const QByteArray&, const QByteArray&, const QSize&, QImage&);
+    using Render = void (*)(const QByteArray&, const QByteArray&, const QSize&, bool, QImage&);
     static const auto render = MediaModule::function<Render>("quillon_pdf_first_page");
     QImage image;
     if (render)
-        render(path, data, box, image);
+        render(path, data, box, whole, image);
     return image;
 }
 

@@ -61,7 +61,7 @@ Look lookOf(const QByteArray& path, const QSize& pixels)
     }
     file.seek(0);
     if (suffix == "pdf" || suffix == "heic" || suffix == "heif" || QImageReader(&file, suffix).canRead())
-        look.image = LinuxThumbnails::make(path, pixels);
+        look.image = LinuxThumbnails::make(path, pixels, LinuxThumbnails::Fit::within);
     return look;
 }
 
@@ -117,9 +117,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        // A picture decoded for a smaller window is decoded again.
-        if (!m_look.image.isNull() && (m_look.image.width() < pictureRect().width() * devicePixelRatioF() &&
-                                       m_look.image.height() < pictureRect().height() * devicePixelRatioF()))
+        // A picture the smaller window held back is decoded again; one shown
+        // at its own size already has nothing more to show.
+        const QSize pixels = pictureRect().size() * devicePixelRatioF();
+        const QSize& image = m_look.image.size();
+        const bool heldBack =
+            image.width() >= m_decodedFor.width() - 1 || image.height() >= m_decodedFor.height() - 1;
+        if (!m_look.image.isNull() && heldBack &&
+            (pixels.width() > m_decodedFor.width() || pixels.height() > m_decodedFor.height()))
             load();
     }
 
@@ -135,11 +140,8 @@ protected:
         const QRect area = pictureRect();
         painter.setPen(QColor(235, 235, 235));
         if (!m_look.image.isNull()) {
-            QSizeF size = QSizeF(m_look.image.size()) / m_look.image.devicePixelRatio();
-            size.scale(area.size(), Qt::KeepAspectRatio);
-            QRectF target(QPointF(), size);
-            target.moveCenter(QRectF(area).center());
-            painter.drawImage(target, m_look.image);
+            painter.drawImage(WindowFilePreview::pictureFrame(m_look.image.size(), devicePixelRatioF(), area),
+                              m_look.image);
         } else if (!m_look.text.isNull()) {
             QFont mono(QStringLiteral("monospace"));
             mono.setStyleHint(QFont::Monospace);
@@ -176,6 +178,7 @@ private:
         update();
         const int generation = ++m_generation;
         const QSize pixels = (QSizeF(pictureRect().size()) * devicePixelRatioF()).toSize();
+        m_decodedFor = pixels;
         auto result = std::make_shared<Look>();
         // Decoding a large photo or a PDF page takes a while: off the main thread.
         platform().tasks().run([path, pixels, result] { *result = lookOf(path, pixels); },
@@ -192,9 +195,22 @@ private:
     int m_index = 0;
     Look m_look;
     bool m_loaded = false;
+    /// The picture area in pixels the shown picture was decoded for.
+    QSize m_decodedFor;
     int m_generation = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+QRectF WindowFilePreview::pictureFrame(const QSize& pixels, double ratio, const QRectF& area)
+{
+    // One picture pixel to a device pixel, or less where the area is smaller.
+    QSizeF size = QSizeF(pixels) / ratio;
+    if (size.width() > area.width() || size.height() > area.height())
+        size.scale(area.size(), Qt::KeepAspectRatio);
+    QRectF frame(QPointF(), size);
+    frame.moveCenter(area.center());
+    return frame;
+}
 
 WindowFilePreview::WindowFilePreview() = default;
 WindowFilePreview::~WindowFilePreview() = default;

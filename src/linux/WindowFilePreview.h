@@ -2,6 +2,9 @@
 
 #include "platform/FilePreview.h"
 
+#include <QRectF>
+#include <QSize>
+
 #include <memory>
 
 namespace quillon::platform::linux_ {
@@ -19,6 +22,11 @@ public:
     bool isVisible() const override;
     void show(const QList<QUrl>& files) override;
     void hide() override;
+
+    /// Where a picture of `pixels` decoded for the window's picture `area`
+    /// shows: all of it in its own shape, centred, at most one of its
+    /// pixels to a device pixel (`ratio` device pixels to a point).
+    static QRectF pictureFrame(const QSize& pixels, double ratio, const QRectF& area);
 
 private:
     std::unique_ptr<PreviewWindow> m_window;

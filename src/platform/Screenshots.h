@@ -20,7 +20,9 @@ public:
 
     /// Reports each file of `folder` once it is complete: closed after
     /// writing, or renamed into the folder. A folder that does not exist yet
-    /// is waited for; files it holds when it appears are reported too.
+    /// is waited for, as are the folders above it that do not (no Pictures
+    /// yet); files it holds when it appears are reported too. Waiting costs
+    /// no timer: the nearest existing folder on the way is watched.
     /// Replaces an earlier watch. False when nothing can be watched.
     virtual bool watch(const QString& folder, std::function<void(const QString& path)> onFile) = 0;
     virtual void unwatch() = 0;

@@ -11,84 +11,23 @@
 #include "support/NativeFile.h"
 
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
-#include <numeric>
-
-#include <sys/stat.h>
 
 namespace quillon {
 
 using namespace ShelfPaint;
 
 namespace {
-
-// A soft blur of an image's alpha: three box passes come close to a gaussian.
-void boxBlurAlpha(QImage& image, int radius)
-{
-    if (radius < 1)
-        return;
-    const int w = image.width(), h = image.height();
-    std::vector<int> line(size_t(std::max(w, h)));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int horizontal = 0; horizontal < 2; ++horizontal) {
-            const int count = horizontal ? h : w, length = horizontal ? w : h;
-            for (int i = 0; i < count; ++i) {
-                const auto at = [&](int j) -> QRgb& {
-                    return reinterpret_cast<QRgb*>(image.scanLine(horizontal ? i : j))[horizontal ? j : i];
-                };
-                for (int j = 0; j < length; ++j)
-                    line[size_t(j)] = qAlpha(at(j));
-                int sum = 0;
-                for (int j = -radius; j <= radius; ++j)
-                    sum += line[size_t(std::clamp(j, 0, length - 1))];
-                for (int j = 0; j < length; ++j) {
-                    at(j) = qRgba(0, 0, 0, sum / (2 * radius + 1));
-                    sum += line[size_t(std::min(j + radius + 1, length - 1))];
-                    sum -= line[size_t(std::max(j - radius, 0))];
-                }
-            }
-        }
-    }
-}
-
-constexpr double shadowMargin = 16;
-
-// The card's shadow: black at 0.4, blurred by 7, made once per pixel ratio.
-const QImage& cardShadow(double ratio)
-{
-    static QHash<int, QImage> shadows;
-    const int key = int(std::lround(ratio * 100));
-    auto it = shadows.find(key);
-    if (it != shadows.end())
-        return *it;
-    const QSizeF size = CardGeometry::cardSize + QSizeF(2 * shadowMargin, 2 * shadowMargin);
-    QImage image((size * ratio).toSize(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(ratio, ratio);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(shadowMargin, shadowMargin), CardGeometry::cardSize), 6, 6);
-        painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.4f));
-    }
-    boxBlurAlpha(image, int(std::lround(7 * ratio / 2)));
-    image.setDevicePixelRatio(ratio);
-    return *shadows.insert(key, image);
-}
 
 // The pixel ratio the painter really draws at: under QWidget::render that is
 // the target's, not the widget's own.
@@ -122,11 +61,6 @@ CellsView::CellsView(const QList<ShelfItem>& items, QWidget* parent)
 CellsView::~CellsView()
 {
     *m_alive = false;
-    if (m_menu) {
-        // Its closing must not reach a view half torn down.
-        QObject::disconnect(m_menu, nullptr, this, nullptr);
-        delete m_menu;
-    }
     auto& thumbnails = platform::platform().thumbnails();
     for (const int id : std::as_const(m_thumbnailRequests))
         thumbnails.cancel(id);
@@ -267,7 +201,7 @@ void CellsView::dragTo(const QPointF& p)
         return;
     }
     if (m_pressedItem && !isDraggingOut && QLineF(m_mouseDownPoint, p).length() > 4)
-        beginDragOut();
+        m_dragOut.run(*m_pressedItem, m_mouseDownPoint);
 }
 
 QScrollArea* CellsView::scrollArea() const
@@ -320,96 +254,6 @@ void CellsView::release(Qt::KeyboardModifiers modifiers, int clickCount)
     }
 }
 
-void CellsView::beginDragOut()
-{
-    select(ShelfSelection::draggedOut({selection, anchorIndex}, m_pressedItem->id));
-    QList<ShelfItem> dragged;
-    QRectF cards;
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (selection.contains(m_items[i].id)) {
-            dragged.append(m_items[i]);
-            cards |= CardGeometry::card(i).adjusted(-2, -8, 8, 6);
-        }
-    }
-    if (dragged.isEmpty())
-        return;
-    // A file deleted behind the shelf's back would drag out as a link to
-    // nothing: it is left out, and the shelf drops its card (or the item
-    // its name) as it looks at its folder again.
-    QList<QUrl> present;
-    QSet<QUuid> presentIDs;
-    bool gone = false;
-    for (const ShelfItem& item : dragged) {
-        for (const QUrl& url : item.urls) {
-            struct stat info {};
-            if (::lstat(platform::localPath(url).constData(), &info) == 0) {
-                present.push_back(url);
-                presentIDs.insert(item.id);
-            } else {
-                gone = true;
-            }
-        }
-    }
-    if (gone) {
-        Log::info(QStringLiteral("Shelf: %1 file(s) dragged out were deleted meanwhile; their cards go")
-                      .arg(std::accumulate(
-                               dragged.begin(), dragged.end(), qsizetype(0),
-                               [](qsizetype n, const ShelfItem& item) { return n + item.urls.size(); }) -
-                           present.size()));
-        QPointer<CellsView> self(this);
-        if (onFilesGone)
-            onFilesGone();
-        if (!self || present.isEmpty())
-            return;
-    }
-    isDraggingOut = true;
-    draggingURLs = present;
-    draggedItemIDs = presentIDs;
-    if (onDragOutChanged)
-        onDragOutChanged();
-
-    // One image for the whole drag: the dragged cards as they are drawn.
-    const double ratio = devicePixelRatioF();
-    QPixmap pixmap((cards.size() * ratio).toSize());
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-cards.topLeft());
-        for (int i = 0; i < m_items.size(); ++i) {
-            if (draggedItemIDs.contains(m_items[i].id))
-                drawFileCard(painter, m_items[i], CardGeometry::card(i), false);
-        }
-    }
-    auto* data = new QMimeData;
-    data->setUrls(draggingURLs);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->setPixmap(pixmap);
-    drag->setHotSpot((m_mouseDownPoint - cards.topLeft()).toPoint());
-    auto& probe = platform::platform().dragProbe();
-    probe.noteOwnDrag(draggingURLs);
-    const QSet<QUuid> ids = draggedItemIDs;
-    // The drag runs its own event loop; the shelf may close meanwhile.
-    QPointer<CellsView> self(this);
-    const Qt::DropAction action = drag->exec(Qt::CopyAction);
-    probe.endOwnDrag();
-    if (!self)
-        return;
-    isDraggingOut = false;
-    draggingURLs.clear();
-    draggedItemIDs.clear();
-    dragOutEndedAt = platform::platform().clock().uptime();
-    m_pressedItem.reset();
-    if (onDragOutChanged)
-        onDragOutChanged();
-    if (onDragSessionEnded)
-        onDragSessionEnded();
-    if (action != Qt::IgnoreAction && !ids.isEmpty() && onDragOutAccepted)
-        onDragOutAccepted(ids);
-}
-
 void CellsView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
@@ -451,127 +295,10 @@ QList<ShelfItem> CellsView::selectedItems() const
     return list;
 }
 
-namespace {
-
-QList<QUrl> urlsOf(const QList<ShelfItem>& items)
-{
-    QList<QUrl> urls;
-    for (const ShelfItem& item : items)
-        urls += item.urls;
-    return urls;
-}
-
-QString convertTitle(ShelfConvert::Format format)
-{
-    switch (format) {
-    case ShelfConvert::Format::Pdf:
-        return QStringLiteral("Save as PDF");
-    case ShelfConvert::Format::Strip:
-        return QStringLiteral("Strip Metadata");
-    case ShelfConvert::Format::Zip:
-        return QStringLiteral("Compress (.zip)");
-    default:
-        return QStringLiteral("Convert to ") + ShelfConvert::rawValue(format);
-    }
-}
-
-} // namespace
-
-QMenu* CellsView::menuFor(const QPointF& point)
-{
-    // No parent: the row sits in a scroll area whose transparent style sheet
-    // would reach a child menu and leave it a black box, text only on the
-    // hovered row. Parentless, it draws like the app's other menus; it still
-    // goes with the view.
-    delete m_menu;
-    auto* menu = new QMenu;
-    m_menu = menu;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu, &QMenu::aboutToHide, this, [this] { menuDidClose(); });
-    isMenuOpen = true;
-    const auto hit = item(point);
-    if (!hit) {
-        menu->addAction(QStringLiteral("Clear All"), this, [this] { menuClearAll(); });
-        return menu;
-    }
-    select(rules().menuOn({selection, anchorIndex}, hit->index));
-    menu->addAction(QStringLiteral("Open"), this, [this] { menuOpen(); });
-    menu->addAction(QStringLiteral("Reveal in File Manager"), this, [this] { menuReveal(); });
-    menu->addAction(QStringLiteral("Copy Path"), this, [this] { menuCopyPath(); });
-    const QList<ShelfConvert::Format> formats = ShelfConvert::options(urlsOf(selectedItems()));
-    if (!formats.isEmpty()) {
-        QMenu* convert = menu->addMenu(QStringLiteral("Convert"));
-        for (const ShelfConvert::Format format : formats) {
-            QAction* action = convert->addAction(convertTitle(format));
-            action->setData(ShelfConvert::rawValue(format));
-            connect(action, &QAction::triggered, this,
-                    [this, action] { menuConvert(action->data().toString()); });
-        }
-    }
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Remove from Shelf"), this, [this] { menuRemoveSelected(); });
-    menu->addAction(QStringLiteral("Clear All"), this, [this] { menuClearAll(); });
-    return menu;
-}
-
 void CellsView::contextMenuEvent(QContextMenuEvent* event)
 {
     // Shown without a nested event loop: the shelf may close meanwhile.
     menuFor(event->pos())->popup(event->globalPos());
-}
-
-void CellsView::menuOpen()
-{
-    if (onOpenItems)
-        onOpenItems(selectedItems());
-}
-
-void CellsView::menuReveal()
-{
-    const QList<QUrl> files = ShelfFiles::existing(urlsOf(selectedItems()), QStringLiteral("reveal"));
-    if (!files.isEmpty())
-        platform::platform().workspace().reveal(files);
-}
-
-void CellsView::menuCopyPath()
-{
-    QStringList paths;
-    for (const QUrl& url : urlsOf(selectedItems()))
-        paths.append(ShelfFiles::pathText(url));
-    platform::platform().pasteboard().writeString(paths.join('\n'));
-}
-
-void CellsView::menuConvert(const QString& raw)
-{
-    const std::optional<ShelfConvert::Format> format = ShelfConvert::fromRaw(raw);
-    const QList<QUrl> urls = urlsOf(selectedItems());
-    if (format && !urls.isEmpty() && onConvert)
-        onConvert(urls, *format);
-}
-
-void CellsView::menuRemoveSelected()
-{
-    QSet<QUuid> ids;
-    for (const ShelfItem& item : targetItems())
-        ids.insert(item.id);
-    if (!ids.isEmpty() && onRemoveConfirmed)
-        onRemoveConfirmed(ids);
-}
-
-void CellsView::menuClearAll()
-{
-    QSet<QUuid> ids;
-    for (const ShelfItem& item : m_items)
-        ids.insert(item.id);
-    if (!ids.isEmpty() && onRemoveConfirmed)
-        onRemoveConfirmed(ids);
-}
-
-void CellsView::menuDidClose()
-{
-    isMenuOpen = false;
-    if (onMenuClosed)
-        onMenuClosed();
 }
 
 void CellsView::pulse(const QSet<QUuid>& ids)

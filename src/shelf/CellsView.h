@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/MainQueue.h"
+#include "shelf/CellsDragOut.h"
+#include "shelf/CellsMenu.h"
 #include "shelf/ShelfConvert.h"
 #include "shelf/ShelfSelection.h"
 #include "shelf/ShelfStore.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -55,21 +56,16 @@ public:
     void dragTo(const QPointF& point);
     void release(Qt::KeyboardModifiers modifiers, int clickCount);
     /// The context menu for a right click at `point` (view coordinates),
-    /// owned by the view and not yet shown: "Clear All" over empty space;
-    /// over a card (selected alone first unless already selected) open,
-    /// reveal, copy path, the selection's conversions, remove and clear.
-    /// Marks the menu open until it hides.
-    QMenu* menuFor(const QPointF& point);
-    void menuOpen();
-    /// Shows the selected items' files in the file manager, in one window.
-    void menuReveal();
-    /// The selected items' paths as plain text, one a line.
-    void menuCopyPath();
-    /// A conversion by its format's raw value; an unknown one is ignored.
-    void menuConvert(const QString& raw);
-    void menuRemoveSelected();
-    void menuClearAll();
-    void menuDidClose();
+    /// owned by the view and not yet shown (see `CellsMenu`), and its
+    /// entries' actions.
+    QMenu* menuFor(const QPointF& point) { return m_menu.menuFor(point); }
+    void menuOpen() { m_menu.open(); }
+    void menuReveal() { m_menu.reveal(); }
+    void menuCopyPath() { m_menu.copyPath(); }
+    void menuConvert(const QString& raw) { m_menu.convert(raw); }
+    void menuRemoveSelected() { m_menu.removeSelected(); }
+    void menuClearAll() { m_menu.clearAll(); }
+    void menuDidClose() { m_menu.didClose(); }
     /// The selected items in card order.
     QList<ShelfItem> selectedItems() const;
 
@@ -135,6 +131,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class CellsDragOut;
+    friend class CellsMenu;
+
     /// The selection's rules for the cards now.
     ShelfSelection rules() const;
     void select(const ShelfSelection::State& next);
@@ -148,7 +147,6 @@ private:
     void drawGroupBubble(QPainter& painter, int count, const QRectF& card);
     void drawRemoveCross(QPainter& painter, const QRectF& cross);
     void thumbnailArrived(const QUrl& url, const QImage& image);
-    void beginDragOut();
     /// The row's scroll area, when it sits in one.
     QScrollArea* scrollArea() const;
     /// The rubber band from its origin to `p`, selecting what it touches.
@@ -182,8 +180,8 @@ private:
     };
     QHash<QUuid, CardImage> m_cardImages;
     platform::WorkItem m_pulseClear;
-    /// The open context menu, if any: it has no parent to go with.
-    QPointer<QMenu> m_menu;
+    CellsDragOut m_dragOut{*this};
+    CellsMenu m_menu{*this};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -57,10 +57,11 @@ bool ScreenshotWatcher::folderExists()
 
 bool ScreenshotWatcher::isFolderReadable()
 {
-    // A folder still to come is watched for from its parent.
-    const QString folder = saveDirectory();
-    const QFileInfo info(folder);
-    const QFileInfo watched = info.exists() ? info : QFileInfo(info.path());
+    // A folder still to come is watched for from the nearest folder above
+    // it that exists (the home folder, while there is no Pictures).
+    QFileInfo watched(saveDirectory());
+    while (!watched.exists() && watched.filePath() != watched.path())
+        watched = QFileInfo(watched.path());
     return watched.isDir() && watched.isReadable() && QDir(watched.filePath()).isReadable();
 }
 

@@ -39,7 +39,7 @@ public:
     /// Whether the save folder exists now.
     static bool folderExists();
     /// Whether the save folder can be listed, or, while it does not exist,
-    /// the folder it will appear in.
+    /// the nearest folder above it that does, where the watch waits.
     static bool isFolderReadable();
 
     static constexpr double batchSeconds = 0.2;

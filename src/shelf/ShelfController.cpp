@@ -2,18 +2,12 @@
 
 #include "notch/NotchStage.h"
 #include "platform/Platform.h"
-#include "platform/UriList.h"
 #include "shelf/CellsView.h"
 #include "shelf/ShelfLayout.h"
-#include "shelf/ShelfRescue.h"
 #include "shelf/ShelfView.h"
 #include "support/CrashReporter.h"
 #include "support/Log.h"
-#include "support/NativeFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 
 namespace quillon {
@@ -44,16 +38,19 @@ ShelfController::ShelfController(ShelfStore& store, DragWatcher& drags, NotchSta
     , m_stage(stage)
     , m_panels(stage,
                [this] {
-                   return ShelfPanels::Wanted{wantedNotchSource(), totalFiles()};
+                   return ShelfPanels::Wanted{wantedNotchSource(), ShelfStore::fileCount(m_store.items())};
                })
     , m_cutPaste(store)
     , m_stash(store)
     , m_watch(m_session)
+    , m_outputs(store)
 {
     wirePanels();
     wireStash();
     wireWatch();
     m_store.onFailure = [this](const QString& text) { notice(text); };
+    m_outputs.onNotice = [this](const QString& text) { notice(text); };
+    m_outputs.onPlaced = [this] { haptic(); };
     m_cutPaste.onCancelled = [this] {
         if (isOpen())
             view()->cells().setCutIDs({});
@@ -130,21 +127,13 @@ void ShelfController::storeChanged()
 
 // Counts and the notch
 
-int ShelfController::totalFiles() const
-{
-    int total = 0;
-    for (const ShelfItem& item : m_store.items())
-        total += int(item.urls.size());
-    return total;
-}
-
 std::optional<NotchSource> ShelfController::wantedNotchSource() const
 {
     if (!m_enabled || isOpen() || !NotchGeometry::hudScreen())
         return std::nullopt;
     if (m_session.fileDragActive())
         return NotchSource::shelfCue;
-    if (holdsAnything())
+    if (m_store.holdsAnything())
         return NotchSource::shelfBridge;
     return std::nullopt;
 }
@@ -161,7 +150,7 @@ void ShelfController::wirePanels()
         const ShelfStore::AddResult result = m_store.stash(urls);
         // A drop that put nothing on an empty shelf (its folder cannot be
         // made) leaves it closed; the chip tells why.
-        if (!holdsAnything()) {
+        if (!m_store.holdsAnything()) {
             post([this] { collapse(); });
             return;
         }
@@ -310,7 +299,7 @@ QRectF ShelfController::shelfFrame(const QRectF& notch, double extraDrop) const
     if (m_panels.lastBridgeFrame().width() > 0)
         bridge = m_panels.lastBridgeFrame();
     return ShelfLayout::shelfFrame(notch, extraDrop, int(m_store.items().size() + m_store.pending().size()),
-                                   totalFiles(), bridge);
+                                   ShelfStore::fileCount(m_store.items()), bridge);
 }
 
 void ShelfController::expand()
@@ -346,18 +335,18 @@ void ShelfController::wireView(ShelfView& view)
     view.onAdd = m_lifetime.guard([this](const QList<QUrl>& urls) { viewAdded(urls); });
     view.onRemove = m_lifetime.guard([this](const QSet<QUuid>& ids) {
         m_store.remove(ids);
-        if (!holdsAnything())
+        if (!m_store.holdsAnything())
             collapse();
     });
     view.onDragOutAccepted = m_lifetime.guard([this](const QSet<QUuid>& ids) { dragOutAccepted(ids); });
     view.onSizeChanged = m_lifetime.guard([this] { resize(); });
     view.onFilesGone = m_lifetime.guard([this] {
         m_store.reload();
-        if (!holdsAnything())
+        if (!m_store.holdsAnything())
             collapse();
     });
     view.onConvert = m_lifetime.guard(
-        [this](const QList<QUrl>& urls, ShelfConvert::Format format) { convert(urls, format); });
+        [this](const QList<QUrl>& urls, ShelfConvert::Format format) { m_outputs.convert(urls, format); });
     view.onCutStaged =
         m_lifetime.guard([this](const QSet<QUuid>& ids, int count) { m_cutPaste.staged(ids, count); });
     view.onMouseEntered = m_lifetime.guard([this] { m_watch.pointerReturned(); });
@@ -428,16 +417,11 @@ void ShelfController::viewAdded(const QList<QUrl>& urls)
     const ShelfStore::AddResult result = m_store.stash(urls);
     if (!result.duplicates.isEmpty() && isOpen())
         view()->cells().pulse(result.duplicates);
-    if (!holdsAnything()) {
+    if (!m_store.holdsAnything()) {
         collapse();
         return;
     }
     haptic();
-}
-
-bool ShelfController::holdsAnything() const
-{
-    return !m_store.items().isEmpty() || !m_store.pending().isEmpty();
 }
 
 void ShelfController::dragOutAccepted(const QSet<QUuid>& ids)
@@ -450,97 +434,8 @@ void ShelfController::dragOutAccepted(const QSet<QUuid>& ids)
         if (!m_enabled)
             return;
         m_store.remove(ids);
-        if (!holdsAnything())
+        if (!m_store.holdsAnything())
             collapse();
-    });
-}
-
-QStringList ShelfController::rescueFolders(const QList<QUrl>& urls) const
-{
-    // Beside the file the first input came from, else with the downloads.
-    QStringList folders;
-    for (const ShelfItem& item : m_store.items()) {
-        const qsizetype at = urls.isEmpty() ? -1 : item.urls.indexOf(urls.first());
-        if (at >= 0 && at < item.origins.size()) {
-            folders.push_back(QFileInfo(item.origins[at]).path());
-            break;
-        }
-    }
-    folders.push_back(sys().paths().downloadsDir());
-    return folders;
-}
-
-void ShelfController::convert(const QList<QUrl>& urls, ShelfConvert::Format format)
-{
-    ShelfConvert::convert(urls, format,
-                          [this, alive = m_lifetime.token(), folders = rescueFolders(urls)](
-                              const QList<QUrl>& output, const QStringList& failures) {
-                              if (!alive.lock()) {
-                                  // The shelf went meanwhile: the outputs are kept all the same.
-                                  keepOutputs(output, folders, {}, {}, {});
-                                  return;
-                              }
-                              for (const QString& failure : failures)
-                                  notice(failure);
-                              if (!output.isEmpty())
-                                  stashOutputs(output, folders);
-                          });
-}
-
-void ShelfController::stashOutputs(const QList<QUrl>& output, const QStringList& folders)
-{
-    const auto placed = [this, output, folders,
-                         alive = m_lifetime.token()](const ShelfStore::AddResult& result) {
-        QList<QUrl> left;
-        for (const QUrl& url : output)
-            if (!std::any_of(result.added.begin(), result.added.end(), [&](const ShelfItem& item) {
-                    return item.origins.contains(ShelfStore::standardPath(url));
-                }))
-                left.push_back(url);
-        if (alive.lock() && !result.added.isEmpty())
-            haptic();
-        keepOutputs(output, folders, left, result.failures.isEmpty() ? QString() : result.failures.first(),
-                    alive.lock() ? m_lifetime.guard([this](const QString& text) { notice(text); })
-                                 : std::function<void(const QString&)>());
-    };
-    m_store.stash(output, placed, false);
-}
-
-void ShelfController::keepOutputs(const QList<QUrl>& output, const QStringList& folders, QList<QUrl> left,
-                                  const QString& why, std::function<void(const QString&)> tell)
-{
-    if (!tell)
-        left = output;
-    // The outputs the shelf could not take are kept before their scratch
-    // folders go; a scratch folder whose output found no place stays.
-    sys().tasks().run([output, folders, left, why, tell] {
-        QStringList kept;
-        QStringList lost;
-        for (const QUrl& url : output) {
-            // The output keeps its input's bytes; its scratch folder is ours.
-            const QByteArray path = platform::localPath(url);
-            const QString scratch = QFile::decodeName(NativeFile::folderOf(path));
-            if (!left.contains(url)) {
-                QDir(scratch).removeRecursively();
-                continue;
-            }
-            if (const std::optional<QString> where = ShelfRescue::keep(path, folders)) {
-                kept.push_back(*where);
-                QDir(scratch).removeRecursively();
-            } else {
-                lost.push_back(scratch);
-            }
-        }
-        if (!tell || (kept.isEmpty() && lost.isEmpty()))
-            return;
-        const QString lead = why.isEmpty() ? QStringLiteral("Couldn't put the output on the shelf")
-                                           : QStringLiteral("Couldn't stash ") + why;
-        QString text;
-        if (!kept.isEmpty())
-            text = lead + QStringLiteral("; saved as ") + kept.join(QStringLiteral(", "));
-        else
-            text = lead + QStringLiteral("; it is still in ") + lost.first();
-        platform::platform().mainQueue().post([tell, text] { tell(text); });
     });
 }
 

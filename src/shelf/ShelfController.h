@@ -10,6 +10,7 @@
 #include "shelf/ShelfCutPaste.h"
 #include "shelf/ShelfDragSession.h"
 #include "shelf/ShelfKeys.h"
+#include "shelf/ShelfOutputs.h"
 #include "shelf/ShelfPanels.h"
 #include "shelf/ShelfStash.h"
 #include "shelf/ShelfStore.h"
@@ -39,8 +40,9 @@ class NotchStage;
 /// without one) and the chip panel at level 26 (both `ShelfPanels`), and the
 /// shelf panel at level 27. When a drag opens or closes the shelf is
 /// `ShelfDragSession`'s to say, cut and paste are `ShelfCutPaste`'s, the
-/// chord and files from outside `ShelfStash`'s, and the keys and pointer of
-/// the open shelf `ShelfWatch`'s. Frames are y up. Everything runs on the main
+/// chord and files from outside `ShelfStash`'s, the keys and pointer of the
+/// open shelf `ShelfWatch`'s, and where a conversion's outputs go
+/// `ShelfOutputs`'. Frames are y up. Everything runs on the main
 /// thread; work that monitors, catchers and drags start is posted to the main
 /// queue.
 class ShelfController {
@@ -137,21 +139,9 @@ private:
     void storeChanged();
     void wireView(ShelfView& view);
     void resize();
-    void convert(const QList<QUrl>& urls, ShelfConvert::Format format);
-    /// Where a conversion's output goes when the shelf cannot take it.
-    QStringList rescueFolders(const QList<QUrl>& urls) const;
-    void stashOutputs(const QList<QUrl>& output, const QStringList& folders);
-    /// Removes the scratch folders of the outputs the shelf took, keeps the
-    /// `left` ones in `folders` and tells where (through `tell`, if any;
-    /// without it, every output is kept).
-    static void keepOutputs(const QList<QUrl>& output, const QStringList& folders, QList<QUrl> left,
-                            const QString& why, std::function<void(const QString&)> tell);
     void notice(const QString& text);
     void dragOutAccepted(const QSet<QUuid>& ids);
     void viewAdded(const QList<QUrl>& urls);
-    int totalFiles() const;
-    /// Whether the shelf has items, or items on their way.
-    bool holdsAnything() const;
 
     ShelfStore& m_store;
     DragWatcher& m_drags;
@@ -162,6 +152,7 @@ private:
     ShelfDragSession m_session;
     ShelfStash m_stash;
     ShelfWatch m_watch;
+    ShelfOutputs m_outputs;
 
     std::optional<int> m_displaysToken;
     QMetaObject::Connection m_notchConnection;

@@ -8,11 +8,16 @@ namespace quillon {
 
 ShelfFeature::ShelfFeature(Settings& settings, DragWatcher& drags, NotchStage& stage)
     : m_settings(settings)
-    , m_store(AppFiles::root() + QStringLiteral("/Shelf"))
+    , m_store(folder())
     , m_controller(m_store, drags, stage)
 {
     // Stashed only while the controller is on.
     m_screenshots.onScreenshot = [this](const QList<QUrl>& urls) { m_controller.add(urls); };
+}
+
+QString ShelfFeature::folder()
+{
+    return AppFiles::root() + QStringLiteral("/Shelf");
 }
 
 void ShelfFeature::activate()

@@ -18,6 +18,9 @@ class ShelfFeature final : public Feature {
 public:
     ShelfFeature(Settings& settings, DragWatcher& drags, NotchStage& stage);
 
+    /// The shelf's folder, in the data folder.
+    static QString folder();
+
     bool isActive() const override { return m_active; }
     void activate() override;
     void deactivate() override;

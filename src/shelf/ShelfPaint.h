@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 
 namespace quillon::ShelfPaint {
 
@@ -10,5 +11,11 @@ namespace quillon::ShelfPaint {
 QFont font(double pixelSize, QFont::Weight weight, bool monospaced = false);
 QColor withAlpha(QColor color, double alpha);
 QColor white(double alpha);
+
+/// The room around a card its shadow takes.
+constexpr double shadowMargin = 16;
+/// The card's shadow, `shadowMargin` larger than the card on each side:
+/// black at 0.4, blurred by 7, made once per pixel ratio. Main thread only.
+const QImage& cardShadow(double ratio);
 
 } // namespace quillon::ShelfPaint

@@ -206,6 +206,19 @@ bool ShelfStore::refuses(const OpenFolder& shelf)
     return true;
 }
 
+int ShelfStore::fileCount(const QList<ShelfItem>& items)
+{
+    int count = 0;
+    for (const ShelfItem& item : items)
+        count += int(item.urls.size());
+    return count;
+}
+
+bool ShelfStore::isOwnEntry(const QByteArray& name, OpenFolder::Kind kind)
+{
+    return kind == OpenFolder::Kind::folder && (idOfFolderName(QFile::decodeName(name)) || isStaging(name));
+}
+
 void ShelfStore::reportStrays(const QList<QByteArray>& names)
 {
     QStringList fresh;

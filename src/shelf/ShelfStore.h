@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/OpenFolder.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -96,6 +98,10 @@ public:
                     bool tells = true);
     /// The items being copied, oldest first.
     const QList<Pending>& pending() const { return m_pending; }
+    /// Whether the shelf has items, or items on their way.
+    bool holdsAnything() const { return !m_items.isEmpty() || !m_pending.isEmpty(); }
+    /// The files of all `items` together.
+    static int fileCount(const QList<ShelfItem>& items);
     /// Deletes these items.
     void remove(const QSet<QUuid>& ids);
 
@@ -121,6 +127,10 @@ public:
     /// The id an item folder name stands for: the 8-4-4-4-12 hex form only,
     /// in any case.
     static std::optional<QUuid> idOfFolderName(const QString& name);
+    /// Whether an entry of the shelf's folder is one the shelf made: an item
+    /// folder, or one a stash or a removal left half done. Anything else
+    /// there is the user's.
+    static bool isOwnEntry(const QByteArray& name, OpenFolder::Kind kind);
     /// The origins in the text of an ".origins" file.
     static QStringList parseOrigins(const QByteArray& text);
     /// The path a URL stands for: absolute, "." and ".." resolved, links

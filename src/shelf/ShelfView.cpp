@@ -11,6 +11,7 @@
 #include "shelf/ShareZoneView.h"
 #include "shelf/ShelfFiles.h"
 #include "shelf/ShelfPaint.h"
+#include "shelf/ShelfStore.h"
 #include "support/DS.h"
 
 #include <QAbstractButton>
@@ -37,14 +38,6 @@ QRect toWidget(const QRectF& frame, double height)
 bool shows(const HoverButton* button)
 {
     return button && !button->isHidden();
-}
-
-int totalFiles(const QList<ShelfItem>& items)
-{
-    int count = 0;
-    for (const ShelfItem& item : items)
-        count += int(item.urls.size());
-    return count;
 }
 
 // A plain panel with a fill of its own.
@@ -124,7 +117,7 @@ ShelfView::ShelfView(const QList<ShelfItem>& items, const QSizeF& size, double n
 
     wireSubviews();
 
-    m_strip->setZipAvailable(totalFiles(items) > 1);
+    m_strip->setZipAvailable(ShelfStore::fileCount(items) > 1);
     m_shapeFrom = m_shapeTo = openShape();
     layoutBody();
     applyOpacities(Animator::now());
@@ -382,7 +375,7 @@ void ShelfView::setItems(const QList<ShelfItem>& items, const QList<ShelfStore::
         before.insert(item.id);
     m_cells->setItems(items);
     m_cells->setPending(pending);
-    m_strip->setZipAvailable(totalFiles(items) > 1);
+    m_strip->setZipAvailable(ShelfStore::fileCount(items) > 1);
     disarmRemoval();
     if (onSizeChanged)
         onSizeChanged();

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "support/OpenFolder.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace quillon {
 
@@ -18,11 +24,20 @@ public:
     /// The data, settings and log folders.
     static QStringList folders();
 
-    /// Takes group and other access away from each folder and everything in
-    /// it, never through a link: what an older version or another program
-    /// left open becomes the user's only. Answers how many entries changed.
-    /// Walks whole trees: for a background thread, given `folders()`.
-    static int narrowModes(const QStringList& folders);
+    /// A folder among them that holds the user's files beside Quillon's
+    /// (the shelf's): only the entries `isOurs` names are narrowed there.
+    struct SharedFolder {
+        QString path;
+        std::function<bool(const QByteArray& name, OpenFolder::Kind kind)> isOurs;
+    };
+
+    /// Takes group and other access away from each folder and everything of
+    /// Quillon's in it, never through a link: what an older version or
+    /// another program left open becomes the user's only; what the user put
+    /// into a shared folder keeps its mode. Answers how many entries
+    /// changed. Walks whole trees: for a background thread, given
+    /// `folders()`.
+    static int narrowModes(const QStringList& folders, const QList<SharedFolder>& shared = {});
 };
 
 } // namespace quillon

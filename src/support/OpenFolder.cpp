@@ -164,7 +164,12 @@ bool OpenFolder::remove(const QByteArray& name) const
     return kindOf(name) == Kind::missing;
 }
 
-int OpenFolder::narrowModes() const
+int OpenFolder::narrowModes(const Owned& owned) const
+{
+    return narrowModes(owned, {});
+}
+
+int OpenFolder::narrowModes(const Owned& owned, const QByteArray& below) const
 {
     int changed = 0;
     struct stat self {};
@@ -173,9 +178,13 @@ int OpenFolder::narrowModes() const
     if ((self.st_mode & notOwners) && ::fchmod(m_fd, self.st_mode & 0700) == 0)
         ++changed;
     for (const QByteArray& name : names()) {
-        switch (kindOf(name)) {
+        const Kind kind = kindOf(name);
+        const QByteArray path = below.isEmpty() ? name : below + '/' + name;
+        if (owned && !owned(path, kind))
+            continue;
+        switch (kind) {
         case Kind::folder:
-            changed += child(name).narrowModes();
+            changed += child(name).narrowModes(owned, path);
             break;
         case Kind::file:
         case Kind::other:

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <sys/types.h>
@@ -46,14 +47,20 @@ public:
     /// Removes a file, a link (never what it points at) or a whole folder
     /// (its links as links). True when nothing is left under the name.
     bool remove(const QByteArray& name) const;
+    /// Whether an entry is Quillon's own to narrow, by its path below the
+    /// folder the narrowing began in ("Shelf/notes.txt"). An entry that is
+    /// not keeps its mode, and so does everything below it.
+    using Owned = std::function<bool(const QByteArray& path, Kind kind)>;
     /// Takes group and other access away from this folder and from every
-    /// entry below it, never through a link; answers how many changed.
-    int narrowModes() const;
+    /// entry below it that is `owned` (all, without a test), never through
+    /// a link; answers how many changed.
+    int narrowModes(const Owned& owned = {}) const;
 
     int descriptor() const { return m_fd; }
 
 private:
     OpenFolder(int fd, int error);
+    int narrowModes(const Owned& owned, const QByteArray& below) const;
 
     int m_fd = -1;
     int m_error = 0;

@@ -6,6 +6,7 @@
 #include "platform/Pointer.h"
 #include "support/DS.h"
 #include "support/Symbols.h"
+#include "widgets/FittedText.h"
 #include "widgets/ListMenuLayout.h"
 
 #include <QEnterEvent>
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -263,6 +265,32 @@ public:
                                       : QStringLiteral(":") + search.query + QChar(0x258C);
     }
 
+    // The empty text says where to go: it shows whole, wrapped in the
+    // rows' space when one line is too short for it.
+    std::optional<FittedText> emptyTextLayout() const
+    {
+        if (m_itemCount != 0)
+            return std::nullopt;
+        const QRectF rows = ListMenuLayout::rowsFrame(m_visibleRows, 0);
+        FittedText fitted = FittedText::fit(
+            m_emptyText, QRectF(rows.left() + 16, rows.top(), rows.width() - 32, rows.height()), true, 12.5,
+            10, [](double pixels) { return menuFont(false, pixels); });
+        fitted.frame.moveTop(rows.top() +
+                             ListMenuLayout::emptyLabelTop(m_visibleRows, fitted.frame.height()));
+        return fitted;
+    }
+
+    // The search line's placeholder is the picker's empty state when there
+    // is nothing to search: it shows whole, in a smaller font if need be.
+    std::optional<FittedText> placeholderLayout() const
+    {
+        const auto* search = std::get_if<ListMenu::Search>(&m_header);
+        if (!search || !search->query.isEmpty())
+            return std::nullopt;
+        return FittedText::fit(search->placeholder, ListMenuLayout::headerFrame(), false, 12, 9,
+                               [](double pixels) { return menuFont(true, pixels, QFont::Medium); });
+    }
+
     void setEmptyText(const QString& text)
     {
         m_emptyText = text;
@@ -277,14 +305,9 @@ protected:
         painter.drawPixmap(0, 0, surface());
         painter.setRenderHint(QPainter::Antialiasing);
         paintHeader(painter);
-        if (m_itemCount == 0) {
-            const QFont font = menuFont(false, 12.5);
-            const double height = QFontMetricsF(font).height();
-            const QRectF rows = ListMenuLayout::rowsFrame(m_visibleRows, 0);
-            const QRectF label(rows.left() + 16,
-                               rows.top() + ListMenuLayout::emptyLabelTop(m_visibleRows, height),
-                               rows.width() - 32, height);
-            drawText(painter, label, m_emptyText, font, DS::menuTextTertiary());
+        if (const std::optional<FittedText> empty = emptyTextLayout()) {
+            painter.setPen(DS::menuTextTertiary());
+            empty->draw(painter);
         }
         paintFooter(painter);
     }
@@ -331,9 +354,12 @@ private:
             drawText(painter, frame, headerText(), font, DS::menuTextTertiary());
             return;
         }
-        const bool empty = std::get<ListMenu::Search>(m_header).query.isEmpty();
-        drawText(painter, frame, headerText(), menuFont(true, 12, QFont::Medium),
-                 empty ? DS::menuTextTertiary() : DS::menuText());
+        if (const std::optional<FittedText> placeholder = placeholderLayout()) {
+            painter.setPen(DS::menuTextTertiary());
+            placeholder->draw(painter);
+            return;
+        }
+        drawText(painter, frame, headerText(), menuFont(true, 12, QFont::Medium), DS::menuText());
     }
 
     void paintFooter(QPainter& painter)
@@ -550,6 +576,16 @@ QString ListMenu::headerText() const
 std::optional<QString> ListMenu::shownEmptyText() const
 {
     return m_panel ? m_panel->shownEmptyText() : std::nullopt;
+}
+
+std::optional<FittedText> ListMenu::emptyTextLayout() const
+{
+    return m_panel ? m_panel->emptyTextLayout() : std::nullopt;
+}
+
+std::optional<FittedText> ListMenu::placeholderLayout() const
+{
+    return m_panel ? m_panel->placeholderLayout() : std::nullopt;
 }
 
 void ListMenu::setEmptyText(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/FittedText.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -82,6 +84,10 @@ public:
     double scrollOffset() const;
     QString headerText() const;
     std::optional<QString> shownEmptyText() const;
+    /// How the open panel lays out the empty text while the list is empty,
+    /// and the search line's placeholder while no query is typed.
+    std::optional<FittedText> emptyTextLayout() const;
+    std::optional<FittedText> placeholderLayout() const;
     /// The open panel, for tests and screenshots.
     QWidget* panel() const;
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -36,6 +38,30 @@ inline QMap<QString, int> openToOthers(const QString& root)
             open.insert(path, int(info.st_mode & 07777));
     }
     return open;
+}
+
+/// A folder or a file to make, and the mode to give it.
+struct ModedEntry {
+    QString path;
+    bool folder = false;
+    int mode = 0;
+};
+
+/// Makes each folder, and each file holding a line, then gives each its
+/// mode, the deepest last made first, so that a folder's mode does not stop
+/// its own entries. False when one could not be made.
+inline bool makeEntries(const QList<ModedEntry>& entries)
+{
+    for (const ModedEntry& entry : entries) {
+        QFile file(entry.path);
+        if (entry.folder ? !QDir().mkpath(entry.path)
+                         : !file.open(QIODevice::WriteOnly) || file.write("mine\n") < 0)
+            return false;
+    }
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
+        if (::chmod(QFile::encodeName(entry->path).constData(), mode_t(entry->mode)) != 0)
+            return false;
+    return true;
 }
 
 /// Sets the process's umask for a scope.

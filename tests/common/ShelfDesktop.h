@@ -23,6 +23,10 @@ namespace quillon::testing {
 
 inline const QByteArray shelfOn = R"({"diagnostics.logging": {"type": "bool", "value": true},
                                       "shelf.isEnabled": {"type": "bool", "value": true}})";
+/// The shelf on, stashing new screenshots.
+inline const QByteArray shelfWithScreenshots = R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                                   "shelf.autoScreenshots": {"type": "bool", "value": true},
+                                                   "shelf.isEnabled": {"type": "bool", "value": true}})";
 
 class ShelfDesktop : public ::testing::Test {
 protected:

@@ -163,9 +163,7 @@ protected:
 
 TEST_P(ShelfCardsDesktop, ScreenshotCardsShowTheirColoursScrollAndOfferAReadableMenu)
 {
-    startQuillon(R"({"diagnostics.logging": {"type": "bool", "value": true},
-                    "shelf.autoScreenshots": {"type": "bool", "value": true},
-                    "shelf.isEnabled": {"type": "bool", "value": true}})");
+    startQuillon(shelfWithScreenshots);
     ASSERT_TRUE(waitFor([&] {
         return quillon->log().contains("ScreenshotWatcher: watching for captures (folder: " + shots + ")");
     })) << quillon->log().toStdString();
@@ -184,6 +182,11 @@ TEST_P(ShelfCardsDesktop, ScreenshotCardsShowTheirColoursScrollAndOfferAReadable
                                                                         << quillon->log().toStdString();
     }
     EXPECT_EQ(itemCount(), int(pngs.size())) << "only the screenshots were stashed";
+    // A card that joins the open shelf is scrolled into sight: the shelf
+    // opens once the store holds the last one, not just its folder on disk.
+    ASSERT_TRUE(waitFor([&] {
+        return quillon->log().contains(QString("Shelf: stashed 1, 0 duplicate(s), %1 held").arg(pngs.size()));
+    })) << quillon->log().toStdString();
 
     // The chip under the notch counts the files; a click opens the shelf.
     std::optional<QRect> chip;

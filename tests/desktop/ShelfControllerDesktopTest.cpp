@@ -3,6 +3,7 @@
 #include "BuildInfoValues.h"
 #include "common/Desktop.h"
 #include "common/DragSource.h"
+#include "common/FileModes.h"
 #include "common/HandDrag.h"
 #include "common/HeldKeys.h"
 #include "common/KeyWindow.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -192,9 +194,7 @@ TEST_F(ShelfControllerDesktop, AScreenshotSavedIntoTheScreenshotFolderLandsOnThe
         ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
         rc.write("[ImageSave]\nimageSaveLocation=" + QUrl::fromLocalFile(shots).toEncoded() + "\n");
     }
-    startQuillon(R"({"diagnostics.logging": {"type": "bool", "value": true},
-                    "shelf.autoScreenshots": {"type": "bool", "value": true},
-                    "shelf.isEnabled": {"type": "bool", "value": true}})");
+    startQuillon(shelfWithScreenshots);
     ASSERT_TRUE(waitFor([&] { return quillon->log().contains("ScreenshotWatcher: watching for captures"); }))
         << quillon->log().toStdString();
     QImage image(64, 48, QImage::Format_RGB32);
@@ -203,6 +203,68 @@ TEST_F(ShelfControllerDesktop, AScreenshotSavedIntoTheScreenshotFolderLandsOnThe
     ASSERT_TRUE(waitFor([&] { return itemCount() == 1; })) << quillon->log().toStdString();
     EXPECT_TRUE(waitFor([&] { return quillon->log().contains("Shelf: stashed 1, 0 duplicate(s), 1 held"); }));
     EXPECT_FALSE(shelf()) << "stashing does not open the shelf";
+}
+
+// A fresh account: neither Pictures nor its Screenshots folder exists when
+// quillon starts; the capture tool makes them with its first capture.
+TEST_F(ShelfControllerDesktop, AScreenshotFolderMadeAfterTheStartIsWatchedFromTheHomeFolder)
+{
+    const QString pictures = home.path() + "/me/Pictures";
+    const QString shots = pictures + "/Screenshots";
+    QDir().mkpath(home.path() + "/config");
+    {
+        QFile dirs(home.path() + "/config/user-dirs.dirs");
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+    }
+    startQuillon(shelfWithScreenshots);
+    ASSERT_TRUE(waitFor([&] {
+        return quillon->log().contains("ScreenshotWatcher: watching for captures (folder: " + shots + ")");
+    })) << quillon->log().toStdString();
+    ASSERT_FALSE(QFileInfo::exists(home.path() + "/me"));
+
+    ASSERT_TRUE(QDir().mkpath(shots));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    // Written aside and renamed into place, as capture tools do.
+    ASSERT_TRUE(image.save(shots + "/.Screenshot_1.png", "PNG"));
+    ASSERT_TRUE(QFile::rename(shots + "/.Screenshot_1.png", shots + "/Screenshot_1.png"));
+    ASSERT_TRUE(waitFor([&] { return itemCount() == 1; })) << quillon->log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return quillon->log().contains("Shelf: stashed 1, 0 duplicate(s), 1 held"); }));
+    // A second capture into the folder, watched now, lands as well.
+    ASSERT_TRUE(image.save(shots + "/Screenshot_2.png", "PNG"));
+    EXPECT_TRUE(waitFor([&] { return itemCount() == 2; })) << quillon->log().toStdString();
+}
+
+// Files an older version left open are narrowed at start; what the user put
+// into the shelf's folder beside the items is theirs and keeps its mode.
+TEST_F(ShelfControllerDesktop, AStartNarrowsTheShelfsItemsAndLeavesTheUsersFilesThereAsTheyAre)
+{
+    const QString shelfDir = shelfFolder();
+    const QString item = shelfDir + "/0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    const struct {
+        QString path;
+        bool folder;
+        int before;
+        int after;
+    } rows[] = {
+        {shelfDir, true, 0755, 0700},
+        {item, true, 0755, 0700},
+        {item + "/report.txt", false, 0644, 0600},
+        {shelfDir + "/mynotes.txt", false, 0644, 0644},
+        {shelfDir + "/Holiday", true, 0755, 0755},
+        {shelfDir + "/Holiday/plan.txt", false, 0644, 0644},
+    };
+    QList<ModedEntry> entries;
+    for (const auto& row : rows)
+        entries.push_back({row.path, row.folder, row.before});
+    ASSERT_TRUE(makeEntries(entries));
+    startQuillon();
+    ASSERT_TRUE(waitFor([&] { return quillon->log().contains("File modes checked: "); }))
+        << quillon->log().toStdString();
+    for (const auto& row : rows)
+        EXPECT_EQ(modeOf(row.path), row.after) << row.path.mid(shelfDir.size()).toStdString();
+    EXPECT_TRUE(waitFor([&] { return itemCount() == 1; })) << "the item is still on the shelf";
 }
 
 } // namespace

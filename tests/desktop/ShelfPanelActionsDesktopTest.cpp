@@ -14,10 +14,15 @@
 
 #include <QDBusConnection>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRectF>
+#include <QScreen>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cmath>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,7 +109,8 @@ TEST_F(ShelfPanelActionsDesktop, CopiedAndCutCardsArePastedByFileManagersWithThe
     clickAt(typist, *copy);
     ASSERT_TRUE(waitFor([&] { return !shelf.out.startingWith("cut-staged 0 ").isEmpty(); }))
         << shelf.out.text().toStdString();
-    const QString copied = run("xclip", {"-o", "-selection", "clipboard", "-t", "x-special/gnome-copied-files"});
+    const QString copied =
+        run("xclip", {"-o", "-selection", "clipboard", "-t", "x-special/gnome-copied-files"});
     EXPECT_EQ(copied, "copy\n" + uri(text));
     EXPECT_EQ(run("xclip", {"-o", "-selection", "clipboard", "-t", "text/uri-list"}), uri(text) + "\r\n");
 
@@ -147,6 +153,77 @@ TEST_F(ShelfPanelActionsDesktop, PreviewShowsTheFileInAWindowThatTakesTheFocusUn
             xcb_get_window_attributes_reply(x->get(), xcb_get_window_attributes(x->get(), *window), nullptr));
         return !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE;
     }));
+}
+
+/// The bounds of the pixels of `grabbed` near `colour`; empty when none are.
+QRect boundsOf(const QImage& grabbed, const QColor& colour)
+{
+    const QImage shot = grabbed.convertToFormat(QImage::Format_RGB32);
+    QRect bounds;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if (std::abs(qRed(row[x]) - colour.red()) <= 8 &&
+                std::abs(qGreen(row[x]) - colour.green()) <= 8 &&
+                std::abs(qBlue(row[x]) - colour.blue()) <= 8)
+                bounds |= QRect(x, y, 1, 1);
+    }
+    return bounds;
+}
+
+TEST_F(ShelfPanelActionsDesktop, PreviewShowsEachPictureWholeInItsOwnShape)
+{
+    auto x = X11Connection::open();
+    ASSERT_TRUE(x);
+    const QColor colour(200, 40, 40);
+    struct Row {
+        QString name;
+        QSize size;
+    };
+    const Row rows[] = {
+        {"icon.png", {96, 96}},
+        {"panorama.png", {1600, 400}},
+        {"tower.png", {300, 1200}},
+        {"photo.jpg", {2400, 1800}},
+    };
+    QStringList paths;
+    for (const Row& row : rows) {
+        QImage picture(row.size, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(dir.filePath(row.name), nullptr, 100));
+        paths << dir.filePath(row.name);
+    }
+    ShelfHarness shelf(paths);
+    ASSERT_TRUE(shelf.ready());
+    shelf.send("preview");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        std::optional<TopWindow> window;
+        ASSERT_TRUE(waitFor([&] {
+            window = activeWindow(*x);
+            return window && Ewmh(*x).title(window->id).value_or("").startsWith(row.name);
+        }));
+        // The picture area leaves 16 points at the sides and top, 40 below for the name.
+        const QRectF area = QRectF(QPointF(), window->geometry.size()).adjusted(16, 16, -16, -40);
+        QSizeF expected = row.size;
+        if (expected.width() > area.width() || expected.height() > area.height())
+            expected.scale(area.size(), Qt::KeepAspectRatio);
+        QRect shown;
+        EXPECT_TRUE(waitFor([&] {
+            const QRect& g = window->geometry;
+            shown = boundsOf(QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
+                                 .toImage(),
+                             colour);
+            return std::abs(shown.width() - expected.width()) <= 2 &&
+                   std::abs(shown.height() - expected.height()) <= 2;
+        })) << "shown "
+            << shown.width() << " x " << shown.height() << ", expected " << expected.width() << " x "
+            << expected.height();
+        EXPECT_LE(std::abs(QRectF(shown).center().x() - area.center().x()), 1.5);
+        EXPECT_LE(std::abs(QRectF(shown).center().y() - area.center().y()), 1.5);
+        typist.tap(xRight);
+    }
 }
 
 TEST_F(ShelfPanelActionsDesktop, RevealFromTheMenuReachesTheFileManager)

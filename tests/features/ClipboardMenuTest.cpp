@@ -1,6 +1,8 @@
 #include "features/clipboard/ClipboardMenu.h"
+#include "common/ShownWhole.h"
 #include "fakes/FakePlatform.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -73,6 +75,9 @@ TEST(ClipboardMenu, ShowUpdateAndSlots)
     EXPECT_EQ(menu.menu().headerText(), "RECENT  [ PINS ]");
     EXPECT_EQ(menu.menu().shownEmptyText(),
               QString("No pins yet \u2014 pin items in Settings \u2192 Clipboard"));
+    EXPECT_TRUE(testing::shownWhole(menu.menu().emptyTextLayout(),
+                                    "No pins yet \u2014 pin items in Settings \u2192 Clipboard"));
+    EXPECT_EQ(menu.menu().panel()->width(), 340);
     menu.close();
     menu.close();
     EXPECT_FALSE(menu.menu().isOpen());

@@ -1,9 +1,11 @@
 #include "features/snippets/SnippetsFeature.h"
 
+#include "common/ShownWhole.h"
 #include "fakes/FakePlatform.h"
 #include "input/KeyCodes.h"
 #include "settings/Settings.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -214,6 +216,10 @@ TEST_F(SnippetsFeatureTest, WithoutSnippetsReturnOnlySwallows)
         feature.store().remove(snippet.id);
     feature.showPicker();
     EXPECT_EQ(feature.menu().headerText(), "No snippets yet — add them in Settings › Snippets");
+    // Where to add them is the point of the line: it shows whole.
+    EXPECT_TRUE(testing::shownWhole(feature.menu().placeholderLayout(),
+                                    "No snippets yet — add them in Settings › Snippets"));
+    EXPECT_EQ(feature.menu().panel()->width(), 340);
     EXPECT_TRUE(fake.interceptorImpl.press(KeyCode::returnKey, 0, false));
     fake.interceptorImpl.release(KeyCode::returnKey, 0);
     fake.queue.advance(0);

@@ -1,14 +1,20 @@
 #include "linux/LinuxThumbnails.h"
 
+#include "linux/WindowFilePreview.h"
+
 #include "common/SolidPng.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 using quillon::platform::LinuxThumbnails;
 
@@ -48,6 +54,76 @@ TEST(CellsViewPreviews, ImagesAndPdfPagesCoverTheCardAndEverythingElseHasNone)
     text.close();
     for (const char* name : {"broken.jpg", "notes.txt", "vanished.png", "broken.pdf", "broken.heic"})
         EXPECT_TRUE(LinuxThumbnails::make(QFile::encodeName(dir.filePath(name)), box).isNull()) << name;
+}
+
+// The preview window shows a picture whole, in its own shape: scaled down
+// into the window's picture area when larger, at its own size when smaller.
+TEST(WindowPreviewPictures, EveryShapeShowsWholeInItsOwnProportions)
+{
+    QTemporaryDir dir;
+    struct Row {
+        QByteArray name;
+        QSize size;
+        const char* format;
+        double ratio; // device pixels to a point
+        QSize shown;  // in points
+    };
+    // The window's picture area at its first size: 728 × 504 points.
+    const QRectF area(16, 16, 728, 504);
+    const Row rows[] = {
+        {"icon \xe9.png", {96, 96}, "PNG", 1, {96, 96}}, // a name that is not UTF-8
+        {"icon2x.png", {96, 96}, "PNG", 2, {48, 48}},
+        {"exact.png", {728, 504}, "PNG", 1, {728, 504}},
+        {"square.png", {1200, 1200}, "PNG", 1, {504, 504}},
+        {"panorama.png", {4000, 1000}, "PNG", 1, {728, 182}},
+        {"tower.png", {500, 2000}, "PNG", 1, {126, 504}},
+        {"sliver.png", {3, 1000}, "PNG", 1, {2, 504}},
+        {"photo.jpg", {4000, 3000}, "JPEG", 1, {672, 504}},
+        {"photo2x.jpg", {4000, 3000}, "JPEG", 2, {672, 504}},
+        {"strip.jpg", {1600, 40}, "JPEG", 1, {728, 18}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        QImage picture(row.size, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        // Saved aside, then renamed to its bytes: no QString names it.
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + row.name;
+        ASSERT_TRUE(picture.save(dir.filePath("aside"), row.format));
+        ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("aside")).constData(), path.constData()), 0);
+        const QSize pixels = (area.size() * row.ratio).toSize();
+        const QImage decoded = LinuxThumbnails::make(path, pixels, LinuxThumbnails::Fit::within);
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_LE(decoded.width(), pixels.width());
+        EXPECT_LE(decoded.height(), pixels.height());
+        const QRectF frame =
+            quillon::platform::linux_::WindowFilePreview::pictureFrame(decoded.size(), row.ratio, area);
+        EXPECT_NEAR(frame.width(), row.shown.width(), 1.0);
+        EXPECT_NEAR(frame.height(), row.shown.height(), 1.0);
+        EXPECT_TRUE(area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(frame));
+        EXPECT_NEAR(frame.center().x(), area.center().x(), 0.5);
+        EXPECT_NEAR(frame.center().y(), area.center().y(), 0.5);
+        // Its shape, to the rounding of a pixel either side.
+        const double own = double(row.size.width()) / row.size.height();
+        EXPECT_GE((frame.width() + 1) / std::max(frame.height() - 1, 1.0), own);
+        EXPECT_LE(std::max(frame.width() - 1, 0.5) / (frame.height() + 1), own);
+        // Nothing cut off: the middle and the corners are the picture's.
+        for (const QPoint at : {QPoint(decoded.width() / 2, decoded.height() / 2), QPoint(0, 0),
+                                QPoint(decoded.width() - 1, decoded.height() - 1)})
+            EXPECT_GT(qRed(decoded.pixel(at)), 150) << at.x() << "," << at.y();
+    }
+
+    // A PDF's first page shows whole too: an A4 page upright in the wide window.
+    {
+        QPdfWriter writer(dir.filePath("letter.pdf"));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 500, 500), Qt::blue);
+    }
+    const QImage page = LinuxThumbnails::make(QFile::encodeName(dir.filePath("letter.pdf")), QSize(728, 504),
+                                              LinuxThumbnails::Fit::within);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.height(), 504);
+    EXPECT_NEAR(double(page.width()) / page.height(), 210.0 / 297.0, 0.01);
 }
 
 TEST(CellsViewPreviews, EveryPngLayoutShowsItsColour)

@@ -6,11 +6,15 @@
 #include "linux/InotifyScreenshots.h"
 #include "support/AppFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quillon {
 namespace {
@@ -137,6 +141,73 @@ TEST_F(ScreenshotWatcherTest, APicturesFolderWithoutScreenshotsIsWaitedOnNotWatc
     settle(platform, folder);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1], QStringList{folder + "/Screenshot 2.png"});
+}
+
+// On a fresh account there is no Pictures either: the watch waits in the
+// nearest folder that exists and walks down as the folders come, however
+// they come, without a timer while it waits.
+TEST_F(ScreenshotWatcherTest, FoldersMissingAboveTheScreenshotFolderAreWaitedForToo)
+{
+    struct Row {
+        const char* how;
+        /// Makes `folder` under `home`, from a home without it.
+        std::function<void(const QString& home, const QString& folder)> make;
+        /// A capture inside the folder as it came, reported as new.
+        QString already;
+    };
+    QTemporaryDir aside;
+    const Row rows[] = {
+        {"all at once", [](const QString&, const QString& folder) { QDir().mkpath(folder); }, {}},
+        {"one at a time",
+         [](const QString& home, const QString& folder) {
+             QString path = home;
+             for (const QString& step : folder.mid(home.size() + 1).split('/')) {
+                 path += '/' + step;
+                 ASSERT_TRUE(QDir().mkdir(path));
+                 QCoreApplication::processEvents();
+             }
+         },
+         {}},
+        {"moved in whole, holding a capture",
+         [&](const QString& home, const QString& folder) {
+             const QString top = folder.mid(home.size() + 1).section('/', 0, 0);
+             write(aside.path() + '/' + folder.mid(home.size() + 1) + "/Screenshot 0.png");
+             ASSERT_TRUE(QDir().rename(aside.path() + '/' + top, home + '/' + top));
+         },
+         "Screenshot 0.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        InotifyPlatform platform;
+        reports.clear();
+        const QString folder = QDir::cleanPath(pictures() + "/Screenshots");
+        ASSERT_FALSE(QFileInfo::exists(pictures()));
+        EXPECT_TRUE(ScreenshotWatcher::isFolderReadable()) << "waited for from the home folder";
+        ScreenshotWatcher watcher;
+        watch(watcher);
+        ASSERT_TRUE(watcher.isRunning());
+        EXPECT_EQ(platform.fake.queue.pendingCount(), 0) << "waiting needs no timer";
+        // Pictures keeps what is not a capture folder of the tool's.
+        row.make(home(), folder);
+        write(pictures() + "/holiday.jpg", "jpeg");
+        write(folder + "/Screenshot 1.png");
+        QStringList expected{folder + "/Screenshot 1.png"};
+        if (!row.already.isEmpty())
+            expected.prepend(folder + '/' + row.already);
+        QStringList heard;
+        testing::waitFor([&] {
+            platform.fake.queue.advance(ScreenshotWatcher::batchSeconds);
+            heard.clear();
+            for (const QStringList& batch : reports)
+                heard += batch;
+            return heard.size() >= expected.size();
+        });
+        heard.sort();
+        expected.sort();
+        EXPECT_EQ(heard, expected);
+        watcher.stop();
+        QDir(pictures()).removeRecursively();
+    }
 }
 
 TEST_F(ScreenshotWatcherTest, BatchesOnTheMainQueueAndSkipsOurOwnFiles)

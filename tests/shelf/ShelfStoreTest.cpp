@@ -648,5 +648,45 @@ TEST(ShelfStore, FolderNamesAndOrigins)
     EXPECT_EQ(ShelfStore::standardPath(QUrl::fromLocalFile("/a/./b/../c")), "/a/c");
 }
 
+// A start narrows what Quillon keeps in its folders; what the user put
+// into the shelf's folder beside the items keeps its mode, and so does all
+// inside a folder of theirs.
+TEST(ShelfStoreModes, AStartNarrowsTheShelfsOwnEntriesAndLeavesTheUsersAsTheyAre)
+{
+    fakes::FakePlatform fake;
+    const QString data = fake.pathsImpl.dataDir();
+    const QString shelf = data + "/Shelf";
+    const QString item = shelf + "/0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    struct Row {
+        QString path;
+        bool folder;
+        int before;
+        int after;
+    };
+    const Row rows[] = {
+        {data, true, 0755, 0700},
+        {data + "/Clipboard.json", false, 0644, 0600},
+        {shelf, true, 0755, 0700},
+        {item, true, 0755, 0700},
+        {item + "/photo.png", false, 0644, 0600},
+        {item + "/.origins", false, 0644, 0600},
+        {shelf + "/0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1.partial", true, 0755, 0700},
+        {shelf + "/mynotes.txt", false, 0644, 0644},
+        {shelf + "/0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F2", false, 0644, 0644}, // an item's name, not a folder
+        {shelf + "/Stray", true, 0755, 0755},
+        {shelf + "/Stray/inside.txt", false, 0664, 0664},
+    };
+    QList<testing::ModedEntry> entries;
+    for (const Row& row : rows)
+        entries.push_back({row.path, row.folder, row.before});
+    ASSERT_TRUE(testing::makeEntries(entries));
+
+    const AppFiles::SharedFolder shared{shelf, &ShelfStore::isOwnEntry};
+    EXPECT_EQ(AppFiles::narrowModes(AppFiles::folders(), {shared}), 7);
+    for (const Row& row : rows)
+        EXPECT_EQ(testing::modeOf(row.path), row.after) << row.path.mid(data.size()).toStdString();
+    EXPECT_EQ(AppFiles::narrowModes(AppFiles::folders(), {shared}), 0) << "nothing left to narrow";
+}
+
 } // namespace
 } // namespace quillon
