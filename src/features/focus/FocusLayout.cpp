@@ -52,6 +52,40 @@ std::vector<std::optional<qulonglong>> topmostWindowPerScreen(const std::vector<
     return topmost;
 }
 
+std::vector<QRegion> litCutOuts(const std::vector<QRectF>& screens, std::optional<qulonglong> lit,
+                                std::optional<qint64> owner, const std::vector<Owned>& onScreen,
+                                const std::vector<std::optional<qulonglong>>& anchors)
+{
+    std::vector<QRegion> cutOuts(screens.size());
+    // Lit, as dimCandidates leaves them: the lit window and the owner's
+    // windows in front of it.
+    const auto litAt = std::find_if(onScreen.begin(), onScreen.end(),
+                                    [&](const Owned& o) { return lit && o.window.id == *lit; });
+    if (litAt == onScreen.end())
+        return cutOuts;
+    // Front to back: a lit window met after a screen's anchor lies under
+    // that screen's overlay, and shows where no dimmed window in front of it
+    // covers it.
+    std::vector<bool> pastAnchor(screens.size(), false);
+    QRegion dimmedInFront;
+    for (auto it = onScreen.begin(); it <= litAt; ++it) {
+        const QRect bounds = it->window.bounds.toAlignedRect();
+        if (it != litAt && (!owner || it->pid != *owner)) {
+            for (std::size_t i = 0; i < screens.size() && i < anchors.size(); ++i)
+                pastAnchor[i] = pastAnchor[i] || anchors[i] == it->window.id;
+            dimmedInFront += bounds;
+            continue;
+        }
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            if (!pastAnchor[i])
+                continue;
+            const QRect screen = screens[i].toAlignedRect();
+            cutOuts[i] += (QRegion(bounds.intersected(screen)) - dimmedInFront).translated(-screen.topLeft());
+        }
+    }
+    return cutOuts;
+}
+
 std::optional<qulonglong> matchFrame(const QRectF& frame, qint64 pid, const std::vector<Owned>& onScreen)
 {
     const auto near = [](double a, double b) { return std::abs(a - b) < 2.0; };
@@ -94,6 +128,7 @@ Plan plan(const Facts& facts)
         focused = facts.focusedWindow(*plan.owner, plan.onScreen);
     plan.lit = litWindowID(plan.owner, focused, plan.onScreen);
     plan.anchors = topmostWindowPerScreen(facts.screens, dimCandidates(plan.lit, plan.owner, plan.onScreen));
+    plan.cutOuts = litCutOuts(facts.screens, plan.lit, plan.owner, plan.onScreen, plan.anchors);
     return plan;
 }
 

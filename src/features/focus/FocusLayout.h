@@ -3,6 +3,7 @@
 #include "platform/WindowServer.h"
 
 #include <QRectF>
+#include <QRegion>
 #include <functional>
 #include <optional>
 #include <set>
@@ -38,6 +39,16 @@ std::vector<Window> dimCandidates(std::optional<qulonglong> lit, std::optional<q
 std::vector<std::optional<qulonglong>> topmostWindowPerScreen(const std::vector<QRectF>& screens,
                                                               const std::vector<Window>& windows);
 
+/// For each screen, what its overlay must leave out so that the lit windows
+/// stay bright although it lies above them: the parts of the lit windows
+/// behind the screen's anchor that no dimmed window covers, in the overlay's
+/// own coordinates (the screen's top left at 0,0). Empty where every lit
+/// window lies above the anchor, as it does until a window is raised without
+/// the focus.
+std::vector<QRegion> litCutOuts(const std::vector<QRectF>& screens, std::optional<qulonglong> lit,
+                                std::optional<qint64> owner, const std::vector<Owned>& onScreen,
+                                const std::vector<std::optional<qulonglong>>& anchors);
+
 /// The first window of `pid` whose bounds lie within 2.0 of `frame` in each
 /// of x, y, width and height: the listed window a focused frame stands for.
 std::optional<qulonglong> matchFrame(const QRectF& frame, qint64 pid, const std::vector<Owned>& onScreen);
@@ -71,6 +82,8 @@ struct Plan {
     /// Per screen, the window its overlay lies directly above; none puts the
     /// overlay behind every window.
     std::vector<std::optional<qulonglong>> anchors;
+    /// Per screen, the part its overlay leaves out (litCutOuts).
+    std::vector<QRegion> cutOuts;
 };
 
 /// From the facts to the anchors.
