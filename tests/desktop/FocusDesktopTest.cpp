@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <xcb/shape.h>
 
 namespace {
 
@@ -127,13 +128,27 @@ protected:
         const auto marked = X11OverlayWindows::captureExcludedWindows(*m_x);
         QStringList lines;
         for (const TopWindow& w : overrideRedirectWindows(*m_x)) {
-            if (std::count(marked.begin(), marked.end(), w.id))
-                lines << QStringLiteral("overlay %1 at %2,%3 %4x%5\n")
+            if (std::count(marked.begin(), marked.end(), w.id)) {
+                lines << QStringLiteral("overlay %1 at %2,%3 %4x%5, shown")
                              .arg(w.id)
                              .arg(w.geometry.x())
                              .arg(w.geometry.y())
                              .arg(w.geometry.width())
                              .arg(w.geometry.height());
+                // Its bounding shape: the parts it leaves out show here.
+                XcbReply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
+                    m_x->get(), xcb_shape_get_rectangles(m_x->get(), w.id, XCB_SHAPE_SK_BOUNDING), nullptr));
+                const int count = shape ? xcb_shape_get_rectangles_rectangles_length(shape.get()) : 0;
+                const xcb_rectangle_t* rects =
+                    shape ? xcb_shape_get_rectangles_rectangles(shape.get()) : nullptr;
+                for (int i = 0; i < count; ++i)
+                    lines << QStringLiteral(" %1,%2 %3x%4")
+                                 .arg(rects[i].x)
+                                 .arg(rects[i].y)
+                                 .arg(rects[i].width)
+                                 .arg(rects[i].height);
+                lines << QStringLiteral("\n");
+            }
         }
         return lines.join(QString()).toStdString();
     }
@@ -381,8 +396,8 @@ TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsAndTheXtermStaysLit)
             << overlaysText() << m_quillon->log().toStdString();
         EXPECT_TRUE(waitFor([&] {
             return dim(inside) && bright(axBody) && bright(axClearOfC) && (!r.overAx || dim(*r.overAx));
-        })) << "raised "
-            << redAt(inside.x(), inside.y()) << ", Ax " << redAt(axBody.x(), axBody.y()) << " "
+        })) << overlaysText()
+            << "raised " << redAt(inside.x(), inside.y()) << ", Ax " << redAt(axBody.x(), axBody.y()) << " "
             << redAt(axClearOfC.x(), axClearOfC.y()) << "\n"
             << m_quillon->log().toStdString();
         EXPECT_EQ(m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW"), ax) << "the raise took no focus";

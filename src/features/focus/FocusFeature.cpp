@@ -386,6 +386,11 @@ void FocusFeature::place(const FocusLayout::Plan& plan)
             windows.setVisibleRegion(*m_overlays[i],
                                      cut.isEmpty() ? std::nullopt
                                                    : std::optional(QRegion(m_overlays[i]->rect()) - cut));
+            // xcompmgr, told of the new shape, was seen to keep showing the
+            // lit window dimmed until something else damaged that part of
+            // the screen; painting the whole overlay anew makes it repaint
+            // at once. Only a change of cut costs this, never a plain restack.
+            m_overlays[i]->update();
         }
         const auto& anchor = plan.anchors[i];
         if (!anchor) {
