@@ -94,7 +94,8 @@ void X11WindowServer::handle(const xcb_generic_event_t* event)
             it->second.above = e->above_sibling;
             notifyLater(m_stackingHandlers, m_restackPending);
         }
-        if (!added && it->second.geometry != geometry) {
+        // A window not seen before may have moved too: its first event counts.
+        if (added || it->second.geometry != geometry) {
             it->second.geometry = geometry;
             notifyLater(m_moveHandlers, m_movePending);
         }

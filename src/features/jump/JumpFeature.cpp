@@ -350,8 +350,9 @@ bool JumpFeature::activateApp(QChar letter)
                 std::vector<int32_t> pids;
                 for (const auto& process : processes)
                     pids.push_back(process.pid);
-                m_hiddenOrder[target] = shownWindows(pids);
-                sys().mainQueue().post([pids] {
+                // Their order is read with the hiding, off the key's answer.
+                post([target, pids](JumpFeature& self) {
+                    self.m_hiddenOrder[target] = shownWindows(pids);
                     for (const int32_t pid : pids)
                         sys().workspace().hide(pid);
                 });
