@@ -383,14 +383,13 @@ void FocusFeature::place(const FocusLayout::Plan& plan)
         const QRegion cut = i < plan.cutOuts.size() ? plan.cutOuts[i] : QRegion();
         if (cut != m_cutOuts[i]) {
             m_cutOuts[i] = cut;
-            windows.setVisibleRegion(*m_overlays[i],
-                                     cut.isEmpty() ? std::nullopt
-                                                   : std::optional(QRegion(m_overlays[i]->rect()) - cut));
-            // xcompmgr, told of the new shape, was seen to keep showing the
-            // lit window dimmed until something else damaged that part of
-            // the screen; painting the whole overlay anew makes it repaint
-            // at once. Only a change of cut costs this, never a plain restack.
-            m_overlays[i]->update();
+            const QRegion shown = QRegion(m_overlays[i]->rect()) - cut;
+            windows.setVisibleRegion(*m_overlays[i], cut.isEmpty() ? std::nullopt : std::optional(shown));
+            // xcompmgr, told of the new shape alone, was seen to keep showing
+            // the old one until the overlay was next painted: one pixel of
+            // what is shown, painted anew, has it show the new shape at once.
+            if (!shown.isEmpty())
+                m_overlays[i]->update(QRect(shown.begin()->topLeft(), QSize(1, 1)));
         }
         const auto& anchor = plan.anchors[i];
         if (!anchor) {
