@@ -82,6 +82,12 @@ void X11WindowServer::handle(const xcb_generic_event_t* event)
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        // A client resized inside its frame, often after the frame itself:
+        // the frame the list gives changes with it.
+        if (e->event == e->window && e->window != m_x->root() && !e->override_redirect) {
+            notifyLater(m_moveHandlers, m_movePending);
+            break;
+        }
         // Override-redirect windows are no application's: overlays, menus,
         // tooltips, our own dimming among them, which restacks itself in
         // answer and must not be heard. A move or resize keeps the sibling.
