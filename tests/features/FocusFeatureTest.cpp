@@ -201,7 +201,15 @@ TEST_F(FocusFeatureActive, AnOverlayAboveTheLitWindowLeavesItsVisiblePartOut)
     fake.queue.drain();
     EXPECT_EQ(overlay(0).regionCount, sent) << "an unchanged cut is not sent again";
 
-    // The lit window comes back to the front: whole again, moves unheard.
+    // The raised window goes: the cut, under the lit window now, stays.
+    fake.windowServerImpl.list = std::vector{fakes::listedWindow(5, 101, lit.translated(50, 0)),
+                                             fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
+    fake.windowServerImpl.restack();
+    fake.queue.drain();
+    EXPECT_EQ(overlay(0).above, 102u);
+    EXPECT_EQ(overlay(0).regionCount, sent) << "a cut hidden under the lit window is kept";
+
+    // The lit window comes back to the front elsewhere: whole again, moves unheard.
     fake.windowServerImpl.list =
         std::vector{fakes::listedWindow(5, 101, lit), fakes::listedWindow(8, 104, QRectF(600, 400, 200, 200)),
                     fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};

@@ -231,11 +231,14 @@ TEST(FocusLayout, CutOutsAreTheLitWindowsVisiblePartsUnderEachOverlay)
         const char* name;
         std::vector<Owned> list;
         std::vector<QRegion> cutOuts;
+        /// The lit windows above the overlays; none unless in front.
+        std::vector<QRegion> above = {QRegion(), QRegion()};
     };
     const Row table[] = {
         {"the lit window in front: nothing to cut",
          {entry(5, 1, lit), entry(7, 2, QRectF(200, 200, 600, 400))},
-         {QRegion(), QRegion()}},
+         {QRegion(), QRegion()},
+         {QRegion(lit.toRect()), QRegion()}},
         {"raised apart: the lit window whole",
          {entry(8, 3, QRectF(900, 100, 200, 200)), entry(5, 1, lit), entry(7, 2, QRectF(200, 200, 600, 400))},
          {QRegion(lit.toRect()), QRegion()}},
@@ -262,7 +265,9 @@ TEST(FocusLayout, CutOutsAreTheLitWindowsVisiblePartsUnderEachOverlay)
         const std::optional<qulonglong> litId = hasLit ? std::optional<qulonglong>(1) : std::nullopt;
         const auto anchors =
             FocusLayout::topmostWindowPerScreen(screens, FocusLayout::dimCandidates(litId, 5, row.list));
-        EXPECT_EQ(FocusLayout::litCutOuts(screens, litId, 5, row.list, anchors), row.cutOuts);
+        const auto parts = FocusLayout::litParts(screens, litId, 5, row.list, anchors);
+        EXPECT_EQ(parts.cutOuts, row.cutOuts);
+        EXPECT_EQ(parts.above, row.above);
     }
 }
 

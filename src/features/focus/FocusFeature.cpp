@@ -380,7 +380,14 @@ void FocusFeature::place(const FocusLayout::Plan& plan)
     auto& windows = platform::platform().overlayWindows();
     const std::size_t count = std::min(m_overlays.size(), plan.anchors.size());
     for (std::size_t i = 0; i < count; ++i) {
-        const QRegion cut = i < plan.cutOuts.size() ? plan.cutOuts[i] : QRegion();
+        QRegion cut = i < plan.cutOuts.size() ? plan.cutOuts[i] : QRegion();
+        // A cut no longer needed stays while only lit windows lie over it:
+        // windows coming and going above the lit one without the focus would
+        // otherwise have it made and dropped each time, and each change has
+        // the compositor repaint the screen.
+        const bool hidden = i < plan.litAbove.size() && (m_cutOuts[i] - plan.litAbove[i]).isEmpty();
+        if (cut.isEmpty() && hidden)
+            cut = m_cutOuts[i];
         if (cut != m_cutOuts[i]) {
             m_cutOuts[i] = cut;
             const QRegion shown = QRegion(m_overlays[i]->rect()) - cut;

@@ -52,20 +52,20 @@ std::vector<std::optional<qulonglong>> topmostWindowPerScreen(const std::vector<
     return topmost;
 }
 
-std::vector<QRegion> litCutOuts(const std::vector<QRectF>& screens, std::optional<qulonglong> lit,
-                                std::optional<qint64> owner, const std::vector<Owned>& onScreen,
-                                const std::vector<std::optional<qulonglong>>& anchors)
+LitParts litParts(const std::vector<QRectF>& screens, std::optional<qulonglong> lit,
+                  std::optional<qint64> owner, const std::vector<Owned>& onScreen,
+                  const std::vector<std::optional<qulonglong>>& anchors)
 {
-    std::vector<QRegion> cutOuts(screens.size());
+    LitParts parts{std::vector<QRegion>(screens.size()), std::vector<QRegion>(screens.size())};
     // Lit, as dimCandidates leaves them: the lit window and the owner's
     // windows in front of it.
     const auto litAt = std::find_if(onScreen.begin(), onScreen.end(),
                                     [&](const Owned& o) { return lit && o.window.id == *lit; });
     if (litAt == onScreen.end())
-        return cutOuts;
+        return parts;
     // Front to back: a lit window met after a screen's anchor lies under
     // that screen's overlay, and shows where no dimmed window in front of it
-    // covers it.
+    // covers it; one met before lies above the overlay.
     std::vector<bool> pastAnchor(screens.size(), false);
     QRegion dimmedInFront;
     for (auto it = onScreen.begin(); it <= litAt; ++it) {
@@ -77,13 +77,15 @@ std::vector<QRegion> litCutOuts(const std::vector<QRectF>& screens, std::optiona
             continue;
         }
         for (std::size_t i = 0; i < screens.size(); ++i) {
-            if (!pastAnchor[i])
-                continue;
             const QRect screen = screens[i].toAlignedRect();
-            cutOuts[i] += (QRegion(bounds.intersected(screen)) - dimmedInFront).translated(-screen.topLeft());
+            const QRegion own = QRegion(bounds.intersected(screen)).translated(-screen.topLeft());
+            if (pastAnchor[i])
+                parts.cutOuts[i] += own - dimmedInFront.translated(-screen.topLeft());
+            else
+                parts.above[i] += own;
         }
     }
-    return cutOuts;
+    return parts;
 }
 
 std::optional<qulonglong> matchFrame(const QRectF& frame, qint64 pid, const std::vector<Owned>& onScreen)
@@ -128,7 +130,9 @@ Plan plan(const Facts& facts)
         focused = facts.focusedWindow(*plan.owner, plan.onScreen);
     plan.lit = litWindowID(plan.owner, focused, plan.onScreen);
     plan.anchors = topmostWindowPerScreen(facts.screens, dimCandidates(plan.lit, plan.owner, plan.onScreen));
-    plan.cutOuts = litCutOuts(facts.screens, plan.lit, plan.owner, plan.onScreen, plan.anchors);
+    auto parts = litParts(facts.screens, plan.lit, plan.owner, plan.onScreen, plan.anchors);
+    plan.cutOuts = std::move(parts.cutOuts);
+    plan.litAbove = std::move(parts.above);
     return plan;
 }
 
