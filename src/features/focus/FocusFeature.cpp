@@ -372,9 +372,10 @@ void FocusFeature::reorder(const platform::RunningApp& app, bool renewWatch)
 
 // A window that went away since the list was read is skipped: its overlay
 // stays where it was until the next pass, and the others are still placed.
-// The cut comes first: while the overlay still lies where the last pass put
-// it, a hole over a lit window shows the window itself, and the restack that
-// follows lands with the hole already made.
+// A cut that grows comes before the restack: the overlay may be going above
+// a lit window, which must not be dimmed for a moment. One that shrinks (the
+// focus moved on) comes after it, so that the new lit window is out from
+// under the dimming first.
 void FocusFeature::place(const FocusLayout::Plan& plan)
 {
     auto& windows = platform::platform().overlayWindows();
@@ -388,25 +389,34 @@ void FocusFeature::place(const FocusLayout::Plan& plan)
         const bool hidden = i < plan.litAbove.size() && (m_cutOuts[i] - plan.litAbove[i]).isEmpty();
         if (cut.isEmpty() && hidden)
             cut = m_cutOuts[i];
-        if (cut != m_cutOuts[i]) {
-            m_cutOuts[i] = cut;
-            const QRegion shown = QRegion(m_overlays[i]->rect()) - cut;
-            windows.setVisibleRegion(*m_overlays[i], cut.isEmpty() ? std::nullopt : std::optional(shown));
-            // xcompmgr, told of the new shape alone, was seen to keep showing
-            // the old one until the overlay was next painted: one pixel of
-            // what is shown, painted anew, has it show the new shape at once.
-            if (!shown.isEmpty())
-                m_overlays[i]->update(QRect(shown.begin()->topLeft(), QSize(1, 1)));
-        }
+        const bool recut = cut != m_cutOuts[i];
+        const bool grows = (m_cutOuts[i] - cut).isEmpty();
+        if (recut && grows)
+            setCut(i, cut);
         const auto& anchor = plan.anchors[i];
         if (!anchor) {
             windows.stackAtBack(*m_overlays[i]);
         } else if (!windows.stackAbove(*m_overlays[i], platform::WindowId(*anchor))) {
             Log::debug([&] { return QStringLiteral("Focus: window %1 is gone; overlay left").arg(*anchor); });
         }
+        if (recut && !grows)
+            setCut(i, cut);
     }
     followMoves(
         std::any_of(m_cutOuts.begin(), m_cutOuts.end(), [](const QRegion& cut) { return !cut.isEmpty(); }));
+}
+
+void FocusFeature::setCut(std::size_t i, const QRegion& cut)
+{
+    m_cutOuts[i] = cut;
+    const QRegion shown = QRegion(m_overlays[i]->rect()) - cut;
+    platform::platform().overlayWindows().setVisibleRegion(
+        *m_overlays[i], cut.isEmpty() ? std::nullopt : std::optional(shown));
+    // xcompmgr, told of the new shape alone, was seen to keep showing the
+    // old one until the overlay was next painted: one pixel of what is
+    // shown, painted anew, has it show the new shape at once.
+    if (!shown.isEmpty())
+        m_overlays[i]->update(QRect(shown.begin()->topLeft(), QSize(1, 1)));
 }
 
 void FocusFeature::followMoves(bool follow)

@@ -71,6 +71,8 @@ private:
     /// change of app or of its windows), not only kept (a restack).
     void reorder(const platform::RunningApp& app, bool renewWatch);
     void place(const FocusLayout::Plan& plan);
+    /// Cuts overlay `i` to leave `cut` out, and has it shown.
+    void setCut(std::size_t i, const QRegion& cut);
     void followMoves(bool follow);
     void watchWindows(int32_t pid, bool renew);
     bool hasVisibleOwnWindow() const;
