@@ -305,6 +305,32 @@ void X11OverlayWindows::setShape(QWidget& window, const QPainterPath& outline)
     xcb_flush(conn);
 }
 
+// On Qt's connection, as the shape above. No bounding mask at all is the
+// unshaped window, which the server and the compositor treat as plain.
+void X11OverlayWindows::setVisibleRegion(QWidget& window, const std::optional<QRegion>& region)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        return;
+    xcb_connection_t* conn = x11->connection();
+    const auto id = xcb_window_t(window.winId());
+    if (!region) {
+        xcb_shape_mask(conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_PIXMAP_NONE);
+        xcb_flush(conn);
+        return;
+    }
+    const double scale = window.devicePixelRatioF();
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& r : *region) {
+        const QRect d =
+            QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect();
+        rects.push_back({int16_t(d.x()), int16_t(d.y()), uint16_t(d.width()), uint16_t(d.height())});
+    }
+    xcb_shape_rectangles(conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                         uint32_t(rects.size()), rects.data());
+    xcb_flush(conn);
+}
+
 // On Qt's connection for the same reason as the shape. The server intersects
 // the input region with the bounding shape, so the two never disagree.
 void X11OverlayWindows::setInputRegion(QWidget& window, const QRectF& rect)

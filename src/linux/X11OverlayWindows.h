@@ -30,6 +30,7 @@ public:
     void show(QWidget& window) override;
     void hide(QWidget& window) override;
     void setShape(QWidget& window, const QPainterPath& outline) override;
+    void setVisibleRegion(QWidget& window, const std::optional<QRegion>& region) override;
     void setInputRegion(QWidget& window, const QRectF& rect) override;
     bool putImage(QWidget& window, const QPoint& at, const QImage& image) override;
     bool stackAbove(QWidget& window, WindowId client) override;

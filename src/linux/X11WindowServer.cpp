@@ -28,24 +28,47 @@ X11WindowServer::~X11WindowServer()
 int X11WindowServer::addStackingHandler(std::function<void()> handler)
 {
     const int token = m_stackingHandlers.add(std::move(handler));
-    if (m_x && !m_eventToken) {
-        m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
-        m_x->internAtoms({"_NET_CLIENT_LIST_STACKING"});
-        // The stacking list on the root, and the root's children (the
-        // window manager's frames) changing place among themselves.
-        m_x->selectEvents(m_x->root(), m_clients->rootMask() | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
-    }
+    watch();
     return token;
 }
 
 void X11WindowServer::removeStackingHandler(int token)
 {
     m_stackingHandlers.remove(token);
-    if (!m_stackingHandlers.empty() || !m_eventToken)
+    unwatchWhenUnused();
+}
+
+int X11WindowServer::addMoveHandler(std::function<void()> handler)
+{
+    const int token = m_moveHandlers.add(std::move(handler));
+    watch();
+    return token;
+}
+
+void X11WindowServer::removeMoveHandler(int token)
+{
+    m_moveHandlers.remove(token);
+    unwatchWhenUnused();
+}
+
+void X11WindowServer::watch()
+{
+    if (!m_x || m_eventToken)
+        return;
+    m_eventToken = m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
+    m_x->internAtoms({"_NET_CLIENT_LIST_STACKING"});
+    // The stacking list on the root, and the root's children (the window
+    // manager's frames) changing place among themselves or on the screen.
+    m_x->selectEvents(m_x->root(), m_clients->rootMask() | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+}
+
+void X11WindowServer::unwatchWhenUnused()
+{
+    if (!m_stackingHandlers.empty() || !m_moveHandlers.empty() || !m_eventToken)
         return;
     m_x->selectEvents(m_x->root(), m_clients->rootMask());
     m_x->removeEventHandler(std::exchange(m_eventToken, 0));
-    m_above.clear();
+    m_seen.clear();
 }
 
 void X11WindowServer::handle(const xcb_generic_event_t* event)
@@ -54,28 +77,40 @@ void X11WindowServer::handle(const xcb_generic_event_t* event)
     case XCB_PROPERTY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (e->window == m_x->root() && e->atom == m_x->atom("_NET_CLIENT_LIST_STACKING"))
-            restacked();
+            notifyLater(m_stackingHandlers, m_restackPending);
         break;
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        // A client resized inside its frame, often after the frame itself:
+        // the frame the list gives changes with it.
+        if (e->event == e->window && e->window != m_x->root() && !e->override_redirect) {
+            notifyLater(m_moveHandlers, m_movePending);
+            break;
+        }
         // Override-redirect windows are no application's: overlays, menus,
         // tooltips, our own dimming among them, which restacks itself in
         // answer and must not be heard. A move or resize keeps the sibling.
         // The root's own (a monitor set or deleted) restacks nothing.
         if (e->event != m_x->root() || e->window == m_x->root() || e->override_redirect)
             break;
-        auto [it, added] = m_above.try_emplace(e->window, e->above_sibling);
-        if (added || it->second != e->above_sibling) {
-            it->second = e->above_sibling;
-            restacked();
+        const QRect geometry(e->x, e->y, e->width, e->height);
+        auto [it, added] = m_seen.try_emplace(e->window, Seen{e->above_sibling, geometry});
+        if (added || it->second.above != e->above_sibling) {
+            it->second.above = e->above_sibling;
+            notifyLater(m_stackingHandlers, m_restackPending);
+        }
+        // A window not seen before may have moved too: its first event counts.
+        if (added || it->second.geometry != geometry) {
+            it->second.geometry = geometry;
+            notifyLater(m_moveHandlers, m_movePending);
         }
         break;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
         if (e->event == m_x->root())
-            m_above.erase(e->window);
+            m_seen.erase(e->window);
         break;
     }
     default:
@@ -85,16 +120,16 @@ void X11WindowServer::handle(const xcb_generic_event_t* event)
 
 // A raise moves the frame and rewrites the stacking list: one call for both,
 // and for the burst a window manager sends while it restacks several windows.
-void X11WindowServer::restacked()
+void X11WindowServer::notifyLater(Observers<>& handlers, bool& pending)
 {
-    if (m_restackPending)
+    if (pending || handlers.empty())
         return;
-    m_restackPending = true;
-    platform().mainQueue().post([this, alive = std::weak_ptr<int>(m_alive)] {
+    pending = true;
+    platform().mainQueue().post([&handlers, &pending, alive = std::weak_ptr<int>(m_alive)] {
         if (alive.expired())
             return;
-        m_restackPending = false;
-        m_stackingHandlers.notify();
+        pending = false;
+        handlers.notify();
     });
 }
 

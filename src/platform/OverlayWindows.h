@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -44,6 +46,11 @@ public:
     /// Cuts the window to `outline` (window coordinates, y down); an empty
     /// outline leaves nothing of it visible.
     virtual void setShape(QWidget& window, const QPainterPath& outline) = 0;
+    /// Cuts the window to `region` (window coordinates, y down), rectangles
+    /// taken as they are; none gives the whole window back. For a window
+    /// whose cut follows other windows on every restack, where a path would
+    /// cost a polygon's conversion each time.
+    virtual void setVisibleRegion(QWidget& window, const std::optional<QRegion>& region) = 0;
     /// For a window that is not click-through: takes the mouse only within
     /// `rect` (window coordinates, y down); elsewhere the pointer and clicks
     /// reach whatever lies behind.

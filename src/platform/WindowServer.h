@@ -53,6 +53,11 @@ public:
     /// handler and ends with the last.
     virtual int addStackingHandler(std::function<void()> handler) = 0;
     virtual void removeStackingHandler(int token) = 0;
+    /// `handler` runs on the main thread after windows moved or changed
+    /// size, once for a burst. Watching starts with the first handler of
+    /// either kind and ends with the last.
+    virtual int addMoveHandler(std::function<void()> handler) = 0;
+    virtual void removeMoveHandler(int token) = 0;
 };
 
 } // namespace quillon::platform

@@ -16,8 +16,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <vector>
+#include <xcb/shape.h>
 
 namespace {
 
@@ -127,13 +131,27 @@ protected:
         const auto marked = X11OverlayWindows::captureExcludedWindows(*m_x);
         QStringList lines;
         for (const TopWindow& w : overrideRedirectWindows(*m_x)) {
-            if (std::count(marked.begin(), marked.end(), w.id))
-                lines << QStringLiteral("overlay %1 at %2,%3 %4x%5\n")
+            if (std::count(marked.begin(), marked.end(), w.id)) {
+                lines << QStringLiteral("overlay %1 at %2,%3 %4x%5, shown")
                              .arg(w.id)
                              .arg(w.geometry.x())
                              .arg(w.geometry.y())
                              .arg(w.geometry.width())
                              .arg(w.geometry.height());
+                // Its bounding shape: the parts it leaves out show here.
+                XcbReply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
+                    m_x->get(), xcb_shape_get_rectangles(m_x->get(), w.id, XCB_SHAPE_SK_BOUNDING), nullptr));
+                const int count = shape ? xcb_shape_get_rectangles_rectangles_length(shape.get()) : 0;
+                const xcb_rectangle_t* rects =
+                    shape ? xcb_shape_get_rectangles_rectangles(shape.get()) : nullptr;
+                for (int i = 0; i < count; ++i)
+                    lines << QStringLiteral(" %1,%2 %3x%4")
+                                 .arg(rects[i].x)
+                                 .arg(rects[i].y)
+                                 .arg(rects[i].width)
+                                 .arg(rects[i].height);
+                lines << QStringLiteral("\n");
+            }
         }
         return lines.join(QString()).toStdString();
     }
@@ -197,7 +215,8 @@ TEST_F(FocusDesktop, TheOverlaysGoWithTheCompositor)
     ASSERT_TRUE(waitFor([&] { return shownOverlays().size() == 1; }));
     m_compositor.terminate();
     ASSERT_TRUE(m_compositor.waitForFinished());
-    EXPECT_TRUE(waitFor([&] { return shownOverlays().empty(); })) << overlaysText() << m_quillon->log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return shownOverlays().empty(); }))
+        << overlaysText() << m_quillon->log().toStdString();
     // Nothing left dark.
     EXPECT_TRUE(waitFor([&] { return redAt(1050, 350) > 240; })) << redAt(1050, 350);
 }
@@ -263,6 +282,135 @@ TEST_F(FocusDesktop, AClockRaisedWithoutTakingTheFocusIsDimmed)
         << redAt(face.x() + 10, face.bottom() - 12);
     clockProcess.kill();
     clockProcess.waitForFinished(5000);
+}
+
+// Programs nobody here wrote, raised without a change of focus: xclock by
+// a click on its title bar (it takes no focus), two more xterms by a raise
+// request as `xdotool windowraise` makes it, one beside the focused xterm and
+// one over it. Each time the raised window lies above the focused one, and
+// the focused xterm stays bright where it shows while the raised one dims.
+TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsAndTheXtermStaysLit)
+{
+    for (const char* program : {"xterm", "xclock", "xdotool"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(program).isEmpty()) << program << " is missing";
+    std::vector<std::unique_ptr<QProcess>> programs;
+    const auto start = [&](const QString& program, const QStringList& arguments) -> xcb_window_t {
+        auto process = std::make_unique<QProcess>();
+        process->start(QStandardPaths::findExecutable(program), arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        const auto pid = int32_t(process->processId());
+        programs.push_back(std::move(process));
+        std::optional<xcb_window_t> window;
+        EXPECT_TRUE(waitFor([&] {
+            const auto clients = m_ewmh->values32(m_x->root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+            for (const auto& info : m_ewmh->clients(clients, ClientInfo::Pid)) {
+                if (info.pid == pid)
+                    window = info.window;
+            }
+            return window.has_value();
+        })) << program.toStdString();
+        return window.value_or(XCB_WINDOW_NONE);
+    };
+    const auto xterm = [&](const char* title) {
+        return start("xterm", {"-T", title, "-bg", "white", "-fg", "black", "-e", "sleep", "600"});
+    };
+    const auto focus = [&](xcb_window_t window) {
+        m_ewmh->activate(window);
+        return waitFor([&] { return m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") == window; });
+    };
+    const auto bright = [&](QPoint p) { return redAt(p.x(), p.y()) > 240; };
+    const auto dim = [&](QPoint p) { return std::abs(redAt(p.x(), p.y()) - 128) < 16; };
+    // The overlay lies directly above the raised window's frame, and that
+    // frame above the focused window's: the raise has been seen.
+    const auto overlayAboveRaised = [&](xcb_window_t raised, xcb_window_t focused) {
+        const auto overlays = shownOverlays();
+        const auto order = stacking();
+        const auto at = [&](xcb_window_t w) {
+            return std::find(order.begin(), order.end(), w) - order.begin();
+        };
+        return overlays.size() == 1 && at(overlays.front()) == at(frameOf(raised)) + 1 &&
+               at(frameOf(raised)) > at(frameOf(focused));
+    };
+
+    const xcb_window_t ax = xterm("Ax");
+    ASSERT_NE(ax, XCB_WINDOW_NONE);
+    place(ax, QRectF(100, 600, 500, 350));
+    const QPoint axBody(200, 700);
+    const QPoint axClearOfC(550, 650);
+    ASSERT_TRUE(focus(ax));
+    ASSERT_TRUE(waitFor([&] { return bright(axBody) && dim(QPoint(350, 350)); }))
+        << redAt(axBody.x(), axBody.y()) << m_quillon->log().toStdString();
+
+    struct Raise {
+        const char* name;
+        std::function<xcb_window_t()> open;
+        /// Raises it without a change of focus.
+        std::function<void(xcb_window_t)> raise;
+        /// A point where the raised window lies over Ax, if it does.
+        std::optional<QPoint> overAx;
+    };
+    const auto windowRaise = [](xcb_window_t w) {
+        QProcess::execute("xdotool", {"windowraise", QString::number(w)});
+    };
+    Typist typist;
+    const Raise raises[] = {
+        {"xclock by its title bar",
+         [&] {
+             return start("xclock", {"-geometry", "200x200+1500+150", "-bg", "white"});
+         },
+         [&](xcb_window_t w) {
+             const QRect frame = m_ewmh->client(w, ClientInfo::Frame).frame.value_or(QRect());
+             typist.moveTo(frame.center().x(), frame.y() + 6);
+             typist.button(1, true);
+             typist.button(1, false);
+         },
+         std::nullopt},
+        {"an xterm beside it",
+         [&] {
+             const xcb_window_t w = xterm("Bx");
+             place(w, QRectF(1300, 600, 400, 300));
+             return w;
+         },
+         windowRaise, std::nullopt},
+        {"an xterm over it",
+         [&] {
+             const xcb_window_t w = xterm("Cx");
+             place(w, QRectF(400, 700, 400, 300));
+             return w;
+         },
+         windowRaise, QPoint(500, 850)},
+    };
+    for (const Raise& r : raises) {
+        SCOPED_TRACE(r.name);
+        const xcb_window_t raised = r.open();
+        ASSERT_NE(raised, XCB_WINDOW_NONE);
+        // Its bottom right corner: plain background, clear of Ax.
+        const QRect frame = m_ewmh->client(raised, ClientInfo::Frame).frame.value_or(QRect());
+        ASSERT_TRUE(frame.isValid());
+        const QPoint inside(frame.right() - 12, frame.bottom() - 12);
+        // Ax comes back over it and keeps the focus from here on.
+        ASSERT_TRUE(focus(ax));
+        ASSERT_TRUE(waitFor([&] {
+            return dim(inside) && bright(axBody) && (!r.overAx || bright(*r.overAx));
+        })) << redAt(inside.x(), inside.y())
+            << m_quillon->log().toStdString();
+        r.raise(raised);
+        ASSERT_TRUE(waitFor([&] { return overlayAboveRaised(raised, ax); }))
+            << overlaysText() << m_quillon->log().toStdString();
+        EXPECT_TRUE(waitFor([&] {
+            return dim(inside) && bright(axBody) && bright(axClearOfC) && (!r.overAx || dim(*r.overAx));
+        })) << overlaysText()
+            << "raised " << redAt(inside.x(), inside.y()) << ", Ax " << redAt(axBody.x(), axBody.y()) << " "
+            << redAt(axClearOfC.x(), axClearOfC.y()) << "\n"
+            << m_quillon->log().toStdString();
+        EXPECT_EQ(m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW"), ax) << "the raise took no focus";
+        // The other windows stay dimmed.
+        EXPECT_TRUE(dim(QPoint(350, 350))) << redAt(350, 350);
+    }
+    for (auto& process : programs) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
 }
 
 } // namespace

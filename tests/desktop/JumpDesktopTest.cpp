@@ -12,12 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -106,8 +109,7 @@ TEST_F(JumpDesktop, RightCtrlAndALetterBringsItsAppForwardAndHidesItWhenInFront)
     ASSERT_EQ(kiwi.ids.size(), 1u);
     ASSERT_EQ(mango.ids.size(), 1u);
     ASSERT_TRUE(startQuillon()) << log();
-    ASSERT_TRUE(
-        waitFor([&] { return m_quillon->log().contains("Jump auto groups: {k: [kiwi-fixture]"); }))
+    ASSERT_TRUE(waitFor([&] { return m_quillon->log().contains("Jump auto groups: {k: [kiwi-fixture]"); }))
         << log();
     activate(mango.ids[0]);
 
@@ -119,8 +121,7 @@ TEST_F(JumpDesktop, RightCtrlAndALetterBringsItsAppForwardAndHidesItWhenInFront)
 
     // Once hidden, the letter brings it back.
     chord(xRightCtrl, xK);
-    EXPECT_TRUE(waitFor([&] { return activeWindow() == kiwi.ids[0] && !isIconified(kiwi.ids[0]); }))
-        << log();
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == kiwi.ids[0] && !isIconified(kiwi.ids[0]); })) << log();
 }
 
 // Right Ctrl and a letter typed with no pause between them, chord after
@@ -305,6 +306,73 @@ TEST_F(SeveralCopiesOfOneApp, ARepeatHidesTheWindowsOfEveryCopy)
                            [](const auto& c) { return isIconified(c->ids[0]); });
     })) << log();
     EXPECT_FALSE(isIconified(m_mango->ids[0]));
+}
+
+// The windows of the root's stacking list, bottom to top, in decimal.
+std::vector<quint32> stackingOrder()
+{
+    const QString line = rootProperty("_NET_CLIENT_LIST_STACKING");
+    std::vector<quint32> ids;
+    for (const QString& id : line.section('#', 1).split(',', Qt::SkipEmptyParts))
+        ids.push_back(id.trimmed().toUInt(nullptr, 16));
+    return ids;
+}
+
+// Three xterm processes are one app: the letter hides all three when it is
+// in front, and the next press brings all three back in the order they
+// stood, the front one focused.
+TEST_F(JumpDesktop, ALetterBringsBackEveryXtermItHid)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    ASSERT_FALSE(QStandardPaths::findExecutable("xterm").isEmpty()) << "xterm is missing";
+    std::vector<std::unique_ptr<QProcess>> xterms;
+    std::vector<quint32> windows;
+    for (const char* title : {"Alpha", "Bravo", "Charlie"}) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QStandardPaths::findExecutable("xterm"), {"-T", title, "-e", "sleep", "600"});
+        ASSERT_TRUE(process->waitForStarted(5000));
+        QStringList found;
+        ASSERT_TRUE(waitFor([&] {
+            QProcess search;
+            search.start("xdotool", {"search", "--pid", QString::number(process->processId())});
+            search.waitForFinished(5000);
+            found = QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            return !found.isEmpty();
+        })) << title;
+        windows.push_back(found.last().toUInt());
+        xterms.push_back(std::move(process));
+    }
+    ASSERT_TRUE(startQuillon()) << log();
+    ASSERT_TRUE(waitFor([&] {
+        return m_quillon->log().contains(QRegularExpression("x: \\[[^]]*debian-xterm"));
+    })) << log();
+    // Front to back: Bravo, Charlie, Alpha.
+    for (const int i : {0, 2, 1})
+        activate(windows[size_t(i)]);
+    const auto order = [&] {
+        const auto stacked = stackingOrder();
+        std::vector<quint32> ours;
+        for (auto it = stacked.rbegin(); it != stacked.rend(); ++it) {
+            if (std::count(windows.begin(), windows.end(), *it))
+                ours.push_back(*it);
+        }
+        return ours;
+    };
+    const std::vector<quint32> before = order();
+    ASSERT_EQ(before, (std::vector<quint32>{windows[1], windows[2], windows[0]}));
+
+    chord(xRightCtrl, xX);
+    ASSERT_TRUE(waitFor([&] { return std::all_of(windows.begin(), windows.end(), isIconified); })) << log();
+
+    chord(xRightCtrl, xX);
+    EXPECT_TRUE(waitFor([&] {
+        return std::none_of(windows.begin(), windows.end(), isIconified) && activeWindow() == windows[1];
+    })) << log();
+    EXPECT_TRUE(waitFor([&] { return order() == before; })) << log();
+    for (auto& process : xterms) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
 }
 
 } // namespace

@@ -23,10 +23,9 @@
 #include <optional>
 
 using namespace quillon;
-using quillon::testing::TestWindows;
-using quillon::testing::waitFor;
 using platform::linux_::Ewmh;
 using platform::linux_::X11Connection;
+using quillon::testing::TestWindows;
 using quillon::testing::waitFor;
 
 namespace {
@@ -275,6 +274,43 @@ TEST_F(WindowsTest, RaiseAnswersLaterOnceTheWindowIsActive)
     EXPECT_EQ(answers.size(), 1u);
     ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers[1], std::make_pair(platform::WindowId(0), false));
+}
+
+// A move is told apart from a restack, once the window list shows it: the
+// dimming reads the list when told and cuts its overlay to what it reads.
+TEST_F(WindowsTest, TheWindowServerTellsOfMovesApartFromRestacks)
+{
+    TestWindows windows({"--title", "one", "--title", "two"});
+    ASSERT_TRUE(waitFor([&] { return managed(windows) && activeWindow() == windows.ids.back(); }));
+    auto& server = platform::platform().windowServer();
+    int restacks = 0;
+    int moves = 0;
+    std::optional<QRectF> listedAtMove;
+    const int stackingToken = server.addStackingHandler([&] { ++restacks; });
+    const int moveToken = server.addMoveHandler([&] {
+        ++moves;
+        if (const auto e = entry(windows.ids[0]))
+            listedAtMove = e->bounds;
+    });
+
+    std::optional<std::optional<QRectF>> placed;
+    platform::platform().windowControl().setFrame(windows.ids[0], QRectF(300, 200, 400, 300),
+                                                  [&](std::optional<QRectF> frame) { placed = frame; });
+    ASSERT_TRUE(waitFor([&] { return placed.has_value(); }));
+    ASSERT_TRUE(*placed);
+    EXPECT_TRUE(waitFor([&] { return listedAtMove == **placed; }))
+        << "listed " << (listedAtMove ? listedAtMove->x() : -1) << ","
+        << (listedAtMove ? listedAtMove->y() : -1);
+
+    // A raise restacks and moves nothing.
+    const int movesBefore = moves;
+    const int restacksBefore = restacks;
+    platform::platform().windowControl().raise(windows.ids[0], nullptr);
+    ASSERT_TRUE(waitFor([&] { return restacks > restacksBefore && activeWindow() == windows.ids[0]; }));
+    EXPECT_EQ(moves, movesBefore);
+
+    server.removeMoveHandler(moveToken);
+    server.removeStackingHandler(stackingToken);
 }
 
 TEST_F(WindowsTest, PoliteQuitClosesTheWindowsAndTheProcessEnds)

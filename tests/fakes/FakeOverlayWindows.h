@@ -25,6 +25,10 @@ public:
         /// The bounds of every shape set, in order.
         std::vector<QRectF> shapeBounds;
         std::optional<QRectF> inputRegion;
+        /// The region it was last cut to; none while whole.
+        std::optional<QRegion> visibleRegion;
+        /// How often the region was set, either way.
+        int regionCount = 0;
         bool shown = false;
         /// Where it was last stacked: above this client, or at the back.
         std::optional<platform::WindowId> above;
@@ -42,6 +46,12 @@ public:
     void show(QWidget& window) override;
     void hide(QWidget& window) override;
     void setShape(QWidget& window, const QPainterPath& outline) override;
+    void setVisibleRegion(QWidget& window, const std::optional<QRegion>& region) override
+    {
+        Record& record = recordOf(window);
+        record.visibleRegion = region;
+        ++record.regionCount;
+    }
     void setInputRegion(QWidget& window, const QRectF& rect) override { recordOf(window).inputRegion = rect; }
     bool putImage(QWidget& window, const QPoint& at, const QImage& image) override;
     bool stackAbove(QWidget& window, platform::WindowId client) override;

@@ -27,10 +27,18 @@ public:
     void removeStackingHandler(int token) override { stackingHandlers.remove(token); }
     /// The windows were restacked.
     void restack() { stackingHandlers.notify(); }
+    int addMoveHandler(std::function<void()> handler) override
+    {
+        return moveHandlers.add(std::move(handler));
+    }
+    void removeMoveHandler(int token) override { moveHandlers.remove(token); }
+    /// A window moved or changed size.
+    void move() { moveHandlers.notify(); }
 
     std::optional<std::vector<platform::WindowEntry>> list = std::vector<platform::WindowEntry>{};
     int calls = 0;
     Observers<> stackingHandlers;
+    Observers<> moveHandlers;
 };
 
 /// An ordinary, opaque window on screen.

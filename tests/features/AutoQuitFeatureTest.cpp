@@ -9,6 +9,7 @@ namespace {
 constexpr int32_t kEditor = 100; // in front at the start
 constexpr int32_t kViewer = 200;
 constexpr int32_t kPlayer = 300;
+constexpr int32_t kClock = 400; // starts after switch-on and never takes the focus
 
 struct AutoQuitRig : testing::QuitFixture {
     AutoQuitRig()
@@ -18,6 +19,12 @@ struct AutoQuitRig : testing::QuitFixture {
     }
     void listOnly(const QStringList& ids) { setList(SettingsKeys::autoQuitApps, ids); }
     void advanceMinutes(double minutes) { fake.queue.advance(minutes * 60); }
+    /// A program starting, told as the desktop tells it.
+    void launchClock(bool inFront)
+    {
+        fake.workspaceImpl.apps.push_back(app(kClock, "org.example.Clock", "Clock", inFront));
+        fake.workspaceImpl.send(platform::AppNotice::launched, fake.workspaceImpl.apps.back());
+    }
 
     AutoQuitFeature feature{settings};
 };
@@ -134,6 +141,41 @@ TEST(AutoQuitFeature, ArmCancelAndFireSequences)
              r.advanceMinutes(10);
          },
          {kViewer}},
+        {"an app started after switch-on that never comes to the front quits after the minutes",
+         [](AutoQuitRig& r) {
+             r.listOnly({"org.example.Clock"});
+             r.feature.activate();
+             r.advanceMinutes(4);
+             r.launchClock(false);
+             r.advanceMinutes(9.99);
+             EXPECT_TRUE(r.fake.workspaceImpl.quitted.empty()) << "the count starts at its launch";
+             // Told again (its first window after a tray icon): the deadline stands.
+             r.fake.workspaceImpl.send(platform::AppNotice::launched, *r.find(kClock));
+             r.advanceMinutes(0.01);
+         },
+         {kClock}},
+        {"an app started after switch-on is disarmed when it comes to the front",
+         [](AutoQuitRig& r) {
+             r.listOnly({"org.example.Clock"});
+             r.feature.activate();
+             r.launchClock(false);
+             r.advanceMinutes(5);
+             r.bringToFront(kClock);
+             r.advanceMinutes(30);
+         },
+         {}},
+        {"an app started in front is armed only once it leaves",
+         [](AutoQuitRig& r) {
+             r.listOnly({"org.example.Clock"});
+             r.feature.activate();
+             r.find(kEditor)->active = false;
+             r.launchClock(true);
+             r.advanceMinutes(30);
+             EXPECT_TRUE(r.fake.workspaceImpl.quitted.empty());
+             r.bringToFront(kEditor);
+             r.advanceMinutes(10);
+         },
+         {kClock}},
         {"switching off cancels every timer",
          [](AutoQuitRig& r) {
              r.listOnly({"org.example.Viewer", "org.example.Player"});

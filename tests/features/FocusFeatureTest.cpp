@@ -153,6 +153,73 @@ TEST_F(FocusFeatureActive, ARaiseWithoutAFocusChangeMovesTheOverlayAboveTheRaise
     EXPECT_TRUE(fake.windowServerImpl.stackingHandlers.empty());
 }
 
+// The raised window lies above the lit one, and so does the overlay: the
+// overlay leaves out what shows of the lit window, follows that window's
+// moves while it does, and is whole again once the lit window is in front.
+TEST_F(FocusFeatureActive, AnOverlayAboveTheLitWindowLeavesItsVisiblePartOut)
+{
+    const QRect lit(100, 100, 600, 400);
+    const QRegion screen(0, 0, 1440, 900);
+    feature.activate();
+    fake.queue.advance(10);
+    EXPECT_FALSE(overlay(0).visibleRegion);
+    EXPECT_EQ(overlay(0).regionCount, 0) << "nothing sent while no cut is needed";
+    EXPECT_TRUE(fake.windowServerImpl.moveHandlers.empty());
+
+    const auto raise = [&](QRectF clock, QRect litAt) {
+        fake.windowServerImpl.list =
+            std::vector{fakes::listedWindow(8, 104, clock), fakes::listedWindow(5, 101, litAt),
+                        fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
+    };
+    struct Row {
+        const char* name;
+        QRectF clock;
+        QRect litAt;
+        std::function<void()> tell;
+        QRegion shown;
+    };
+    const Row rows[] = {
+        {"raised apart", QRectF(900, 100, 200, 200), lit, [&] { fake.windowServerImpl.restack(); },
+         screen - QRegion(lit)},
+        {"raised over a corner of it", QRectF(600, 400, 200, 200), lit,
+         [&] { fake.windowServerImpl.restack(); }, screen - (QRegion(lit) - QRegion(600, 400, 200, 200))},
+        {"the lit window moved under it", QRectF(600, 400, 200, 200), lit.translated(50, 0),
+         [&] { fake.windowServerImpl.move(); },
+         screen - (QRegion(lit.translated(50, 0)) - QRegion(600, 400, 200, 200))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        raise(row.clock, row.litAt);
+        row.tell();
+        fake.queue.drain();
+        EXPECT_EQ(overlay(0).above, 104u);
+        EXPECT_EQ(overlay(0).visibleRegion, row.shown);
+        EXPECT_FALSE(fake.windowServerImpl.moveHandlers.empty());
+    }
+    const int sent = overlay(0).regionCount;
+    fake.windowServerImpl.restack();
+    fake.queue.drain();
+    EXPECT_EQ(overlay(0).regionCount, sent) << "an unchanged cut is not sent again";
+
+    // The raised window goes: the cut, under the lit window now, stays.
+    fake.windowServerImpl.list = std::vector{fakes::listedWindow(5, 101, lit.translated(50, 0)),
+                                             fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
+    fake.windowServerImpl.restack();
+    fake.queue.drain();
+    EXPECT_EQ(overlay(0).above, 102u);
+    EXPECT_EQ(overlay(0).regionCount, sent) << "a cut hidden under the lit window is kept";
+
+    // The lit window comes back to the front elsewhere: whole again, moves unheard.
+    fake.windowServerImpl.list =
+        std::vector{fakes::listedWindow(5, 101, lit), fakes::listedWindow(8, 104, QRectF(600, 400, 200, 200)),
+                    fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
+    fake.windowServerImpl.restack();
+    fake.queue.drain();
+    EXPECT_EQ(overlay(0).above, 104u);
+    EXPECT_FALSE(overlay(0).visibleRegion);
+    EXPECT_TRUE(fake.windowServerImpl.moveHandlers.empty());
+}
+
 // A window mapped makes one burst of events: the restack, the activation,
 // the front app's observer reporting the focus moving. However they come in
 // the turn, they make one pass on the next one, and a restack among them

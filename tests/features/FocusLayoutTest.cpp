@@ -222,6 +222,55 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
     }
 }
 
+// Lit window 1 of owner 5; window 3 of app 8 is raised without the focus.
+TEST(FocusLayout, CutOutsAreTheLitWindowsVisiblePartsUnderEachOverlay)
+{
+    const std::vector<QRectF> screens = {QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)};
+    const QRectF lit(100, 100, 600, 400);
+    struct Row {
+        const char* name;
+        std::vector<Owned> list;
+        std::vector<QRegion> cutOuts;
+        /// The lit windows above the overlays; none unless in front.
+        std::vector<QRegion> above = {QRegion(), QRegion()};
+    };
+    const Row table[] = {
+        {"the lit window in front: nothing to cut",
+         {entry(5, 1, lit), entry(7, 2, QRectF(200, 200, 600, 400))},
+         {QRegion(), QRegion()},
+         {QRegion(lit.toRect()), QRegion()}},
+        {"raised apart: the lit window whole",
+         {entry(8, 3, QRectF(900, 100, 200, 200)), entry(5, 1, lit), entry(7, 2, QRectF(200, 200, 600, 400))},
+         {QRegion(lit.toRect()), QRegion()}},
+        {"raised over it: only what shows of it",
+         {entry(8, 3, QRectF(600, 400, 200, 200)), entry(5, 1, lit)},
+         {QRegion(lit.toRect()) - QRegion(600, 400, 200, 200), QRegion()}},
+        {"the owner's window in front of the lit one is bright too",
+         {entry(8, 3, QRectF(900, 100, 200, 200)), entry(5, 4, QRectF(50, 50, 100, 100)), entry(5, 1, lit)},
+         {QRegion(lit.toRect()) + QRegion(50, 50, 100, 100), QRegion()}},
+        {"a dimmed window between two lit ones darkens only the one behind it",
+         {entry(8, 3, QRectF(1000, 700, 100, 100)), entry(5, 4, QRectF(300, 300, 200, 200)),
+          entry(7, 2, QRectF(250, 250, 100, 100)), entry(5, 1, lit)},
+         {QRegion(300, 300, 200, 200) + (QRegion(lit.toRect()) - QRegion(250, 250, 100, 100)), QRegion()}},
+        {"spanning two screens: cut on each, in the overlay's own coordinates",
+         {entry(8, 3, QRectF(1000, 100, 100, 100)), entry(9, 6, QRectF(3000, 100, 100, 100)),
+          entry(5, 1, QRectF(1800, 500, 400, 300))},
+         {QRegion(1800, 500, 120, 300), QRegion(0, 500, 280, 300)}},
+        {"no lit window", {entry(8, 3, QRectF(900, 100, 200, 200))}, {QRegion(), QRegion()}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const bool hasLit =
+            std::any_of(row.list.begin(), row.list.end(), [](const Owned& o) { return o.window.id == 1; });
+        const std::optional<qulonglong> litId = hasLit ? std::optional<qulonglong>(1) : std::nullopt;
+        const auto anchors =
+            FocusLayout::topmostWindowPerScreen(screens, FocusLayout::dimCandidates(litId, 5, row.list));
+        const auto parts = FocusLayout::litParts(screens, litId, 5, row.list, anchors);
+        EXPECT_EQ(parts.cutOuts, row.cutOuts);
+        EXPECT_EQ(parts.above, row.above);
+    }
+}
+
 TEST(FocusLayout, AFocusedFrameMatchesOnlyWithinTwoPointsInEveryValue)
 {
     const std::vector<Owned> list = {entry(7, 1, QRectF(10, 10, 500, 400)),

@@ -95,6 +95,51 @@ TEST(JumpFeatureTest, SingleTargetHidesTheFrontAppOnlyWhenAsked)
     }
 }
 
+// Three processes of one program, hidden together by the letter: the next
+// press brings all three back in the order they stood, the front one last
+// and focused, whatever order the window manager keeps them in meanwhile.
+TEST(JumpFeatureTest, TheLetterBringsBackEveryWindowItHidInTheirOrder)
+{
+    JumpRig r;
+    // Front to back when hidden: Bravo (52), Charlie (53), Alpha (51).
+    const std::vector<std::pair<int32_t, platform::WindowId>> shown = {{52, 502}, {53, 503}, {51, 501}};
+    r.fake.workspaceImpl.apps.clear();
+    r.fake.workspaceImpl.apps.push_back(r.app(kSafari, "safari", "Safari", false));
+    for (const auto& [pid, id] : shown) {
+        r.fake.workspaceImpl.apps.push_back(r.app(pid, "xterm", "XTerm", pid == 52));
+        fakes::FakeWindowControl::Window w;
+        w.id = id;
+        w.pid = pid;
+        r.fake.windowControlImpl.table.push_back(w);
+        r.fake.windowServerImpl.list->push_back(fakes::listedWindow(pid, id, QRectF(100, 100, 500, 300)));
+    }
+    r.fake.windowServerImpl.list->push_back(fakes::listedWindow(kSafari, 100, QRectF(0, 0, 800, 600)));
+    r.jump.activate();
+    EXPECT_EQ(r.press('x'), 0);
+    std::vector<int32_t> hidden = r.fake.workspaceImpl.hidden;
+    std::sort(hidden.begin(), hidden.end());
+    ASSERT_EQ(hidden, (std::vector<int32_t>{51, 52, 53}));
+
+    // All three minimised, listed in another order, Safari in front.
+    for (auto& app : r.fake.workspaceImpl.apps) {
+        app.hidden = app.appId == "xterm";
+        app.active = app.pid == kSafari;
+    }
+    r.fake.windowServerImpl.list = std::vector{fakes::listedWindow(kSafari, 100, QRectF(0, 0, 800, 600))};
+    for (const platform::WindowId id : {501, 503, 502}) {
+        auto entry = fakes::listedWindow(id == 501   ? 51
+                                         : id == 502 ? 52
+                                                     : 53,
+                                         id, QRectF(100, 100, 500, 300));
+        entry.onScreen = false;
+        r.fake.windowServerImpl.list->push_back(entry);
+    }
+    EXPECT_EQ(r.press('x', 2), 52);
+    EXPECT_EQ(r.fake.windowControlImpl.raised, (std::vector<platform::WindowId>{501, 503, 502}));
+    EXPECT_EQ(r.fake.windowControlImpl.focused, 502u);
+    EXPECT_TRUE(r.fake.workspaceImpl.unhidden.empty()) << "every window was restored on its own";
+}
+
 TEST(JumpFeatureTest, KeysThatDoNothingAreStillConsumedExceptUnderTheFeatureLeader)
 {
     JumpRig r;

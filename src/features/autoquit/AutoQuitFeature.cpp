@@ -32,7 +32,13 @@ void AutoQuitFeature::activate()
         const auto self = weak.lock();
         if (!self || !*self)
             return;
+        // An app that starts while we run is armed as it joins, as those
+        // already running were at switch-on: a program that never takes the
+        // focus (a clock, a monitor) never stops being the front app, and
+        // would otherwise never be armed at all.
         if (notice == platform::AppNotice::deactivated)
+            (*self)->arm(app);
+        else if (notice == platform::AppNotice::launched && !(*self)->isArmed(app.pid))
             (*self)->arm(app);
         else if (notice == platform::AppNotice::activated || notice == platform::AppNotice::terminated)
             (*self)->cancel(app.pid);

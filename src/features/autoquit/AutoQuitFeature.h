@@ -13,8 +13,9 @@ namespace quillon {
 class Settings;
 
 /// Quits applications left in the background for "autoQuit.minutes": an app
-/// is armed when it stops being the active one and disarmed when it comes
-/// back, ends or stops qualifying. Works from the workspace's notices alone;
+/// is armed when it stops being the active one or when it starts in the
+/// background, and disarmed when it comes to the front, ends or stops
+/// qualifying. Works from the workspace's notices alone;
 /// the deadlines run on the monotonic clock, so time asleep does not count.
 class AutoQuitFeature final : public Feature {
 public:

@@ -196,6 +196,7 @@ void FocusFeature::unsubscribe()
     if (m_stackingToken)
         p.windowServer().removeStackingHandler(*m_stackingToken);
     m_stackingToken.reset();
+    followMoves(false);
     m_front.reset();
     m_workspaceToken.reset();
     m_spacesToken.reset();
@@ -232,6 +233,7 @@ void FocusFeature::rebuildOverlays()
         windows.stackAtBack(*overlay);
         windows.show(*overlay);
         m_overlays.push_back(std::move(overlay));
+        m_cutOuts.emplace_back();
     }
 }
 
@@ -241,6 +243,7 @@ void FocusFeature::dropOverlays()
     for (auto& overlay : m_overlays)
         windows.hide(*overlay);
     m_overlays.clear();
+    m_cutOuts.clear();
 }
 
 void FocusFeature::compositorChanged()
@@ -353,30 +356,80 @@ void FocusFeature::reorder(const platform::RunningApp& app, bool renewWatch)
         for (const auto& anchor : plan.anchors)
             anchors << (QLatin1Char('"') + (anchor ? QString::number(*anchor) : QStringLiteral("back")) +
                         QLatin1Char('"'));
-        return QStringLiteral("Focus: front %1(%2) lit %3/win %4 ours=%5 anchors=[%6]")
+        QStringList cuts;
+        for (const QRegion& cut : plan.cutOuts)
+            cuts << QString::number(cut.rectCount());
+        return QStringLiteral("Focus: front %1(%2) lit %3/win %4 ours=%5 anchors=[%6] cut=[%7]")
             .arg(app.name.isEmpty() ? QStringLiteral("?") : app.name)
             .arg(app.pid)
             .arg(plan.owner ? QString::number(*plan.owner) : QStringLiteral("nobody"))
             .arg(plan.lit ? QString::number(*plan.lit) : QStringLiteral("-"))
             .arg(facts.ownWindowVisible ? QStringLiteral("true") : QStringLiteral("false"))
-            .arg(anchors.join(QStringLiteral(", ")));
+            .arg(anchors.join(QStringLiteral(", ")), cuts.join(QStringLiteral(", ")));
     });
-    place(plan.anchors);
+    place(plan);
 }
 
 // A window that went away since the list was read is skipped: its overlay
 // stays where it was until the next pass, and the others are still placed.
-void FocusFeature::place(const std::vector<std::optional<qulonglong>>& anchors)
+// A cut that grows comes before the restack: the overlay may be going above
+// a lit window, which must not be dimmed for a moment. One that shrinks (the
+// focus moved on) comes after it, so that the new lit window is out from
+// under the dimming first.
+void FocusFeature::place(const FocusLayout::Plan& plan)
 {
     auto& windows = platform::platform().overlayWindows();
-    const std::size_t count = std::min(m_overlays.size(), anchors.size());
+    const std::size_t count = std::min(m_overlays.size(), plan.anchors.size());
     for (std::size_t i = 0; i < count; ++i) {
-        if (!anchors[i]) {
+        QRegion cut = i < plan.cutOuts.size() ? plan.cutOuts[i] : QRegion();
+        // A cut no longer needed stays while only lit windows lie over it:
+        // windows coming and going above the lit one without the focus would
+        // otherwise have it made and dropped each time, and each change has
+        // the compositor repaint the screen.
+        const bool hidden = i < plan.litAbove.size() && (m_cutOuts[i] - plan.litAbove[i]).isEmpty();
+        if (cut.isEmpty() && hidden)
+            cut = m_cutOuts[i];
+        const bool recut = cut != m_cutOuts[i];
+        const bool grows = (m_cutOuts[i] - cut).isEmpty();
+        if (recut && grows)
+            setCut(i, cut);
+        const auto& anchor = plan.anchors[i];
+        if (!anchor) {
             windows.stackAtBack(*m_overlays[i]);
-        } else if (!windows.stackAbove(*m_overlays[i], platform::WindowId(*anchors[i]))) {
-            Log::debug(
-                [&] { return QStringLiteral("Focus: window %1 is gone; overlay left").arg(*anchors[i]); });
+        } else if (!windows.stackAbove(*m_overlays[i], platform::WindowId(*anchor))) {
+            Log::debug([&] { return QStringLiteral("Focus: window %1 is gone; overlay left").arg(*anchor); });
         }
+        if (recut && !grows)
+            setCut(i, cut);
+    }
+    followMoves(
+        std::any_of(m_cutOuts.begin(), m_cutOuts.end(), [](const QRegion& cut) { return !cut.isEmpty(); }));
+}
+
+void FocusFeature::setCut(std::size_t i, const QRegion& cut)
+{
+    m_cutOuts[i] = cut;
+    const QRegion shown = QRegion(m_overlays[i]->rect()) - cut;
+    platform::platform().overlayWindows().setVisibleRegion(
+        *m_overlays[i], cut.isEmpty() ? std::nullopt : std::optional(shown));
+    // xcompmgr, told of the new shape alone, was seen to keep showing the
+    // old one until the overlay was next painted: one pixel of what is
+    // shown, painted anew, has it show the new shape at once.
+    if (!shown.isEmpty())
+        m_overlays[i]->update(QRect(shown.begin()->topLeft(), QSize(1, 1)));
+}
+
+void FocusFeature::followMoves(bool follow)
+{
+    auto& server = platform::platform().windowServer();
+    if (follow && !m_moveToken) {
+        std::weak_ptr<FocusFeature*> weak = m_self;
+        m_moveToken = server.addMoveHandler([weak] {
+            if (const auto self = weak.lock(); self && *self)
+                (*self)->scheduleRestackPass();
+        });
+    } else if (!follow && m_moveToken) {
+        server.removeMoveHandler(*std::exchange(m_moveToken, std::nullopt));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 
 #include <QRectF>
+#include <QRegion>
 #include <array>
 #include <memory>
 #include <optional>
@@ -22,7 +23,9 @@ class WindowObserver;
 
 /// Dims everything but the window being worked in: one translucent black
 /// overlay per screen, kept directly above the topmost window to be dimmed
-/// on that screen. Needs a compositor: without one it shows nothing, and it
+/// on that screen. A window raised above the lit ones without the focus
+/// (a clock that takes none) puts the overlay above them too: the overlay is
+/// then cut to leave their visible parts out. Needs a compositor: without one it shows nothing, and it
 /// drops its overlays the moment the compositor goes.
 class FocusFeature final : public Feature {
 public:
@@ -67,7 +70,10 @@ private:
     /// `renewWatch`: the front app's window registrations are renewed (a
     /// change of app or of its windows), not only kept (a restack).
     void reorder(const platform::RunningApp& app, bool renewWatch);
-    void place(const std::vector<std::optional<qulonglong>>& anchors);
+    void place(const FocusLayout::Plan& plan);
+    /// Cuts overlay `i` to leave `cut` out, and has it shown.
+    void setCut(std::size_t i, const QRegion& cut);
+    void followMoves(bool follow);
     void watchWindows(int32_t pid, bool renew);
     bool hasVisibleOwnWindow() const;
     std::optional<qulonglong> focusedWindowID(qint64 pid, const std::vector<FocusLayout::Owned>& among);
@@ -77,11 +83,17 @@ private:
     bool m_active = false;
     double m_alpha = 0.3;
     std::vector<std::unique_ptr<QWidget>> m_overlays;
+    /// What each overlay leaves out now, beside m_overlays; only a change
+    /// reaches the server.
+    std::vector<QRegion> m_cutOuts;
     std::optional<int> m_workspaceToken;
     std::optional<int> m_spacesToken;
     std::optional<int> m_displaysToken;
     std::optional<int> m_compositorToken;
     std::optional<int> m_stackingToken;
+    /// Held only while an overlay is cut: the cut follows the lit windows'
+    /// moves, which otherwise ask for no pass.
+    std::optional<int> m_moveToken;
     /// The app the last pass lit.
     std::optional<platform::RunningApp> m_front;
     /// Carries the connections and the close filter of our own windows.

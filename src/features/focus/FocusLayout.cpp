@@ -52,6 +52,42 @@ std::vector<std::optional<qulonglong>> topmostWindowPerScreen(const std::vector<
     return topmost;
 }
 
+LitParts litParts(const std::vector<QRectF>& screens, std::optional<qulonglong> lit,
+                  std::optional<qint64> owner, const std::vector<Owned>& onScreen,
+                  const std::vector<std::optional<qulonglong>>& anchors)
+{
+    LitParts parts{std::vector<QRegion>(screens.size()), std::vector<QRegion>(screens.size())};
+    // Lit, as dimCandidates leaves them: the lit window and the owner's
+    // windows in front of it.
+    const auto litAt = std::find_if(onScreen.begin(), onScreen.end(),
+                                    [&](const Owned& o) { return lit && o.window.id == *lit; });
+    if (litAt == onScreen.end())
+        return parts;
+    // Front to back: a lit window met after a screen's anchor lies under
+    // that screen's overlay, and shows where no dimmed window in front of it
+    // covers it; one met before lies above the overlay.
+    std::vector<bool> pastAnchor(screens.size(), false);
+    QRegion dimmedInFront;
+    for (auto it = onScreen.begin(); it <= litAt; ++it) {
+        const QRect bounds = it->window.bounds.toAlignedRect();
+        if (it != litAt && (!owner || it->pid != *owner)) {
+            for (std::size_t i = 0; i < screens.size() && i < anchors.size(); ++i)
+                pastAnchor[i] = pastAnchor[i] || anchors[i] == it->window.id;
+            dimmedInFront += bounds;
+            continue;
+        }
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            const QRect screen = screens[i].toAlignedRect();
+            const QRegion own = QRegion(bounds.intersected(screen)).translated(-screen.topLeft());
+            if (pastAnchor[i])
+                parts.cutOuts[i] += own - dimmedInFront.translated(-screen.topLeft());
+            else
+                parts.above[i] += own;
+        }
+    }
+    return parts;
+}
+
 std::optional<qulonglong> matchFrame(const QRectF& frame, qint64 pid, const std::vector<Owned>& onScreen)
 {
     const auto near = [](double a, double b) { return std::abs(a - b) < 2.0; };
@@ -94,6 +130,9 @@ Plan plan(const Facts& facts)
         focused = facts.focusedWindow(*plan.owner, plan.onScreen);
     plan.lit = litWindowID(plan.owner, focused, plan.onScreen);
     plan.anchors = topmostWindowPerScreen(facts.screens, dimCandidates(plan.lit, plan.owner, plan.onScreen));
+    auto parts = litParts(facts.screens, plan.lit, plan.owner, plan.onScreen, plan.anchors);
+    plan.cutOuts = std::move(parts.cutOuts);
+    plan.litAbove = std::move(parts.above);
     return plan;
 }
 

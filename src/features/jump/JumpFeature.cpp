@@ -18,6 +18,7 @@
 #include "windows/WindowSpaces.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace quillon {
 
@@ -83,6 +84,19 @@ std::optional<AppWindow> appWindow(const std::vector<platform::RunningApp>& proc
             break;
     }
     return found;
+}
+
+// The ordinary windows of these processes shown now, front to back.
+std::vector<platform::WindowId> shownWindows(const std::vector<int32_t>& pids)
+{
+    std::vector<platform::WindowId> shown;
+    const auto list = windowList(WindowListOption::onScreenOnly);
+    for (const auto& entry : list.value_or(std::vector<platform::WindowEntry>{})) {
+        if (entry.pid && std::count(pids.begin(), pids.end(), *entry.pid) &&
+            WindowCensus::isNormalWindow(entry))
+            shown.push_back(entry.id);
+    }
+    return shown;
 }
 
 std::optional<int> spaceDigit(QChar character)
@@ -158,6 +172,7 @@ void JumpFeature::deactivate()
     m_autoGroups.clear();
     m_recentApps.clear();
     m_iconCache.clear();
+    m_hiddenOrder.clear();
     m_cycleGroup.clear();
     m_cycleGroupLetter.reset();
     m_lastCycleLetter.reset();
@@ -335,7 +350,9 @@ bool JumpFeature::activateApp(QChar letter)
                 std::vector<int32_t> pids;
                 for (const auto& process : processes)
                     pids.push_back(process.pid);
-                sys().mainQueue().post([pids] {
+                // Their order is read with the hiding, off the key's answer.
+                post([target, pids](JumpFeature& self) {
+                    self.m_hiddenOrder[target] = shownWindows(pids);
                     for (const int32_t pid : pids)
                         sys().workspace().hide(pid);
                 });
@@ -422,8 +439,11 @@ void JumpFeature::openAndRaise(int32_t pid, const QString& appId, std::optional<
 {
     Log::debug([&] { return QStringLiteral("Jump: open ") + appId; });
     auto& workspace = sys().workspace();
-    if (const auto app = workspace.app(pid); app && app->hidden)
+    if (const auto restored = restoreHidden(appId, chosen)) {
+        std::tie(pid, chosen) = *restored;
+    } else if (const auto app = workspace.app(pid); app && app->hidden) {
         workspace.unhide(pid);
+    }
     auto& control = sys().windowControl();
     if (!chosen) {
         workspace.activate(pid);
@@ -439,6 +459,54 @@ void JumpFeature::openAndRaise(int32_t pid, const QString& appId, std::optional<
         if (owned && std::find(owned->begin(), owned->end(), window) != owned->end())
             sys().workspace().activate(pid);
     });
+}
+
+std::optional<std::pair<int32_t, platform::WindowId>>
+JumpFeature::restoreHidden(const QString& appId, std::optional<platform::WindowId> chosen)
+{
+    const auto order = m_hiddenOrder.extract(appId);
+    std::vector<int32_t> hidden;
+    for (const auto& process : processesOf(appId)) {
+        if (process.hidden)
+            hidden.push_back(process.pid);
+    }
+    const auto list = hidden.empty() ? std::nullopt : windowList(WindowListOption::all);
+    std::vector<AppWindow> windows;
+    for (const auto& entry : list.value_or(std::vector<platform::WindowEntry>{})) {
+        if (entry.pid && std::count(hidden.begin(), hidden.end(), *entry.pid) &&
+            WindowCensus::isNormalWindow(entry))
+            windows.push_back({*entry.pid, entry.id});
+    }
+    if (windows.empty())
+        return std::nullopt;
+    // The order they had when hidden; windows minimised some other way go
+    // behind those, in the window manager's order.
+    const std::vector<platform::WindowId> ids =
+        order.empty() ? std::vector<platform::WindowId>{} : order.mapped();
+    const auto rank = [&](const AppWindow& w) {
+        return std::find(ids.begin(), ids.end(), w.window) - ids.begin();
+    };
+    std::stable_sort(windows.begin(), windows.end(),
+                     [&](const AppWindow& a, const AppWindow& b) { return rank(a) < rank(b); });
+    // Without a known order the window the caller chose keeps the focus,
+    // restored or not.
+    std::optional<AppWindow> focus = windows.front();
+    if (ids.empty() && chosen) {
+        const auto it = std::find_if(windows.begin(), windows.end(),
+                                     [&](const AppWindow& w) { return w.window == *chosen; });
+        focus = it == windows.end() ? std::nullopt : std::optional<AppWindow>(*it);
+    }
+    Log::debug(
+        [&] { return QStringLiteral("Jump: restore %1 windows of %2").arg(windows.size()).arg(appId); });
+    // Each window restored comes in front of those before it: back to front
+    // leaves the old order. The one to focus is raised last, by the caller.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!focus || it->window != focus->window)
+            sys().windowControl().raise(it->window, nullptr);
+    }
+    if (!focus)
+        return std::nullopt;
+    return std::make_pair(focus->pid, focus->window);
 }
 
 int JumpFeature::hintLimit(int upper) const

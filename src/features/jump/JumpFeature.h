@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -81,6 +82,12 @@ private:
     /// is given.
     void openAndRaise(int32_t pid, const QString& appId,
                       std::optional<platform::WindowId> window = std::nullopt);
+    /// Brings back every window of the app's hidden processes, back to
+    /// front in the order they had when the letter hid them; answers the
+    /// one to focus, which comes last. `chosen` is that one when the order
+    /// is not known. None when no process of the app is hidden.
+    std::optional<std::pair<int32_t, platform::WindowId>>
+    restoreHidden(const QString& appId, std::optional<platform::WindowId> chosen);
     std::vector<AppBindings::Entry> regularRunningApps() const;
     void subscribeToAppChanges();
     std::optional<QIcon> iconFor(const QString& appId);
@@ -102,6 +109,8 @@ private:
     std::vector<int> m_appChangeTokens;
     std::map<QString, QIcon> m_iconCache;
     std::set<QString> m_starting;
+    /// The windows each app showed when its letter hid it, front to back.
+    std::map<QString, std::vector<platform::WindowId>> m_hiddenOrder;
     QStringList m_cycleGroup;
     std::optional<QChar> m_cycleGroupLetter;
     int m_cycleIndex = 0;
