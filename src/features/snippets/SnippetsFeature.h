@@ -30,6 +30,9 @@ public:
 
     /// An inserted snippet could only be put on the clipboard, not pasted.
     std::function<void()> onCopiedWithoutPaste;
+    /// Something the person should know: a snippet that could not be
+    /// pasted where it was picked.
+    std::function<void(const QString&)> onNotice;
 
     /// Opens the picker, or closes it when it is open; nothing while off.
     void showPicker();
