@@ -79,7 +79,8 @@ void SnippetsFeature::showPicker()
     // The list the picker searches while it is open: one copy per opening,
     // none per key.
     m_library = std::make_shared<const std::vector<Snippet>>(m_store.all());
-    setVisible(SnippetStore::matchIndices(QString(), *m_library));
+    m_index = SnippetIndex(*m_library);
+    setVisible(m_index.matches(QString()));
     std::weak_ptr<bool> alive = m_alive;
     m_menu.onPick = [this, alive](int index) {
         if (!alive.lock() || index < 0 || index >= m_state.rowCount)
@@ -192,7 +193,7 @@ void SnippetsFeature::scheduleRefresh()
 void SnippetsFeature::refresh()
 {
     m_refreshDue = false;
-    setVisible(SnippetStore::matchIndices(m_state.query, *m_library));
+    setVisible(m_index.matches(m_state.query));
     m_state.highlighted = 0;
     m_menu.update(m_state.rowCount, itemSource(), header());
 }
@@ -229,6 +230,7 @@ void SnippetsFeature::close()
     removeDismissMonitors();
     m_state = {};
     m_library = std::make_shared<const std::vector<Snippet>>();
+    m_index = {};
     setVisible({});
     m_refreshDue = false;
 }

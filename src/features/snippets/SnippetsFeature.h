@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Feature.h"
+#include "features/snippets/SnippetIndex.h"
 #include "features/snippets/SnippetPicker.h"
 #include "features/snippets/SnippetStore.h"
 #include "input/TransientKeyTap.h"
@@ -80,6 +81,8 @@ private:
     std::shared_ptr<const std::vector<Snippet>> m_library = std::make_shared<const std::vector<Snippet>>();
     std::shared_ptr<const std::vector<std::size_t>> m_visible =
         std::make_shared<const std::vector<std::size_t>>();
+    /// The open picker's search over `m_library`.
+    SnippetIndex m_index;
     bool m_active = false;
     /// The bound on waiting for the pasted text to be fetched.
     platform::WorkItem m_caretWait;
