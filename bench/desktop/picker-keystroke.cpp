@@ -88,7 +88,7 @@ QByteArray strip(X11Connection& x, xcb_window_t window, const QRect& area)
 }
 
 /// Waits until the strip has held still for `quietMs`; answers it.
-QByteArray settled(X11Connection& x, xcb_window_t window, const QRect& area, int quietMs = 60)
+QByteArray settled(X11Connection& x, xcb_window_t window, const QRect& area, int quietMs = 100)
 {
     QByteArray last = strip(x, window, area);
     QElapsedTimer still;

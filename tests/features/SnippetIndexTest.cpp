@@ -37,9 +37,12 @@ TEST(SnippetIndexTest, RanksAsTheStoreDoesWhileAQueryIsTypedAndDeleted)
             expectSameAsTheStore(index, library, query.left(length));
         for (qsizetype length = query.size(); length >= 0; --length)
             expectSameAsTheStore(index, library, query.left(length));
-        // Replaced whole, from a query it does not extend.
+        // Replaced whole, from a query it does not extend, and grown by
+        // more than one character at once (keys searched together).
         expectSameAsTheStore(index, library, query);
         expectSameAsTheStore(index, library, "zz" + query);
+        expectSameAsTheStore(index, library, query.left(2));
+        expectSameAsTheStore(index, library, query);
     }
 }
 

@@ -77,11 +77,30 @@ std::u16string_view SnippetIndex::body(std::size_t i) const
     return {m_text.data() + m_offsets[2 * i + 1], std::size_t(m_offsets[2 * i + 2] - m_offsets[2 * i + 1])};
 }
 
+void SnippetIndex::found(Searched& searched, std::size_t i, Rank rank, std::u16string_view field,
+                         std::size_t at, std::size_t length)
+{
+    searched.ranks[i] = rank;
+    searched.firsts[i] = uint32_t(at);
+    const std::size_t next = at + length;
+    const std::size_t count = std::min<std::size_t>(4, field.size() - next);
+    uint64_t chars = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        chars |= uint64_t(field[next + k]) << (16 * k);
+    searched.ahead[i] = chars;
+    searched.aheadCount[i] = uint8_t(count);
+}
+
 SnippetIndex::Searched SnippetIndex::search(const std::u16string& needle, const Searched* shorter) const
 {
     constexpr auto npos = std::u16string_view::npos;
     const std::size_t count = size();
-    Searched searched{needle, std::vector<uint8_t>(count, none), std::vector<uint32_t>(count, 0)};
+    const std::size_t length = needle.size();
+    Searched searched{needle, std::vector<uint8_t>(count, none), std::vector<uint32_t>(count, 0),
+                      std::vector<uint64_t>(count, 0), std::vector<uint8_t>(count, 0)};
+    // One character typed onto the shorter needle: where that character is
+    // the one after the shorter match, the match stays as it was.
+    const bool oneMore = shorter && shorter->needle.size() + 1 == length;
     for (std::size_t i = 0; i < count; ++i) {
         // What does not hold the shorter needle cannot hold this one, and
         // holds it nowhere before the shorter one's first place.
@@ -92,25 +111,30 @@ SnippetIndex::Searched SnippetIndex::search(const std::u16string& needle, const 
             const uint8_t was = shorter->ranks[i];
             if (was == none)
                 continue;
+            if (oneMore && shorter->aheadCount[i] > 0 && char16_t(shorter->ahead[i]) == needle.back()) {
+                searched.ranks[i] = was;
+                searched.firsts[i] = shorter->firsts[i];
+                searched.ahead[i] = shorter->ahead[i] >> 16;
+                searched.aheadCount[i] = uint8_t(shorter->aheadCount[i] - 1);
+                continue;
+            }
             inTriggerAtAll = was != inBody;
             (inTriggerAtAll ? triggerFrom : bodyFrom) = shorter->firsts[i];
         }
         if (inTriggerAtAll) {
             const std::u16string_view t = trigger(i);
             if (triggerFrom == 0 && startsWith(t, needle)) {
-                searched.ranks[i] = triggerPrefix;
+                found(searched, i, triggerPrefix, t, 0, length);
                 continue;
             }
             if (const std::size_t at = find(t, needle, triggerFrom); at != npos) {
-                searched.ranks[i] = inTrigger;
-                searched.firsts[i] = uint32_t(at);
+                found(searched, i, inTrigger, t, at, length);
                 continue;
             }
         }
-        if (const std::size_t at = find(body(i), needle, bodyFrom); at != npos) {
-            searched.ranks[i] = inBody;
-            searched.firsts[i] = uint32_t(at);
-        }
+        const std::u16string_view b = body(i);
+        if (const std::size_t at = find(b, needle, bodyFrom); at != npos)
+            found(searched, i, inBody, b, at, length);
     }
     return searched;
 }

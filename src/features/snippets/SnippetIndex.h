@@ -39,6 +39,11 @@ private:
         /// needle first occurs: a longer needle begun with this one occurs
         /// nowhere before it, so its search starts there.
         std::vector<uint32_t> firsts;
+        /// Up to four characters that follow that first place, the next one
+        /// in the low bits, and how many: a key that types the next one
+        /// keeps the match where it is without reading the text again.
+        std::vector<uint64_t> ahead;
+        std::vector<uint8_t> aheadCount;
     };
 
     std::u16string_view trigger(std::size_t i) const;
@@ -47,6 +52,9 @@ private:
     /// needle this one begins with, only those it matched, each from where
     /// it matched.
     Searched search(const std::u16string& needle, const Searched* shorter) const;
+    /// Records a match of a needle of `length` at `at` in `field`.
+    static void found(Searched& searched, std::size_t i, Rank rank, std::u16string_view field, std::size_t at,
+                      std::size_t length);
 
     /// Triggers and bodies, lower-cased, one after another.
     std::u16string m_text;
