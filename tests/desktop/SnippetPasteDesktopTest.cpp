@@ -105,7 +105,8 @@ TEST_F(SnippetPasteDesktop, CaretLandsInsideTheTextInGtkAndQtFields)
         // What is typed next lands at the caret.
         typist.tap(xE);
         ASSERT_TRUE(waitFor([&] { return edit->text == "ABC<e>!DEF"; })) << edit->text.toStdString();
-        EXPECT_EQ(edit->caret, 5);
+        // The field tells of its text and then of its caret, in two lines.
+        EXPECT_TRUE(waitFor([&] { return edit->caret == 5; })) << edit->caret;
         edit.reset();
     }
 }
