@@ -50,9 +50,7 @@ bool names(const QString& field, const char* wmClass)
 
 QString PasteKey::notPastedNotice() const
 {
-    return QStringLiteral(
-               "Not pasted: %1 has no key that pastes the clipboard. The text is on the clipboard.")
-        .arg(terminal);
+    return QStringLiteral("Not pasted: %1 has no paste key. The text is on the clipboard.").arg(terminal);
 }
 
 std::span<const PasteKeys::Terminal> PasteKeys::terminals()

@@ -200,17 +200,16 @@ TEST_F(SnippetPasteDesktop, InTerminalsTheSnippetGoesInWholeWithTheirKeyOrStaysO
             const auto active = activeWindow(*x);
             return tty.ready() && active && windowClass(*x, active->id) == terminal.windowClass;
         })) << "the terminal never had the focus with its tty raw";
-        const qsizetype notices = quillon->log().count("has no key that pastes the clipboard");
+        const QRegularExpression notice("Notice.*: Not pasted: xterm has no paste key");
+        const qsizetype notices = quillon->log().count(notice);
         openPicker();
         type({xD, xE});
         typist.tap(xReturn);
         ASSERT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == "Dear ,"; }))
             << QGuiApplication::clipboard()->text().toStdString();
         if (terminal.pasted.isEmpty()) {
-            ASSERT_TRUE(waitFor([&] {
-                return quillon->log().count("has no key that pastes the clipboard") > notices;
-            })) << quillon->log().toStdString();
-            EXPECT_TRUE(quillon->log().contains(QRegularExpression("Notice.*: Not pasted: xterm")));
+            ASSERT_TRUE(waitFor([&] { return quillon->log().count(notice) > notices; }))
+                << quillon->log().toStdString();
         } else {
             ASSERT_TRUE(waitFor([&] { return tty.bytes().contains(terminal.pasted); }))
                 << tty.bytes().toHex().toStdString() << quillon->log().toStdString();
