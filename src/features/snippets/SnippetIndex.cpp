@@ -3,6 +3,7 @@
 #include "features/snippets/SnippetStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -59,29 +60,31 @@ SnippetIndex::SnippetIndex(const std::vector<Snippet>& snippets)
 {
     m_offsets.reserve(snippets.size() * 2 + 1);
     for (const Snippet& snippet : snippets) {
-        m_offsets.push_back(uint32_t(m_text.size()));
+        m_offsets.push_back(m_text.size());
         appendLower(m_text, snippet.trigger);
-        m_offsets.push_back(uint32_t(m_text.size()));
+        m_offsets.push_back(m_text.size());
         appendLower(m_text, snippet.body);
     }
-    m_offsets.push_back(uint32_t(m_text.size()));
+    m_offsets.push_back(m_text.size());
 }
 
 std::u16string_view SnippetIndex::trigger(std::size_t i) const
 {
-    return {m_text.data() + m_offsets[2 * i], std::size_t(m_offsets[2 * i + 1] - m_offsets[2 * i])};
+    return {m_text.data() + m_offsets[2 * i], m_offsets[2 * i + 1] - m_offsets[2 * i]};
 }
 
 std::u16string_view SnippetIndex::body(std::size_t i) const
 {
-    return {m_text.data() + m_offsets[2 * i + 1], std::size_t(m_offsets[2 * i + 2] - m_offsets[2 * i + 1])};
+    return {m_text.data() + m_offsets[2 * i + 1], m_offsets[2 * i + 2] - m_offsets[2 * i + 1]};
 }
 
 void SnippetIndex::found(Searched& searched, std::size_t i, Rank rank, std::u16string_view field,
                          std::size_t at, std::size_t length)
 {
     searched.ranks[i] = rank;
-    searched.firsts[i] = uint32_t(at);
+    // A place past 4 Gi characters is kept as an earlier one: a search from
+    // there finds the same first place.
+    searched.firsts[i] = uint32_t(std::min<std::size_t>(at, UINT32_MAX));
     const std::size_t next = at + length;
     const std::size_t count = std::min<std::size_t>(4, field.size() - next);
     uint64_t chars = 0;

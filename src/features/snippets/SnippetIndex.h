@@ -60,7 +60,7 @@ private:
     std::u16string m_text;
     /// Snippet i's trigger starts at m_offsets[2i], its body at
     /// m_offsets[2i + 1]; each ends where the next begins.
-    std::vector<uint32_t> m_offsets;
+    std::vector<std::size_t> m_offsets;
     /// The answers for the needles of the current query's prefixes, shortest
     /// first: what typing on narrows and deleting goes back to.
     std::vector<Searched> m_searched;
