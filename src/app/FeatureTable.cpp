@@ -132,6 +132,7 @@ std::vector<FeatureRow> makeRows()
          [](AppDelegate& app) {
              auto feature = std::make_unique<ClipboardFeature>(app.settings(), app.modifiers());
              feature->store().saveReport().setHandler(app.noticeHandler());
+             feature->onNotice = app.noticeHandler();
              return feature;
          },
          page<ClipboardPane>(),
@@ -151,6 +152,7 @@ std::vector<FeatureRow> makeRows()
          [](AppDelegate& app) {
              auto feature = std::make_unique<SnippetsFeature>(app.settings());
              feature->store().saveReport().setHandler(app.noticeHandler());
+             feature->onNotice = app.noticeHandler();
              return feature;
          },
          page<SnippetsPane>(),

@@ -2,6 +2,7 @@
 
 #include "input/KeyCodes.h"
 #include "platform/Platform.h"
+#include "platform/WindowControl.h"
 #include "support/Log.h"
 
 namespace quillon {
@@ -34,6 +35,20 @@ int SyntheticPaste::postCount()
 bool SyntheticPaste::paste()
 {
     return postKey(KeyCode::v, platform::KeyFlags::command);
+}
+
+PasteKey SyntheticPaste::focusedPasteKey()
+{
+    auto& windows = platform::platform().windowControl();
+    const std::optional<platform::WindowId> focused = windows.focusedWindow();
+    const std::optional<platform::WindowClass> windowClass =
+        focused ? windows.windowClass(*focused) : std::nullopt;
+    return PasteKeys::forWindow(windowClass.value_or(platform::WindowClass{}));
+}
+
+bool SyntheticPaste::paste(const PasteKey& key)
+{
+    return key.stroke && postKey(key.stroke->keyCode, key.stroke->flags);
 }
 
 } // namespace quillon

@@ -64,6 +64,14 @@ std::optional<QString> X11WindowControl::title(WindowId window)
     return m_ewmh->title(window);
 }
 
+std::optional<WindowClass> X11WindowControl::windowClass(WindowId window)
+{
+    if (!m_ewmh)
+        return std::nullopt;
+    const ClientInfo info = m_ewmh->client(window, ClientInfo::AppHints);
+    return WindowClass{info.wmInstance, info.wmClass};
+}
+
 std::optional<QRectF> X11WindowControl::frame(WindowId window)
 {
     if (!m_ewmh)

@@ -27,6 +27,7 @@ public:
     std::optional<std::vector<WindowId>> windows(int32_t pid) override;
     std::optional<WindowKind> kind(WindowId window) override;
     std::optional<QString> title(WindowId window) override;
+    std::optional<WindowClass> windowClass(WindowId window) override;
     std::optional<QRectF> frame(WindowId window) override;
     std::optional<WindowId> focusedWindow() override;
     std::optional<WindowId> mainWindow(int32_t pid) override;

@@ -22,6 +22,15 @@ enum class WindowKind {
     desktop,
 };
 
+/// WM_CLASS: the names a program gives its window for looking up resources.
+struct WindowClass {
+    /// The instance name ("xterm", "gnome-terminal-server").
+    QString instance;
+    /// The class name ("XTerm", "Gnome-terminal").
+    QString name;
+    bool operator==(const WindowClass&) const = default;
+};
+
 /// Reading and acting on one application's windows (what a person could do
 /// with the mouse). Reads are safe from any thread; actions run on the main
 /// thread.
@@ -36,6 +45,9 @@ public:
     /// The declared kind; none when the window declares nothing.
     virtual std::optional<WindowKind> kind(WindowId window) = 0;
     virtual std::optional<QString> title(WindowId window) = 0;
+    /// Empty names when the window set none, or is gone; none when nothing
+    /// can be read.
+    virtual std::optional<WindowClass> windowClass(WindowId window) = 0;
     /// The outer frame in the y-down space of the primary display.
     virtual std::optional<QRectF> frame(WindowId window) = 0;
 

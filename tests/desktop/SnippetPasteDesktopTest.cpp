@@ -1,12 +1,13 @@
 // Snippets pasted by a running quillon into real text fields: the caret lands
 // where the snippet says in GTK 3 and Qt 6 fields, which fetch a paste each
-// on its own time; a window that never fetches it gets no caret keys; and a
-// picker over a large library takes every key typed fast.
+// on its own time; a window that never fetches it gets no caret keys; a
+// terminal gets its own paste key, or, in xterm, which has none, nothing;
+// and a picker over a large library takes every key typed fast.
 #include "common/Desktop.h"
-#include "common/SnippetPickerRig.h"
 #include "common/HeldKeys.h"
 #include "common/KeyWindow.h"
 #include "common/LineEditRun.h"
+#include "common/SnippetPickerRig.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
@@ -18,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -102,7 +105,8 @@ TEST_F(SnippetPasteDesktop, CaretLandsInsideTheTextInGtkAndQtFields)
         // What is typed next lands at the caret.
         typist.tap(xE);
         ASSERT_TRUE(waitFor([&] { return edit->text == "ABC<e>!DEF"; })) << edit->text.toStdString();
-        EXPECT_EQ(edit->caret, 5);
+        // The field tells of its text and then of its caret, in two lines.
+        EXPECT_TRUE(waitFor([&] { return edit->caret == 5; })) << edit->caret;
         edit.reset();
     }
 }
@@ -128,6 +132,94 @@ TEST_F(SnippetPasteDesktop, AWindowThatNeverFetchesGetsNoCaretKeys)
     EXPECT_EQ(window.count("press", xLeft), 0);
     const QString text = QGuiApplication::clipboard()->text();
     EXPECT_EQ(text, "Dear ,");
+}
+
+// What a terminal's program reads from its tty: tests/tools/tty-bytes.py,
+// in raw mode, under the terminal.
+class TtyBytes {
+public:
+    TtyBytes(const QString& terminal, const QString& file)
+        : m_file(file)
+    {
+        m_terminal.start(terminal, {QStringLiteral("-e"), QStringLiteral("/usr/bin/python3"),
+                                    QUILLON_SOURCE_DIR "/tests/tools/tty-bytes.py", file});
+    }
+    ~TtyBytes()
+    {
+        m_terminal.kill();
+        m_terminal.waitForFinished(5000);
+    }
+    bool ready() const { return lines().value(0) == "ready"; }
+    QByteArray bytes() const
+    {
+        QByteArray all;
+        const QList<QByteArray> read = lines();
+        for (qsizetype i = 1; i < read.size(); ++i)
+            all += QByteArray::fromHex(read[i]);
+        return all;
+    }
+
+private:
+    QList<QByteArray> lines() const
+    {
+        QFile file(m_file);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll().split('\n');
+    }
+    QString m_file;
+    QProcess m_terminal;
+};
+
+// A snippet with a caret mark picked in a terminal: st takes it whole with
+// its own paste key (Ctrl+Shift+V) and no caret keys; xterm has no key for
+// the clipboard and gets nothing at all, neither the Ctrl+V that its tty
+// would read as "literal next" nor anything else, and the person is told.
+TEST_F(SnippetPasteDesktop, InTerminalsTheSnippetGoesInWholeWithTheirKeyOrStaysOnTheClipboard)
+{
+    struct Terminal {
+        const char* program;
+        const char* windowClass;
+        /// What the tty reads of the paste; empty: nothing.
+        QByteArray pasted;
+    };
+    const Terminal terminals[] = {
+        {"xterm", "XTerm", ""},
+        {"st", "st-256color", "Dear ,"},
+    };
+    start({{"dear", "Dear {cursor},"}}, {});
+    if (HasFatalFailure())
+        return;
+    const auto x = quillon::platform::linux_::X11Connection::open();
+    for (const Terminal& terminal : terminals) {
+        SCOPED_TRACE(terminal.program);
+        QGuiApplication::clipboard()->clear();
+        TtyBytes tty(QString::fromLatin1(terminal.program),
+                     home.path() + QStringLiteral("/tty-%1.txt").arg(terminal.program));
+        ASSERT_TRUE(waitFor([&] {
+            const auto active = activeWindow(*x);
+            return tty.ready() && active && windowClass(*x, active->id) == terminal.windowClass;
+        })) << "the terminal never had the focus with its tty raw";
+        const QRegularExpression notice("Notice.*: Not pasted: xterm has no paste key");
+        const qsizetype notices = quillon->log().count(notice);
+        openPicker();
+        type({xD, xE});
+        typist.tap(xReturn);
+        ASSERT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == "Dear ,"; }))
+            << QGuiApplication::clipboard()->text().toStdString();
+        if (terminal.pasted.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return quillon->log().count(notice) > notices; }))
+                << quillon->log().toStdString();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return tty.bytes().contains(terminal.pasted); }))
+                << tty.bytes().toHex().toStdString() << quillon->log().toStdString();
+        }
+        // Every key posted before this one has reached the tty once it has.
+        typist.tap(xQ);
+        ASSERT_TRUE(waitFor([&] { return tty.bytes().endsWith('q'); })) << tty.bytes().toHex().toStdString();
+        EXPECT_EQ(tty.bytes(), terminal.pasted + "q") << tty.bytes().toHex().toStdString();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "Dear ,");
+    }
 }
 
 TEST_F(SnippetPasteDesktop, PickerOverTenThousandSnippetsTakesEveryKeyTypedFast)

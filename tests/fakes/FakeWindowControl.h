@@ -20,6 +20,7 @@ public:
         std::optional<QString> title;
         QRectF frame{0, 0, 400, 300};
         bool resizable = true;
+        platform::WindowClass windowClass{};
     };
 
     /// One setFrame request, as asked.
@@ -48,6 +49,11 @@ public:
     {
         const auto* w = find(id);
         return w ? w->title : std::nullopt;
+    }
+    std::optional<platform::WindowClass> windowClass(platform::WindowId id) override
+    {
+        const auto* w = find(id);
+        return w ? std::optional(w->windowClass) : std::nullopt;
     }
     std::optional<QRectF> frame(platform::WindowId id) override
     {

@@ -195,6 +195,46 @@ TEST_F(ClipboardFeatureTest, SlotOneKeepsClipboardOtherSlotRewritesIt)
     EXPECT_FALSE(feature.menuTapArmed());
 }
 
+// A pick in a terminal is pasted with the terminal's own key; in xterm,
+// which has none, nothing is sent and the person is told. A quick Ctrl+V is
+// the person's own key and reaches the terminal as it was.
+TEST_F(ClipboardFeatureTest, PicksInATerminalUseItsPasteKeyOrTellThatItHasNone)
+{
+    using Stroke = fakes::FakeKeySynth::Stroke;
+    QStringList notices;
+    feature.onNotice = [&](const QString& text) { notices << text; };
+    copy("one");
+    copy("two");
+    fake.windowControlImpl.table = {
+        {.id = 1, .pid = 10, .windowClass = {"st-256color", "st-256color"}},
+        {.id = 2, .pid = 20, .windowClass = {"xterm", "XTerm"}}};
+
+    fake.windowControlImpl.focused = 1;
+    feature.openMenu();
+    EXPECT_TRUE(fake.interceptorImpl.press(19)); // 2
+    fake.queue.drain();
+    EXPECT_EQ(fake.pasteboardImpl.text, QString("one"));
+    EXPECT_EQ(fake.keySynthImpl.strokes, (std::vector<Stroke>{{9, F::command | F::shift}}));
+
+    fake.windowControlImpl.focused = 2;
+    feature.openMenu();
+    EXPECT_TRUE(fake.interceptorImpl.press(19)); // 2
+    fake.queue.drain();
+    EXPECT_EQ(fake.pasteboardImpl.text, QString("two"));
+    EXPECT_EQ(fake.keySynthImpl.strokes.size(), 1u) << "a key was sent to xterm";
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains("xterm")) << notices[0].toStdString();
+
+    fake.keySynthImpl.strokes.clear();
+    fake.keyEventsImpl.sendFlags(F::command);
+    EXPECT_TRUE(fake.interceptorImpl.press(9, F::command));
+    fake.interceptorImpl.release(9, F::command);
+    fake.keyEventsImpl.sendFlags(0);
+    fake.queue.advance(0.5);
+    EXPECT_EQ(fake.keySynthImpl.strokes, (std::vector<Stroke>{{9, F::command}}));
+    EXPECT_EQ(notices.size(), 1);
+}
+
 TEST_F(ClipboardFeatureTest, CtrlVPassesWhenExcludedSecureOrNoPostAccess)
 {
     platform::RunningApp app;

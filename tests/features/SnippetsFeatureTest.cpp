@@ -160,6 +160,35 @@ TEST_F(SnippetsFeatureTest, InsertPastesTheExpansionWithBothMarksAndPlacesTheCar
     EXPECT_EQ(fake.keySynthImpl.strokes, (std::vector<Stroke>{{9, platform::KeyFlags::command}}));
 }
 
+// In a terminal the paste arrives as typed input: the snippet goes in whole
+// with the terminal's own paste key and no caret keys; xterm, which has no
+// key for the clipboard, gets nothing, and the person is told.
+TEST_F(SnippetsFeatureTest, InATerminalTheSnippetGoesInWholeOrStaysOnTheClipboard)
+{
+    namespace F = platform::KeyFlags;
+    using Stroke = fakes::FakeKeySynth::Stroke;
+    QStringList notices;
+    feature.onNotice = [&](const QString& text) { notices << text; };
+    fake.windowControlImpl.table = {{.id = 1, .pid = 10, .windowClass = {"urxvt", "URxvt"}},
+                                    {.id = 2, .pid = 20, .windowClass = {"xterm", "XTerm"}}};
+
+    fake.windowControlImpl.focused = 1;
+    pick("g");
+    fake.pasteboardImpl.fetchText();
+    fake.queue.advance(1);
+    EXPECT_EQ(fake.pasteboardImpl.text, "Dear ,");
+    EXPECT_EQ(fake.keySynthImpl.strokes, (std::vector<Stroke>{{9, F::command | F::option}}));
+
+    fake.keySynthImpl.strokes.clear();
+    fake.windowControlImpl.focused = 2;
+    pick("g");
+    fake.queue.advance(1);
+    EXPECT_TRUE(fake.keySynthImpl.strokes.empty());
+    EXPECT_EQ(fake.pasteboardImpl.text, "Dear ,");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains("xterm")) << notices[0].toStdString();
+}
+
 TEST_F(SnippetsFeatureTest, WithoutPostAccessOrWithSecureInputTheTextIsOnlyCopied)
 {
     int copied = 0;

@@ -415,21 +415,36 @@ void ClipboardFeature::pasteSlot(int slot)
                                                    pasteboard.writeString(text);
                                                    m_store.ingest(text);
                                                }
-                                               postPaste();
+                                               postPaste(true);
                                            });
 }
 
 // On a later turn than the menu's closing and the clipboard write, so the
 // focused window has its keyboard back and the new text to paste.
-void ClipboardFeature::postPaste()
+void ClipboardFeature::postPaste(bool picked)
 {
-    platform::platform().mainQueue().post([] {
-        if (!SyntheticPaste::paste()) {
+    std::weak_ptr<bool> alive = m_alive;
+    platform::platform().mainQueue().post([this, alive, picked] {
+        // A held Ctrl+V is the person's own key, passed on as it was: in a
+        // terminal it is theirs to use (literal next, vim's block selection).
+        const PasteKey key = picked ? SyntheticPaste::focusedPasteKey() : PasteKey{{}, PasteKeys::ctrlV};
+        if (!key.stroke) {
+            Log::debug([&key] {
+                return QStringLiteral("Clipboard: nothing pasted in %1, which has no paste key")
+                    .arg(key.terminal);
+            });
+            if (alive.lock() && onNotice)
+                onNotice(key.notPastedNotice());
+            return;
+        }
+        if (!SyntheticPaste::paste(key)) {
             Log::debug("Clipboard: no paste posted");
             return;
         }
-        Log::debug([] {
-            return QStringLiteral("Clipboard: paste posted (%1 strokes)").arg(SyntheticPaste::postCount());
+        Log::debug([&key] {
+            return QStringLiteral("Clipboard: paste posted (%1 strokes%2)")
+                .arg(SyntheticPaste::postCount())
+                .arg(key.isTerminal() ? QStringLiteral(", the paste key of ") + key.terminal : QString());
         });
     });
 }

@@ -34,6 +34,8 @@ public:
     void deactivate() override;
 
     ClipboardStore& store() { return m_store; }
+    /// Something the person should know: a pick that could not be pasted.
+    std::function<void(const QString&)> onNotice;
     /// Opens the paste menu of the history and pins, without the held
     /// Ctrl+V; nothing when there is no entry.
     void openMenu();
@@ -82,7 +84,9 @@ private:
     bool pasteServed() const;
     void installOutsideClickMonitor();
     void removeOutsideClickMonitor();
-    void postPaste();
+    /// Posts Ctrl+V: the held one passed on, or, for a `picked` entry, the
+    /// focused window's own paste key (a terminal's).
+    void postPaste(bool picked = false);
     void cancelHold();
 
     Settings& m_settings;

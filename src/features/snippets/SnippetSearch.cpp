@@ -71,8 +71,7 @@ bool containsLower(const QString& text, const QString& lowerNeedle)
 
 } // namespace
 
-std::vector<std::size_t> SnippetStore::matchIndices(const QString& query,
-                                                    const std::vector<Snippet>& snippets)
+QString SnippetStore::searchNeedle(const QString& query)
 {
     qsizetype begin = 0;
     qsizetype end = query.size();
@@ -82,7 +81,13 @@ std::vector<std::size_t> SnippetStore::matchIndices(const QString& query,
         --end;
     while (begin < end && query[begin] == u':')
         ++begin;
-    const QString needle = query.mid(begin, end - begin).toLower();
+    return query.mid(begin, end - begin).toLower();
+}
+
+std::vector<std::size_t> SnippetStore::matchIndices(const QString& query,
+                                                    const std::vector<Snippet>& snippets)
+{
+    const QString needle = searchNeedle(query);
     std::vector<std::size_t> result;
     if (needle.isEmpty()) {
         result.resize(snippets.size());

@@ -89,6 +89,9 @@ public:
     static std::vector<Snippet> matches(const QString& query, const std::vector<Snippet>& snippets);
     /// The same as positions in `snippets`: nothing is copied.
     static std::vector<std::size_t> matchIndices(const QString& query, const std::vector<Snippet>& snippets);
+    /// What the picker's query searches for: lower-cased, without the
+    /// blanks around it and the ":" before it.
+    static QString searchNeedle(const QString& query);
     /// The catalogue tokens that complete a word starting with "{".
     static QStringList completions(const QString& partialWord);
 

@@ -79,7 +79,8 @@ void SnippetsFeature::showPicker()
     // The list the picker searches while it is open: one copy per opening,
     // none per key.
     m_library = std::make_shared<const std::vector<Snippet>>(m_store.all());
-    setVisible(SnippetStore::matchIndices(QString(), *m_library));
+    m_index = SnippetIndex(*m_library);
+    setVisible(m_index.matches(QString()));
     std::weak_ptr<bool> alive = m_alive;
     m_menu.onPick = [this, alive](int index) {
         if (!alive.lock() || index < 0 || index >= m_state.rowCount)
@@ -192,7 +193,7 @@ void SnippetsFeature::scheduleRefresh()
 void SnippetsFeature::refresh()
 {
     m_refreshDue = false;
-    setVisible(SnippetStore::matchIndices(m_state.query, *m_library));
+    setVisible(m_index.matches(m_state.query));
     m_state.highlighted = 0;
     m_menu.update(m_state.rowCount, itemSource(), header());
 }
@@ -229,6 +230,7 @@ void SnippetsFeature::close()
     removeDismissMonitors();
     m_state = {};
     m_library = std::make_shared<const std::vector<Snippet>>();
+    m_index = {};
     setVisible({});
     m_refreshDue = false;
 }
@@ -278,6 +280,19 @@ void SnippetsFeature::paste(qsizetype lefts)
     // A paste that still waits for its fetch is superseded by this one.
     m_caretWait.cancel();
     platform.pasteboard().whenTextFetched({});
+    const PasteKey key = SyntheticPaste::focusedPasteKey();
+    if (!key.stroke) {
+        Log::debug([&key] {
+            return QStringLiteral("Snippets: nothing pasted in %1, which has no paste key").arg(key.terminal);
+        });
+        if (onNotice)
+            onNotice(key.notPastedNotice());
+        return;
+    }
+    // A terminal takes the paste as typed input: Left keys would move its
+    // shell's cursor, not a caret in the text, so the snippet goes in whole.
+    if (key.isTerminal())
+        lefts = 0;
     if (lefts > 0) {
         std::weak_ptr<bool> alive = m_alive;
         platform.pasteboard().whenTextFetched([this, alive, lefts] {
@@ -289,15 +304,18 @@ void SnippetsFeature::paste(qsizetype lefts)
             Log::debug("Snippets: the pasted text was fetched; caret placed");
         });
     }
-    if (!SyntheticPaste::paste()) {
+    if (!SyntheticPaste::paste(key)) {
         platform.pasteboard().whenTextFetched({});
         Log::debug("Snippets: no paste posted");
         return;
     }
+    if (key.isTerminal())
+        Log::debug(
+            [&key] { return QStringLiteral("Snippets: pasted with the paste key of %1").arg(key.terminal); });
     if (lefts <= 0)
         return;
-    // A program that reads Ctrl+V as a key (a terminal) never asks: it gets
-    // no caret keys, and the text stays on the clipboard.
+    // A program that reads Ctrl+V as a key never asks: it gets no caret
+    // keys, and the text stays on the clipboard.
     m_caretWait = platform.mainQueue().after(caretWaitSeconds, [] {
         platform::platform().pasteboard().whenTextFetched({});
         Log::debug("Snippets: the pasted text was not fetched; caret left alone");

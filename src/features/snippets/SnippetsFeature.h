@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Feature.h"
+#include "features/snippets/SnippetIndex.h"
 #include "features/snippets/SnippetPicker.h"
 #include "features/snippets/SnippetStore.h"
 #include "input/TransientKeyTap.h"
@@ -30,6 +31,9 @@ public:
 
     /// An inserted snippet could only be put on the clipboard, not pasted.
     std::function<void()> onCopiedWithoutPaste;
+    /// Something the person should know: a snippet that could not be
+    /// pasted where it was picked.
+    std::function<void(const QString&)> onNotice;
 
     /// Opens the picker, or closes it when it is open; nothing while off.
     void showPicker();
@@ -77,6 +81,8 @@ private:
     std::shared_ptr<const std::vector<Snippet>> m_library = std::make_shared<const std::vector<Snippet>>();
     std::shared_ptr<const std::vector<std::size_t>> m_visible =
         std::make_shared<const std::vector<std::size_t>>();
+    /// The open picker's search over `m_library`.
+    SnippetIndex m_index;
     bool m_active = false;
     /// The bound on waiting for the pasted text to be fetched.
     platform::WorkItem m_caretWait;
