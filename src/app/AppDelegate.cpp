@@ -261,14 +261,36 @@ void AppDelegate::narrowFileModes()
 
 void AppDelegate::notice(const QString& text)
 {
-    const bool atTheNotch = notch().isActive();
+    const bool atTheNotch = notch().isActive() && m_notchStage.arbiter().takeovers.empty();
     Log::debug([&] {
         return (atTheNotch ? QStringLiteral("Notice at the notch: ") : QStringLiteral("Notice: ")) + text;
     });
-    if (atTheNotch)
-        chip(NotchStates::noticeChip(text), noticeDuration);
-    else
-        Notifier::post(QStringLiteral("notice: ") + text, QStringLiteral("Quillon"), text);
+    notices().notice(text);
+}
+
+NoticeQueue& AppDelegate::notices()
+{
+    if (m_notices)
+        return *m_notices;
+    NoticeQueue::Route route;
+    route.notchActive = weaklyOr(false, [](AppDelegate& self) { return self.notch().isActive(); });
+    route.notchTakenOver =
+        weaklyOr(false, [](AppDelegate& self) { return !self.m_notchStage.arbiter().takeovers.empty(); });
+    route.showAtNotch = weakly([](AppDelegate& self, const QString& text, double seconds) {
+        self.chip(NotchStates::noticeChip(text), seconds);
+    });
+    route.postToDesktop = [](const QString& text, std::function<void(bool)> taken) {
+        Notifier::post(QStringLiteral("notice: ") + text, QStringLiteral("Quillon"), text, std::move(taken));
+    };
+    m_notices = std::make_unique<NoticeQueue>(std::move(route), noticeDuration);
+    // On a later turn: the takeover's owner is still tidying up when it lets go.
+    m_notchStage.onFreed = weakly([](AppDelegate& self) {
+        platform::platform().mainQueue().post(self.weakly([](AppDelegate& me) {
+            if (me.m_notices)
+                me.m_notices->notchFreed();
+        }));
+    });
+    return *m_notices;
 }
 
 std::function<void(const QString&)> AppDelegate::noticeHandler(const QString& lead)
