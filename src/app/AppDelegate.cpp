@@ -233,8 +233,11 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     settingsWindow();
     reconcile();
     // After the first reconcile, so that a settings folder found unusable at
-    // start is told at the notch.
+    // start is told at the notch, as is a stored file a feature found
+    // unreadable while the notch was not up yet.
     platform::platform().userDefaults().setSaveFailureHandler(noticeHandler());
+    for (const QString& text : std::exchange(m_noticesAtLaunch, std::nullopt).value_or(QStringList()))
+        notice(text);
     narrowFileModes();
     actOnOptions(options);
     // Building the window takes longer than all of the above: it waits for
@@ -261,6 +264,10 @@ void AppDelegate::narrowFileModes()
 
 void AppDelegate::notice(const QString& text)
 {
+    if (m_noticesAtLaunch) {
+        m_noticesAtLaunch->append(text);
+        return;
+    }
     const bool atTheNotch = notch().isActive() && m_notchStage.arbiter().takeovers.empty();
     Log::debug([&] {
         return (atTheNotch ? QStringLiteral("Notice at the notch: ") : QStringLiteral("Notice: ")) + text;

@@ -184,6 +184,8 @@ private:
     std::unique_ptr<FeatureChords> m_featureChords;
     NotchStage m_notchStage;
     std::unique_ptr<NoticeQueue> m_notices;
+    /// Notices met while the features start, told once they are up.
+    std::optional<QStringList> m_noticesAtLaunch = QStringList();
     /// The features made so far, by their pane.
     std::map<SettingsPane::Case, std::unique_ptr<Feature>> m_made;
     std::unique_ptr<StatusMenuController> m_statusMenu;

@@ -1,0 +1,49 @@
+#pragma once
+
+// xclip, a program nobody here wrote, as the clipboard's owner in a desktop
+// test. Include only from tests/desktop.
+
+#include "common/Desktop.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+namespace quillon::testing {
+
+class ClipboardOwner {
+public:
+    ~ClipboardOwner() { stop(); }
+    /// Owns the clipboard with the bytes of `file` (or `text`), and answers
+    /// once the clipboard gives them to a reader.
+    bool holdFile(const QString& file) { return start({"-quiet", "-selection", "clipboard", "-i", file}, {}); }
+    bool holdText(const QByteArray& text) { return start({"-quiet", "-selection", "clipboard", "-i"}, text); }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+private:
+    bool start(const QStringList& arguments, const QByteArray& text)
+    {
+        stop();
+        m_process.start("xclip", arguments);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        m_process.write(text);
+        m_process.closeWriteChannel();
+        // xclip offers the text once it owns the selection: its targets say so.
+        return waitFor([] {
+            QProcess probe;
+            probe.start("xclip", {"-selection", "clipboard", "-o", "-t", "TARGETS"});
+            return probe.waitForFinished(5000) && probe.readAll().contains("UTF8_STRING");
+        });
+    }
+
+    QProcess m_process;
+};
+
+} // namespace quillon::testing
