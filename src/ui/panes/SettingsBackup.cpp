@@ -93,6 +93,11 @@ bool SettingsBackup::handToShelf(const QByteArray& data)
 
 void SettingsBackup::stashed(const QStringList& failures)
 {
+    Log::debug([&] {
+        return failures.isEmpty() ? QStringLiteral("Settings backup: the shelf has its copy")
+                                  : QStringLiteral("Settings backup: the shelf could not take it: ") +
+                                        failures.join(QStringLiteral("; "));
+    });
     if (failures.isEmpty()) {
         flash(QStringLiteral("Saved to the shelf"), true);
         return;
@@ -102,12 +107,15 @@ void SettingsBackup::stashed(const QStringList& failures)
     const QString prefix = fileName + QStringLiteral(": ");
     if (reason.startsWith(prefix))
         reason = reason.mid(prefix.size());
-    Log::error(QStringLiteral("Settings backup: the shelf couldn’t take it: %1").arg(failures.join(QStringLiteral("; "))));
     flash(QStringLiteral("Couldn’t save to the shelf: ") + reason, false);
 }
 
 void SettingsBackup::exportToFile()
 {
+    Log::debug([this] {
+        return QStringLiteral("Settings backup: saving to the ") +
+               (savesToShelf() ? QStringLiteral("shelf") : QStringLiteral("Desktop"));
+    });
     QJsonObject extras;
     extras.insert(QStringLiteral("snippets"), m_services.snippets.exportEntries());
     const QByteArray data = m_services.settings.exportJSON(extras).toUtf8();
