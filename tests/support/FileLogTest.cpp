@@ -282,7 +282,9 @@ TEST_F(FileLogTest, NeverWritesThroughALinkInItsPlace)
             const QStringList aside = folder.entryList({"debug.log.corrupt-*"}, QDir::System | QDir::AllEntries);
             ASSERT_EQ(aside.size(), 1);
             EXPECT_TRUE(QFileInfo(folder.filePath(aside.first())).isSymLink());
-            EXPECT_TRUE(QString::fromUtf8(read(FileLog::filePath())).contains("was a link, not a plain file"));
+            // A roll may carry the note over into the predecessor.
+            EXPECT_TRUE(QString::fromUtf8(read(FileLog::filePath()) + read(FileLog::previousPath()))
+                            .contains("was a link, not a plain file"));
         }
     }
     const QString fifo = FileLog::filePath();
