@@ -79,7 +79,8 @@ std::optional<QByteArray> SelectionReader::readProperty(Deadline deadline, qsize
     xcb_connection_t* c = m_x->get();
     // In 32-bit units: a bounded read asks for one unit more than it keeps,
     // so that a longer value shows as longer.
-    const uint32_t units = largest < 0 ? largestRead : uint32_t(std::min<qsizetype>(largestRead, largest / 4 + 1));
+    const uint32_t units =
+        largest < 0 ? largestRead : uint32_t(std::min<qsizetype>(largestRead, largest / 4 + 1));
     const auto get = [&] {
         return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
             c, xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, units), nullptr));

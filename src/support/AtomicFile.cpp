@@ -146,7 +146,7 @@ QString moveAside(const QString& path, const QDateTime& now)
 {
     const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const auto taken = [](const QString& name) {
-        struct stat st{};
+        struct stat st {};
         return ::lstat(QFile::encodeName(name).constData(), &st) == 0;
     };
     QString target = path + QStringLiteral(".corrupt-") + stamp;
@@ -171,7 +171,7 @@ Read read(const QString& path)
         }
         return result;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         result.outcome = Read::Outcome::unreadable;
         result.reason = S_ISDIR(st.st_mode) ? QStringLiteral("a folder stands in its place")

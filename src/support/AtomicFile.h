@@ -33,8 +33,9 @@ std::optional<QString> folderProblem(const QString& folder);
 /// Writes data to a temporary file beside `path`, syncs it, renames it over
 /// `path` and syncs the folder. Creates missing folders as `makeFolder` does.
 /// The file is made 0600, whatever mode the file it replaces had; a link in
-/// its place is replaced, never written through. On failure `path` keeps its old content and `error` says why, as a
-/// reason to follow the path in a log line or a notice.
+/// its place is replaced, never written through. On failure `path` keeps its
+/// old content and `error` says why, as a reason to follow the path in a log
+/// line or a notice.
 bool write(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 /// Moves an unreadable file (or a link, or a folder) aside as

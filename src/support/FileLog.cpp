@@ -15,8 +15,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace quillon {
 
@@ -56,7 +56,7 @@ int openLogFile(const QString& path, int flags)
     const QByteArray native = encodePath(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        struct stat st{};
+        struct stat st {};
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             // Only the open needed it: writes and reads of a file wait as usual.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -66,15 +66,16 @@ int openLogFile(const QString& path, int flags)
             ::close(fd);
         else if (errno != ELOOP && errno != ENXIO && errno != EISDIR)
             return -1;
-        struct stat in{};
+        struct stat in {};
         if (::lstat(native.constData(), &in) != 0 || S_ISREG(in.st_mode))
             return -1;
         const QString aside = AtomicFile::moveAside(path, platform::platform().clock().now());
         const QString note =
             QStringLiteral("%1 was %2, not a plain file; %3")
                 .arg(path, S_ISLNK(in.st_mode) ? QStringLiteral("a link") : QStringLiteral("something else"),
-                     aside.isEmpty() ? QStringLiteral("it could not be moved aside, so nothing is logged there")
-                                     : QStringLiteral("moved aside as ") + aside);
+                     aside.isEmpty()
+                         ? QStringLiteral("it could not be moved aside, so nothing is logged there")
+                         : QStringLiteral("moved aside as ") + aside);
         platform::platform().systemLog().write(platform::LogLevel::Error, QStringLiteral("log"), note);
         if (aside.isEmpty())
             return -1;
@@ -184,8 +185,8 @@ void FileLog::appendRaw(const QString& text)
     {
         std::lock_guard lock(g_noteLock);
         if (!g_asideNote.isEmpty())
-            writeAll(fd, (timestamp(platform::platform().clock().now()) + QLatin1Char(' ')
-                          + std::exchange(g_asideNote, QString()) + QLatin1Char('\n'))
+            writeAll(fd, (timestamp(platform::platform().clock().now()) + QLatin1Char(' ') +
+                          std::exchange(g_asideNote, QString()) + QLatin1Char('\n'))
                              .toUtf8());
     }
     writeAll(fd, bytes);

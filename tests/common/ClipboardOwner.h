@@ -16,7 +16,10 @@ public:
     ~ClipboardOwner() { stop(); }
     /// Owns the clipboard with the bytes of `file` (or `text`), and answers
     /// once the clipboard gives them to a reader.
-    bool holdFile(const QString& file) { return start({"-quiet", "-selection", "clipboard", "-i", file}, {}); }
+    bool holdFile(const QString& file)
+    {
+        return start({"-quiet", "-selection", "clipboard", "-i", file}, {});
+    }
     bool holdText(const QByteArray& text) { return start({"-quiet", "-selection", "clipboard", "-i"}, text); }
     void stop()
     {

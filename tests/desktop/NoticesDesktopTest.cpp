@@ -43,10 +43,12 @@ protected:
     bool mountFullDisk()
     {
         QDir().mkpath(dataFolder());
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=20m,mode=0700", "tmpfs", dataFolder()}) != 0)
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=20m,mode=0700", "tmpfs", dataFolder()}) !=
+            0)
             return false;
         m_mounted = true;
-        const QString item = shelfFolder() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString item =
+            shelfFolder() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         QDir().mkpath(item);
         QFile note(item + "/note.txt");
         if (!note.open(QIODevice::WriteOnly) || note.write("on the shelf\n") < 0)

@@ -184,8 +184,7 @@ TEST_F(StoredFilesDesktop, NothingIsWrittenThroughALink)
     // The crash reporter writes through the descriptor it took at start.
     ::kill(pid_t(quillon->process.processId()), SIGSEGV);
     ASSERT_TRUE(quillon->process.waitForFinished(20000));
-    EXPECT_TRUE(quillon->log().contains("=== CRASH signal 11"))
-        << quillon->log().toStdString();
+    EXPECT_TRUE(quillon->log().contains("=== CRASH signal 11")) << quillon->log().toStdString();
     for (int i = 0; i < linked.size(); ++i) {
         SCOPED_TRACE(linked[i].toStdString());
         QFile target(elsewhere.filePath(QString::number(i)));
@@ -223,8 +222,8 @@ TEST_F(StoredFilesDesktop, AHugeCopyIsSkippedWithoutBeingReadWhole)
     }
     ASSERT_TRUE(waitFor([&] { return quillon->log().contains(skipped); })) << quillon->log().toStdString();
     const qint64 peak = peakKiB();
-    std::printf("100 MB copy: peak %lld KiB, before it %lld KiB (+%lld KiB)\n", (long long)peak, (long long)idle,
-                (long long)(peak - idle));
+    std::printf("100 MB copy: peak %lld KiB, before it %lld KiB (+%lld KiB)\n", (long long)peak,
+                (long long)idle, (long long)(peak - idle));
     EXPECT_LT(peak - idle, 30 * 1024) << "the copy was read whole";
     EXPECT_EQ(history(), QStringList{"hi"});
 }

@@ -2,9 +2,9 @@
 // Modes deny nothing to root, and CI runs as root: there the test runs itself
 // again as an unprivileged account.
 #include "common/FileModes.h"
+#include "fakes/FakePlatform.h"
 #include "features/clipboard/ClipboardStore.h"
 #include "features/snippets/SnippetStore.h"
-#include "fakes/FakePlatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +31,9 @@ bool rerunUnprivileged(const std::string& test, QString* problem)
     env.insert(unprivilegedRun, "1");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                            QFile::symLinkTarget("/proc/self/exe"),
-                            QString::fromStdString("--gtest_filter=" + test)});
+    child.start("setpriv",
+                {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                 QFile::symLinkTarget("/proc/self/exe"), QString::fromStdString("--gtest_filter=" + test)});
     if (!child.waitForFinished(120000)) {
         *problem = "setpriv did not run: " + child.errorString();
         return false;
@@ -89,8 +89,10 @@ std::vector<StoreCase> storeCases()
     };
     using namespace std::placeholders;
     return {
-        {"history", "Clipboard.json", std::bind(clipboard, _1, _2, false), std::bind(clipboard, _1, _2, true)},
-        {"pins", "ClipboardPins.json", std::bind(clipboard, _1, _2, false), std::bind(clipboard, _1, _2, true)},
+        {"history", "Clipboard.json", std::bind(clipboard, _1, _2, false),
+         std::bind(clipboard, _1, _2, true)},
+        {"pins", "ClipboardPins.json", std::bind(clipboard, _1, _2, false),
+         std::bind(clipboard, _1, _2, true)},
         {"snippets", "Snippets.json", std::bind(snippets, _1, _2, false), std::bind(snippets, _1, _2, true)},
     };
 }
@@ -134,7 +136,8 @@ TEST(UnreadableStores, AreMovedAsideToldAndNeverReplaced)
                 EXPECT_EQ(contentOf(asidePath), old) << "moved aside as it was";
             ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
             EXPECT_TRUE(told.first().startsWith(c.file + " can't be read (")) << told.first().toStdString();
-            EXPECT_TRUE(told.first().endsWith("; moved aside as " + aside.first())) << told.first().toStdString();
+            EXPECT_TRUE(told.first().endsWith("; moved aside as " + aside.first()))
+                << told.first().toStdString();
             EXPECT_EQ(modeOf(path), 0600) << "the new file is the owner's to read";
 
             // The next start finds a readable file and says nothing.

@@ -13,21 +13,20 @@ namespace {
 // and whether a notification server answers.
 struct NoticeRig {
     NoticeRig()
-        : queue(
-              NoticeQueue::Route{
-                  [this] { return notchOn; },
-                  [this] { return !stage.arbiter().takeovers.empty(); },
-                  [this](const QString& text, double seconds) {
-                      atNotch << QStringLiteral("%1 for %2 s").arg(text).arg(seconds);
-                  },
-                  [this](const QString& text, std::function<void(bool)> taken) {
-                      if (serverAnswers)
-                          onDesktop << text;
-                      if (taken)
-                          fake.queue.post([taken, answers = serverAnswers] { taken(answers); });
-                  },
-              },
-              6.0)
+        : queue(NoticeQueue::Route{
+                    [this] { return notchOn; },
+                    [this] { return !stage.arbiter().takeovers.empty(); },
+                    [this](const QString& text, double seconds) {
+                        atNotch << QStringLiteral("%1 for %2 s").arg(text).arg(seconds);
+                    },
+                    [this](const QString& text, std::function<void(bool)> taken) {
+                        if (serverAnswers)
+                            onDesktop << text;
+                        if (taken)
+                            fake.queue.post([taken, answers = serverAnswers] { taken(answers); });
+                    },
+                },
+                6.0)
     {
         stage.onFreed = [this] { queue.notchFreed(); };
     }

@@ -5,9 +5,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,7 +279,8 @@ TEST_F(FileLogTest, NeverWritesThroughALinkInItsPlace)
                 EXPECT_EQ(read(target), "precious, no newline at the end");
             const QFileInfo log(FileLog::filePath());
             EXPECT_TRUE(log.isFile() && !log.isSymLink());
-            const QStringList aside = folder.entryList({"debug.log.corrupt-*"}, QDir::System | QDir::AllEntries);
+            const QStringList aside =
+                folder.entryList({"debug.log.corrupt-*"}, QDir::System | QDir::AllEntries);
             ASSERT_EQ(aside.size(), 1);
             EXPECT_TRUE(QFileInfo(folder.filePath(aside.first())).isSymLink());
             // A roll may carry the note over into the predecessor.

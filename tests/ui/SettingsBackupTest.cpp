@@ -26,8 +26,7 @@ struct SettingsBackupTest : ::testing::Test, testing::UiFixture {
                                          shelve(urls);
                                          stashDone = std::move(done);
                                      },
-                                     desktop,
-                                     dir.path() + "/tmp", [this] { ++refreshes; }});
+                                     desktop, dir.path() + "/tmp", [this] { ++refreshes; }});
     }
     /// What the shelf takes: the files as they are while it copies them.
     void shelve(const QList<QUrl>& urls)
@@ -97,8 +96,12 @@ TEST_F(SettingsBackupTest, SavesWhereTheFileCanBeFound)
     };
     const Case cases[] = {
         {"shelf running", true, true, false, {"Saved to the shelf", true}, true},
-        {"shelf running, its copy failed", true, true, false,
-         {"Couldn’t save to the shelf: the disk is full", false}, true},
+        {"shelf running, its copy failed",
+         true,
+         true,
+         false,
+         {"Couldn’t save to the shelf: the disk is full", false},
+         true},
         // A file in a hidden temporary folder that no shelf takes is lost.
         {"shelf on but not running", true, false, false, {"Saved to the Desktop", true}, false},
         {"shelf off", false, true, false, {"Saved to the Desktop", true}, false},

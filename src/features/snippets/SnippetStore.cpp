@@ -93,10 +93,11 @@ const std::vector<Snippet>& SnippetStore::all()
         }
     }
     // Kept aside, so that the next save cannot erase the other snippets.
-    const AtomicFile::SetAside aside = AtomicFile::setAside(
-        m_fileURL, read.outcome == AtomicFile::Read::Outcome::read ? QStringLiteral("its content is damaged")
-                                                                   : read.reason,
-        platform::platform().clock().now());
+    const AtomicFile::SetAside aside = AtomicFile::setAside(m_fileURL,
+                                                            read.outcome == AtomicFile::Read::Outcome::read
+                                                                ? QStringLiteral("its content is damaged")
+                                                                : read.reason,
+                                                            platform::platform().clock().now());
     m_leftAlone = aside.movedTo.isEmpty();
     Log::error(aside.notice);
     m_saveReport.tell(aside.notice);
