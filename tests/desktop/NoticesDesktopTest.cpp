@@ -8,6 +8,7 @@
 #include "common/Service.h"
 #include "common/ShelfDesktop.h"
 #include "common/XKeys.h"
+#include "linux/X11Connection.h"
 
 #include <QDir>
 #include <QFile>
