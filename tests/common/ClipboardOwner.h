@@ -14,8 +14,8 @@ namespace quillon::testing {
 class ClipboardOwner {
 public:
     ~ClipboardOwner() { stop(); }
-    /// Owns the clipboard with the bytes of `file` (or `text`), and answers
-    /// once the clipboard gives them to a reader.
+    /// Owns the clipboard with the bytes of `file` (or `text`); answers once
+    /// it does.
     bool holdFile(const QString& file)
     {
         return start({"-quiet", "-selection", "clipboard", "-i", file}, {});
@@ -33,16 +33,18 @@ private:
     bool start(const QStringList& arguments, const QByteArray& text)
     {
         stop();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start("xclip", arguments);
         if (!m_process.waitForStarted(5000))
             return false;
         m_process.write(text);
         m_process.closeWriteChannel();
-        // xclip offers the text once it owns the selection: its targets say so.
-        return waitFor([] {
-            QProcess probe;
-            probe.start("xclip", {"-selection", "clipboard", "-o", "-t", "TARGETS"});
-            return probe.waitForFinished(5000) && probe.readAll().contains("UTF8_STRING");
+        // Said once xclip owns the selection, which is after it has read all
+        // its input: the owner before it may offer text as well.
+        QByteArray said;
+        return waitFor([&] {
+            said += m_process.readAll();
+            return said.contains("Waiting for selection request");
         });
     }
 

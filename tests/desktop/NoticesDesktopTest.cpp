@@ -67,7 +67,11 @@ protected:
     void copy(const QByteArray& text)
     {
         ASSERT_TRUE(m_clipboardOwner.holdText(text));
+        // The C counts once quillon has taken the keys under a held Ctrl.
+        const QString armed = "Clipboard: paste tap armed";
+        const qsizetype before = quillon->log().count(armed);
         HeldKeys ctrl(typist, {xCtrl});
+        ASSERT_TRUE(waitFor([&] { return quillon->log().count(armed) > before; })) << quillon->log().toStdString();
         typist.tap(xC);
     }
     /// Light pixels (text) in a part of the screen.

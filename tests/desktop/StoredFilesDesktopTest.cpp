@@ -216,10 +216,9 @@ TEST_F(StoredFilesDesktop, AHugeCopyIsSkippedWithoutBeingReadWhole)
     ClipboardOwner owner;
     ASSERT_TRUE(owner.holdFile(huge));
     const QString skipped = "Clipboard: a copy over 100000 bytes was skipped";
-    {
-        HeldKeys ctrl(typist, {xCtrl});
-        typist.tap(xC);
-    }
+    // With nothing selected in the line edit, its Ctrl+C leaves the clipboard to xclip.
+    typist.tap(xEnd);
+    chord(xC);
     ASSERT_TRUE(waitFor([&] { return quillon->log().contains(skipped); })) << quillon->log().toStdString();
     const qint64 peak = peakKiB();
     std::printf("100 MB copy: peak %lld KiB, before it %lld KiB (+%lld KiB)\n", (long long)peak,

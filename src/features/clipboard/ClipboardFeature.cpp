@@ -280,11 +280,15 @@ void ClipboardFeature::captureNow(std::function<void()> then)
         [this, alive, then = std::move(then)](const platform::PasteboardContents& contents) {
             if (!alive.lock())
                 return;
-            if (contents.tooLarge.contains(platform::Pasteboard::plainTextType))
+            using platform::Pasteboard;
+            if (contents.tooLarge.contains(Pasteboard::plainTextType))
                 Log::debug([] {
                     return QStringLiteral("Clipboard: a copy over %1 bytes was skipped")
                         .arg(ClipboardStore::maxTextBytes);
                 });
+            else if (contents.types.contains(Pasteboard::plainTextType) &&
+                     !contents.string(Pasteboard::plainTextType))
+                Log::debug("Clipboard: the copy's text did not come in time");
             if (isStorable(contents))
                 if (const auto text = contents.string(platform::Pasteboard::plainTextType))
                     if (m_store.ingest(*text))
