@@ -29,6 +29,9 @@ bool rerunUnprivileged(const std::string& test, QString* problem)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(unprivilegedRun, "1");
+    // The one test named below runs whole, not as a part of a ctest shard.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT"})
+        env.remove(name);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start("setpriv",
