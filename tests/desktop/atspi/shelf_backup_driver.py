@@ -97,6 +97,10 @@ def main():
             said = wait_for("the pane's answer on a full disk", lambda: label_text(window, "Couldn"))
             if said != "Couldn\u2019t save to the shelf: the disk is full":
                 raise Failure("on a full disk the pane said %r" % said)
+            # The shelf is closed: its own notice of the failure goes to the notch.
+            log = home + "/state/Quillon/debug.log"
+            wait_for("the stash's notice at the notch", lambda: "Notice at the notch: Couldn't stash "
+                     "Quillon-Settings.json: the disk is full" in open(log, encoding="utf-8").read())
             wait_for("the private copy gone after the failure",
                      lambda: not glob.glob(temp + "/Quillon-Settings-*"))
     finally:
