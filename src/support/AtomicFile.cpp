@@ -77,8 +77,13 @@ bool makeFolder(const QString& folder, QString* error)
         path += QLatin1Char('/') + part;
         const QByteArray native = QFile::encodeName(path);
         if (::mkdir(native.constData(), 0700) == 0) {
-            // The umask may have taken some of the owner's bits.
-            ::chmod(native.constData(), 0700);
+            // The umask may have taken some of the owner's bits. Through a
+            // descriptor on the folder just made: never a link's target.
+            const int made = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (made >= 0) {
+                ::fchmod(made, 0700);
+                ::close(made);
+            }
             continue;
         }
         if (errno != EEXIST)
