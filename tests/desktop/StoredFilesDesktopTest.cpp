@@ -159,6 +159,31 @@ TEST_F(StoredFilesDesktop, AHistoryThatCannotBeReadIsMovedAsideAndToldAtStart)
     EXPECT_EQ(quillon->log().count(notice), 1);
 }
 
+// The pins and the snippets tell at start as the history does, one notice
+// after the other: neither hides the other.
+TEST_F(StoredFilesDesktop, PinsAndSnippetsThatCannotBeReadAreToldAtStart)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    const QStringList files = {"ClipboardPins.json", "Snippets.json"};
+    for (const QString& file : files)
+        QDir().mkpath(folder("data") + "/" + file + "/inside");
+    quillon.emplace(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                         "clipboard.isEnabled": {"type": "bool", "value": true},
+                                         "snippets.isEnabled": {"type": "bool", "value": true}})"));
+    ASSERT_TRUE(quillon->start());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString notice = "Notice at the notch: " + file +
+                               " can't be read (a folder stands in its place); moved aside as " + file +
+                               ".corrupt-";
+        ASSERT_TRUE(waitFor([&] { return quillon->log().contains(notice); })) << quillon->log().toStdString();
+        EXPECT_EQ(quillon->log().count(notice), 1);
+        const QStringList aside = QDir(folder("data")).entryList({file + ".corrupt-*"}, QDir::Dirs);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QFileInfo(folder("data") + "/" + aside.first() + "/inside").isDir());
+    }
+}
+
 // Links put in place of the files quillon writes lead nowhere: the files
 // they name stay as they were through a start, logging, a copy and a crash.
 TEST_F(StoredFilesDesktop, NothingIsWrittenThroughALink)
