@@ -234,8 +234,11 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     settingsWindow();
     reconcile();
     // After the first reconcile, so that a settings folder found unusable at
-    // start is told at the notch.
+    // start is told at the notch, as is a stored file a feature found
+    // unreadable while the notch was not up yet.
     platform::platform().userDefaults().setSaveFailureHandler(noticeHandler());
+    for (const QString& text : std::exchange(m_noticesAtLaunch, std::nullopt).value_or(QStringList()))
+        notice(text);
     narrowFileModes();
     actOnOptions(options);
     // Building the window takes longer than all of the above: it waits for
@@ -268,14 +271,40 @@ void AppDelegate::narrowFileModes()
 
 void AppDelegate::notice(const QString& text)
 {
-    const bool atTheNotch = notch().isActive();
+    if (m_noticesAtLaunch) {
+        m_noticesAtLaunch->append(text);
+        return;
+    }
+    const bool atTheNotch = notch().isActive() && m_notchStage.arbiter().takeovers.empty();
     Log::debug([&] {
         return (atTheNotch ? QStringLiteral("Notice at the notch: ") : QStringLiteral("Notice: ")) + text;
     });
-    if (atTheNotch)
-        chip(NotchStates::noticeChip(text), noticeDuration);
-    else
-        Notifier::post(QStringLiteral("notice: ") + text, QStringLiteral("Quillon"), text);
+    notices().notice(text);
+}
+
+NoticeQueue& AppDelegate::notices()
+{
+    if (m_notices)
+        return *m_notices;
+    NoticeQueue::Route route;
+    route.notchActive = weaklyOr(false, [](AppDelegate& self) { return self.notch().isActive(); });
+    route.notchTakenOver =
+        weaklyOr(false, [](AppDelegate& self) { return !self.m_notchStage.arbiter().takeovers.empty(); });
+    route.showAtNotch = weakly([](AppDelegate& self, const QString& text, double seconds) {
+        self.chip(NotchStates::noticeChip(text), seconds);
+    });
+    route.postToDesktop = [](const QString& text, std::function<void(bool)> taken) {
+        Notifier::post(QStringLiteral("notice: ") + text, QStringLiteral("Quillon"), text, std::move(taken));
+    };
+    m_notices = std::make_unique<NoticeQueue>(std::move(route), noticeDuration);
+    // On a later turn: the takeover's owner is still tidying up when it lets go.
+    m_notchStage.onFreed = weakly([](AppDelegate& self) {
+        platform::platform().mainQueue().post(self.weakly([](AppDelegate& me) {
+            if (me.m_notices)
+                me.m_notices->notchFreed();
+        }));
+    });
+    return *m_notices;
 }
 
 std::function<void(const QString&)> AppDelegate::noticeHandler(const QString& lead)

@@ -8,6 +8,7 @@
 #include "input/ModifierWatcher.h"
 #include "notch/BatteryMonitor.h"
 #include "notch/NotchStage.h"
+#include "notch/NoticeQueue.h"
 #include "permissions/AccessibilityPermission.h"
 #include "settings/Settings.h"
 #include "support/Updater.h"
@@ -147,6 +148,7 @@ private:
     /// Tells the person of something gone wrong that they should act on: at
     /// the notch while it runs, else as a notification.
     void notice(const QString& text);
+    NoticeQueue& notices();
     /// Takes group and other access away from what is already in Quillon's
     /// folders, in the background, and logs what changed.
     void narrowFileModes();
@@ -181,6 +183,9 @@ private:
     std::unique_ptr<LeaderWatcher> m_leaderKeys;
     std::unique_ptr<FeatureChords> m_featureChords;
     NotchStage m_notchStage;
+    std::unique_ptr<NoticeQueue> m_notices;
+    /// Notices met while the features start, told once they are up.
+    std::optional<QStringList> m_noticesAtLaunch = QStringList();
     /// The features made so far, by their pane.
     std::map<SettingsPane::Case, std::unique_ptr<Feature>> m_made;
     std::unique_ptr<StatusMenuController> m_statusMenu;

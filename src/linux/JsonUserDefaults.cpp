@@ -37,10 +37,15 @@ void JsonDefaultsStore::load()
         return;
     if (!file.open(QIODevice::ReadOnly)) {
         // The next save would replace what could not be read: keep it aside.
-        const QString reason = file.errorString();
-        const QString aside = AtomicFile::moveAside(m_path, platform().clock().now());
+        const AtomicFile::SetAside aside =
+            AtomicFile::setAside(m_path, file.errorString(), platform().clock().now());
         logError(QStringLiteral("Settings file %1 cannot be read (%2); moved aside as %3, starting empty")
-                     .arg(m_path, reason, aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
+                     .arg(m_path, file.errorString(),
+                          aside.movedTo.isEmpty() ? QStringLiteral("(move failed)") : aside.movedTo));
+        // Left where it is, it is never replaced by what this run saves.
+        m_leftAlone = aside.movedTo.isEmpty();
+        if (m_report)
+            m_report->tell(aside.notice);
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -99,6 +104,8 @@ QByteArray JsonDefaultsStore::encode(const QMap<QString, PlistValue>& values)
 
 void JsonDefaultsStore::save()
 {
+    if (m_leftAlone)
+        return;
     QString error;
     if (AtomicFile::write(m_path, encode(m_values), &error)) {
         if (m_report)

@@ -47,6 +47,8 @@ private:
     QString m_path;
     QMap<QString, PlistValue> m_values;
     SaveReport* m_report = nullptr;
+    /// The file could not be read nor moved aside: nothing is saved over it.
+    bool m_leftAlone = false;
 };
 
 /// The defaults database: one file per domain in the config folder.

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace quillon::platform::linux_ {
 
 namespace {
@@ -75,16 +77,25 @@ std::optional<QString> stringFrom(const QString& type, const QStringList* offere
 } // namespace
 
 PasteboardContents QtPasteboard::contentsOf(const QStringList& targets, const ReadTarget& read,
-                                            const QStringList& wanted, SecretText secretText)
+                                            const QStringList& wanted, SecretText secretText,
+                                            qsizetype largest)
 {
     // Each target is asked for once per read, whoever wants it: the hint is
     // wanted by the types and by the caller, and a large text is one
     // transfer.
     std::map<QString, std::optional<QByteArray>> answers;
+    QStringList over;
     const ReadTarget once = [&](const QString& target) {
         auto found = answers.find(target);
-        if (found == answers.end())
-            found = answers.emplace(target, read(target)).first;
+        if (found == answers.end()) {
+            std::optional<QByteArray> bytes = read(target);
+            // What `read` took past the limit is no text to keep.
+            if (bytes && largest != unlimited && bytes->size() > largest) {
+                over << target;
+                bytes.reset();
+            }
+            found = answers.emplace(target, std::move(bytes)).first;
+        }
         return found->second;
     };
     PasteboardContents contents;
@@ -99,6 +110,10 @@ PasteboardContents QtPasteboard::contentsOf(const QStringList& targets, const Re
             continue;
         if (std::optional<QString> text = stringFrom(type, &targets, once))
             contents.strings.emplace(type, *text);
+        else if (over.contains(type) ||
+                 (type == plainTextType && std::any_of(utf8Targets.begin(), utf8Targets.end(),
+                                                       [&](const QString& t) { return over.contains(t); })))
+            contents.tooLarge << type;
     }
     return contents;
 }
@@ -236,7 +251,8 @@ void QtPasteboard::whenTextFetched(std::function<void()> fetched)
         m_fetchWatch->watch(std::move(fetched));
 }
 
-void QtPasteboard::read(const QStringList& wanted, std::function<void(PasteboardContents)> done)
+void QtPasteboard::read(const QStringList& wanted, std::function<void(PasteboardContents)> done,
+                        qsizetype largest)
 {
     watch();
     if (ownsClipboard()) {
@@ -244,7 +260,8 @@ void QtPasteboard::read(const QStringList& wanted, std::function<void(Pasteboard
         // turn, as for any other owner.
         // Our own text, secret or not, is no one else's to keep from us.
         auto contents = std::make_shared<PasteboardContents>(contentsOf(
-            ownTargets(), [this](const QString& target) { return read(target); }, wanted, SecretText::read));
+            ownTargets(), [this](const QString& target) { return read(target); }, wanted, SecretText::read,
+            largest));
         QMetaObject::invokeMethod(
             &m_context, [contents, done = std::move(done)] { done(*contents); }, Qt::QueuedConnection);
         return;
@@ -252,7 +269,7 @@ void QtPasteboard::read(const QStringList& wanted, std::function<void(Pasteboard
     if (!m_readThread)
         m_readThread = std::make_unique<SelectionReadThread>();
     QObject* context = &m_context;
-    m_readThread->post([context, wanted, done = std::move(done)](SelectionReader* reader) {
+    m_readThread->post([context, wanted, largest, done = std::move(done)](SelectionReader* reader) {
         auto contents = std::make_shared<PasteboardContents>();
         if (reader) {
             // One deadline for the whole read: the targets and every text.
@@ -260,10 +277,10 @@ void QtPasteboard::read(const QStringList& wanted, std::function<void(Pasteboard
             if (const std::optional<QStringList> targets = reader->targets("CLIPBOARD", deadline))
                 *contents = contentsOf(
                     *targets,
-                    [reader, deadline](const QString& target) {
-                        return reader->read("CLIPBOARD", target, deadline);
+                    [reader, deadline, largest](const QString& target) {
+                        return reader->read("CLIPBOARD", target, deadline, largest);
                     },
-                    wanted);
+                    wanted, SecretText::unread, largest);
         }
         QMetaObject::invokeMethod(
             context, [contents, done] { done(*contents); }, Qt::QueuedConnection);

@@ -27,7 +27,9 @@ public:
     QStringList types() override;
     std::optional<QString> string(const QString& type) override;
     bool write(const std::vector<PasteboardItem>& items) override;
-    void read(const QStringList& wanted, std::function<void(PasteboardContents)> done) override;
+    using Pasteboard::read;
+    void read(const QStringList& wanted, std::function<void(PasteboardContents)> done,
+              qsizetype largest) override;
     void whenTextFetched(std::function<void()> fetched) override;
 
     /// The bytes an owner hands over under an X target; none when it refuses
@@ -39,9 +41,12 @@ public:
     /// types for its targets and the text under each wanted one. The hint of
     /// a password manager is read before any text; a secret's text is not
     /// asked for unless `secretText` says so. No target is asked for twice.
+    /// An answer over `largest` bytes (`read` stops a little past it) marks
+    /// its type too large.
     static PasteboardContents contentsOf(const QStringList& targets, const ReadTarget& read,
                                          const QStringList& wanted,
-                                         SecretText secretText = SecretText::unread);
+                                         SecretText secretText = SecretText::unread,
+                                         qsizetype largest = unlimited);
 
 private:
     /// Starts counting owner changes once Qt's clipboard exists.

@@ -2,6 +2,7 @@
 
 #include "linux/X11Connection.h"
 
+#include <algorithm>
 #include <functional>
 #include <poll.h>
 
@@ -65,23 +66,42 @@ xcb_generic_event_t* SelectionReader::waitFor(Deadline deadline,
     }
 }
 
-std::optional<QByteArray> SelectionReader::readProperty(Deadline deadline)
+void SelectionReader::abandonProperty()
+{
+    ++m_abandoned;
+    const QByteArray name = "QUILLON_SELECTION_" + QByteArray::number(m_abandoned);
+    m_x->internAtoms({name.constData()});
+    m_property = m_x->atom(name.constData());
+}
+
+std::optional<QByteArray> SelectionReader::readProperty(Deadline deadline, qsizetype largest)
 {
     xcb_connection_t* c = m_x->get();
+    // In 32-bit units: a bounded read asks for one unit more than it keeps,
+    // so that a longer value shows as longer.
+    const uint32_t units =
+        largest < 0 ? largestRead : uint32_t(std::min<qsizetype>(largestRead, largest / 4 + 1));
     const auto get = [&] {
         return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, largestRead),
-            nullptr));
+            c, xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, units), nullptr));
     };
     const auto bytes = [](const xcb_get_property_reply_t* reply) {
         return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
                           xcb_get_property_value_length(reply)); // in bytes already
     };
+    const auto over = [largest](qsizetype size) { return largest >= 0 && size > largest; };
     XcbReply<xcb_get_property_reply_t> reply = get();
     if (!reply)
         return std::nullopt;
-    if (reply->type != m_x->atom("INCR"))
+    if (reply->type != m_x->atom("INCR")) {
+        // The server deletes only a value read to its end; the rest of one
+        // too long to take is of no use either.
+        if (reply->bytes_after > 0) {
+            xcb_delete_property(c, m_window, m_property);
+            xcb_flush(c);
+        }
         return bytes(reply.get());
+    }
     // An incremental transfer: deleting the property asks for the next piece;
     // an empty piece ends it.
     QByteArray data;
@@ -93,20 +113,30 @@ std::optional<QByteArray> SelectionReader::readProperty(Deadline deadline)
             return notify->window == m_window && notify->atom == m_property &&
                    notify->state == XCB_PROPERTY_NEW_VALUE;
         });
-        if (!event)
+        if (!event) {
+            abandonProperty();
             return std::nullopt;
+        }
         std::free(event);
         XcbReply<xcb_get_property_reply_t> piece = get();
-        if (!piece)
+        if (!piece) {
+            abandonProperty();
             return std::nullopt;
+        }
         if (xcb_get_property_value_length(piece.get()) == 0)
             return data;
         data += bytes(piece.get());
+        if (over(data.size())) {
+            // Enough to know it is too long: the owner is left to give up
+            // on its own, as it does with a requestor that went away.
+            abandonProperty();
+            return data;
+        }
     }
 }
 
 std::optional<QByteArray> SelectionReader::read(const char* selection, const QString& target,
-                                                Deadline deadline)
+                                                Deadline deadline, qsizetype largest)
 {
     xcb_connection_t* c = m_x->get();
     // Answers to earlier conversions that came too late are of no use now.
@@ -127,7 +157,7 @@ std::optional<QByteArray> SelectionReader::read(const char* selection, const QSt
     std::free(event);
     if (refused)
         return std::nullopt;
-    return readProperty(deadline);
+    return readProperty(deadline, largest);
 }
 
 std::optional<QStringList> SelectionReader::targets(const char* selection, Deadline deadline)

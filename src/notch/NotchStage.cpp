@@ -27,11 +27,14 @@ void NotchStage::setHandler(NotchSource source, Handler handler) { m_handlers[so
 bool NotchStage::settle(const std::function<void(NotchArbiter&)>& change)
 {
     const auto before = m_arbiter.winner();
+    const bool takenBefore = !m_arbiter.takeovers.empty();
     change(m_arbiter);
     // A claim or release from inside a handler only changes the sets; the
     // running loop below picks it up on its next pass.
-    if (m_settling)
+    if (m_settling) {
+        m_takenWhileSettling = m_takenWhileSettling || takenBefore;
         return m_arbiter.winner() != before;
+    }
 
     m_settling = true;
     for (int pass = 0; pass < maxSettlePasses; ++pass) {
@@ -47,6 +50,10 @@ bool NotchStage::settle(const std::function<void(NotchArbiter&)>& change)
             tell(*winner, true);
     }
     m_settling = false;
+    const bool freed = (takenBefore || m_takenWhileSettling) && m_arbiter.takeovers.empty();
+    m_takenWhileSettling = false;
+    if (freed && onFreed)
+        onFreed();
     return m_arbiter.winner() != before;
 }
 

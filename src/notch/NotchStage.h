@@ -26,6 +26,9 @@ public:
 
     /// One handler per source; a new one replaces the old.
     void setHandler(NotchSource source, Handler handler);
+    /// Told when the last takeover is released: the notch is free again for
+    /// what waited while it was held.
+    std::function<void()> onFreed;
 
     const NotchArbiter& arbiter() const { return m_arbiter; }
     /// The source last told it shows, and not yet told it stopped.
@@ -41,6 +44,8 @@ private:
     std::map<NotchSource, Handler> m_handlers;
     std::optional<NotchSource> m_shown;
     bool m_settling = false;
+    /// A takeover stood at some point of the settling under way.
+    bool m_takenWhileSettling = false;
 };
 
 } // namespace quillon

@@ -24,6 +24,9 @@ struct PasteboardItem {
 struct PasteboardContents {
     QStringList types;
     std::map<QString, QString> strings;
+    /// Types asked for whose text is longer than the read's limit: their
+    /// text was not read whole, and is not in `strings`.
+    QStringList tooLarge;
 
     std::optional<QString> string(const QString& type) const
     {
@@ -67,7 +70,16 @@ public:
     /// `done` runs on the main thread on a later turn, once the owner has
     /// answered or about half a second has passed (then with what arrived,
     /// possibly nothing).
-    virtual void read(const QStringList& wanted, std::function<void(PasteboardContents)> done) = 0;
+    void read(const QStringList& wanted, std::function<void(PasteboardContents)> done)
+    {
+        read(wanted, std::move(done), unlimited);
+    }
+    /// The same, never taking in more than a little over `largest` bytes of
+    /// a text: one longer is left out of `strings` and its type listed in
+    /// `tooLarge`, so that a huge copy costs no more than a small one.
+    virtual void read(const QStringList& wanted, std::function<void(PasteboardContents)> done,
+                      qsizetype largest) = 0;
+    static constexpr qsizetype unlimited = -1;
     /// Takes the clipboard with every item under its type, replacing what was
     /// there; false when it could not be placed.
     virtual bool write(const std::vector<PasteboardItem>& items) = 0;

@@ -81,7 +81,7 @@ public:
     std::function<void()> onNothingToShow;
     /// Puts files on the shelf from outside (screenshots, a settings export)
     /// without opening it; only while switched on.
-    void add(const QList<QUrl>& urls) { m_stash.add(urls); }
+    void add(const QList<QUrl>& urls, ShelfStash::Done done = {}) { m_stash.add(urls, std::move(done)); }
 
     /// The drag watcher's handler.
     void handleDrag(DragWatcher::Event event);

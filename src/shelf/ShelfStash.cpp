@@ -84,23 +84,28 @@ bool ShelfStash::selectionArrived(const QList<QUrl>& urls)
     return outcome.shown;
 }
 
-void ShelfStash::add(const QList<QUrl>& urls)
+void ShelfStash::add(const QList<QUrl>& urls, Done done)
 {
-    if (!m_enabled || urls.isEmpty())
+    if (!m_enabled || urls.isEmpty()) {
+        if (done)
+            done({m_enabled ? QStringLiteral("nothing to stash") : QStringLiteral("the shelf is off")});
         return;
+    }
     QStringList names;
     for (const QUrl& url : urls)
         names.append(url.fileName());
     CrashReporter::breadcrumb(
         QStringLiteral("shelf: stash %1 \u2014 %2").arg(urls.size()).arg(names.join(", ")));
-    const ShelfStore::AddResult result =
-        m_store.stash(urls, m_lifetime.guard([this](const ShelfStore::AddResult& done) {
+    const ShelfStore::AddResult result = m_store.stash(
+        urls, m_lifetime.guard([this, done = std::move(done)](const ShelfStore::AddResult& outcome) {
             Log::debug([&] {
                 return QStringLiteral("Shelf: stashed %1, %2 duplicate(s), %3 held")
-                    .arg(done.added.size())
-                    .arg(done.duplicates.size())
+                    .arg(outcome.added.size())
+                    .arg(outcome.duplicates.size())
                     .arg(m_store.items().size());
             });
+            if (done)
+                done(outcome.failures);
         }));
     if (!result.added.isEmpty() || result.pending)
         onHaptic();

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
@@ -45,8 +46,12 @@ public:
     /// The shelf chord. False when there was nothing to show; when the answer
     /// waits for the file manager, true, and `onNothingToShow` follows.
     bool chord();
-    /// Puts files on the shelf from outside without opening it.
-    void add(const QList<QUrl>& urls);
+    /// What could not be stashed ("photo.png: the disk is full"); empty when
+    /// the shelf has its copies.
+    using Done = std::function<void(const QStringList& failures)>;
+    /// Puts files on the shelf from outside without opening it; `done`
+    /// hears how it went once the copies have ended.
+    void add(const QList<QUrl>& urls, Done done = {});
 
     /// Whether the shelf is open now.
     std::function<bool()> isOpen;

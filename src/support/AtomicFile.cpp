@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillon::AtomicFile {
 
@@ -76,8 +77,13 @@ bool makeFolder(const QString& folder, QString* error)
         path += QLatin1Char('/') + part;
         const QByteArray native = QFile::encodeName(path);
         if (::mkdir(native.constData(), 0700) == 0) {
-            // The umask may have taken some of the owner's bits.
-            ::chmod(native.constData(), 0700);
+            // The umask may have taken some of the owner's bits. Through a
+            // descriptor on the folder just made: never a link's target.
+            const int made = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (made >= 0) {
+                ::fchmod(made, 0700);
+                ::close(made);
+            }
             continue;
         }
         if (errno != EEXIST)
@@ -123,10 +129,10 @@ bool write(const QString& path, const QByteArray& data, QString* error)
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(error, QStringLiteral("no temporary file can be made beside it (%1)").arg(errnoText()));
-    struct stat existing{};
-    const mode_t mode =
-        ::stat(QFile::encodeName(path).constData(), &existing) == 0 ? (existing.st_mode & 0700) : 0600;
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
+    // Always the owner's only, and always readable and writable by the
+    // owner: a file found at 0000 (or a link's target's mode) must not pass
+    // its mode on, or every later start would find the file unreadable again.
+    if (::fchmod(fd, 0600) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
         const QString reason = errnoText();
         ::close(fd);
         ::unlink(temporary.constData());
@@ -144,13 +150,75 @@ bool write(const QString& path, const QByteArray& data, QString* error)
 QString moveAside(const QString& path, const QDateTime& now)
 {
     const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const auto taken = [](const QString& name) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(name).constData(), &st) == 0;
+    };
     QString target = path + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 2; QFile::exists(target); ++n)
+    for (int n = 2; taken(target); ++n)
         target = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target))
+    // The entry itself is renamed, whatever it is: a link stays a link (its
+    // target untouched) and nothing is ever copied.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
         return {};
     syncFolder(QFileInfo(path).absolutePath());
     return target;
+}
+
+Read read(const QString& path)
+{
+    Read result;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            result.outcome = Read::Outcome::unreadable;
+            result.reason = errnoText();
+        }
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.outcome = Read::Outcome::unreadable;
+        result.reason = S_ISDIR(st.st_mode) ? QStringLiteral("a folder stands in its place")
+                                            : QStringLiteral("it is not a plain file");
+        ::close(fd);
+        return result;
+    }
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size));
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.outcome = Read::Outcome::unreadable;
+            result.reason = errnoText();
+            ::close(fd);
+            return result;
+        }
+        if (n == 0)
+            break;
+        data.append(block, n);
+    }
+    ::close(fd);
+    result.outcome = Read::Outcome::read;
+    result.data = std::move(data);
+    return result;
+}
+
+SetAside setAside(const QString& path, const QString& reason, const QDateTime& now)
+{
+    SetAside result;
+    result.movedTo = moveAside(path, now);
+    const QString name = QFileInfo(path).fileName();
+    result.notice = result.movedTo.isEmpty()
+                        ? QStringLiteral("%1 can't be read (%2) nor moved aside; it is left as it is, and "
+                                         "nothing is saved to it until Quillon starts again")
+                              .arg(name, reason)
+                        : QStringLiteral("%1 can't be read (%2); moved aside as %3")
+                              .arg(name, reason, QFileInfo(result.movedTo).fileName());
+    return result;
 }
 
 } // namespace quillon::AtomicFile

@@ -32,14 +32,46 @@ std::optional<QString> folderProblem(const QString& folder);
 
 /// Writes data to a temporary file beside `path`, syncs it, renames it over
 /// `path` and syncs the folder. Creates missing folders as `makeFolder` does.
-/// The file is its owner's only: 0600, or the owner's part of the mode it
-/// had. On failure `path` keeps its old content and `error` says why, as a
-/// reason to follow the path in a log line or a notice.
+/// The file is made 0600, whatever mode the file it replaces had; a link in
+/// its place is replaced, never written through. On failure `path` keeps its
+/// old content and `error` says why, as a reason to follow the path in a log
+/// line or a notice.
 bool write(const QString& path, const QByteArray& data, QString* error = nullptr);
 
-/// Moves an unreadable file aside as "<name>.corrupt-<time>" so that it is
-/// never overwritten unread. Returns the new path, or an empty string.
+/// Moves an unreadable file (or a link, or a folder) aside as
+/// "<name>.corrupt-<time>" so that it is never overwritten unread: the entry
+/// is renamed, never copied. Returns the new path, or an empty string.
 QString moveAside(const QString& path, const QDateTime& now);
+
+/// What reading a stored file found.
+struct Read {
+    enum class Outcome {
+        /// Nothing there (a link to nothing counts as nothing).
+        missing,
+        read,
+        /// Something is there but cannot be read: no permission, a folder
+        /// or other entry that is no plain file, a read that failed.
+        unreadable,
+    };
+    Outcome outcome = Outcome::missing;
+    QByteArray data;
+    /// Why it could not be read, in words a person reads ("Permission denied").
+    QString reason;
+};
+/// Reads a stored file whole. Never waits on a pipe put in its place.
+Read read(const QString& path);
+
+/// What `setAside` did with a file a store could not read.
+struct SetAside {
+    /// Where it went; empty when it could not be moved, and the store must
+    /// then leave it alone (write nothing there) for as long as it runs.
+    QString movedTo;
+    /// One line that says what happened, for the log and a notice.
+    QString notice;
+};
+/// Moves a stored file that could not be read (for `reason`) or decoded
+/// aside, as `moveAside` does, and says so in words.
+SetAside setAside(const QString& path, const QString& reason, const QDateTime& now);
 
 /// Syncs a folder so that entries created or renamed in it survive a crash.
 void syncFolder(const QString& folder);

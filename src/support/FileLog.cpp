@@ -1,6 +1,7 @@
 #include "support/FileLog.h"
 
 #include "platform/Platform.h"
+#include "platform/SystemLog.h"
 #include "support/AtomicFile.h"
 
 #include <QDir>
@@ -10,9 +11,12 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillon {
 
@@ -36,11 +40,56 @@ void writeAll(int fd, const QByteArray& bytes)
     }
 }
 
+// What the log file's next append says first: that something in the file's
+// place was moved aside. Any thread may log.
+std::mutex g_noteLock;
+QString g_asideNote;
+
+// Opens the log file itself, never what a link in its place points at: the
+// file is written in place, so a link there would have these writes land in
+// whatever file it names. A link, or anything else that is not a plain file,
+// found in the file's place is moved aside (as a stored file that cannot be
+// read is) and the open tried once more. Not blocking: a pipe put there must
+// not hang the writer.
+int openLogFile(const QString& path, int flags)
+{
+    const QByteArray native = encodePath(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            // Only the open needed it: writes and reads of a file wait as usual.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno != ELOOP && errno != ENXIO && errno != EISDIR)
+            return -1;
+        struct stat in {};
+        if (::lstat(native.constData(), &in) != 0 || S_ISREG(in.st_mode))
+            return -1;
+        const QString aside = AtomicFile::moveAside(path, platform::platform().clock().now());
+        const QString note =
+            QStringLiteral("%1 was %2, not a plain file; %3")
+                .arg(path, S_ISLNK(in.st_mode) ? QStringLiteral("a link") : QStringLiteral("something else"),
+                     aside.isEmpty()
+                         ? QStringLiteral("it could not be moved aside, so nothing is logged there")
+                         : QStringLiteral("moved aside as ") + aside);
+        platform::platform().systemLog().write(platform::LogLevel::Error, QStringLiteral("log"), note);
+        if (aside.isEmpty())
+            return -1;
+        std::lock_guard lock(g_noteLock);
+        g_asideNote = note;
+    }
+    return -1;
+}
+
 // Rewrites the file in place (same inode): the crash reporter's descriptor
 // keeps appending to what is written here.
 void rewriteInPlace(const QString& path, const QByteArray& content)
 {
-    const int fd = ::open(encodePath(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int fd = openLogFile(path, O_WRONLY | O_TRUNC);
     if (fd < 0)
         return;
     writeAll(fd, content);
@@ -55,7 +104,7 @@ qint64 g_rollSize = FileLog::rollSize;
 // next line appended would run on from it.
 void trimCutLine(const QString& path)
 {
-    const int fd = ::open(encodePath(path).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = openLogFile(path, O_RDWR);
     if (fd < 0)
         return;
     struct stat st{};
@@ -128,11 +177,18 @@ void FileLog::appendRaw(const QString& text)
         return;
     AtomicFile::makeFolder(directory());
     // Append and create in one call: an existing file is never replaced.
-    const int fd = ::open(encodePath(filePath()).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = openLogFile(filePath(), O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)
         return;
     struct stat st{};
     const qint64 before = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+    {
+        std::lock_guard lock(g_noteLock);
+        if (!g_asideNote.isEmpty())
+            writeAll(fd, (timestamp(platform::platform().clock().now()) + QLatin1Char(' ') +
+                          std::exchange(g_asideNote, QString()) + QLatin1Char('\n'))
+                             .toUtf8());
+    }
     writeAll(fd, bytes);
     ::close(fd);
     // A write into an empty or new file never rolls, however long it is.
@@ -161,9 +217,13 @@ void FileLog::setRollSizeForTesting(qint64 bytes)
 void FileLog::rotate()
 {
     const QString path = filePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    const int fd = openLogFile(path, O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return;
+    }
     const QByteArray raw = file.readAll();
     file.close();
     // The predecessor is written whole (and the owner's only) before the
@@ -241,13 +301,9 @@ std::optional<QString> FileLog::sessionLine(int index, const QStringList& lines)
 int FileLog::openForCrashWriting()
 {
     AtomicFile::makeFolder(directory());
-    const QByteArray path = encodePath(filePath());
-    const int create = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (create >= 0)
-        ::close(create);
     // Close-on-exec: a process started from here (a relaunch) must not
     // inherit a descriptor on this file.
-    return ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    return openLogFile(filePath(), O_WRONLY | O_APPEND | O_CREAT);
 }
 
 QString FileLog::byteCountText(qint64 bytes)
@@ -278,8 +334,7 @@ void FileLog::reveal()
 {
     if (!QFileInfo::exists(filePath())) {
         AtomicFile::makeFolder(directory());
-        if (const int fd = ::open(encodePath(filePath()).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-            fd >= 0)
+        if (const int fd = openLogFile(filePath(), O_WRONLY | O_CREAT); fd >= 0)
             ::close(fd);
     }
     platform::platform().workspace().reveal(filePath());

@@ -10,7 +10,10 @@ bool open(QFile& file, const QByteArray& path, QIODevice::OpenMode mode)
     const bool writing = mode.testFlag(QIODevice::WriteOnly);
     // Not blocking: a pipe or device put where a file was must not hang
     // the worker that reads it.
-    const int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    // A link in the written name is never followed: the output goes where it
+    // was asked to, or nowhere.
+    const int flags =
+        writing ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW : O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     const int fd = ::open(path.constData(), flags, 0666);
     if (fd < 0)
         return false;

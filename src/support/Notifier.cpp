@@ -7,18 +7,27 @@ namespace quillon {
 
 void Notifier::post(const QString& identifier, const QString& title, const QString& body)
 {
+    post(identifier, title, body, nullptr);
+}
+
+void Notifier::post(const QString& identifier, const QString& title, const QString& body,
+                    std::function<void(bool taken)> taken)
+{
     // Notifications are addressed by the application id; a build without one
     // has nothing to post as.
-    if (platform::platform().buildInfo().appId.isEmpty())
+    if (platform::platform().buildInfo().appId.isEmpty()) {
+        if (taken)
+            taken(false);
         return;
+    }
     platform::platform().userNotifications().request(
-        [identifier, title, body](bool granted, const std::optional<QString>& error) {
-            if (error) {
+        [identifier, title, body, taken](bool granted, const std::optional<QString>& error) {
+            if (error)
                 Log::error(QStringLiteral("Notification authorization failed: ") + *error);
-                return;
-            }
-            if (granted)
+            else if (granted)
                 platform::platform().userNotifications().post(identifier, title, body);
+            if (taken)
+                taken(granted && !error);
         });
 }
 

@@ -17,7 +17,11 @@ QString SaveReport::notice(const QString& reason) const
 void SaveReport::setHandler(std::function<void(const QString& notice)> handler)
 {
     m_handler = std::move(handler);
-    if (m_handler && m_untold)
+    if (!m_handler)
+        return;
+    for (const QString& told : std::exchange(m_untoldNotices, {}))
+        m_handler(told);
+    if (m_untold)
         m_handler(notice(*std::exchange(m_untold, std::nullopt)));
 }
 
@@ -25,6 +29,14 @@ void SaveReport::worked()
 {
     m_failing = false;
     m_untold.reset();
+}
+
+void SaveReport::tell(const QString& notice)
+{
+    if (m_handler)
+        m_handler(notice);
+    else
+        m_untoldNotices << notice;
 }
 
 bool SaveReport::failed(const QString& reason)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -23,6 +24,9 @@ public:
     bool failed(const QString& reason);
     /// A save worked: a failure not told yet is forgotten.
     void worked();
+    /// Tells something else the user must know about the stored file (found
+    /// unreadable and moved aside): now, or when a handler is set.
+    void tell(const QString& notice);
     bool isFailing() const { return m_failing; }
 
     /// The notice for a reason.
@@ -33,6 +37,7 @@ private:
     std::function<void(const QString&)> m_handler;
     bool m_failing = false;
     std::optional<QString> m_untold;
+    QStringList m_untoldNotices;
 };
 
 } // namespace quillon

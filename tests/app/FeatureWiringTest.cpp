@@ -357,6 +357,8 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
          }},
         {"snippets: snippets that cannot be saved are told",
          [](auto&, AppDelegate& a) {
+             // Read first: a folder found there by a read is moved aside.
+             a.snippets().store().all();
              QDir().mkpath(a.snippets().store().fileURL());
              a.snippets().store().save({QUuid::createUuid(), "sig", "Regards"});
          },

@@ -43,7 +43,6 @@ protected:
         f.write(name.toUtf8().repeated(50));
         return f.fileName();
     }
-    int logCount(const QString& text) { return int(quillon->log().count(text)); }
 
     QTemporaryDir files;
 };

@@ -124,44 +124,6 @@ private:
 
 class ShelfStashDesktop : public ShelfDesktop {
 protected:
-    int logCount(const QString& text) { return int(quillon->log().count(text)); }
-    /// Drags `paths` from a GTK program onto the open shelf and lets go. The
-    /// program stays until the next drag: the drop's data comes from it.
-    void dropOnShelf(const QStringList& paths)
-    {
-        QStringList arguments{QUILLON_SOURCE_DIR "/tests/tools/gtk-dragsource.py"};
-        arguments += paths;
-        m_source.reset();
-        DragSource& source = m_source.emplace("/usr/bin/python3", arguments);
-        ASSERT_TRUE(source.waitReady());
-        m_sourceWindow = pings.shownAt(source.area.center(), source.processId());
-        ASSERT_TRUE(m_sourceWindow) << "the drag source does not show";
-        HandDrag drag(typist);
-        drag.press(source.area.center());
-        ASSERT_TRUE(drag.moveTo({centre - 300, 300}, 12)) << "the drag did not begin";
-        ASSERT_TRUE(waitFor([&] { return cue().has_value(); })) << "no cue";
-        const QRect chip = *cue();
-        const int reached = logCount("Shelf: drag came within reach");
-        drag.moveTo({chip.left() - 40, chip.bottom() + 30}, 12);
-        ASSERT_TRUE(waitFor([&] { return logCount("Shelf: drag came within reach") > reached && shelf(); }))
-            << quillon->log().toStdString();
-        // Over the shelf from above, as a hand comes down from the notch.
-        drag.moveTo({centre, 10}, 8);
-        const int over = logCount("Shelf: a drag of files came over the shelf");
-        drag.moveTo(shelf()->center(), 6);
-        const xcb_window_t view = shelfWindow();
-        ASSERT_TRUE(drag.release(view, [&] {
-            return logCount("Shelf: a drag of files came over the shelf") > over;
-        })) << quillon->log().toStdString();
-    }
-    /// Closes the open shelf with a click away from it.
-    void closeShelf()
-    {
-        typist.moveTo(centre, 500);
-        typist.button(1, true);
-        typist.button(1, false);
-        ASSERT_TRUE(waitFor([&] { return !shelf(); }));
-    }
     /// The disk space under `path`, as du counts it.
     static qint64 blocksBytes(const QString& path)
     {
@@ -170,11 +132,6 @@ protected:
     }
 
     QTemporaryDir files;
-    std::optional<DragSource> m_source;
-    /// The drag source's window: idle once it has handed over the drop, it
-    /// is pinged beside quillon, so that what the machine's load does to
-    /// every answer is told from what the stash does to quillon's.
-    xcb_window_t m_sourceWindow = XCB_WINDOW_NONE;
 };
 
 TEST_F(ShelfStashDesktop, BigStashesKeepQuillonAnsweringAndWriteOnlyTheData)

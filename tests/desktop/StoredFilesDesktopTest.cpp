@@ -1,5 +1,6 @@
 // What the real quillon stores is its user's only, whatever the umask it was
 // started under, and a history it cannot save is told at the notch, once.
+#include "common/ClipboardOwner.h"
 #include "common/Desktop.h"
 #include "common/FileModes.h"
 #include "common/HeldKeys.h"
@@ -14,6 +15,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -56,6 +60,17 @@ protected:
         chord(xC);
         ASSERT_TRUE(waitFor([&] { return logCount("Clipboard: a copy joined the history") > joined; }))
             << quillon->log().toStdString();
+    }
+    /// Quillon's peak resident memory so far (VmHWM), in KiB.
+    qint64 peakKiB() const
+    {
+        QFile status(QString("/proc/%1/status").arg(quillon->process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        return -1;
     }
     QString folder(const char* base) const { return home.path() + "/" + base + "/Quillon"; }
     QString historyFile() const { return folder("data") + "/Clipboard.json"; }
@@ -103,10 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Umasks, StoredFilesUnderUmask, ::testing::Values(mode_t
 TEST_F(StoredFilesDesktop, AHistoryThatCannotBeSavedIsToldAtTheNotchOnce)
 {
     QUILLON_REQUIRE_DESKTOP();
-    QDir().mkpath(historyFile()); // a folder where the file should be
     start(022);
     ASSERT_TRUE(waitFor([&] { return quillon->log().contains("Feature Notch: ON"); }))
         << quillon->log().toStdString();
+    // After the history was read: a folder found there at start is moved aside.
+    QDir().mkpath(historyFile());
     const QString notice = "Notice at the notch: Clipboard history can't be saved: it cannot be replaced "
                            "(Is a directory)";
     copy("hi");
@@ -121,6 +137,119 @@ TEST_F(StoredFilesDesktop, AHistoryThatCannotBeSavedIsToldAtTheNotchOnce)
         return history() == QStringList({"hih", "ih", "hi"});
     })) << quillon->log().toStdString();
     EXPECT_EQ(quillon->log().count(notice), 1);
+}
+
+// A history that cannot be read at start is moved aside and told; the first
+// copy starts a new one, its owner's to read and write.
+TEST_F(StoredFilesDesktop, AHistoryThatCannotBeReadIsMovedAsideAndToldAtStart)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    QDir().mkpath(historyFile() + "/inside"); // a folder where the file should be
+    start(022);
+    const QString notice = "Clipboard.json can't be read (a folder stands in its place); moved aside as "
+                           "Clipboard.json.corrupt-";
+    ASSERT_TRUE(waitFor([&] { return quillon->log().contains("Notice at the notch: " + notice); }))
+        << quillon->log().toStdString();
+    const QStringList aside = QDir(folder("data")).entryList({"Clipboard.json.corrupt-*"}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFileInfo(folder("data") + "/" + aside.first() + "/inside").isDir());
+    copy("hi");
+    ASSERT_TRUE(waitFor([&] { return history() == QStringList{"hi"}; })) << quillon->log().toStdString();
+    EXPECT_EQ(modeOf(historyFile()), 0600);
+    EXPECT_EQ(quillon->log().count(notice), 1);
+}
+
+// The pins and the snippets tell at start as the history does, one notice
+// after the other: neither hides the other.
+TEST_F(StoredFilesDesktop, PinsAndSnippetsThatCannotBeReadAreToldAtStart)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    const QStringList files = {"ClipboardPins.json", "Snippets.json"};
+    for (const QString& file : files)
+        QDir().mkpath(folder("data") + "/" + file + "/inside");
+    quillon.emplace(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                         "clipboard.isEnabled": {"type": "bool", "value": true},
+                                         "snippets.isEnabled": {"type": "bool", "value": true}})"));
+    ASSERT_TRUE(quillon->start());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString notice = "Notice at the notch: " + file +
+                               " can't be read (a folder stands in its place); moved aside as " + file +
+                               ".corrupt-";
+        ASSERT_TRUE(waitFor([&] { return quillon->log().contains(notice); })) << quillon->log().toStdString();
+        EXPECT_EQ(quillon->log().count(notice), 1);
+        const QStringList aside = QDir(folder("data")).entryList({file + ".corrupt-*"}, QDir::Dirs);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QFileInfo(folder("data") + "/" + aside.first() + "/inside").isDir());
+    }
+}
+
+// Links put in place of the files quillon writes lead nowhere: the files
+// they name stay as they were through a start, logging, a copy and a crash.
+TEST_F(StoredFilesDesktop, NothingIsWrittenThroughALink)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    QTemporaryDir elsewhere;
+    const QByteArray precious = "a file of the user's, with no line break at its end";
+    const QStringList linked = {folder("state") + "/debug.log", historyFile()};
+    for (int i = 0; i < linked.size(); ++i) {
+        QFile target(elsewhere.filePath(QString::number(i)));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write(precious);
+        target.close();
+        QDir().mkpath(QFileInfo(linked[i]).path());
+        ASSERT_TRUE(QFile::link(target.fileName(), linked[i]));
+    }
+    start(022);
+    copy("hi");
+    ASSERT_TRUE(waitFor([&] { return history() == QStringList{"hi"}; })) << quillon->log().toStdString();
+    EXPECT_TRUE(quillon->log().contains("debug.log was a link, not a plain file; moved aside as "))
+        << quillon->log().toStdString();
+
+    // The crash reporter writes through the descriptor it took at start.
+    ::kill(pid_t(quillon->process.processId()), SIGSEGV);
+    ASSERT_TRUE(quillon->process.waitForFinished(20000));
+    EXPECT_TRUE(quillon->log().contains("=== CRASH signal 11")) << quillon->log().toStdString();
+    for (int i = 0; i < linked.size(); ++i) {
+        SCOPED_TRACE(linked[i].toStdString());
+        QFile target(elsewhere.filePath(QString::number(i)));
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), precious);
+        EXPECT_FALSE(QFileInfo(linked[i]).isSymLink());
+        EXPECT_EQ(modeOf(linked[i]), 0600);
+    }
+}
+
+// A copy far over what the history keeps is never read whole: quillon's peak
+// memory barely moves, the copy is skipped and the history stays as it was.
+TEST_F(StoredFilesDesktop, AHugeCopyIsSkippedWithoutBeingReadWhole)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    start(022);
+    copy("hi");
+    ASSERT_TRUE(waitFor([&] { return history() == QStringList{"hi"}; })) << quillon->log().toStdString();
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.txt");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'h');
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const qint64 idle = peakKiB();
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.holdFile(huge));
+    const QString skipped = "Clipboard: a copy over 100000 bytes was skipped";
+    // With nothing selected in the line edit, its Ctrl+C leaves the clipboard to xclip.
+    typist.tap(xEnd);
+    chord(xC);
+    ASSERT_TRUE(waitFor([&] { return quillon->log().contains(skipped); })) << quillon->log().toStdString();
+    const qint64 peak = peakKiB();
+    std::printf("100 MB copy: peak %lld KiB, before it %lld KiB (+%lld KiB)\n", (long long)peak,
+                (long long)idle, (long long)(peak - idle));
+    EXPECT_LT(peak - idle, 30 * 1024) << "the copy was read whole";
+    EXPECT_EQ(history(), QStringList{"hi"});
 }
 
 } // namespace

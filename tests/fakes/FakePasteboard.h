@@ -74,10 +74,12 @@ public:
 
     /// Answers at once, or keeps the answer back while `holdReads` is set
     /// until `answerReads()` (then with what the board holds at that time).
-    void read(const QStringList& wanted, std::function<void(platform::PasteboardContents)> done) override
+    using Pasteboard::read;
+    void read(const QStringList& wanted, std::function<void(platform::PasteboardContents)> done,
+              qsizetype largest) override
     {
         ++reads;
-        pendingReads.push_back({wanted, std::move(done)});
+        pendingReads.push_back({wanted, std::move(done), largest});
         if (!holdReads)
             answerReads();
     }
@@ -85,12 +87,16 @@ public:
     {
         auto pending = std::move(pendingReads);
         pendingReads.clear();
-        for (auto& [wanted, done] : pending) {
+        for (auto& [wanted, done, largest] : pending) {
             platform::PasteboardContents contents;
             contents.types = types();
-            for (const QString& type : wanted)
-                if (std::optional<QString> value = string(type))
+            for (const QString& type : wanted) {
+                const std::optional<QString> value = string(type);
+                if (value && largest != unlimited && value->toUtf8().size() > largest)
+                    contents.tooLarge << type;
+                else if (value)
                     contents.strings.emplace(type, *value);
+            }
             done(contents);
         }
     }
@@ -116,7 +122,12 @@ public:
     };
     std::vector<FileWrite> fileWrites;
     bool holdReads = false;
-    std::vector<std::pair<QStringList, std::function<void(platform::PasteboardContents)>>> pendingReads;
+    struct PendingRead {
+        QStringList wanted;
+        std::function<void(platform::PasteboardContents)> done;
+        qsizetype largest = unlimited;
+    };
+    std::vector<PendingRead> pendingReads;
     std::function<void()> onTextFetched;
     int fetches = 0;
     int reads = 0;

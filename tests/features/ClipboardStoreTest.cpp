@@ -275,11 +275,12 @@ TEST_F(ClipboardStoreTest, NeverLoadedStoreKeepsFilesOnIngestAndPin)
 
 TEST_F(ClipboardStoreTest, FailedWritesAreToldOnceUntilOneWorks)
 {
-    QDir().mkpath(historyPath()); // a folder where the file should be
     ClipboardStore store = makeStore();
     QStringList notices;
     store.saveReport().setHandler([&](const QString& notice) { notices << notice; });
     store.load();
+    // After the load, which would move a folder found there aside.
+    QDir().mkpath(historyPath()); // a folder where the file should be
     EXPECT_FALSE(store.write({{"a", fake.queue.now()}}, historyPath()));
     store.ingest("b");
     store.ingest("c");

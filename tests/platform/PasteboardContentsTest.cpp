@@ -90,5 +90,22 @@ TEST(PasteboardContents, HintIsReadFirstAndEachTargetOnce)
     }
 }
 
+// A read that stopped past the limit hands back a little more than the
+// limit: the text is listed too large and kept nowhere, asked for once.
+TEST(PasteboardContents, ATextOverTheLimitIsToldTooLargeNotKept)
+{
+    for (const qsizetype size : {qsizetype(10), qsizetype(11)}) {
+        SCOPED_TRACE(size);
+        RecordingOwner owner{{{"UTF8_STRING", QByteArray(size, 'x')}}, {}};
+        const PasteboardContents contents =
+            QtPasteboard::contentsOf({"UTF8_STRING", "text/plain;charset=utf-8"}, owner.reader(),
+                                     {Pasteboard::plainTextType}, QtPasteboard::SecretText::unread, 10);
+        EXPECT_EQ(owner.asked, QStringList{"UTF8_STRING"});
+        const bool over = size > 10;
+        EXPECT_EQ(contents.string(Pasteboard::plainTextType).has_value(), !over);
+        EXPECT_EQ(contents.tooLarge, over ? QStringList{Pasteboard::plainTextType} : QStringList());
+    }
+}
+
 } // namespace
 } // namespace quillon::platform::linux_

@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quillon;
@@ -226,6 +228,72 @@ TEST_F(FileLogTest, ClearEmptiesInPlaceSoTheCrashDescriptorStillLands)
     EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC); // a started process does not inherit it
     ::close(fd);
     EXPECT_EQ(read(FileLog::filePath()), QByteArray("crash\n"));
+}
+
+// Whatever writes the log, a link (or a pipe) found in its place is moved
+// aside, never written through, and the log says so.
+TEST_F(FileLogTest, NeverWritesThroughALinkInItsPlace)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"start", [] { FileLog::removeLeftovers(); }},
+        {"a line", [] { FileLog::append("line"); }},
+        {"a roll",
+         [] {
+             FileLog::setRollSizeForTesting(10);
+             FileLog::appendRaw("0123456789\n");
+             FileLog::appendRaw("more than the roll size\n");
+             FileLog::setRollSizeForTesting(FileLog::rollSize);
+         }},
+        {"a crash report",
+         [] {
+             const int fd = FileLog::openForCrashWriting();
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::write(fd, "crash\n", 6), 6);
+             ::close(fd);
+         }},
+        {"a clear", [] { FileLog::clear(); }},
+        {"a reveal", [] { FileLog::reveal(); }},
+    };
+    const QDir folder(FileLog::directory());
+    for (const bool dangling : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dangling ? ", dangling link" : ", link to a file"));
+            QDir(FileLog::directory()).removeRecursively();
+            QDir().mkpath(FileLog::directory());
+            const QString target = FileLog::directory() + "/../user-file";
+            QFile::remove(target);
+            if (!dangling)
+                write(target, "precious, no newline at the end");
+            ASSERT_TRUE(QFile::link(target, FileLog::filePath()));
+
+            c.act();
+            FileLog::append("after");
+
+            if (dangling)
+                EXPECT_FALSE(QFileInfo::exists(target)) << "a dangling link's target is never made";
+            else
+                EXPECT_EQ(read(target), "precious, no newline at the end");
+            const QFileInfo log(FileLog::filePath());
+            EXPECT_TRUE(log.isFile() && !log.isSymLink());
+            const QStringList aside =
+                folder.entryList({"debug.log.corrupt-*"}, QDir::System | QDir::AllEntries);
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_TRUE(QFileInfo(folder.filePath(aside.first())).isSymLink());
+            // A roll may carry the note over into the predecessor.
+            EXPECT_TRUE(QString::fromUtf8(read(FileLog::filePath()) + read(FileLog::previousPath()))
+                            .contains("was a link, not a plain file"));
+        }
+    }
+    const QString fifo = FileLog::filePath();
+    QDir(FileLog::directory()).removeRecursively();
+    QDir().mkpath(FileLog::directory());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FileLog::append("not stuck on a pipe");
+    EXPECT_TRUE(QString::fromUtf8(read(FileLog::filePath())).endsWith(" not stuck on a pipe\n"));
 }
 
 TEST_F(FileLogTest, SizeDescriptionAndReveal)

@@ -49,8 +49,8 @@ TEST(PrivateFiles, WritesMakeOwnerOnlyFoldersAndFiles)
         int after;
     };
     const Row rows[] = {
-        {022, -1, 0600},   {077, -1, 0600},   {0, -1, 0600},     {0277, -1, 0600},
-        {022, 0644, 0600}, {077, 0666, 0600}, {022, 0755, 0700}, {022, 0400, 0400},
+        {022, -1, 0600},   {077, -1, 0600},   {0, -1, 0600},     {0277, -1, 0600}, {022, 0644, 0600},
+        {077, 0666, 0600}, {022, 0755, 0600}, {022, 0400, 0600}, {022, 0, 0600},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "umask " << std::oct << row.umask << " before " << row.before);

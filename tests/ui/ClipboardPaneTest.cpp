@@ -297,8 +297,11 @@ TEST_F(ClipboardPaneTest, AClearThatCannotEmptyTheFileSaysSo)
     settle();
     EXPECT_TRUE(fake.log.contains("Couldn't clear the clipboard history"));
     EXPECT_FALSE(pane().clearWarning()->isHidden());
-    EXPECT_TRUE(QFileInfo(AppFiles::root() + "/Clipboard.json").isDir());
     EXPECT_EQ(shown(), QStringList({"p"})) << "what the store reads back";
+    // Read back, the folder is moved aside whole rather than left in the way.
+    const QStringList aside = QDir(AppFiles::root()).entryList({"Clipboard.json.corrupt-*"}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(AppFiles::root() + "/" + aside.first() + "/keep"));
 }
 
 TEST_F(ClipboardPaneTest, SaveAsSnippetOpensTheEditorWithTheWholeText)

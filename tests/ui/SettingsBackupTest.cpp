@@ -22,8 +22,11 @@ struct SettingsBackupTest : ::testing::Test, testing::UiFixture {
         settings().setShelfEnabled(false);
         backup = std::make_unique<SettingsBackup>(
             SettingsBackup::Services{settings(), store, [this] { return shelfActive; },
-                                     [this](const QList<QUrl>& urls) { shelve(urls); }, desktop,
-                                     dir.path() + "/tmp", [this] { ++refreshes; }});
+                                     [this](const QList<QUrl>& urls, SettingsBackup::Services::Stashed done) {
+                                         shelve(urls);
+                                         stashDone = std::move(done);
+                                     },
+                                     desktop, dir.path() + "/tmp", [this] { ++refreshes; }});
     }
     /// What the shelf takes: the files as they are while it copies them.
     void shelve(const QList<QUrl>& urls)
@@ -71,6 +74,8 @@ struct SettingsBackupTest : ::testing::Test, testing::UiFixture {
     SnippetStore store{dir.path() + "/data/Snippets.json"};
     bool shelfActive = true;
     QList<QUrl> shelved;
+    /// The shelf's answer, once its copy has ended.
+    SettingsBackup::Services::Stashed stashDone;
     /// The folder's and the file's modes, for each file shelved.
     std::vector<std::pair<int, int>> shelvedModes;
     int refreshes = 0;
@@ -91,6 +96,12 @@ TEST_F(SettingsBackupTest, SavesWhereTheFileCanBeFound)
     };
     const Case cases[] = {
         {"shelf running", true, true, false, {"Saved to the shelf", true}, true},
+        {"shelf running, its copy failed",
+         true,
+         true,
+         false,
+         {"Couldn’t save to the shelf: the disk is full", false},
+         true},
         // A file in a hidden temporary folder that no shelf takes is lost.
         {"shelf on but not running", true, false, false, {"Saved to the Desktop", true}, false},
         {"shelf off", false, true, false, {"Saved to the Desktop", true}, false},
@@ -108,22 +119,32 @@ TEST_F(SettingsBackupTest, SavesWhereTheFileCanBeFound)
         settings().setShelfEnabled(c.shelfOn);
         shelfActive = c.active;
         EXPECT_EQ(backup->savesToShelf(), c.onShelf);
+        stashDone = nullptr;
+        backup->flash("earlier", true);
 
         backup->exportToFile();
 
-        EXPECT_EQ(backup->status(), c.status);
         const QString onDesktop = desktop + "/Quillon-Settings.json";
         if (c.onShelf) {
             ASSERT_EQ(shelved.size(), 1);
             const QString path = shelved.first().toLocalFile();
             EXPECT_TRUE(path.startsWith(dir.path() + "/tmp/"));
             EXPECT_EQ(QFileInfo(path).fileName(), "Quillon-Settings.json");
-            // Private while the shelf copies it, and gone once it has.
+            // Private while the shelf copies it, there until the copy has
+            // ended, and nothing said before then.
             EXPECT_EQ(shelvedModes, (std::vector<std::pair<int, int>>{{0700, 0600}}));
+            EXPECT_TRUE(QFile::exists(path)) << "gone before the shelf copied it";
+            EXPECT_EQ(backup->status(), (Status{"earlier", true}));
+            ASSERT_TRUE(stashDone);
+            stashDone(c.status.ok ? QStringList() : QStringList{"Quillon-Settings.json: the disk is full"});
+            EXPECT_EQ(backup->status(), c.status);
             EXPECT_TRUE(QDir(dir.path() + "/tmp").isEmpty()) << "a copy left behind";
             EXPECT_FALSE(QFile::exists(onDesktop));
             EXPECT_TRUE(fake.workspaceImpl.revealed.empty());
-        } else if (c.status.ok) {
+            continue;
+        }
+        EXPECT_EQ(backup->status(), c.status);
+        if (c.status.ok) {
             EXPECT_TRUE(shelved.isEmpty());
             EXPECT_TRUE(QFile::exists(onDesktop));
             EXPECT_EQ(fake.workspaceImpl.revealed, std::vector<QString>{onDesktop});

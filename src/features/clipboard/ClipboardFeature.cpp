@@ -273,17 +273,30 @@ bool ClipboardFeature::captureKey(const TransientKeyTap::KeyEvent& key)
 void ClipboardFeature::captureNow(std::function<void()> then)
 {
     std::weak_ptr<bool> alive = m_alive;
+    // A text the history would not keep is not read whole either: a copy of
+    // a hundred megabytes costs no more memory than one of a hundred kilobytes.
     platform::platform().pasteboard().read(
-        captureTypes(), [this, alive, then = std::move(then)](const platform::PasteboardContents& contents) {
+        captureTypes(),
+        [this, alive, then = std::move(then)](const platform::PasteboardContents& contents) {
             if (!alive.lock())
                 return;
+            using platform::Pasteboard;
+            if (contents.tooLarge.contains(Pasteboard::plainTextType))
+                Log::debug([] {
+                    return QStringLiteral("Clipboard: a copy over %1 bytes was skipped")
+                        .arg(ClipboardStore::maxTextBytes);
+                });
+            else if (contents.types.contains(Pasteboard::plainTextType) &&
+                     !contents.string(Pasteboard::plainTextType))
+                Log::debug("Clipboard: the copy's text did not come in time");
             if (isStorable(contents))
                 if (const auto text = contents.string(platform::Pasteboard::plainTextType))
                     if (m_store.ingest(*text))
                         Log::debug("Clipboard: a copy joined the history");
             if (then)
                 then();
-        });
+        },
+        ClipboardStore::maxTextBytes);
 }
 
 // The menu lists what the clipboard read finds, so a hold that ends before
@@ -404,19 +417,22 @@ void ClipboardFeature::pasteSlot(int slot)
         return;
     const QString text = m_menuEntries[std::size_t(slot - 1)].text;
     std::weak_ptr<bool> alive = m_alive;
-    platform::platform().pasteboard().read({platform::Pasteboard::plainTextType},
-                                           [this, alive, text](const platform::PasteboardContents& contents) {
-                                               if (!alive.lock())
-                                                   return;
-                                               if (contents.string(platform::Pasteboard::plainTextType) !=
-                                                   text) {
-                                                   auto& pasteboard = platform::platform().pasteboard();
-                                                   pasteboard.clear();
-                                                   pasteboard.writeString(text);
-                                                   m_store.ingest(text);
-                                               }
-                                               postPaste(true);
-                                           });
+    // The entry is never longer than the history keeps, so a longer text on
+    // the clipboard differs from it without being read whole.
+    platform::platform().pasteboard().read(
+        {platform::Pasteboard::plainTextType},
+        [this, alive, text](const platform::PasteboardContents& contents) {
+            if (!alive.lock())
+                return;
+            if (contents.string(platform::Pasteboard::plainTextType) != text) {
+                auto& pasteboard = platform::platform().pasteboard();
+                pasteboard.clear();
+                pasteboard.writeString(text);
+                m_store.ingest(text);
+            }
+            postPaste(true);
+        },
+        ClipboardStore::maxTextBytes);
 }
 
 // On a later turn than the menu's closing and the clipboard write, so the

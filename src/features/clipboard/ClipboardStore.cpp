@@ -20,6 +20,8 @@ namespace quillon {
 
 namespace {
 
+const QString damaged = QStringLiteral("its content is damaged");
+
 // Dates are stored as seconds since 2001-01-01 00:00 UTC.
 constexpr double referenceOffset = 978307200.0;
 // Beyond this many seconds from the reference a date is damage, not a date,
@@ -86,21 +88,12 @@ void cap(std::vector<ClipboardEntry>& list)
         list.resize(ClipboardStore::maxEntries);
 }
 
-// The content of a file; none when there is no file to read. Only content
-// that was read and is damaged gets moved aside.
-std::optional<QByteArray> readFile(const QString& path)
+// The content of a file that was read; none otherwise.
+std::optional<QByteArray> contentOf(const AtomicFile::Read& read)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (read.outcome != AtomicFile::Read::Outcome::read)
         return std::nullopt;
-    return file.readAll();
-}
-
-void setAside(const QString& path)
-{
-    const QString aside = AtomicFile::moveAside(path, platform::platform().clock().now());
-    Log::error(QStringLiteral("%1 could not be read and was moved to %2; starting empty")
-                   .arg(QFileInfo(path).fileName(), aside.isEmpty() ? QStringLiteral("(nowhere)") : aside));
+    return read.data;
 }
 
 bool isBlank(const QString& text)
@@ -204,6 +197,23 @@ ClipboardStore::Loaded ClipboardStore::parse(const std::optional<QByteArray>& hi
     return loaded;
 }
 
+void ClipboardStore::setAside(const QString& path, const QString& reason)
+{
+    // Told once: a store loaded again finds the same file still in the way.
+    if (isLeftAlone(path))
+        return;
+    const AtomicFile::SetAside aside = AtomicFile::setAside(path, reason, platform::platform().clock().now());
+    if (aside.movedTo.isEmpty())
+        m_leftAlone.insert(path);
+    Log::error(aside.notice);
+    m_saveReport.tell(aside.notice);
+}
+
+bool ClipboardStore::isLeftAlone(const QString& path) const
+{
+    return m_leftAlone.contains(path);
+}
+
 void ClipboardStore::removeLeftovers()
 {
     AtomicFile::removeLeftovers(m_fileURL);
@@ -217,11 +227,17 @@ void ClipboardStore::load()
     // the file already or was never acknowledged.
     removeLeftovers();
     m_loaded = true;
-    Loaded loaded = parse(readFile(m_fileURL), readFile(m_pinsURL));
-    if (loaded.historyDamaged)
-        setAside(m_fileURL);
-    if (loaded.pinsDamaged)
-        setAside(m_pinsURL);
+    const AtomicFile::Read history = AtomicFile::read(m_fileURL);
+    const AtomicFile::Read pins = AtomicFile::read(m_pinsURL);
+    Loaded loaded = parse(contentOf(history), contentOf(pins));
+    if (history.outcome == AtomicFile::Read::Outcome::unreadable)
+        setAside(m_fileURL, history.reason);
+    else if (loaded.historyDamaged)
+        setAside(m_fileURL, damaged);
+    if (pins.outcome == AtomicFile::Read::Outcome::unreadable)
+        setAside(m_pinsURL, pins.reason);
+    else if (loaded.pinsDamaged)
+        setAside(m_pinsURL, damaged);
     entries = std::move(loaded.entries);
     pinned = std::move(loaded.pinned);
     pinsManualOrder = loaded.pinsManualOrder;
@@ -319,6 +335,8 @@ void ClipboardStore::writeFailed(const QString& path, const QString& error)
 bool ClipboardStore::write(const std::vector<ClipboardEntry>& list, const QString& path)
 {
     drainQueue();
+    if (isLeftAlone(path))
+        return false;
     QString error;
     if (AtomicFile::write(path, encode(list), &error)) {
         m_saveReport.worked();
@@ -331,6 +349,8 @@ bool ClipboardStore::write(const std::vector<ClipboardEntry>& list, const QStrin
 bool ClipboardStore::writePins()
 {
     drainQueue();
+    if (isLeftAlone(m_pinsURL))
+        return false;
     QString error;
     if (AtomicFile::write(m_pinsURL, encodePins(pinned, pinsManualOrder), &error)) {
         m_saveReport.worked();
@@ -346,7 +366,7 @@ bool ClipboardStore::clearHistory()
     // The write waits for every queued one, so none lands after it and puts
     // the entries back.
     bool cleared = write({}, m_fileURL);
-    if (!cleared) {
+    if (!cleared && !isLeftAlone(m_fileURL)) {
         // A history that cannot be emptied in place may still be removed.
         QFile::remove(m_fileURL);
         cleared = !QFileInfo::exists(m_fileURL);
@@ -357,6 +377,8 @@ bool ClipboardStore::clearHistory()
 
 void ClipboardStore::queueWrite(const QString& path, QByteArray data)
 {
+    if (isLeftAlone(path))
+        return;
     if (!m_queue)
         m_queue = platform::platform().tasks().makeSerial();
     {

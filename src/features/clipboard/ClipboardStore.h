@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <algorithm>
 #include <limits>
@@ -59,8 +60,10 @@ public:
 
     /// Reads both files, after removing what writes cut short by a crash
     /// left beside them. A missing file gives an empty list; a file that
-    /// decodes as none of its forms is moved aside, logged, and also gives
-    /// an empty list.
+    /// cannot be read or decodes as none of its forms is moved aside, logged
+    /// and told (through `saveReport`), and also gives an empty list. One
+    /// that cannot even be moved is left alone: nothing is written to it
+    /// while the store lives.
     void load();
     /// Empties the history on disk, temporary files of earlier writes
     /// included; the pins stay. False when the file still holds entries.
@@ -133,6 +136,8 @@ private:
     void queueWrite(const QString& path, QByteArray data);
     void drainQueue();
     void removeLeftovers();
+    void setAside(const QString& path, const QString& reason);
+    bool isLeftAlone(const QString& path) const;
     /// Logs and reports a failed write, the first of a run only.
     void writeFailed(const QString& path, const QString& error);
 
@@ -140,6 +145,8 @@ private:
     QString m_fileURL;
     QString m_pinsURL;
     bool m_loaded = false;
+    /// Files found unreadable that could not be moved aside.
+    QSet<QString> m_leftAlone;
     std::unique_ptr<platform::SerialQueue> m_queue;
     std::shared_ptr<Pending> m_pending;
     SaveReport m_saveReport{QStringLiteral("Clipboard history")};

@@ -83,19 +83,24 @@ const std::vector<Snippet>& SnippetStore::all()
     m_cache.emplace();
     // Every write goes through this store, after this first read.
     AtomicFile::removeLeftovers(m_fileURL);
-    QFile file(m_fileURL);
-    if (!QFileInfo(m_fileURL).isFile() || !file.open(QIODevice::ReadOnly))
+    const AtomicFile::Read read = AtomicFile::read(m_fileURL);
+    if (read.outcome == AtomicFile::Read::Outcome::missing || m_leftAlone)
         return *m_cache;
-    if (std::optional<std::vector<Snippet>> list = decode(file.readAll())) {
-        m_cache = std::move(*list);
-        return *m_cache;
+    if (read.outcome == AtomicFile::Read::Outcome::read) {
+        if (std::optional<std::vector<Snippet>> list = decode(read.data)) {
+            m_cache = std::move(*list);
+            return *m_cache;
+        }
     }
-    file.close();
     // Kept aside, so that the next save cannot erase the other snippets.
-    const QString aside = AtomicFile::moveAside(m_fileURL, platform::platform().clock().now());
-    Log::error(
-        QStringLiteral("Snippets.json could not be read and was moved to %1; starting with no snippets")
-            .arg(aside.isEmpty() ? QStringLiteral("(nowhere)") : aside));
+    const AtomicFile::SetAside aside = AtomicFile::setAside(m_fileURL,
+                                                            read.outcome == AtomicFile::Read::Outcome::read
+                                                                ? QStringLiteral("its content is damaged")
+                                                                : read.reason,
+                                                            platform::platform().clock().now());
+    m_leftAlone = aside.movedTo.isEmpty();
+    Log::error(aside.notice);
+    m_saveReport.tell(aside.notice);
     return *m_cache;
 }
 
@@ -171,6 +176,8 @@ int SnippetStore::importEntries(std::vector<Snippet>& list, const QJsonArray& en
 void SnippetStore::persist(std::vector<Snippet> list)
 {
     m_cache = std::move(list);
+    if (m_leftAlone)
+        return;
     QString error;
     if (AtomicFile::write(m_fileURL, encode(*m_cache), &error))
         m_saveReport.worked();

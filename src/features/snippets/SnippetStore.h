@@ -29,7 +29,10 @@ public:
 
     /// The list in stored order, read from the file on first use, after
     /// removing what writes cut short by a crash left beside it. A file that
-    /// does not decode as a whole is moved aside, logged, and reads as empty.
+    /// cannot be read or does not decode as a whole is moved aside, logged,
+    /// told (through `saveReport`), and reads as empty; one that cannot even
+    /// be moved is left alone, and nothing is written to it while the store
+    /// lives.
     const std::vector<Snippet>& all();
     /// Forgets the list, so the next `all` reads the file again.
     void dropCache() { m_cache.reset(); }
@@ -100,6 +103,8 @@ private:
 
     QString m_fileURL;
     std::optional<std::vector<Snippet>> m_cache;
+    /// The file could not be read nor moved aside: it stays as it is.
+    bool m_leftAlone = false;
     SaveReport m_saveReport{QStringLiteral("Snippets")};
 };
 

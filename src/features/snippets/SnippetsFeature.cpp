@@ -52,6 +52,9 @@ void SnippetsFeature::activate()
         return;
     m_active = true;
     m_store.dropCache();
+    // Read now rather than at the first expansion: a file that cannot be
+    // read is told at start, not found out by a snippet gone missing.
+    m_store.all();
     auto& permissions = platform::platform().permissions();
     if (!permissions.postEventsAllowed())
         permissions.requestPostEvents();

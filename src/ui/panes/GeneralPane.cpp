@@ -86,7 +86,9 @@ GeneralPane::GeneralPane(SettingsModel& model, QWidget* parent)
             features.settings,
             features.snippets.store(),
             [&shelf = features.shelf] { return shelf.isActive(); },
-            [&shelf = features.shelf](const QList<QUrl>& urls) { shelf.controller().add(urls); },
+            [&shelf = features.shelf](const QList<QUrl>& urls, SettingsBackup::Services::Stashed done) {
+                shelf.controller().add(urls, std::move(done));
+            },
             platform::platform().paths().desktopDir(),
             platform::platform().paths().tempDir(),
             [weakModel] {

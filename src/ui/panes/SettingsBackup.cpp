@@ -61,7 +61,7 @@ std::optional<QString> SettingsBackup::write(const QString& folder, const QByteA
     return path;
 }
 
-std::optional<QString> SettingsBackup::handToShelf(const QByteArray& data)
+bool SettingsBackup::handToShelf(const QByteArray& data)
 {
     // The shelf keeps a copy of its own: the file is written in a folder
     // only this account can enter, which goes once the shelf has the copy.
@@ -71,18 +71,51 @@ std::optional<QString> SettingsBackup::handToShelf(const QByteArray& data)
     if (!::mkdtemp(folder.data())) {
         Log::error(QStringLiteral("Settings backup: no private folder can be made in %1: %2")
                        .arg(m_services.tempDir, QString::fromLocal8Bit(std::strerror(errno))));
-        return std::nullopt;
+        return false;
     }
-    const auto path = write(QFile::decodeName(folder), data);
-    if (path && m_services.addToShelf)
-        m_services.addToShelf({QUrl::fromLocalFile(*path)});
     const QFileInfo made(QFile::decodeName(folder));
-    OpenFolder(made.path()).remove(QFile::encodeName(made.fileName()));
-    return path;
+    const auto removeFolder = [made] { OpenFolder(made.path()).remove(QFile::encodeName(made.fileName())); };
+    const auto path = write(made.filePath(), data);
+    if (!path || !m_services.addToShelf) {
+        removeFolder();
+        return false;
+    }
+    // The shelf copies on a worker: the file must stay until that copy has
+    // ended, whether the pane is still there to hear of it or not.
+    QPointer<SettingsBackup> self(this);
+    m_services.addToShelf({QUrl::fromLocalFile(*path)}, [self, removeFolder](const QStringList& failures) {
+        removeFolder();
+        if (self)
+            self->stashed(failures);
+    });
+    return true;
+}
+
+void SettingsBackup::stashed(const QStringList& failures)
+{
+    Log::debug([&] {
+        return failures.isEmpty() ? QStringLiteral("Settings backup: the shelf has its copy")
+                                  : QStringLiteral("Settings backup: the shelf could not take it: ") +
+                                        failures.join(QStringLiteral("; "));
+    });
+    if (failures.isEmpty()) {
+        flash(QStringLiteral("Saved to the shelf"), true);
+        return;
+    }
+    // "Quillon-Settings.json: the disk is full": the pane names the file already.
+    QString reason = failures.first();
+    const QString prefix = fileName + QStringLiteral(": ");
+    if (reason.startsWith(prefix))
+        reason = reason.mid(prefix.size());
+    flash(QStringLiteral("Couldn’t save to the shelf: ") + reason, false);
 }
 
 void SettingsBackup::exportToFile()
 {
+    Log::debug([this] {
+        return QStringLiteral("Settings backup: saving to the ") +
+               (savesToShelf() ? QStringLiteral("shelf") : QStringLiteral("Desktop"));
+    });
     QJsonObject extras;
     extras.insert(QStringLiteral("snippets"), m_services.snippets.exportEntries());
     const QByteArray data = m_services.settings.exportJSON(extras).toUtf8();
@@ -95,12 +128,9 @@ void SettingsBackup::exportToFile()
         return;
     }
     if (savesToShelf()) {
-        const auto path = handToShelf(data);
-        if (!path) {
+        // Told when the shelf has its copy, not before.
+        if (!handToShelf(data))
             flash(couldNotSave, false);
-            return;
-        }
-        flash(QStringLiteral("Saved to the shelf"), true);
         return;
     }
     const auto path = write(m_services.desktopDir, data);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -26,8 +27,11 @@ public:
         SnippetStore& snippets;
         /// The shelf feature runs (the file can be handed to it).
         std::function<bool()> shelfActive;
-        /// Puts files on the shelf, copied before it returns.
-        std::function<void(const QList<QUrl>&)> addToShelf;
+        /// Puts files on the shelf, which copies them in the background;
+        /// `done` gets what could not be stashed (empty: the shelf has its
+        /// copies), on the main thread, once the copy has ended.
+        using Stashed = std::function<void(const QStringList& failures)>;
+        std::function<void(const QList<QUrl>&, Stashed done)> addToShelf;
         QString desktopDir;
         QString tempDir;
         /// Redraws the pane after an import.
@@ -74,9 +78,11 @@ signals:
 private:
     /// Writes `data` as the backup file in `folder`; the path, or none.
     std::optional<QString> write(const QString& folder, const QByteArray& data);
-    /// Puts the backup on the shelf, leaving no copy elsewhere; the path it
-    /// was copied from, or none.
-    std::optional<QString> handToShelf(const QByteArray& data);
+    /// Puts the backup on the shelf, leaving no copy elsewhere, and tells
+    /// how it went once the shelf has its copy (or could not make it). False
+    /// when there was nothing to hand over.
+    bool handToShelf(const QByteArray& data);
+    void stashed(const QStringList& failures);
 
     Services m_services;
     std::optional<Status> m_status;

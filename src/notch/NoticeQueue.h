@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/MainQueue.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace quillon {
+
+/// Notices of something gone wrong, each seen by the person. While the notch
+/// is free they show there one after another, each for its full time; while
+/// something holds the notch as a whole (the open shelf) a notice goes to the
+/// desktop's notifications, as every notice does with the notch off. Where
+/// no notification server takes it, it waits for the notch to be free.
+class NoticeQueue {
+public:
+    struct Route {
+        /// The notch feature runs.
+        std::function<bool()> notchActive;
+        /// A takeover holds the notch: nothing else shows there.
+        std::function<bool()> notchTakenOver;
+        std::function<void(const QString& text, double seconds)> showAtNotch;
+        /// Posts a notification; `taken` hears whether a server took it.
+        std::function<void(const QString& text, std::function<void(bool taken)> taken)> postToDesktop;
+    };
+
+    NoticeQueue(Route route, double seconds);
+    ~NoticeQueue();
+    NoticeQueue(const NoticeQueue&) = delete;
+    NoticeQueue& operator=(const NoticeQueue&) = delete;
+
+    void notice(const QString& text);
+    /// The takeover that held the notch ended: what waited shows now.
+    void notchFreed();
+
+    /// Notices waiting for the notch, oldest first.
+    const std::deque<QString>& waiting() const { return m_waiting; }
+    bool showing() const { return m_showing; }
+
+private:
+    void showNext();
+    void toDesktopOrWait(const QString& text);
+
+    Route m_route;
+    double m_seconds;
+    std::deque<QString> m_waiting;
+    bool m_showing = false;
+    platform::WorkItem m_turn;
+    std::shared_ptr<NoticeQueue*> m_self = std::make_shared<NoticeQueue*>(this);
+};
+
+} // namespace quillon
