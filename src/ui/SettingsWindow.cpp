@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillon {
 
@@ -205,31 +206,39 @@ SettingsWindow::SettingsWindow(SettingsModel& model, Hooks hooks)
 void SettingsWindow::showPane(SettingsPane pane)
 {
     setWindowTitle(pane.title());
-    const bool rowHadFocus = dynamic_cast<SidebarRow*>(QApplication::focusWidget()) != nullptr;
+    const bool rowHadFocus = dynamic_cast<SidebarRow*>(focusWidget()) != nullptr;
     for (SidebarRow* row : m_rows)
         row->setSelected(row->pane() == pane);
     if (rowHadFocus)
         row(pane)->setFocus(Qt::OtherFocusReason);
     m_sidebarScroll->keepInView(row(pane));
     auto* view = new SettingsPaneView(m_model, pane);
-    // Hiding the old pane would hand its focus to the next Tab stop, the
-    // search field, which keeps Return and the arrows for itself.
-    const bool paneHadFocus = m_pane && m_pane->isAncestorOf(QApplication::focusWidget());
-    if (m_pane) {
-        // Later: the selection may come from inside the old pane.
+    const bool paneHadFocus = m_pane && m_pane->isAncestorOf(focusWidget());
+    QWidget* const old = std::exchange(m_pane, view);
+    if (old) {
         // The layout hands back the old pane's item, which is ours to free.
-        delete m_layout->replaceWidget(m_pane, view);
-        m_pane->hide();
-        m_pane->deleteLater();
+        delete m_layout->replaceWidget(old, view);
     } else {
         m_layout->addWidget(view, 1);
     }
-    m_pane = view;
+    // The layout would show the new pane from the event loop, behind any key
+    // already queued after the click that chose it: that key would find no
+    // pane, and the keyboard on whatever hiding the old pane left it on.
+    m_layout->activate();
+    view->show();
+    // The keyboard moves on before the old pane hides: hiding it with the
+    // keyboard inside would hand it to the next Tab stop, the search field,
+    // which keeps Return and the arrows for itself.
     if (paneHadFocus) {
         if (row(pane)->isVisible())
             row(pane)->setFocus(Qt::OtherFocusReason);
         else
             view->setFocus(Qt::OtherFocusReason);
+    }
+    if (old) {
+        // Later: the selection may come from inside the old pane.
+        old->hide();
+        old->deleteLater();
     }
 }
 

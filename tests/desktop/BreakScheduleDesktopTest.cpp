@@ -253,7 +253,9 @@ TEST(BreakScheduleDesktop, TheBreakComesAfterAMinuteOnEveryMonitorAndEscTwiceEnd
         return covering;
     };
     ASSERT_TRUE(waitFor([&] { return panels() == 2; }, 90000)) << quillon.log().toStdString();
-    EXPECT_TRUE(quillon.log().contains("Breaks: screen up on 2 display(s)"));
+    // The panels map before the overlay says so in its log.
+    EXPECT_TRUE(waitFor([&] { return quillon.log().contains("Breaks: screen up on 2 display(s)"); }))
+        << quillon.log().toStdString();
 
     Typist typist;
     // The break takes the keyboard just after its panels map: another
@@ -277,7 +279,7 @@ TEST(BreakScheduleDesktop, TheBreakComesAfterAMinuteOnEveryMonitorAndEscTwiceEnd
     ASSERT_TRUE(waitFor([&] { return panels() == 0; })) << quillon.log().toStdString();
     EXPECT_TRUE(quillon.log().contains("skipped"));
     typist.tap(56); // B
-    ASSERT_TRUE(window.waitReleased(56)) << "the keyboard is back";
+    ASSERT_TRUE(window.waitReleased(56)) << "the keyboard is back\n" << quillon.log().toStdString();
     EXPECT_EQ(window.count("press", 38), 0) << "typed during the break, it reached no window";
     EXPECT_EQ(window.count("press", 9), 0);
 }

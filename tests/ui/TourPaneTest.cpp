@@ -338,7 +338,7 @@ struct TourWindow : ::testing::Test, testing::UiFixture {
     }
     void pressReturn()
     {
-        // A pane put into a shown window shows on the next turn of the loop.
+        // Work the last step posted (a repaint, a focus move) runs first.
         QApplication::processEvents();
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : controller().window();
         testing::keyClick(target, Qt::Key_Return);
@@ -351,15 +351,22 @@ struct TourWindow : ::testing::Test, testing::UiFixture {
             QApplication::processEvents();
         return controller().window()->isActiveWindow();
     }
+    /// The window shown and active on General, the tour stored as seen to
+    /// a card in the middle; none when the window did not become active.
+    GeneralPane* openOnGeneral()
+    {
+        settings().set(platform::PlistValue(qint64(9)), SettingsKeys::onboardingIndex);
+        controller().show();
+        if (!activate())
+            return nullptr;
+        return dynamic_cast<GeneralPane*>(&controller().paneView()->paneView());
+    }
 };
 
 TEST_F(TourWindow, TakeTheTourOpensTheWelcomeAndReturnWalksToDone)
 {
-    settings().set(platform::PlistValue(qint64(9)), SettingsKeys::onboardingIndex);
-    controller().show();
-    ASSERT_TRUE(activate());
-    auto* general = dynamic_cast<GeneralPane*>(&controller().paneView()->paneView());
-    ASSERT_NE(general, nullptr);
+    GeneralPane* general = openOnGeneral();
+    ASSERT_NE(general, nullptr) << "the window is not active on General";
     ASSERT_EQ(general->tourButton()->text(), "Take the Tour");
     general->tourButton()->click();
     fake.queue.drain();
@@ -392,6 +399,29 @@ TEST_F(TourWindow, TakeTheTourOpensTheWelcomeAndReturnWalksToDone)
     pressReturn();
     EXPECT_EQ(controller().selectedPane(), SettingsPane::general);
     EXPECT_FALSE(settings().defaults().boolForKey(SettingsKeys::onboardingDismissed));
+    controller().window()->hide();
+}
+
+// A Return typed right behind the click that opens the tour comes before
+// the event loop turns again: the tour is up and holds the keyboard by then,
+// not the search field the General pane's going left it on.
+TEST_F(TourWindow, AReturnRightBehindTheClickOnTakeTheTourMovesItOn)
+{
+    GeneralPane* general = openOnGeneral();
+    ASSERT_NE(general, nullptr) << "the window is not active on General";
+    general->tourButton()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), general->tourButton());
+    general->tourButton()->click();
+    fake.queue.drain();
+    ASSERT_NE(tour(), nullptr);
+    EXPECT_TRUE(tour()->isVisible());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(controller().paneView()->isAncestorOf(focus) || focus == controller().paneView())
+        << focus->metaObject()->className();
+    testing::keyClick(focus, Qt::Key_Return);
+    fake.queue.drain();
+    EXPECT_EQ(stored(), 1);
     controller().window()->hide();
 }
 
