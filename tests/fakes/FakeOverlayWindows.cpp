@@ -18,6 +18,8 @@ void FakeOverlayWindows::setFrame(QWidget& window, const QRectF& frame)
 void FakeOverlayWindows::show(QWidget& window)
 {
     recordOf(window).shown = true;
+    if (onShow)
+        onShow(window);
     window.show();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -77,6 +78,8 @@ public:
     bool translucentWindows = true;
     /// Whether images are put straight onto windows; off, the callers paint.
     bool takesImages = false;
+    /// Told as a window goes on screen, for what has to be in place by then.
+    std::function<void(QWidget&)> onShow;
     std::vector<Record> records;
     /// Clients that have gone away: stacking above them fails.
     std::set<platform::WindowId> goneClients;

@@ -47,6 +47,7 @@ public:
     void removeHandler(int token) override { m_handlers.remove(token); }
 
     void send(platform::AppNotice notice, const platform::RunningApp& app) { m_handlers.notify(notice, app); }
+    int handlerCount() const { return int(m_handlers.size()); }
 
     std::vector<platform::RunningApp> apps;
     std::vector<int32_t> activated, hidden, unhidden, quitted;

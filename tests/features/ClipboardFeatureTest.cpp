@@ -173,6 +173,23 @@ TEST_F(ClipboardFeatureTest, QuickTapPastesOnceAndHeldOpensMenu)
     EXPECT_EQ(fake.keySynthImpl.strokes.size(), 1u);
 }
 
+// A click outside that comes as soon as the menu is on screen dismisses it:
+// the watch for it is asked for before the menu shows.
+TEST_F(ClipboardFeatureTest, TheOutsideClickWatchIsInPlaceBeforeTheMenuShows)
+{
+    copy("one");
+    int clickWatches = -1;
+    fake.overlays.onShow = [&](QWidget&) { clickWatches = fake.pointerImpl.mouseDownMonitorCount(); };
+    fake.keyEventsImpl.sendFlags(F::command);
+    fake.interceptorImpl.press(9, F::command);
+    fake.queue.advance(0.3);
+    ASSERT_EQ(feature.flowState(), PasteFlow::State::menu(1));
+    EXPECT_EQ(clickWatches, 1);
+    fake.overlays.onShow = {};
+    fake.pointerImpl.press({1, false});
+    EXPECT_EQ(feature.flowState(), PasteFlow::State{});
+}
+
 TEST_F(ClipboardFeatureTest, SlotOneKeepsClipboardOtherSlotRewritesIt)
 {
     copy("one");

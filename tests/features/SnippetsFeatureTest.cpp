@@ -239,6 +239,28 @@ TEST_F(SnippetsFeatureTest, EveryWayOfClosingReleasesTheGrab)
     EXPECT_FALSE(feature.isOpen()) << "opened while off";
 }
 
+// The server hears of a watch only once its request is through: a watch
+// asked for after the picker showed could miss a click that came as soon as
+// the picker was on screen, and leave it open.
+TEST_F(SnippetsFeatureTest, TheClickAndSwitchWatchesAreInPlaceBeforeThePickerShows)
+{
+    int clickWatches = -1;
+    int switchWatches = -1;
+    fake.overlays.onShow = [&](QWidget&) {
+        clickWatches = fake.pointerImpl.mouseDownMonitorCount();
+        switchWatches = fake.workspaceImpl.handlerCount();
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        feature.showPicker();
+        ASSERT_TRUE(feature.isOpen());
+        EXPECT_EQ(clickWatches, 1) << "opening " << opening;
+        EXPECT_EQ(switchWatches, 1) << "opening " << opening;
+        tap(KeyCode::escape);
+        ASSERT_FALSE(feature.isOpen());
+    }
+    fake.overlays.onShow = {};
+}
+
 TEST_F(SnippetsFeatureTest, WithoutSnippetsReturnOnlySwallows)
 {
     for (const Snippet& snippet : std::vector<Snippet>(feature.store().all()))

@@ -389,10 +389,12 @@ void ClipboardFeature::showMenu()
     std::vector<bool> pinned;
     buildRows(m_menuEntries, m_store.pinned, previews, pinned);
     // Armed before the menu shows: a digit typed as soon as it is on screen
-    // goes to it, not to the window below.
+    // goes to it, not to the window below, and a click outside it as soon as
+    // it is on screen dismisses it (a watch for clicks asked for after the
+    // menu showed may reach the server after that click).
     m_menuTap.arm();
-    m_menu.show(previews, pinned, m_activeTab);
     installOutsideClickMonitor();
+    m_menu.show(previews, pinned, m_activeTab);
 }
 
 void ClipboardFeature::switchTab(ClipboardTab tab)

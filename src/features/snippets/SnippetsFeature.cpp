@@ -97,11 +97,14 @@ void SnippetsFeature::showPicker()
             highlight(index);
     };
     // Armed before the list shows: whatever is typed once it is on screen
-    // goes to it, not to the window below.
+    // goes to it, not to the window below, and a click that comes as soon as
+    // it is on screen closes it. The server hears of a watch for clicks only
+    // once its request is through; after the list showed, the first click
+    // could beat it and leave the list open.
     m_keyTap.arm();
+    installDismissMonitors();
     m_menu.show(m_state.rowCount, itemSource(), header(),
                 {QStringLiteral("↑↓ move"), QStringLiteral("⏎ insert"), QStringLiteral("esc")}, visibleRows);
-    installDismissMonitors();
 }
 
 ListMenu::Item SnippetsFeature::item(const Snippet& snippet)
@@ -332,13 +335,17 @@ void SnippetsFeature::installDismissMonitors()
     auto& platform = platform::platform();
     m_outsideClickMonitor =
         platform.pointer().addMouseDownMonitor([this, alive](const platform::MouseDown& down) {
-            if (alive.lock() && !down.overOwnWindow && (down.button == 1 || down.button == 3))
+            if (alive.lock() && !down.overOwnWindow && (down.button == 1 || down.button == 3)) {
+                Log::debug("Snippets: a click outside closed the picker");
                 close();
+            }
         });
     m_appSwitchToken = platform.workspace().addHandler(
         [this, alive](platform::AppNotice notice, const platform::RunningApp&) {
-            if (alive.lock() && notice == platform::AppNotice::activated)
+            if (alive.lock() && notice == platform::AppNotice::activated) {
+                Log::debug("Snippets: another app came forward; the picker closed");
                 close();
+            }
         });
 }
 
