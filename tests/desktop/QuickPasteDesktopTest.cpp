@@ -34,10 +34,13 @@ struct Release {
     int gapMs;
 };
 
+// Ctrl let go before V (the V then still held when quillon pastes), the two
+// together, and Ctrl let go just after V, when quillon is about to paste
+// with the Ctrl it saw held.
 const Release releases[] = {
     {"CtrlUp80msBeforeV", false, 80}, {"CtrlUp30msBeforeV", false, 30}, {"CtrlUp10msBeforeV", false, 10},
     {"CtrlUp2msBeforeV", false, 2},   {"CtrlUpJustBeforeV", false, 0},  {"VAndCtrlUpTogether", true, 0},
-    {"CtrlUp20msAfterV", true, 20},
+    {"CtrlUp1msAfterV", true, 1},     {"CtrlUp3msAfterV", true, 3},     {"CtrlUp20msAfterV", true, 20},
 };
 
 // Names the case in GoogleTest's messages.
