@@ -2,8 +2,11 @@
 
 #include "linux/KeyCodeMap.h"
 #include "linux/ModifierMap.h"
+#include "support/Log.h"
 
+#include <QString>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <linux/input-event-codes.h>
 #include <xcb/xinput.h>
@@ -17,6 +20,9 @@ namespace {
 /// Long enough for a stroke to travel through the server and back to every
 /// listener, short enough that an unseen record does not linger.
 constexpr auto ownWindow = std::chrono::milliseconds(1500);
+
+/// How long a stroke waits for its own key to come up.
+constexpr auto keyWaitLimit = std::chrono::seconds(2);
 
 // The modifier keys a stroke's flags press: the left key of each pair unless
 // the flags name the right one.
@@ -106,18 +112,43 @@ bool X11KeySynth::stroke(const Stroke& stroke)
     if (!connect())
         return false;
     m_waiting.push_back(stroke);
-    if (m_waiting.size() == 1)
+    dropStale();
+    if (!m_waitingSince)
         sendWaiting(false);
     return true;
 }
 
 void X11KeySynth::sendWaiting(bool firstKeyCameUp)
 {
-    while (!m_waiting.empty() && send(m_waiting.front(), std::exchange(firstKeyCameUp, false)))
+    while (!m_waiting.empty()) {
+        if (!send(m_waiting.front(), std::exchange(firstKeyCameUp, false))) {
+            if (!m_waitingSince)
+                m_waitingSince = Clock::now();
+            break;
+        }
         m_waiting.pop_front();
+        m_waitingSince.reset();
+    }
     if (m_waiting.empty() && m_restored.none())
         watchReleases(false);
     m_xi->connection().flush();
+}
+
+// A person who let go of Ctrl and still holds V seconds later is no longer
+// ending a Ctrl+V: a paste when they let go at last would come as a surprise,
+// and the strokes behind it would wait on it.
+bool X11KeySynth::dropStale()
+{
+    if (!m_waitingSince || Clock::now() - *m_waitingSince < keyWaitLimit)
+        return false;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *m_waitingSince);
+    Log::debug([waited] {
+        return QStringLiteral("Keys: a synthetic key waited %1 ms for its key to come up; dropped")
+            .arg(waited.count());
+    });
+    m_waiting.pop_front();
+    m_waitingSince.reset();
+    return true;
 }
 
 uint8_t X11KeySynth::modifierBits(EventFlags flags, const std::optional<ModifierMap>& modifiers) const
@@ -158,9 +189,9 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
         lockedBefore = state ? state->lockedMods : 0;
     }
     // The stroke's own key held down (the V of the person's Ctrl+V, Ctrl
-    // already let go): the server would take a press now for a repeat of
-    // the held key, and the key thread, which swallowed that key, would
-    // swallow ours with it. The stroke goes once the key comes up. Watched
+    // already let go): the core keyboard takes no second press of a key it
+    // holds, so the window would get our Ctrl and no V, and our release
+    // would end the person's V. The stroke goes once the key comes up. Watched
     // before asking again, so the release cannot fall in between. Once the
     // release is heard the stroke goes, though the core keyboard may still
     // count the key down: a grab holding the keyboard frozen holds the
@@ -297,7 +328,7 @@ void X11KeySynth::handle(const xcb_generic_event_t* event)
     // raw event runs ahead of a keyboard a grab holds frozen, but our press
     // then queues behind that key's release.
     if (!m_waiting.empty() && m_waiting.front().xKey == raw->detail)
-        sendWaiting(true);
+        sendWaiting(!dropStale());
     if (m_restored.none() && m_waiting.empty())
         watchReleases(false);
     m_xi->connection().flush();

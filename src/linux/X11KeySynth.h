@@ -70,6 +70,9 @@ private:
     void sendWaiting(bool firstKeyCameUp);
     /// Sends the stroke; false (nothing sent) while its own key is down.
     bool send(const Stroke& stroke, bool keyCameUp);
+    /// Drops the first stroke when it has waited too long for its key; true
+    /// when it did.
+    bool dropStale();
     /// The X modifier bits the stroke's flags stand for.
     uint8_t modifierBits(EventFlags flags, const std::optional<ModifierMap>& modifiers) const;
     void fake(bool press, uint8_t xKey);
@@ -86,6 +89,8 @@ private:
     /// Strokes in the order they were asked for; the first waits for its
     /// key to come up.
     std::deque<Stroke> m_waiting;
+    /// Since when the first stroke waits for its key; none while it does not.
+    std::optional<Clock::time_point> m_waitingSince;
     std::deque<Record> m_records;
     /// Modifier keys pressed again on the XTest device for a person who
     /// still holds them: the XTest device lets go of each when the person

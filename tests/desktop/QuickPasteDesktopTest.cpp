@@ -64,7 +64,9 @@ void pause(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-class QuickPasteDesktop : public ::testing::TestWithParam<Release> {
+/// Quillon with its clipboard tool over the GTK entry, the test owning the
+/// clipboard.
+class GtkEntryPaste : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -99,6 +101,8 @@ protected:
     std::optional<LineEdit> edit;
     Typist typist;
 };
+
+class QuickPasteDesktop : public GtkEntryPaste, public ::testing::WithParamInterface<Release> {};
 
 TEST_P(QuickPasteDesktop, TheEntrySeesExactlyOneCtrlV)
 {
@@ -150,5 +154,33 @@ TEST_P(QuickPasteDesktop, TheEntrySeesExactlyOneCtrlV)
 
 INSTANTIATE_TEST_SUITE_P(Releases, QuickPasteDesktop, ::testing::ValuesIn(releases),
                          [](const ::testing::TestParamInfo<Release>& info) { return info.param.name; });
+
+class HeldVDesktop : public GtkEntryPaste {};
+
+// Ctrl let go and V held on for seconds, repeating: that no longer ends a
+// Ctrl+V. Nothing reaches the entry, neither a paste when V comes up at last
+// nor a repeated "v".
+TEST_F(HeldVDesktop, VHeldOnLongAfterCtrlPastesNothing)
+{
+    // Repeats within the test's hold.
+    run("xset", {"r", "rate", "200", "30"});
+    typist.key(xCtrl, true);
+    pause(30);
+    typist.key(xV, true);
+    pause(60);
+    typist.key(xCtrl, false);
+    pause(2500);
+    typist.key(xV, false);
+    ASSERT_TRUE(waitFor([&] { return quillon->log().contains("for its key to come up; dropped"); }))
+        << quillon->log().toStdString();
+    const int ends = releasesOf(xEnd);
+    typist.tap(xEnd);
+    ASSERT_TRUE(waitFor([&] { return releasesOf(xEnd) > ends; }));
+    EXPECT_EQ(edit->text, "");
+    EXPECT_EQ(std::count_if(edit->keys.begin(), edit->keys.end(),
+                            [](const LineEdit::Key& k) { return k.press && k.code == xV; }),
+              0)
+        << describe(edit->keys, 0);
+}
 
 } // namespace
