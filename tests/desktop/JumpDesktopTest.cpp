@@ -180,7 +180,7 @@ TEST_F(JumpDesktop, ChordsTypedWithoutAPauseEachJumpOrReachTheWindow)
 // Right Ctrl leads also while left Ctrl is down (xdotool's keydown Control_R
 // presses both): whichever went down first and whichever goes up first, with
 // no pause anywhere, every chord jumps and its letter never reaches the
-// window, where it would arrive as Ctrl+K.
+// window, where it would arrive as Ctrl+K. Left Ctrl alone leads nothing.
 TEST_F(JumpDesktop, ChordsWithBothCtrlKeysDownAlwaysJump)
 {
     QUILLON_REQUIRE_DESKTOP();
@@ -216,6 +216,14 @@ TEST_F(JumpDesktop, ChordsWithBothCtrlKeysDownAlwaysJump)
     m_typist.tap(xS);
     ASSERT_TRUE(window.waitReleased(xS));
     EXPECT_EQ(window.count("press", xK), 0) << "a chord's letter reached the window\n" << log();
+    // Left Ctrl alone stays the window's.
+    {
+        HeldKeys ctrl(m_typist, {xLeftCtrl});
+        m_typist.tap(xK);
+    }
+    m_typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS, 2));
+    EXPECT_EQ(window.count("press", xK), 1) << log();
     EXPECT_EQ(int(m_quillon->log().count(jumped)), chords) << log();
 }
 
