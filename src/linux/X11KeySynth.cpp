@@ -10,8 +10,11 @@
 #include <utility>
 #include <linux/input-event-codes.h>
 #include <xcb/xinput.h>
-#include <xcb/xkb.h>
 #include <xcb/xtest.h>
+// xkb.h names a structure field "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace quillon::platform::linux_ {
 

@@ -149,7 +149,9 @@ TEST_P(QuickPasteDesktop, TheEntrySeesExactlyOneCtrlV)
     }
     nothingHappensFor(300, "a late second paste");
     EXPECT_EQ(edit->text, QString("hi").repeated(rounds));
-    EXPECT_EQ(pastesPosted(), posted + rounds) << quillon->log().toStdString();
+    // Fewer when the key thread passed a V the main thread, busy starting,
+    // left unanswered: the entry then had the person's own Ctrl+V.
+    EXPECT_LE(pastesPosted(), posted + rounds) << quillon->log().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, QuickPasteDesktop, ::testing::ValuesIn(releases),
