@@ -68,6 +68,10 @@ void KeyTap::setLeaderKeys(const std::set<Leader>& leaders)
             // they were typed: a leader let go right after its letter is let
             // go after that letter was served.
             grab.modifierChanges = true;
+            // The keyboard waits for the leader's press to be answered: a
+            // letter typed right behind a leader passed on unanswered would
+            // reach the window before its key is armed.
+            grab.awaitsAnswer = true;
             const auto token = interceptor.arm(grab, [this](const platform::KeyEvent& event) {
                 using Type = platform::KeyEvent::Type;
                 if (event.type == Type::flagsChanged && !platform::platform().keySynth().isOwn(event))
@@ -196,19 +200,27 @@ platform::KeyGrab KeyTap::grabFor(Leader leader)
     namespace F = platform::KeyFlags;
     platform::KeyGrab grab;
     addKeys(grab.keyCodes, KeyCodes::letterByKeyCode);
+    // Right Ctrl leads whether or not left Ctrl is down too: the keys are
+    // taken with both held, so the key thread takes each press at once.
+    const auto alsoLeftCommand = [](std::vector<platform::EventFlags> modifiers) {
+        const size_t count = modifiers.size();
+        for (size_t i = 0; i < count; ++i)
+            modifiers.push_back(modifiers[i] | F::leftCommand);
+        return modifiers;
+    };
     switch (leader) {
     case Leader::command:
         addKeys(grab.keyCodes, KeyCodes::digitByKeyCode);
         addKeys(grab.keyCodes, KeyCodes::mediaByKeyCode);
         grab.keyCodes.push_back(KeyCode::semicolon);
-        grab.modifiers = {F::rightCommand, F::rightCommand | F::shift};
+        grab.modifiers = alsoLeftCommand({F::rightCommand, F::rightCommand | F::shift});
         break;
     case Leader::feature:
         addKeys(grab.keyCodes, KeyCodes::digitByKeyCode);
         grab.keyCodes.push_back(KeyCode::grave);
-        grab.modifiers = {F::rightCommand | F::leftOption, F::rightCommand | F::rightOption,
-                          F::rightCommand | F::leftOption | F::shift,
-                          F::rightCommand | F::rightOption | F::shift};
+        grab.modifiers = alsoLeftCommand({F::rightCommand | F::leftOption, F::rightCommand | F::rightOption,
+                                          F::rightCommand | F::leftOption | F::shift,
+                                          F::rightCommand | F::rightOption | F::shift});
         break;
     case Leader::option:
         grab.modifiers = {F::rightOption, F::rightOption | F::shift, F::rightOption | F::leftOption,
@@ -221,12 +233,18 @@ platform::KeyGrab KeyTap::grabFor(Leader leader)
 std::vector<platform::KeyGrab> KeyTap::leaderKeyGrabs(Leader leader)
 {
     namespace F = platform::KeyFlags;
+    // Right Ctrl is grabbed also with left Ctrl down (xdotool's keydown
+    // Control_R presses both): a press that no grab holds arms the letters
+    // only once the modifier stream reaches the main thread, and a letter
+    // typed right behind it would beat them to the window.
     switch (leader) {
     case Leader::command:
-        return {{{KeyCode::rightCommand}, {0, F::shift}}};
+        return {{{KeyCode::rightCommand}, {0, F::shift, F::leftCommand, F::leftCommand | F::shift}}};
     case Leader::feature:
         return {{{KeyCode::leftOption, KeyCode::rightOption}, {F::command, F::command | F::shift}},
-                {{KeyCode::rightCommand}, {F::option, F::option | F::shift}}};
+                {{KeyCode::rightCommand},
+                 {F::option, F::option | F::shift, F::option | F::leftCommand,
+                  F::option | F::leftCommand | F::shift}}};
     case Leader::option:
         return {{{KeyCode::rightOption}, {0, F::shift}}};
     }

@@ -58,9 +58,9 @@ public:
     /// the option leader, make a key pass, so they are not taken).
     static platform::KeyGrab grabFor(Leader leader);
     /// The leader keys pressed into a leader, with the modifiers held before
-    /// them: right Ctrl alone for the command leader, either Alt with Control
-    /// or right Ctrl with Alt for the feature leader, right Alt alone for the
-    /// option leader.
+    /// them: right Ctrl alone (or with left Ctrl) for the command leader,
+    /// either Alt with Control or right Ctrl with Alt (and perhaps left Ctrl)
+    /// for the feature leader, right Alt alone for the option leader.
     static std::vector<platform::KeyGrab> leaderKeyGrabs(Leader leader);
 
 private:

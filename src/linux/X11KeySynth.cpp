@@ -2,11 +2,19 @@
 
 #include "linux/KeyCodeMap.h"
 #include "linux/ModifierMap.h"
+#include "support/Log.h"
 
+#include <QString>
 #include <algorithm>
+#include <chrono>
+#include <utility>
 #include <linux/input-event-codes.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
+// xkb.h names a structure field "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace quillon::platform::linux_ {
 
@@ -15,6 +23,9 @@ namespace {
 /// Long enough for a stroke to travel through the server and back to every
 /// listener, short enough that an unseen record does not linger.
 constexpr auto ownWindow = std::chrono::milliseconds(1500);
+
+/// How long a stroke waits for its own key to come up.
+constexpr auto keyWaitLimit = std::chrono::seconds(2);
 
 // The modifier keys a stroke's flags press: the left key of each pair unless
 // the flags name the right one.
@@ -51,11 +62,18 @@ bool X11KeySynth::connect()
     auto xi = XInput::open([this](const xcb_generic_event_t* event) { handle(event); });
     if (!xi)
         return false;
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(xi->connection().get(), &xcb_test_id);
+    xcb_connection_t* c = xi->connection().get();
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c, &xcb_test_id);
     if (!xtest || !xtest->present)
         return false;
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id);
+    if (xkb && xkb->present) {
+        XcbReply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+            c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+        m_xkb = use && use->supported;
+    }
     m_xi = std::move(xi);
-    KeyCodeMap::loadOnce(m_xi->connection().get());
+    KeyCodeMap::loadOnce(c);
     return true;
 }
 
@@ -70,7 +88,7 @@ bool X11KeySynth::post(uint16_t keyCode, EventFlags flags)
     const auto xKey = KeyCodeMap::xKeyCode(keyCode);
     if (!xKey)
         return false;
-    return stroke(*xKey, keyCode, flags);
+    return stroke({*xKey, keyCode, flags});
 }
 
 // The media keys have no virtual key code: they go by their X key codes, and
@@ -89,29 +107,109 @@ bool X11KeySynth::postMediaKey(MediaKeys::Key key)
         evdev = KEY_NEXTSONG;
         break;
     }
-    return stroke(uint8_t(evdev + 8), std::nullopt, 0);
+    return stroke({uint8_t(evdev + 8), std::nullopt, 0});
 }
 
-bool X11KeySynth::stroke(uint8_t xKey, std::optional<uint16_t> keyCode, EventFlags flags)
+bool X11KeySynth::stroke(const Stroke& stroke)
+{
+    if (!connect())
+        return false;
+    m_waiting.push_back(stroke);
+    dropStale();
+    if (!m_waitingSince)
+        sendWaiting(false);
+    return true;
+}
+
+void X11KeySynth::sendWaiting(bool firstKeyCameUp)
+{
+    while (!m_waiting.empty()) {
+        if (!send(m_waiting.front(), std::exchange(firstKeyCameUp, false))) {
+            if (!m_waitingSince)
+                m_waitingSince = Clock::now();
+            break;
+        }
+        m_waiting.pop_front();
+        m_waitingSince.reset();
+    }
+    if (m_waiting.empty() && m_restored.none())
+        watchReleases(false);
+    m_xi->connection().flush();
+}
+
+// A person who let go of Ctrl and still holds V seconds later is no longer
+// ending a Ctrl+V: a paste when they let go at last would come as a surprise,
+// and the strokes behind it would wait on it.
+bool X11KeySynth::dropStale()
+{
+    if (!m_waitingSince || Clock::now() - *m_waitingSince < keyWaitLimit)
+        return false;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *m_waitingSince);
+    Log::debug([waited] {
+        return QStringLiteral("Keys: a synthetic key waited %1 ms for its key to come up; dropped")
+            .arg(waited.count());
+    });
+    m_waiting.pop_front();
+    m_waitingSince.reset();
+    return true;
+}
+
+uint8_t X11KeySynth::modifierBits(EventFlags flags, const std::optional<ModifierMap>& modifiers) const
+{
+    uint8_t bits = 0;
+    for (const FlagKey& key : flagKeys) {
+        if (!(flags & key.mask) || !modifiers)
+            continue;
+        if (const auto x = KeyCodeMap::xKeyCode((flags & key.rightBit) ? key.rightKey : key.leftKey))
+            bits |= uint8_t(modifiers->bitsOf(*x) & ~modifiers->lockBits());
+    }
+    return bits;
+}
+
+bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
 {
     // Everything is looked up before the first event goes out: a key-down
     // without its key-up would repeat until something released it.
-    if (!connect())
-        return false;
     std::vector<uint8_t> flagKeysDown;
     for (const FlagKey& key : flagKeys) {
-        if (!(flags & key.mask))
+        if (!(stroke.flags & key.mask))
             continue;
-        if (const auto x = KeyCodeMap::xKeyCode((flags & key.rightBit) ? key.rightKey : key.leftKey))
+        if (const auto x = KeyCodeMap::xKeyCode((stroke.flags & key.rightBit) ? key.rightKey : key.leftKey))
             flagKeysDown.push_back(*x);
     }
+    xcb_connection_t* c = m_xi->connection().get();
+    const auto modifiers = ModifierMap::load(c);
+    // The modifiers locked already (Caps Lock, a sticky key's lock): only
+    // what the stroke locks itself is unlocked after it.
+    std::optional<xcb_xkb_get_state_cookie_t> stateCookie;
+    if (m_xkb)
+        stateCookie = xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD);
+    uint8_t keys[32];
+    bool known = m_xi->keysDown(keys);
+    uint8_t lockedBefore = 0;
+    if (stateCookie) {
+        XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(c, *stateCookie, nullptr));
+        lockedBefore = state ? state->lockedMods : 0;
+    }
+    // The stroke's own key held down (the V of the person's Ctrl+V, Ctrl
+    // already let go): the core keyboard takes no second press of a key it
+    // holds, so the window would get our Ctrl and no V, and our release
+    // would end the person's V. The stroke goes once the key comes up. Watched
+    // before asking again, so the release cannot fall in between. Once the
+    // release is heard the stroke goes, though the core keyboard may still
+    // count the key down: a grab holding the keyboard frozen holds the
+    // release back, and our press then queues behind it.
+    if (known && !keyCameUp && isDown(keys, stroke.xKey)) {
+        watchReleases(true);
+        known = m_xi->keysDown(keys);
+        if (known && isDown(keys, stroke.xKey))
+            return false;
+    }
+
     // The modifier keys held now (Caps Lock and NumLock stay as they are):
     // let go of them, so the stroke carries exactly its own flags.
     std::vector<uint8_t> held;
-    xcb_connection_t* c = m_xi->connection().get();
-    const auto modifiers = ModifierMap::load(c);
-    uint8_t keys[32];
-    if (modifiers && m_xi->keysDown(keys)) {
+    if (modifiers && known) {
         for (int key = 8; key < 256; ++key) {
             if (!isDown(keys, key) || !(modifiers->bitsOf(uint8_t(key)) & ~modifiers->lockBits()))
                 continue;
@@ -132,12 +230,22 @@ bool X11KeySynth::stroke(uint8_t xKey, std::optional<uint16_t> keyCode, EventFla
     if (!held.empty())
         watchReleases(true);
 
+    // The person may let go of a Ctrl the stroke counted on at any moment
+    // until the server has our key, and the key would arrive bare (a typed
+    // "v"): the stroke's modifiers are locked for the length of the key, so
+    // it carries them whoever lets go of what. A lock changes no key, so
+    // the window sees no modifier key come or go.
+    const uint8_t lock = m_xkb ? uint8_t(modifierBits(stroke.flags, modifiers) & ~lockedBefore) : 0;
     for (const uint8_t key : held)
         fake(false, key);
     for (const uint8_t key : flagKeysDown)
         fake(true, key);
-    fake(true, xKey);
-    fake(false, xKey);
+    if (lock)
+        xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, lock, lock, 0, 0, 0, 0, 0);
+    fake(true, stroke.xKey);
+    fake(false, stroke.xKey);
+    if (lock)
+        xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, lock, 0, 0, 0, 0, 0, 0);
     for (auto it = flagKeysDown.rbegin(); it != flagKeysDown.rend(); ++it)
         fake(false, *it);
     const auto now = Clock::now();
@@ -149,9 +257,9 @@ bool X11KeySynth::stroke(uint8_t xKey, std::optional<uint16_t> keyCode, EventFla
         record(key, true);
         record(key, false);
     }
-    if (keyCode) {
-        m_records.push_back({*keyCode, true, now, std::nullopt});
-        m_records.push_back({*keyCode, false, now, std::nullopt});
+    if (stroke.keyCode) {
+        m_records.push_back({*stroke.keyCode, true, now, std::nullopt});
+        m_records.push_back({*stroke.keyCode, false, now, std::nullopt});
     }
 
     // Press again only what a real keyboard still holds; a key the person let
@@ -168,10 +276,7 @@ bool X11KeySynth::stroke(uint8_t xKey, std::optional<uint16_t> keyCode, EventFla
                 record(key, true);
             }
         }
-        if (m_restored.none())
-            watchReleases(false);
     }
-    m_xi->connection().flush();
     return true;
 }
 
@@ -214,12 +319,20 @@ void X11KeySynth::handle(const xcb_generic_event_t* event)
     if (m_xi->eventType(event) != XCB_INPUT_RAW_KEY_RELEASE)
         return;
     const auto* raw = reinterpret_cast<const xcb_input_raw_key_release_event_t*>(event);
-    if (raw->detail > 255 || !m_restored.test(raw->detail) || m_xi->isSyntheticDevice(raw->sourceid))
+    if (raw->detail > 255)
         return;
-    // The person let go: the core keyboard already has; now the XTest device.
-    m_restored.reset(raw->detail);
-    fake(false, uint8_t(raw->detail));
-    if (m_restored.none())
+    if (m_restored.test(raw->detail) && !m_xi->isSyntheticDevice(raw->sourceid)) {
+        // The person let go: the core keyboard already has; now the XTest
+        // device.
+        m_restored.reset(raw->detail);
+        fake(false, uint8_t(raw->detail));
+    }
+    // The key a stroke waits for came up, on whatever keyboard held it. A
+    // raw event runs ahead of a keyboard a grab holds frozen, but our press
+    // then queues behind that key's release.
+    if (!m_waiting.empty() && m_waiting.front().xKey == raw->detail)
+        sendWaiting(!dropStale());
+    if (m_restored.none() && m_waiting.empty())
         watchReleases(false);
     m_xi->connection().flush();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/ModifierMap.h"
 #include "linux/XInput.h"
 #include "platform/KeySynth.h"
 #include "platform/NowPlaying.h"
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillon::platform::linux_ {
@@ -21,6 +23,11 @@ namespace quillon::platform::linux_ {
 /// and matches the oldest record of its key and direction that has not been
 /// seen yet, within a short window. A key another XTest client types at the
 /// same moment as the very same key of ours cannot be told apart.
+///
+/// A stroke's modifiers are locked (XKB) for the length of its key, so a
+/// person letting go of their Ctrl in the middle of our Ctrl+V never leaves
+/// the V bare; and a stroke whose key is held down waits, with the strokes
+/// behind it, until that key comes up.
 class X11KeySynth final : public KeySynth {
 public:
     X11KeySynth() = default;
@@ -47,10 +54,27 @@ private:
         std::optional<uint32_t> seenAt;
     };
 
-    bool connect();
     /// Press and release of the X key with exactly `flags` held; recorded as
     /// ours under `keyCode` when it has one.
-    bool stroke(uint8_t xKey, std::optional<uint16_t> keyCode, EventFlags flags);
+    struct Stroke {
+        uint8_t xKey;
+        std::optional<uint16_t> keyCode;
+        EventFlags flags;
+    };
+
+    bool connect();
+    /// Queues the stroke behind those that wait, and sends what can go.
+    bool stroke(const Stroke& stroke);
+    /// Sends the waiting strokes in order, up to one whose key is down;
+    /// `firstKeyCameUp`: the first one's key was just heard coming up.
+    void sendWaiting(bool firstKeyCameUp);
+    /// Sends the stroke; false (nothing sent) while its own key is down.
+    bool send(const Stroke& stroke, bool keyCameUp);
+    /// Drops the first stroke when it has waited too long for its key; true
+    /// when it did.
+    bool dropStale();
+    /// The X modifier bits the stroke's flags stand for.
+    uint8_t modifierBits(EventFlags flags, const std::optional<ModifierMap>& modifiers) const;
     void fake(bool press, uint8_t xKey);
     /// Keys held on the real keyboards (not the XTest device).
     std::bitset<256> physicallyDown();
@@ -58,7 +82,15 @@ private:
     void watchReleases(bool on);
 
     std::unique_ptr<XInput> m_xi;
+    /// The server speaks XKB to this connection: a stroke's modifiers are
+    /// locked around its key.
+    bool m_xkb = false;
     bool m_watching = false;
+    /// Strokes in the order they were asked for; the first waits for its
+    /// key to come up.
+    std::deque<Stroke> m_waiting;
+    /// Since when the first stroke waits for its key; none while it does not.
+    std::optional<Clock::time_point> m_waitingSince;
     std::deque<Record> m_records;
     /// Modifier keys pressed again on the XTest device for a person who
     /// still holds them: the XTest device lets go of each when the person

@@ -15,8 +15,11 @@ public:
     /// Posts one stroke to the focused window: the key's press and its
     /// release, with exactly these modifier flags held. Modifier keys the
     /// person holds are let go around the stroke and pressed again after it
-    /// while they are still held. Both halves or nothing: false when nothing
-    /// was posted (no such key, no synthetic input in this session).
+    /// while they are still held; a person letting go of one the stroke needs
+    /// meanwhile never leaves the key bare. A stroke of a key held down just
+    /// then goes once that key comes up, and the strokes posted after it
+    /// follow it in order. Both halves or nothing: false when nothing was
+    /// posted (no such key, no synthetic input in this session).
     virtual bool post(uint16_t keyCode, EventFlags flags) = 0;
 
     /// Whether a key event is the press or release of a stroke this process

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <vector>
 
 namespace quillon::testing {
 
@@ -20,6 +21,14 @@ struct LineEdit {
     /// Its window, as it says when ready.
     unsigned window = 0;
     int tabs = 0;
+    /// The key events of a field that tells them (the GTK one), in order.
+    struct Key {
+        bool press = false;
+        /// The X key code and the X modifier state the event carried.
+        int code = 0;
+        int state = 0;
+    };
+    std::vector<Key> keys;
     explicit LineEdit(QStringList command = {QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-lineedit")})
     {
         const QString program = command.takeFirst();
@@ -34,8 +43,12 @@ struct LineEdit {
                 else if (line.startsWith("ready")) {
                     window = line.section(' ', 1, 1).toUInt();
                     ready = true;
-                } else if (line == "key tab")
+                } else if (line == "key tab") {
                     ++tabs;
+                } else if (line.startsWith("press ") || line.startsWith("release ")) {
+                    keys.push_back({line.startsWith("press "), line.section(' ', 1, 1).toInt(),
+                                    line.section(' ', 2, 2).toInt()});
+                }
             }
         });
     }

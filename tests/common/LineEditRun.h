@@ -9,6 +9,7 @@
 #include "common/WindowPing.h"
 #include "linux/Ewmh.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -36,13 +37,22 @@ inline ::testing::AssertionResult openFocusedEdit(std::optional<LineEdit>& edit,
     return ::testing::AssertionSuccess();
 }
 
+/// Settings for a quillon whose clipboard tool a test types into: the tool on
+/// and the diagnostics log, which the tests read, kept.
+inline QByteArray clipboardOnSettings()
+{
+    return QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
+                          "clipboard.isEnabled": {"type": "bool", "value": true}})");
+}
+
 /// Starts quillon with these settings, waits for `readyLine` in its log and
-/// for its launch settings window, then opens the line edit, which takes the
-/// focus.
+/// for its launch settings window, then opens the line edit (or the text
+/// field `command` names), which takes the focus.
 inline ::testing::AssertionResult startOverLineEdit(const QTemporaryDir& home, const QByteArray& settings,
                                                     const QString& readyLine,
                                                     std::optional<QuillonRun>& quillon,
-                                                    std::optional<LineEdit>& edit)
+                                                    std::optional<LineEdit>& edit,
+                                                    const QStringList& command = {})
 {
     quillon.emplace(home, settings);
     if (!quillon->start())
@@ -51,7 +61,7 @@ inline ::testing::AssertionResult startOverLineEdit(const QTemporaryDir& home, c
         return ::testing::AssertionFailure() << quillon->log().toStdString();
     if (!quillon->waitForSettingsWindow())
         return ::testing::AssertionFailure() << "the settings window never came forward";
-    return openFocusedEdit(edit);
+    return openFocusedEdit(edit, command);
 }
 
 } // namespace quillon::testing

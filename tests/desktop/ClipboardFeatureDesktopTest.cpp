@@ -69,10 +69,7 @@ protected:
     void SetUp() override
     {
         QUILLON_REQUIRE_DESKTOP();
-        ASSERT_TRUE(startOverLineEdit(home,
-                                      QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
-                                             "clipboard.isEnabled": {"type": "bool", "value": true}})"),
-                                      "Clipboard activated", quillon, edit));
+        ASSERT_TRUE(startOverLineEdit(home, clipboardOnSettings(), "Clipboard activated", quillon, edit));
         typist.moveTo(pointerX, pointerY);
     }
 

@@ -95,6 +95,23 @@ protected:
         m_typist.tap(key);
     }
     std::string log() const { return m_quillon->log().toStdString(); }
+    /// Quillon over the key window of the app K jumps to, with repeat hiding
+    /// off: the focus stays with the window that records the keys.
+    void startOverKiwiWindow(std::optional<KeyWindow>& window)
+    {
+        ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
+        window.emplace(QStringList{"--class", "kiwi,Kiwi"});
+        ASSERT_TRUE(window->waitReady());
+        ASSERT_TRUE(
+            waitFor([&] { return m_quillon->log().contains("Jump auto groups: {k: [kiwi-fixture]"); }))
+            << log();
+    }
+    /// The chords a race test types: QUILLON_CHORD_ROUNDS when set.
+    static int chordRounds(int fallback)
+    {
+        const int rounds = qEnvironmentVariableIntValue("QUILLON_CHORD_ROUNDS");
+        return rounds > 0 ? rounds : fallback;
+    }
 
     QTemporaryDir m_home;
     std::unique_ptr<QuillonRun> m_quillon;
@@ -132,14 +149,10 @@ TEST_F(JumpDesktop, RightCtrlAndALetterBringsItsAppForwardAndHidesItWhenInFront)
 TEST_F(JumpDesktop, ChordsTypedWithoutAPauseEachJumpOrReachTheWindow)
 {
     QUILLON_REQUIRE_DESKTOP();
-    ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
-    KeyWindow window({"--class", "kiwi,Kiwi"});
-    ASSERT_TRUE(window.waitReady());
-    ASSERT_TRUE(waitFor([&] { return m_quillon->log().contains("Jump auto groups: {k: [kiwi-fixture]"); }))
-        << log();
-    const int rounds = qEnvironmentVariableIntValue("QUILLON_CHORD_ROUNDS") > 0
-                           ? qEnvironmentVariableIntValue("QUILLON_CHORD_ROUNDS")
-                           : 200;
+    std::optional<KeyWindow> kiwi;
+    ASSERT_NO_FATAL_FAILURE(startOverKiwiWindow(kiwi));
+    KeyWindow& window = *kiwi;
+    const int rounds = chordRounds(200);
     const QString jumped = QStringLiteral("Jump: open kiwi-fixture");
     int jumps = 0;
     for (int round = 1; round <= rounds; ++round) {
@@ -163,6 +176,56 @@ TEST_F(JumpDesktop, ChordsTypedWithoutAPauseEachJumpOrReachTheWindow)
             << reached << " letters reached the window though quillon answered every key\n"
             << log();
     }
+}
+
+// Right Ctrl leads also while left Ctrl is down (xdotool's keydown Control_R
+// presses both): whichever went down first and whichever goes up first, with
+// no pause anywhere, every chord jumps and its letter never reaches the
+// window, where it would arrive as Ctrl+K. Left Ctrl alone leads nothing.
+TEST_F(JumpDesktop, ChordsWithBothCtrlKeysDownAlwaysJump)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    std::optional<KeyWindow> kiwi;
+    ASSERT_NO_FATAL_FAILURE(startOverKiwiWindow(kiwi));
+    KeyWindow& window = *kiwi;
+    struct Order {
+        std::vector<uint8_t> down, up;
+    };
+    const Order orders[] = {
+        {{xLeftCtrl, xRightCtrl}, {xRightCtrl, xLeftCtrl}},
+        {{xLeftCtrl, xRightCtrl}, {xLeftCtrl, xRightCtrl}},
+        {{xRightCtrl, xLeftCtrl}, {xLeftCtrl, xRightCtrl}},
+        {{xRightCtrl, xLeftCtrl}, {xRightCtrl, xLeftCtrl}},
+    };
+    const int rounds = chordRounds(10);
+    const QString jumped = QStringLiteral("Jump: open kiwi-fixture");
+    int chords = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        for (const Order& order : orders) {
+            ++chords;
+            for (const uint8_t key : order.down)
+                m_typist.key(key, true);
+            m_typist.tap(xK);
+            for (const uint8_t key : order.up)
+                m_typist.key(key, false);
+            ASSERT_TRUE(waitFor([&] { return m_quillon->log().count(jumped) >= chords; }))
+                << "chord " << chords << " did not jump; the letter reached the window "
+                << window.count("press", xK) << " times\n"
+                << log();
+        }
+    }
+    m_typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS));
+    EXPECT_EQ(window.count("press", xK), 0) << "a chord's letter reached the window\n" << log();
+    // Left Ctrl alone stays the window's.
+    {
+        HeldKeys ctrl(m_typist, {xLeftCtrl});
+        m_typist.tap(xK);
+    }
+    m_typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS, 2));
+    EXPECT_EQ(window.count("press", xK), 1) << log();
+    EXPECT_EQ(int(m_quillon->log().count(jumped)), chords) << log();
 }
 
 // The windows of a class the window manager manages, by xdotool.

@@ -2,8 +2,11 @@
 # A GTK 3 text field for the desktop tests of pasting and typing, speaking the
 # lines of quillon-test-lineedit: "ready <window>" once it has the focus,
 # then "text <text>" on every change and "caret <position>" whenever the
-# caret moves. GTK fetches a pasted text on its own time, after the Ctrl+V
-# returned, unlike Qt, which waits for it.
+# caret moves; and, as quillon-test-keywindow says them, "press <keycode>
+# <state>" and "release <keycode> <state>" for every key event the window
+# gets (X key codes, X modifier masks), so a test sees which modifiers a
+# paste's V carried. GTK fetches a pasted text on its own time, after the
+# Ctrl+V returned, unlike Qt, which waits for it.
 #
 #   /usr/bin/python3 gtk-entry.py [TEXT [CARET]]
 
@@ -46,6 +49,14 @@ def report():
     return False
 
 
+def key(kind, event):
+    if ready:
+        say("%s %d %d" % (kind, event.hardware_keycode, int(event.state) & 0xFF))
+    return False
+
+
+window.connect("key-press-event", lambda w, e: key("press", e))
+window.connect("key-release-event", lambda w, e: key("release", e))
 # Ready once it has the focus, on the next idle turn.
 window.connect("focus-in-event", lambda w, e: GLib.idle_add(report) and False)
 window.connect("destroy", Gtk.main_quit)
