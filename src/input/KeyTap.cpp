@@ -68,10 +68,6 @@ void KeyTap::setLeaderKeys(const std::set<Leader>& leaders)
             // they were typed: a leader let go right after its letter is let
             // go after that letter was served.
             grab.modifierChanges = true;
-            // The keyboard waits for the leader's press to be answered: a
-            // letter typed right behind a leader passed on unanswered would
-            // reach the window before its key is armed.
-            grab.awaitsAnswer = true;
             const auto token = interceptor.arm(grab, [this](const platform::KeyEvent& event) {
                 using Type = platform::KeyEvent::Type;
                 if (event.type == Type::flagsChanged && !platform::platform().keySynth().isOwn(event))

@@ -181,16 +181,6 @@ bool KeyGrabThread::takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags hel
     return false;
 }
 
-std::chrono::milliseconds KeyGrabThread::answerWait(uint8_t xKey, uint16_t modifiers)
-{
-    std::lock_guard lock(m_lock);
-    for (const TapOrder& tap : m_tapOrder) {
-        if (tap.combos.count({xKey, modifiers}) || tap.combos.count({xKey, anyModifier}))
-            return tap.grab.awaitsAnswer ? claimedTimeout : answerTimeout;
-    }
-    return answerTimeout;
-}
-
 void KeyGrabThread::run()
 {
     pollfd fds[2] = {{xcb_get_file_descriptor(m_c), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
@@ -527,13 +517,12 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
         post([this, press] { m_callbacks.onTaken(press); });
         return;
     }
-    const auto wait = answerWait(xKey, press.modifiers);
     {
         std::lock_guard lock(m_lock);
         if (!m_stalled) {
             press.id = ++m_lastId;
-            m_pending = Pending{press, event->deviceid, std::chrono::steady_clock::now() + wait,
-                                State::waiting, false, wait};
+            m_pending = Pending{press, event->deviceid, std::chrono::steady_clock::now() + answerTimeout,
+                                State::waiting, false};
         }
     }
     if (!press.id) {
@@ -565,7 +554,7 @@ void KeyGrabThread::checkPending()
     allow(done->deviceId, (answered && done->swallow) || m_swallowed.test(xKey), done->press.event.time,
           xKey);
     if (stallBegins) {
-        const auto waited = done->state == State::claimed ? claimedTimeout : done->wait;
+        const auto waited = done->state == State::claimed ? claimedTimeout : answerTimeout;
         post([this, waited] {
             m_callbacks.onLog(QStringLiteral("Keys: the application did not answer a key within %1 ms; "
                                              "keys pass to the focused window until it does")

@@ -25,8 +25,7 @@ namespace quillon::platform::linux_ {
 /// it frozen. It has an X connection of its own and reads it itself, so the
 /// keyboard never waits on the main thread: each grabbed press goes to the
 /// main thread for its handlers' answer, and a press that the main thread has
-/// not taken up within `answerTimeout` (`claimedTimeout` for a tap that
-/// awaits its answer, a leader key's) passes to the focused window (and is
+/// not taken up within `answerTimeout` passes to the focused window (and is
 /// never handed to a handler afterwards); once taken up, the keyboard waits
 /// for its handlers' answer (up to `claimedTimeout`, for a hung handler), so
 /// a press is never both acted on and passed. A press whose tap takes every
@@ -142,8 +141,6 @@ private:
     void checkPending();
     /// Whether the newest tap holding the press takes it whatever happens.
     bool takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags held);
-    /// How long the press waits for the main thread to come to it.
-    std::chrono::milliseconds answerWait(uint8_t xKey, uint16_t modifiers);
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -197,8 +194,6 @@ private:
         std::chrono::steady_clock::time_point deadline;
         State state = State::waiting;
         bool swallow = false;
-        /// How long it waits for the main thread to come to it.
-        std::chrono::milliseconds wait = answerTimeout;
     };
     std::mutex m_lock;
     std::optional<Pending> m_pending;

@@ -54,11 +54,6 @@ struct KeyGrab {
     /// For a tap whose keys are taken whatever happens, so that a busy main
     /// thread never lets one through to the focused window.
     bool takesEveryPress = false;
-    /// The keyboard waits for the handler's answer to a press up to a second,
-    /// where an ordinary press passes to the focused window once the main
-    /// thread has let it wait 100 ms: for a leader key, whose answer arms
-    /// the keys typed right behind it, which would otherwise reach the window.
-    bool awaitsAnswer = false;
 
     /// Whether the modifier keys held are one of `modifiers`: a side bit
     /// names that key alone, a mask either key, nothing no key of the pair.

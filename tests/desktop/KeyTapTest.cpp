@@ -645,32 +645,6 @@ TEST_F(LeaderKeys, ABusyMainThreadNeverHoldsTheKeyboard)
     platform.interceptor.disarm(*kTap);
 }
 
-// Right Ctrl pressed while the main thread is busy for three times an
-// ordinary key's wait, and a letter typed right behind it: the keyboard waits
-// for the leader's answer, which arms the letter, so the chord is taken and
-// its letter never reaches the window.
-TEST_F(LeaderKeys, ALeaderTypedWhileTheMainThreadIsBusyStillTakesItsLetter)
-{
-    serve({KeyCodes::keyCode('j').value()});
-    bool returned = false;
-    QTimer::singleShot(0, [&] {
-        typist.key(xRightCtrl, true);
-        typist.tap(xJ);
-        typist.key(xRightCtrl, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * KeyGrabThread::answerTimeout.count()));
-        returned = true;
-    });
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return returned; }));
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); })) << seen();
-    EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, 'j'}}));
-    typist.tap(xS);
-    ASSERT_TRUE(window.waitReleased(xS));
-    EXPECT_EQ(window.count("press", xJ), 0) << seen();
-    EXPECT_EQ(window.count("release", xJ), 0) << seen();
-    for (const auto& line : platform.fake.log.lines)
-        EXPECT_FALSE(line.message.contains("did not answer a key within")) << line.message.toStdString();
-}
-
 // A handler that takes longer than the keyboard waits for a main thread to
 // come (a loaded machine): once it has the press, its answer stands, so the
 // key never both acts and reaches the window.
