@@ -326,8 +326,10 @@ void ShelfController::expand()
     m_panels.placeShelf(*shelf, frame);
     m_stage.claim(NotchTakeover::shelfExpanded);
     m_panels.syncClaim();
-    m_panels.showShelf();
+    // Its keys are grabbed before it shows: a Ctrl+X typed the moment the
+    // shelf appears would otherwise reach the window below.
     m_watch.watch(true);
+    m_panels.showShelf();
 }
 
 void ShelfController::wireView(ShelfView& view)

@@ -1,6 +1,7 @@
 #include "shelf/ShelfController.h"
 #include "ShelfWidgets.h"
 #include "input/DragWatcher.h"
+#include "input/KeyCodes.h"
 #include "notch/NotchBarView.h"
 #include "notch/NotchGeometry.h"
 #include "notch/NotchStage.h"
@@ -284,6 +285,25 @@ TEST_F(ShelfControllerTest, LeavingThroughTheGapClosesAfterAMomentAndReturningRe
     EXPECT_TRUE(controller->isOpen());
     EXPECT_EQ(fake.pointerImpl.moveMonitorCount(), 1);
     EXPECT_EQ(fake.pointerImpl.mouseDownMonitorCount(), 1);
+}
+
+// A grab is the server's only once its request is through: keys grabbed
+// after the shelf showed could miss a Ctrl+X typed as soon as it was on
+// screen, which would reach the window below.
+TEST_F(ShelfControllerTest, ItsKeysAreGrabbedBeforeTheShelfShows)
+{
+    stash(1);
+    enabled();
+    std::optional<bool> cutHeld;
+    fake.overlays.onShow = [&](QWidget& window) {
+        if (dynamic_cast<ShelfView*>(&window))
+            cutHeld = fake.interceptorImpl.holds(uint16_t(KeyCode::x), command);
+    };
+    controller->expand();
+    settle();
+    fake.overlays.onShow = {};
+    ASSERT_TRUE(controller->isOpen());
+    EXPECT_EQ(cutHeld, std::optional(true));
 }
 
 TEST_F(ShelfControllerTest, AClickOutsideClosesButNotOneOnOurOwnWindows)
