@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the key-name formatting: labels as a person reads
 // them, and chord labels split into keycaps and the compact form. Beyond not
 // crashing: keycaps written out one per word split into the same keycaps,
-// and a text without modifier glyphs reads as itself.
+// and a text without modifier or key glyphs reads as itself.
 
 #include "fuzz/FuzzSupport.h"
 #include "input/HotkeyFormat.h"
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!marks)
         require(HotkeyFormat::parse(parsed.keys.join(QLatin1Char(' '))).keys == parsed.keys);
 
-    static const QString glyphs = QStringLiteral("\u2318\u2325\u2303\u21e7");
+    // The modifiers, and the keys read by their names (Return, Backspace).
+    static const QString glyphs = QStringLiteral("\u2318\u2325\u2303\u21e7\u23ce\u232b");
     bool plain = true;
     for (const QChar c : text)
         plain = plain && !glyphs.contains(c);

@@ -1,6 +1,7 @@
 #include "InputEvents.h"
 #include "UiFixture.h"
 #include "support/KeyNames.h"
+#include "ui/SettingsPaneView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
