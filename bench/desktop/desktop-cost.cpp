@@ -15,6 +15,7 @@
 //       and the resident memory then, beside CopyQ holding the same texts.
 //
 // The last line is "figure: ...", which scripts/bench-all records.
+#include "Median.h"
 #include "common/Desktop.h"
 #include "common/HeldKeys.h"
 #include "common/QuillonRun.h"
@@ -52,17 +53,9 @@ using namespace quillon::testing;
 using namespace quillon::testing::xkeys;
 using quillon::platform::linux_::X11Connection;
 using quillon::platform::linux_::XcbReply;
+using quillon::bench::median;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 QString normalised(const QString& text)
 {

@@ -13,6 +13,7 @@
 // the same 10,000 snippets joins the rounds.
 //
 // The last line is "figure: ...", which scripts/bench-all records.
+#include "Median.h"
 #include "common/Desktop.h"
 #include "common/HeldKeys.h"
 #include "common/QuillonRun.h"
@@ -42,6 +43,7 @@ using namespace quillon::testing;
 using namespace quillon::testing::xkeys;
 using quillon::platform::linux_::X11Connection;
 using quillon::platform::linux_::XcbReply;
+using quillon::bench::median;
 
 namespace {
 
@@ -53,15 +55,6 @@ const std::vector<uint8_t> keys{xW, xO, xR, xD, xBackSpace, xBackSpace, xBackSpa
 // The picker's panel is this wide, and its query line lies in its top 30
 // pixels; dmenu's input is at the left of its first row.
 constexpr int pickerWidth = 340;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 QString trigger(int i)
 {

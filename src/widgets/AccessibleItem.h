@@ -50,4 +50,16 @@ protected:
     int m_index;
 };
 
+/// Where `child` stands among `parent`'s children, for a parent whose
+/// children are made and kept by an AccessibleParts (so one entry is always
+/// the same interface); -1 where it is not one of them.
+inline int indexAmongChildren(const QAccessibleInterface& parent, const QAccessibleInterface* child)
+{
+    for (int i = 0; i < parent.childCount(); ++i) {
+        if (parent.child(i) == child)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace quillon

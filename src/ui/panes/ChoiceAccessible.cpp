@@ -95,11 +95,7 @@ public:
     int childCount() const override { return m_box ? m_box->count() : 0; }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (int i = 0; i < childCount(); ++i) {
-            if (this->child(i) == child)
-                return i;
-        }
-        return -1;
+        return indexAmongChildren(*this, child);
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
