@@ -240,10 +240,13 @@ std::optional<KeyEvent> KeyStream::handle(uint8_t xKeyCode, bool isPress)
         if (wasDown == isPress)
             return std::nullopt;
         m_flags = heldModifierFlags();
-        return KeyEvent{KeyEvent::Type::flagsChanged, v, m_flags, false};
+        KeyEvent event{KeyEvent::Type::flagsChanged, v, m_flags, false};
+        stamp(event);
+        return event;
     }
-    return KeyEvent{isPress ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, v, m_flags,
-                    isPress && wasDown};
+    KeyEvent event{isPress ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp, v, m_flags, isPress && wasDown};
+    stamp(event);
+    return event;
 }
 
 void KeyStream::seed(const uint8_t keys[32])

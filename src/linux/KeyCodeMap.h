@@ -53,10 +53,15 @@ public:
     /// QueryKeymap), so a modifier held before listening counts.
     void seed(const uint8_t keys[32]);
     EventFlags flags() const { return m_flags; }
+    /// Names the event as the next one of this stream; `handle` does it to
+    /// its own.
+    void stamp(KeyEvent& event) { event.stream = m_id, event.serial = ++m_serial; }
 
 private:
     EventFlags heldModifierFlags() const;
 
+    const int m_id = newKeyStream();
+    uint64_t m_serial = 0;
     std::bitset<256> m_down;
     EventFlags m_flags = 0;
 };

@@ -471,6 +471,7 @@ void KeyGrabThread::heldPress(const xcb_generic_event_t* generic)
                    (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0};
     press.time = event->time;
     press.fromSyntheticDevice = isSyntheticDevice(event->sourceid);
+    m_stream.stamp(press);
     static const std::optional<uint16_t> escapeKey = KeyCodeMap::virtualKeyOfEvdev(KEY_ESC);
     const bool controlAlt = (mods & XCB_MOD_MASK_CONTROL) && (mods & XCB_MOD_MASK_1);
     if (*virtualKey == escapeKey && controlAlt)
@@ -510,6 +511,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_deliveredFlags, isRepeat};
     press.event.time = event->time;
     press.event.fromSyntheticDevice = isSyntheticDevice(event->sourceid);
+    m_stream.stamp(press.event);
     // The answer is known here already: the keyboard goes on at once, and the
     // handlers hear of the press whenever the main thread comes to it.
     if (takenAtOnce(xKey, press.modifiers, press.event.flags)) {

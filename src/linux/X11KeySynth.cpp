@@ -249,17 +249,18 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
     for (auto it = flagKeysDown.rbegin(); it != flagKeysDown.rend(); ++it)
         fake(false, *it);
     const auto now = Clock::now();
+    const uint64_t strokeNumber = ++m_strokes;
     const auto record = [&](uint8_t x, bool down) {
         if (const auto virtualKey = KeyCodeMap::virtualKey(x))
-            m_records.push_back({*virtualKey, down, now, std::nullopt});
+            m_records.push_back({*virtualKey, down, now, strokeNumber});
     };
     for (const uint8_t key : flagKeysDown) {
         record(key, true);
         record(key, false);
     }
     if (stroke.keyCode) {
-        m_records.push_back({*stroke.keyCode, true, now, std::nullopt});
-        m_records.push_back({*stroke.keyCode, false, now, std::nullopt});
+        m_records.push_back({*stroke.keyCode, true, now, strokeNumber});
+        m_records.push_back({*stroke.keyCode, false, now, strokeNumber});
     }
 
     // Press again only what a real keyboard still holds; a key the person let
@@ -337,6 +338,14 @@ void X11KeySynth::handle(const xcb_generic_event_t* event)
     m_xi->connection().flush();
 }
 
+const uint64_t* X11KeySynth::Record::seenIn(int stream) const
+{
+    for (const auto& [seenStream, serial] : seenBy)
+        if (seenStream == stream)
+            return &serial;
+    return nullptr;
+}
+
 bool X11KeySynth::isOwn(const KeyEvent& event)
 {
     if (!event.fromSyntheticDevice || event.keyCode < 0 || event.keyCode > 0xFFFF)
@@ -344,20 +353,33 @@ bool X11KeySynth::isOwn(const KeyEvent& event)
     const auto now = Clock::now();
     while (!m_records.empty() && now - m_records.front().posted > ownWindow)
         m_records.pop_front();
+    // An event of no named stream goes by its server time.
+    const uint64_t serial = event.stream ? event.serial : event.time;
     // A modifier's event says by its flags whether the key went down.
-    const bool down = event.type == KeyEvent::Type::flagsChanged
-                          ? (event.flags & KeyCodeMap::modifierSideFlag(uint16_t(event.keyCode))) != 0
-                          : event.type == KeyEvent::Type::keyDown;
+    const bool isModifier = event.type == KeyEvent::Type::flagsChanged;
+    const bool down = isModifier ? (event.flags & KeyCodeMap::modifierSideFlag(uint16_t(event.keyCode))) != 0
+                                 : event.type == KeyEvent::Type::keyDown;
     const auto matches = [&](const Record& r) { return r.keyCode == event.keyCode && r.down == down; };
     for (const Record& record : m_records) {
-        if (record.seenAt == event.time && matches(record))
+        const uint64_t* seen = record.seenIn(event.stream);
+        if (seen && *seen == serial && matches(record))
             return true;
     }
-    for (Record& record : m_records) {
-        if (!record.seenAt && matches(record)) {
-            record.seenAt = event.time;
-            return true;
-        }
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if (it->seenIn(event.stream) || !matches(*it))
+            continue;
+        // A modifier the stroke pressed itself comes back pressed before it
+        // is let go. A release heard while that press is still to come is
+        // somebody else's: the person letting go of the Ctrl the stroke then
+        // pressed for them, often in the same millisecond.
+        const bool comesFirst = std::any_of(m_records.begin(), it, [&](const Record& earlier) {
+            return earlier.stroke == it->stroke && earlier.keyCode == it->keyCode &&
+                   !earlier.seenIn(event.stream);
+        });
+        if (isModifier && comesFirst)
+            return false;
+        it->seenBy.emplace_back(event.stream, serial);
+        return true;
     }
     return false;
 }

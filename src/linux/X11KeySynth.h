@@ -21,8 +21,9 @@ namespace quillon::platform::linux_ {
 /// "came from XTest" does not make an event ours. Each stroke we post is
 /// recorded instead, and an event is ours when it comes from an XTest device
 /// and matches the oldest record of its key and direction that has not been
-/// seen yet, within a short window. A key another XTest client types at the
-/// same moment as the very same key of ours cannot be told apart.
+/// seen yet, within a short window; each stream of key events goes through
+/// the records on its own. A key another XTest client types at the same
+/// moment as the very same key of ours cannot be told apart.
 ///
 /// A stroke's modifiers are locked (XKB) for the length of its key, so a
 /// person letting go of their Ctrl in the middle of our Ctrl+V never leaves
@@ -49,9 +50,14 @@ private:
         uint16_t keyCode;
         bool down;
         Clock::time_point posted;
-        /// The server time of the event that matched it: the same event
-        /// reaches several listeners and is ours for each of them.
-        std::optional<uint32_t> seenAt;
+        /// The stroke it belongs to.
+        uint64_t stroke = 0;
+        /// Per stream of key events, the serial of the event that matched
+        /// it: every stream hears our key once, and each of its listeners
+        /// may ask about it.
+        std::vector<std::pair<int, uint64_t>> seenBy = {};
+
+        const uint64_t* seenIn(int stream) const;
     };
 
     /// Press and release of the X key with exactly `flags` held; recorded as
@@ -92,6 +98,7 @@ private:
     /// Since when the first stroke waits for its key; none while it does not.
     std::optional<Clock::time_point> m_waitingSince;
     std::deque<Record> m_records;
+    uint64_t m_strokes = 0;
     /// Modifier keys pressed again on the XTest device for a person who
     /// still holds them: the XTest device lets go of each when the person
     /// does, or its own state would keep the key down for every later

@@ -30,7 +30,15 @@ struct KeyEvent {
     /// The event came from the synthetic-input device that every client
     /// posting keys shares (ours, a test tool's, an on-screen keyboard's).
     bool fromSyntheticDevice = false;
+    /// The stream that delivered the event (0 when none is named) and the
+    /// event's running number in it: two events of one key in the same
+    /// millisecond, ours and somebody else's, are still told apart.
+    int stream = 0;
+    uint64_t serial = 0;
 };
+
+/// A number for a new stream of key events, unique in this process.
+int newKeyStream();
 
 /// Listen-only key events of the whole desktop: nothing is consumed, and the
 /// stream is open only while somebody listens.

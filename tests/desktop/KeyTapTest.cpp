@@ -12,6 +12,7 @@
 #include "input/ModifierWatcher.h"
 #include "input/SyntheticPaste.h"
 #include "input/TransientKeyTap.h"
+#include "linux/KeyCodeMap.h"
 #include "linux/UPowerSources.h"
 #include "linux/X11InputAccess.h"
 #include "linux/X11KeyEvents.h"
@@ -414,6 +415,54 @@ TEST_F(Keys, PasteLetsGoOfAHeldShiftAndGivesItBackOnlyWhileHeld)
     ASSERT_TRUE(quillon::testing::waitFor([&] { return typist.isDown(xLeftShift); }));
     typist.key(xLeftShift, false);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !typist.isDown(xLeftShift); }));
+}
+
+// Ctrl let go by another XTest client right before our paste, which then
+// presses a Ctrl of its own: often all in one millisecond. The release is
+// the other client's in every stream of key events, and for every listener.
+TEST_F(Keys, ACtrlLetGoJustBeforeOurPasteStaysSomebodyElsesInEveryStream)
+{
+    const auto ctrl = KeyCodeMap::virtualKey(xLeftCtrl);
+    ASSERT_TRUE(ctrl);
+    X11KeyEvents second;
+    // Per stream: (Ctrl down, ours) as its two listeners answer them.
+    std::vector<std::pair<bool, bool>> heard[2];
+    std::vector<int> tokens[2];
+    platform::KeyEvents* streams[2] = {&platform.keys, &second};
+    for (int s = 0; s < 2; ++s) {
+        for (int listener = 0; listener < 2; ++listener) {
+            const auto token = streams[s]->addListener([&, s, listener](const platform::KeyEvent& e) {
+                if (e.type != platform::KeyEvent::Type::flagsChanged || e.keyCode != *ctrl)
+                    return;
+                const bool own = platform.synth.isOwn(e);
+                if (listener == 0)
+                    heard[s].emplace_back((e.flags & F::command) != 0, own);
+                else
+                    EXPECT_EQ(own, heard[s].back().second) << "the second listener of stream " << s;
+            });
+            ASSERT_TRUE(token);
+            tokens[s].push_back(*token);
+        }
+    }
+    const auto heardBoth = [&](size_t count) {
+        return quillon::testing::waitFor([&] { return heard[0].size() >= count && heard[1].size() >= count; });
+    };
+    typist.key(xLeftCtrl, true);
+    ASSERT_TRUE(heardBoth(1));
+    // Let go, and paste before this thread reads the release: the server has
+    // it (this connection's next request is answered after it), the streams
+    // not yet.
+    typist.key(xLeftCtrl, false);
+    ASSERT_FALSE(typist.isDown(xLeftCtrl));
+    ASSERT_TRUE(SyntheticPaste::paste());
+    ASSERT_TRUE(window.waitReleased(xV));
+    ASSERT_TRUE(heardBoth(4));
+    const std::vector<std::pair<bool, bool>> expected = {{true, false}, {false, false}, {true, true}, {false, true}};
+    EXPECT_EQ(heard[0], expected);
+    EXPECT_EQ(heard[1], expected);
+    for (int s = 0; s < 2; ++s)
+        for (const int token : tokens[s])
+            streams[s]->removeListener(token);
 }
 
 TEST_F(Keys, SecureInputIsAnotherClientsKeyboardGrabAndTheProbeDisturbsNothing)
