@@ -228,6 +228,23 @@ TEST(BreakScheduleDesktop, AWakeTakesAShowingBreakDownAndRestartsTheCycle)
     bus.unregisterService(QStringLiteral("org.freedesktop.login1"));
 }
 
+/// What the key window heard, and who has the keyboard: for a failure's message.
+std::string windowStory(const KeyWindow& window, platform::linux_::X11Connection& x, bool keyboardHeld)
+{
+    QString story = QStringLiteral("key window %1 heard:").arg(window.windowId);
+    for (const KeyWindow::Event& e : window.events)
+        story += QStringLiteral(" %1 %2/%3").arg(e.kind).arg(e.code).arg(e.state);
+    xcb_connection_t* c = x.get();
+    platform::linux_::XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const auto active = activeWindow(x);
+    story += QStringLiteral("\nfocus %1, active window %2, keyboard %3\n")
+                 .arg(focus ? focus->focus : 0)
+                 .arg(active ? active->id : 0)
+                 .arg(keyboardHeld ? "held by a grab" : "free");
+    return story.toStdString();
+}
+
 // The real binary with a one-minute interval: about 61 s after it starts
 // one break panel covers each monitor, keys reach no window, Esc twice ends it.
 TEST(BreakScheduleDesktop, TheBreakComesAfterAMinuteOnEveryMonitorAndEscTwiceEndsIt)
@@ -279,7 +296,8 @@ TEST(BreakScheduleDesktop, TheBreakComesAfterAMinuteOnEveryMonitorAndEscTwiceEnd
     ASSERT_TRUE(waitFor([&] { return panels() == 0; })) << quillon.log().toStdString();
     EXPECT_TRUE(quillon.log().contains("skipped"));
     typist.tap(56); // B
-    ASSERT_TRUE(window.waitReleased(56)) << "the keyboard is back\n" << quillon.log().toStdString();
+    ASSERT_TRUE(window.waitReleased(56)) << "the keyboard is back\n"
+                                         << windowStory(window, *x, keyboardTaken()) << quillon.log().toStdString();
     EXPECT_EQ(window.count("press", 38), 0) << "typed during the break, it reached no window";
     EXPECT_EQ(window.count("press", 9), 0);
 }
