@@ -182,8 +182,11 @@ void X11WindowControl::finishRaise(int id, bool raised)
     PendingRaise pending = std::move(*it);
     m_raises.erase(it);
     pending.timeout.cancel();
+    // The news may come while raise() itself reads the active window (events
+    // read in with a reply are handled there): the caller hears of it later
+    // all the same, never before raise() has returned.
     if (pending.done)
-        pending.done(raised);
+        platform().mainQueue().post([done = std::move(pending.done), raised] { done(raised); });
 }
 
 bool X11WindowControl::close(WindowId window)

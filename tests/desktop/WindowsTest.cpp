@@ -274,6 +274,18 @@ TEST_F(WindowsTest, RaiseAnswersLaterOnceTheWindowIsActive)
     EXPECT_EQ(answers.size(), 1u);
     ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers[1], std::make_pair(platform::WindowId(0), false));
+
+    // The news that the window is active already waits to be read as the
+    // raise asks which window is active (here one written by this test, as
+    // if the window manager had just acted): still later, never inside it.
+    const xcb_window_t second = windows.ids[1];
+    xcb_change_property(m_x->get(), XCB_PROP_MODE_REPLACE, m_x->root(), m_x->atom("_NET_ACTIVE_WINDOW"),
+                        XCB_ATOM_WINDOW, 32, 1, &second);
+    ASSERT_EQ(activeWindow(), second);
+    control.raise(second, [&](bool raised) { answers.emplace_back(second, raised); });
+    EXPECT_EQ(answers.size(), 2u) << "answered inside the raise";
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers[2], std::make_pair(platform::WindowId(second), true));
 }
 
 // A move is told apart from a restack, once the window list shows it: the
