@@ -9,6 +9,7 @@
 #include <libheif/heif.h>
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -175,11 +176,26 @@ QImage primaryImage(heif_context* context)
         .copy();
 }
 
+// libheif sizes an overlay's canvas by what the overlay says, whatever size
+// the image's header states (the one primaryImage checks): a crafted file of
+// a few hundred bytes had it allocate gigabytes. Every side is held to that
+// of a square of four times the allocation limit's pixels, which refuses
+// nothing the limit takes but a strip over four times as long as it is high.
+Context readingContext()
+{
+    Context context(heif_context_alloc());
+    const int limitMiB = QImageReader::allocationLimit();
+    if (context && limitMiB > 0)
+        heif_context_set_maximum_image_size_limit(context.get(),
+                                                  int(std::sqrt(double(limitMiB) * 1024 * 1024)));
+    return context;
+}
+
 } // namespace
 
 QImage HeifImage::read(const QByteArray& path)
 {
-    Context context(heif_context_alloc());
+    Context context = readingContext();
     if (!context ||
         heif_context_read_from_file(context.get(), path.constData(), nullptr).code != heif_error_Ok)
         return {};
@@ -188,7 +204,7 @@ QImage HeifImage::read(const QByteArray& path)
 
 QImage HeifImage::fromData(const QByteArray& data)
 {
-    Context context(heif_context_alloc());
+    Context context = readingContext();
     // The context reads the bytes in place: `data` outlives it.
     if (!context || heif_context_read_from_memory_without_copy(context.get(), data.constData(),
                                                                size_t(data.size()), nullptr)
