@@ -55,7 +55,11 @@ public:
     EventFlags flags() const { return m_flags; }
     /// Names the event as the next one of this stream; `handle` does it to
     /// its own.
-    void stamp(KeyEvent& event) { event.stream = m_id, event.serial = ++m_serial; }
+    void stamp(KeyEvent& event)
+    {
+        event.stream = m_id;
+        event.serial = ++m_serial;
+    }
 
 private:
     EventFlags heldModifierFlags() const;
