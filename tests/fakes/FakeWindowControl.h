@@ -21,6 +21,16 @@ public:
         QRectF frame{0, 0, 400, 300};
         bool resizable = true;
         platform::WindowClass windowClass{};
+
+        /// A plain window of a program known by its class, as terminals are told apart.
+        static Window ofClass(platform::WindowId id, int32_t pid, platform::WindowClass windowClass)
+        {
+            Window window;
+            window.id = id;
+            window.pid = pid;
+            window.windowClass = std::move(windowClass);
+            return window;
+        }
     };
 
     /// One setFrame request, as asked.

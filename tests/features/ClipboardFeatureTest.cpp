@@ -223,8 +223,8 @@ TEST_F(ClipboardFeatureTest, PicksInATerminalUseItsPasteKeyOrTellThatItHasNone)
     copy("one");
     copy("two");
     fake.windowControlImpl.table = {
-        {.id = 1, .pid = 10, .windowClass = {"st-256color", "st-256color"}},
-        {.id = 2, .pid = 20, .windowClass = {"xterm", "XTerm"}}};
+        fakes::FakeWindowControl::Window::ofClass(1, 10, {"st-256color", "st-256color"}),
+        fakes::FakeWindowControl::Window::ofClass(2, 20, {"xterm", "XTerm"})};
 
     fake.windowControlImpl.focused = 1;
     feature.openMenu();

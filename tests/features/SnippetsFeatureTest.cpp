@@ -169,8 +169,8 @@ TEST_F(SnippetsFeatureTest, InATerminalTheSnippetGoesInWholeOrStaysOnTheClipboar
     using Stroke = fakes::FakeKeySynth::Stroke;
     QStringList notices;
     feature.onNotice = [&](const QString& text) { notices << text; };
-    fake.windowControlImpl.table = {{.id = 1, .pid = 10, .windowClass = {"urxvt", "URxvt"}},
-                                    {.id = 2, .pid = 20, .windowClass = {"xterm", "XTerm"}}};
+    fake.windowControlImpl.table = {fakes::FakeWindowControl::Window::ofClass(1, 10, {"urxvt", "URxvt"}),
+                                    fakes::FakeWindowControl::Window::ofClass(2, 20, {"xterm", "XTerm"})};
 
     fake.windowControlImpl.focused = 1;
     pick("g");

@@ -50,8 +50,9 @@ TEST(SidebarScroll, TheSelectedRowShowsWholeBesideTheScrollBar)
                                       std::to_string(window->width()) + "x" +
                                       std::to_string(window->height());
             EXPECT_TRUE(seen.viewport.contains(seen.row)) << where << ": the row is cut off";
-            if (seen.bar)
+            if (seen.bar) {
                 EXPECT_LT(seen.row.right() + 3, seen.bar->left()) << where << ": the bar covers the row";
+            }
         }
     }
     // The smallest window is too short for the whole list.
