@@ -2,6 +2,7 @@
 #include "linux/LinuxPlatform.h"
 #include "linux/QuitSignals.h"
 #include "linux/XDisplayCheck.h"
+#include "support/AppFiles.h"
 #include "support/AppIcon.h"
 #include "support/CrashReporter.h"
 #include "support/HeapSlack.h"
@@ -28,7 +29,9 @@ bool becomeTheOneInstance(const QStringList& arguments)
     const bool relaunched = arguments.contains(QString::fromLatin1(platform::AppShell::relaunchArgument));
     if (shell.claimSingleInstance(relaunched) != platform::AppShell::Claim::anotherRunning)
         return true;
-    if (!shell.requestReopen())
+    if (shell.requestReopen())
+        std::puts("quillon: Quillon is running already; it was asked to open its settings");
+    else
         std::fputs("quillon: another instance holds the session's name but does not answer\n", stderr);
     return false;
 }
@@ -59,6 +62,9 @@ int main(int argc, char* argv[])
     platform::setPlatform(&linuxPlatform);
     QApplication::setDesktopFileName(linuxPlatform.buildInfo().appId);
 
+    // Before anything reads or writes Quillon's folders, the crash reporter
+    // first: those of another account's are left alone from the start.
+    AppFiles::refuseOthersFolders();
     // The crash reporter goes in before anything else can fail; start-up
     // installs it again, which does nothing the second time. Logging stays off
     // until start-up reads the switch, so each run's log opens with its header.

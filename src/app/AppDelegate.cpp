@@ -221,6 +221,10 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     CrashReporter::install();
     Log::session([] { return SessionHeader::atLaunch(); });
     tellIfWayland();
+    for (const AppFiles::Refusal& refusal : AppFiles::refusals()) {
+        Log::error(refusal.notice);
+        notice(refusal.notice);
+    }
     m_permission.onChange = weakly([](AppDelegate& self, bool granted) { self.permissionChanged(granted); });
     featureChords().registerAction(
         weakly([](AppDelegate& self, FeatureChords::Key key) { self.runFeatureKey(key); }));

@@ -1,6 +1,7 @@
 #include "linux/JsonUserDefaults.h"
 
 #include "platform/Platform.h"
+#include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
 
@@ -31,6 +32,11 @@ JsonDefaultsStore::JsonDefaultsStore(QString domain, QString path, SaveReport* r
 
 void JsonDefaultsStore::load()
 {
+    // In a folder of another account's: the defaults, and nothing saved.
+    if (AppFiles::isRefused(m_path)) {
+        m_leftAlone = true;
+        return;
+    }
     AtomicFile::removeLeftovers(m_path);
     QFile file(m_path);
     if (!file.exists())
@@ -158,7 +164,9 @@ JsonUserDefaults::JsonUserDefaults(QString folder, QString standardDomain)
 {
     // Told at start rather than at the first change, which may be much later
     // and would be lost.
-    if (const auto problem = AtomicFile::folderProblem(m_folder)) {
+    // A folder of another account's has been told of at start already.
+    if (const auto problem =
+            AppFiles::isRefused(m_folder) ? std::nullopt : AtomicFile::folderProblem(m_folder)) {
         m_report.failed(*problem);
         logError(QStringLiteral("Settings folder %1 cannot hold the settings: %2").arg(m_folder, *problem));
     }

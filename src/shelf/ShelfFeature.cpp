@@ -17,7 +17,7 @@ ShelfFeature::ShelfFeature(Settings& settings, DragWatcher& drags, NotchStage& s
 
 QString ShelfFeature::folder()
 {
-    return AppFiles::root() + QStringLiteral("/Shelf");
+    return AppFiles::shelfFolder();
 }
 
 void ShelfFeature::activate()

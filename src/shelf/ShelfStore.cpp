@@ -4,6 +4,7 @@
 #include "platform/Tasks.h"
 #include "platform/UriList.h"
 #include "shelf/StashCopy.h"
+#include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
 #include "support/NativeFile.h"
@@ -147,6 +148,9 @@ QString ShelfItem::displayName() const
 
 ShelfStore::ShelfStore(QString directory)
     : m_directory(QDir::cleanPath(QDir(directory).absolutePath()))
+    // Another account's folder was told of at start: a stash says only that
+    // it failed.
+    , m_refusalReported(AppFiles::isRefused(m_directory))
 {
 }
 
@@ -194,6 +198,8 @@ bool ShelfStore::isMissing(const OpenFolder& shelf) const
 
 bool ShelfStore::refuses(const OpenFolder& shelf)
 {
+    if (AppFiles::isRefused(m_directory))
+        return true;
     // Missing is no refusal: a stash makes it (or says why it cannot).
     if (shelf.isOpen() || isMissing(shelf))
         return false;

@@ -23,6 +23,29 @@ public:
     static QString root();
     /// The data, settings and log folders.
     static QStringList folders();
+    /// The shelf's folder, inside the data folder.
+    static QString shelfFolder();
+
+    /// One of Quillon's folders that belongs to another account (itself, or
+    /// what a link in its place points at), and the notice that tells so.
+    struct Refusal {
+        QString folder;
+        QString notice;
+    };
+    /// Looks once, at start before anything reads or writes them, at whom
+    /// the data, settings, log and shelf folders belong to. Each that is
+    /// another account's is left alone for the rest of the run: nothing is
+    /// read from it, written into it or narrowed in it.
+    static QList<Refusal> refuseOthersFolders();
+    /// What `refuseOthersFolders` refused.
+    static QList<Refusal> refusals();
+    /// Whether `path` is a refused folder or lies inside one.
+    static bool isRefused(const QString& path);
+    /// Whether `folder`, or what a link in its place points at, is there and
+    /// belongs to an account other than this process's.
+    static bool belongsToAnother(const QString& folder);
+    /// Forgets every refusal, for a test that made some.
+    static void clearRefusalsForTesting();
 
     /// A folder among them that holds the user's files beside Quillon's
     /// (the shelf's): only the entries `isOurs` names are narrowed there.
@@ -32,7 +55,9 @@ public:
     };
 
     /// Takes group and other access away from each folder and everything of
-    /// Quillon's in it, never through a link: what an older version or
+    /// Quillon's in it, never through a link below it (a folder that is a
+    /// link itself is narrowed at its target, when that is the user's); a
+    /// refused folder is skipped. What an older version or
     /// another program left open becomes the user's only; what the user put
     /// into a shared folder keeps its mode. Answers how many entries
     /// changed. Walks whole trees: for a background thread, given

@@ -1,5 +1,7 @@
 #include "support/AtomicFile.h"
 
+#include "support/AppFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,8 @@ QString temporaryPrefix(const QString& path) { return path + QStringLiteral(".tm
 
 void removeLeftovers(const QString& path)
 {
+    if (AppFiles::isRefused(path))
+        return;
     const QFileInfo target(path);
     QDir folder = target.absoluteDir();
     const QString pattern = QFileInfo(temporaryPrefix(path)).fileName() + QStringLiteral("??????");
@@ -46,6 +50,8 @@ bool fail(QString* error, const QString& message)
 }
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+const QString othersFolder = QStringLiteral("its folder belongs to another account");
 
 bool writeAll(int fd, const QByteArray& data)
 {
@@ -68,6 +74,8 @@ bool writeAll(int fd, const QByteArray& data)
 bool makeFolder(const QString& folder, QString* error)
 {
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (AppFiles::isRefused(clean))
+        return fail(error, othersFolder);
     if (QFileInfo(clean).isDir())
         return true;
     // From the top down, so that every folder made here is made by mkdir
@@ -120,6 +128,8 @@ std::optional<QString> folderProblem(const QString& folder)
 bool write(const QString& path, const QByteArray& data, QString* error)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    if (AppFiles::isRefused(path))
+        return fail(error, othersFolder);
     if (!makeFolder(folder, error))
         return false;
     // A named temporary file beside the target: a write cut short leaves it
@@ -154,6 +164,8 @@ QString moveAside(const QString& path, const QDateTime& now)
         struct stat st {};
         return ::lstat(QFile::encodeName(name).constData(), &st) == 0;
     };
+    if (AppFiles::isRefused(path))
+        return {};
     QString target = path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; taken(target); ++n)
         target = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
@@ -168,6 +180,9 @@ QString moveAside(const QString& path, const QDateTime& now)
 Read read(const QString& path)
 {
     Read result;
+    // Nothing of another account's is taken in: as if nothing were there.
+    if (AppFiles::isRefused(path))
+        return result;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT) {

@@ -8,7 +8,9 @@
 
 namespace quillon {
 
-/// Every file the system stores is written whole or not at all.
+/// Every file the system stores is written whole or not at all. Nothing here
+/// reads, writes or moves anything in a folder AppFiles refused: a read finds
+/// nothing, a write fails.
 namespace AtomicFile {
 
 /// Where `write` keeps its temporary file: this prefix and six random

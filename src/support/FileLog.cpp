@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/SystemLog.h"
+#include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 
 #include <QDir>
@@ -53,6 +54,9 @@ QString g_asideNote;
 // not hang the writer.
 int openLogFile(const QString& path, int flags)
 {
+    // A log folder of another account's: nothing is logged there.
+    if (AppFiles::isRefused(path))
+        return -1;
     const QByteArray native = encodePath(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -198,6 +202,8 @@ void FileLog::appendRaw(const QString& text)
 
 void FileLog::removeLeftovers()
 {
+    if (AppFiles::isRefused(directory()))
+        return;
     AtomicFile::removeLeftovers(previousPath());
     // Earlier versions copied the file with Qt, which writes through a
     // temporary name where the file system makes no unnamed files; a crash
@@ -324,6 +330,8 @@ QString FileLog::byteCountText(qint64 bytes)
 
 std::optional<QString> FileLog::sizeDescription()
 {
+    if (AppFiles::isRefused(filePath()))
+        return std::nullopt;
     const QFileInfo info(filePath());
     if (!info.exists() || info.size() < 1)
         return std::nullopt;
@@ -342,6 +350,8 @@ void FileLog::reveal()
 
 void FileLog::clear()
 {
+    if (AppFiles::isRefused(directory()))
+        return;
     // The predecessor first: a crash in between leaves the file as it was,
     // its size still shown, rather than old lines no one is told about.
     QFile::remove(previousPath());

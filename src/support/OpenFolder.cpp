@@ -1,5 +1,7 @@
 #include "support/OpenFolder.h"
 
+#include "support/AppFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,11 @@ std::pair<int, int> openFolder(int at, const char* name)
 OpenFolder::OpenFolder(const QString& path)
 {
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Another account's folder, found so at start, is not opened at all.
+    if (AppFiles::isRefused(clean)) {
+        m_error = EACCES;
+        return;
+    }
     std::tie(m_fd, m_error) = openFolder(AT_FDCWD, QFile::encodeName(clean).constData());
 }
 

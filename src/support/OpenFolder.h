@@ -20,7 +20,8 @@ public:
     enum class Kind { missing, file, folder, link, other };
 
     /// The folder at `path`. The folders above it may be links (a home
-    /// folder on another disk); the last name may not.
+    /// folder on another disk); the last name may not. Not opened (EACCES)
+    /// in a folder of Quillon's that another account owns (AppFiles).
     explicit OpenFolder(const QString& path);
     ~OpenFolder();
     OpenFolder(OpenFolder&& other) noexcept;

@@ -108,7 +108,8 @@ TEST(PrivateFiles, SayWhatStandsInTheWay)
 }
 
 // What exists already is narrowed at start: Quillon's three folders and all
-// below them, never what a link points at.
+// below them (a folder that is a link itself, at its target), never what a
+// link below them points at.
 TEST(PrivateFiles, NarrowingReachesEverythingInQuillonsFoldersAndNothingBeyond)
 {
     fakes::FakePlatform fake;
@@ -124,14 +125,17 @@ TEST(PrivateFiles, NarrowingReachesEverythingInQuillonsFoldersAndNothingBeyond)
     fs::create_symlink((outside.path() + "/shared").toStdString(), (data + "/Shelf/link").toStdString());
     fs::create_symlink((outside.path() + "/shared/photo.jpg").toStdString(),
                        (config + "/photo").toStdString());
-    // The log folder is a link itself: it is left as it is.
+    // The log folder is a link itself, to a folder of the user's: that is narrowed.
+    make(outside.path() + "/logs/debug.log", "line", 0644);
+    ASSERT_EQ(::chmod(QFile::encodeName(outside.path() + "/logs").constData(), 0755), 0);
     QDir().mkpath(QFileInfo(logs).path());
-    fs::create_symlink((outside.path() + "/shared").toStdString(), logs.toStdString());
+    fs::create_symlink((outside.path() + "/logs").toStdString(), logs.toStdString());
     for (const QString& folder : {data, data + "/Onboarding", data + "/Shelf", data + "/Shelf/ITEM", config})
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
 
     EXPECT_EQ(AppFiles::folders(), (QStringList{data, config, logs}));
-    EXPECT_EQ(AppFiles::narrowModes(AppFiles::folders()), 9);
+    EXPECT_EQ(AppFiles::narrowModes(AppFiles::folders()), 11);
+    EXPECT_EQ(openToOthers(outside.path() + "/logs"), (QMap<QString, int>{}));
     EXPECT_EQ(openToOthers(data), (QMap<QString, int>{}));
     EXPECT_EQ(openToOthers(config), (QMap<QString, int>{}));
     EXPECT_EQ(modeOf(data + "/Shelf/ITEM/script.sh"), 0700) << "the owner keeps what they had";

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Tasks.h"
+#include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
 #include "support/TextPreview.h"
@@ -227,6 +228,10 @@ void ClipboardStore::load()
     // the file already or was never acknowledged.
     removeLeftovers();
     m_loaded = true;
+    // In a folder of another account's: nothing read from it, nothing saved.
+    for (const QString& path : {m_fileURL, m_pinsURL})
+        if (AppFiles::isRefused(path))
+            m_leftAlone.insert(path);
     const AtomicFile::Read history = AtomicFile::read(m_fileURL);
     const AtomicFile::Read pins = AtomicFile::read(m_pinsURL);
     Loaded loaded = parse(contentOf(history), contentOf(pins));

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Platform.h"
+#include "support/AppFiles.h"
 #include "support/AtomicFile.h"
 #include "support/Log.h"
 
@@ -83,6 +84,8 @@ const std::vector<Snippet>& SnippetStore::all()
     m_cache.emplace();
     // Every write goes through this store, after this first read.
     AtomicFile::removeLeftovers(m_fileURL);
+    // In a folder of another account's: nothing read from it, nothing saved.
+    m_leftAlone = m_leftAlone || AppFiles::isRefused(m_fileURL);
     const AtomicFile::Read read = AtomicFile::read(m_fileURL);
     if (read.outcome == AtomicFile::Read::Outcome::missing || m_leftAlone)
         return *m_cache;
