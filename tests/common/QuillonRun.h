@@ -61,7 +61,10 @@ public:
 
     bool start(const QStringList& arguments = {})
     {
-        process.start(QUILLON_BINARY, arguments);
+        if (launcher.isEmpty())
+            process.start(QUILLON_BINARY, arguments);
+        else
+            process.start(launcher.first(), launcher.mid(1) + QStringList{QUILLON_BINARY} + arguments);
         return process.waitForStarted(5000);
     }
     /// Without a tray host the settings window opens at launch and is
@@ -117,6 +120,9 @@ public:
 
     QProcess process;
     QString logPath;
+    /// A program quillon is started through, with its arguments (setpriv,
+    /// to run it as another account); none starts it directly.
+    QStringList launcher;
 };
 
 } // namespace quillon::testing

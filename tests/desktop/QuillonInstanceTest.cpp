@@ -40,6 +40,8 @@ TEST(QuillonInstance, SecondLaunchAsksTheRunningOneToReopenAndEnds)
     ASSERT_TRUE(second.process.waitForFinished(10000));
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(second.process.readAllStandardOutput()),
+              "quillon: Quillon is running already; it was asked to open its settings\n");
 
     EXPECT_TRUE(quillon::testing::waitFor([&] {
         return first.log().contains("Reopen requested by another launch");

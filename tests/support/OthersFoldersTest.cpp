@@ -4,6 +4,7 @@
 // folder another account owns takes root (as CI runs); modes would deny
 // nothing to root, so what keeps it untouched here is Quillon alone.
 #include "common/FileModes.h"
+#include "common/QtPrint.h"
 #include "fakes/FakePlatform.h"
 #include "features/clipboard/ClipboardStore.h"
 #include "features/snippets/SnippetStore.h"
