@@ -181,7 +181,11 @@ std::vector<FeatureRow> makeRows()
          made([](SettingsModel& model) { model.features.notch.showSpaceChip(2); },
               QStringLiteral("Which desktop you landed on, with no sliding animation."))},
         {SettingsPane::awake,
-         [](AppDelegate& app) { return std::make_unique<AwakeFeature>(app.settings(), app.battery()); },
+         [](AppDelegate& app) {
+             auto feature = std::make_unique<AwakeFeature>(app.settings(), app.battery());
+             feature->onNotice = app.noticeHandler();
+             return feature;
+         },
          page<AwakePane>(),
          made([](SettingsModel& model) { showChip(model, NotchStates::sessionChip(true, 30)); },
               QStringLiteral("A running session, and when it ends."))},

@@ -5,7 +5,7 @@
 #include "support/AtomicFile.h"
 #include "support/Log.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -38,31 +38,19 @@ void JsonDefaultsStore::load()
         return;
     }
     AtomicFile::removeLeftovers(m_path);
-    QFile file(m_path);
-    if (!file.exists())
+    const AtomicFile::Read read = AtomicFile::read(m_path);
+    if (read.outcome == AtomicFile::Read::Outcome::missing)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (read.outcome == AtomicFile::Read::Outcome::unreadable) {
         // The next save would replace what could not be read: keep it aside.
-        const AtomicFile::SetAside aside =
-            AtomicFile::setAside(m_path, file.errorString(), platform().clock().now());
-        logError(QStringLiteral("Settings file %1 cannot be read (%2); moved aside as %3, starting empty")
-                     .arg(m_path, file.errorString(),
-                          aside.movedTo.isEmpty() ? QStringLiteral("(move failed)") : aside.movedTo));
-        // Left where it is, it is never replaced by what this run saves.
-        m_leftAlone = aside.movedTo.isEmpty();
-        if (m_report)
-            m_report->tell(aside.notice);
+        setAside(QStringLiteral("cannot be read (%1)").arg(read.reason), read.reason);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     QString error;
-    std::optional<Parsed> parsed = parse(bytes, &error);
+    std::optional<Parsed> parsed = parse(read.data, &error);
     if (!parsed) {
         // Never overwrite a file we could not read: keep it for the person to inspect.
-        const QString aside = AtomicFile::moveAside(m_path, platform().clock().now());
-        logError(QStringLiteral("Settings file %1 is not valid (%2); moved aside as %3, starting empty")
-                     .arg(m_path, error, aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
+        setAside(QStringLiteral("is not valid (%1)").arg(error), QStringLiteral("its content is damaged"));
         return;
     }
     m_values = std::move(parsed->values);
@@ -75,8 +63,33 @@ void JsonDefaultsStore::load()
     logError(QStringLiteral("Settings file %1: %2 unreadable and ignored; original moved aside as %3")
                  .arg(m_path, unreadable.join(QStringLiteral(", ")),
                       aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
+    const QString name = QFileInfo(m_path).fileName();
+    const QString values = unreadable.size() == 1 ? QStringLiteral("1 value")
+                                                  : QStringLiteral("%1 values").arg(unreadable.size());
+    tell(aside.isEmpty()
+             ? QStringLiteral("Settings: %1 in %2 can't be read; defaults stand in").arg(values, name)
+             : QStringLiteral("Settings: %1 in %2 can't be read; defaults stand in, and the file as it "
+                              "was is kept as %3")
+                   .arg(values, name, QFileInfo(aside).fileName()));
     if (!aside.isEmpty())
         save();
+}
+
+void JsonDefaultsStore::setAside(const QString& found, const QString& reason)
+{
+    const AtomicFile::SetAside aside = AtomicFile::setAside(m_path, reason, platform().clock().now());
+    logError(
+        QStringLiteral("Settings file %1 %2; moved aside as %3, starting empty")
+            .arg(m_path, found, aside.movedTo.isEmpty() ? QStringLiteral("(move failed)") : aside.movedTo));
+    // Left where it is, it is never replaced by what this run saves.
+    m_leftAlone = aside.movedTo.isEmpty();
+    tell(QStringLiteral("Settings start from their defaults: ") + aside.notice);
+}
+
+void JsonDefaultsStore::tell(const QString& notice)
+{
+    if (m_report)
+        m_report->tell(notice);
 }
 
 std::optional<JsonDefaultsStore::Parsed> JsonDefaultsStore::parse(const QByteArray& bytes, QString* error)

@@ -42,6 +42,9 @@ public:
 private:
     void load();
     void save();
+    /// Moves the file aside, logging what was `found` and telling `reason`.
+    void setAside(const QString& found, const QString& reason);
+    void tell(const QString& notice);
 
     QString m_domain;
     QString m_path;

@@ -184,6 +184,9 @@ NotchItemView NotchItemView::badgedIcon(const QIcon& image, const QString& lette
     // The badge overhangs the bottom-left corner, the running dot the top-right.
     const NotchItemView badge = badgeView(letter);
     append(view, badge, QPointF(-3, h + 3 - badge.size.height()));
+    // A key name wider than the icon ("Backspace") widens the item, so that
+    // the next item, or the bar's edge, leaves room for all of it.
+    view.size.setWidth(std::max(view.size.width(), badge.size.width() - 3));
     if (running)
         view.parts.push_back(box(QRectF(19, -1, 6, 6), DS::charging(), 3, DS::hudBlack(), 1));
     return view;

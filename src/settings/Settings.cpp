@@ -169,7 +169,7 @@ QString Settings::exportJSON(const QJsonObject& extras) const
     return SettingsDocument::write(values, extras);
 }
 
-bool Settings::importJSON(const QString& text, QStringList* adjusted)
+bool Settings::importJSON(const QString& text, QStringList* adjusted, int* skipped)
 {
     const std::optional<QJsonObject> document = SettingsDocument::accept(text);
     if (!document)
@@ -187,8 +187,11 @@ bool Settings::importJSON(const QString& text, QStringList* adjusted)
             continue;
         const std::optional<PlistValue> current = m_defaults->object(it.key());
         std::optional<PlistValue> value = SettingsDocument::plistValue(it.value(), current);
-        if (!value || (current && !SettingsDocument::sameType(*value, current)))
+        if (!value || (current && !SettingsDocument::sameType(*value, current))) {
+            if (skipped)
+                ++*skipped;
             continue;
+        }
         if (const auto fixed = SettingRanges::adjusted(it.key(), *value)) {
             value = fixed;
             if (adjusted)

@@ -82,8 +82,9 @@ public:
     QString exportJSON(const QJsonObject& extras = {}) const;
     /// False when the document is refused; then nothing is written. Values
     /// outside what the panes offer are brought into range, and their rows'
-    /// labels added to `adjusted`.
-    bool importJSON(const QString& text, QStringList* adjusted = nullptr);
+    /// labels added to `adjusted`. `skipped` counts the values of known keys
+    /// that could not be taken (of the wrong type, or unreadable).
+    bool importJSON(const QString& text, QStringList* adjusted = nullptr, int* skipped = nullptr);
     /// The array under the top-level member `name` of an accepted document.
     std::optional<QJsonArray> importedSection(const QString& name, const QString& text) const;
 

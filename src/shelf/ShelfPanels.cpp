@@ -12,6 +12,8 @@
 #include "shelf/ShelfView.h"
 #include "support/DS.h"
 
+#include <utility>
+
 namespace quillon {
 
 namespace {
@@ -69,12 +71,15 @@ void ShelfPanels::refresh()
 
 void ShelfPanels::setYielded(bool yielded)
 {
-    if (yielded == m_chipYielding)
-        return;
-    m_chipYielding = yielded;
-    if (!yielded)
+    // Told it wins, the chip is drawn even when it never yielded: a stash
+    // made while another source held the notch claimed it without showing,
+    // and this is its first chance to show. An unchanged chip is not drawn again.
+    if (!yielded) {
+        m_chipYielding = false;
         drawChip();
-    else
+        return;
+    }
+    if (!std::exchange(m_chipYielding, true))
         retractChip();
 }
 

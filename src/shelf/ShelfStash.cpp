@@ -50,10 +50,12 @@ bool ShelfStash::chord()
         if (answer.error)
             Log::debug(
                 [&] { return QStringLiteral("Shelf: file manager selection failed: ") + *answer.error; });
+        // A link is taken as itself (lstat): one that points nowhere is
+        // refused by the stash, by name, rather than dropped without a word.
         QList<QUrl> files;
         for (const QUrl& url : answer.files) {
             struct stat info {};
-            if (url.isLocalFile() && ::stat(platform::localPath(url).constData(), &info) == 0)
+            if (url.isLocalFile() && ::lstat(platform::localPath(url).constData(), &info) == 0)
                 files.append(url);
         }
         if (!selectionArrived(files) && onNothingToShow)

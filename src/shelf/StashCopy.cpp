@@ -156,7 +156,30 @@ void StashCopy::advance(std::int64_t units)
 
 std::optional<QString> StashCopy::copy(const QByteArray& source, int into, const QByteArray& name)
 {
-    return copyAt(AT_FDCWD, source, into, name);
+    // Stashed, a link to nothing would be an item that opens nothing. Inside
+    // a folder it is kept as it is, with the rest of the folder.
+    struct stat link {};
+    struct stat target {};
+    if (::lstat(source.constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::stat(source.constData(), &target) != 0 && errno == ENOENT)
+        return QStringLiteral("the link points nowhere");
+    m_failedAt.clear();
+    const std::optional<QString> error = copyAt(AT_FDCWD, source, into, name);
+    if (!error || m_failedAt.isEmpty())
+        return error;
+    return insideReason(m_failedAt, *error);
+}
+
+QString StashCopy::insideReason(const QByteArray& entry, const QString& reason)
+{
+    // Said of the folder, these need no entry's name.
+    if (reason == QLatin1String("stopped") || reason == StashCopy::reason(ENOSPC))
+        return reason;
+    const QString inside = QStringLiteral("“%1” inside it").arg(QString::fromUtf8(entry));
+    // "it is not a file or a folder", of the entry, becomes "“pipe” inside it is not …".
+    if (reason.startsWith(QLatin1String("it ")))
+        return inside + reason.mid(2);
+    return QStringLiteral("%1 (%2)").arg(reason, inside);
 }
 
 std::optional<QString> StashCopy::copyAt(int fromFolder, const QByteArray& from, int into,
@@ -321,9 +344,13 @@ std::optional<QString> StashCopy::copyFolder(int in, const struct stat& info, in
     ::closedir(listing);
     if (listError != 0)
         return failure(listError);
-    for (const QByteArray& entry : std::as_const(entries))
-        if (auto error = copyAt(in, entry, out.get(), entry))
+    for (const QByteArray& entry : std::as_const(entries)) {
+        if (auto error = copyAt(in, entry, out.get(), entry)) {
+            // The path of what stopped the copy, from the stashed folder down.
+            m_failedAt = m_failedAt.isEmpty() ? entry : entry + '/' + m_failedAt;
             return error;
+        }
+    }
     copyAttributes(in, out.get());
     ::fchmod(out.get(), info.st_mode & 0700);
     // Last, as every entry made inside changed it.

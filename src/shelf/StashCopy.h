@@ -41,12 +41,18 @@ public:
     /// Copies `source` (a path as the file system's bytes) to the entry
     /// `name` of the open folder `into`. The reason in words when it fails;
     /// whatever was made of the entry is then left for the caller to remove.
+    /// A folder is copied whole or not at all; the reason then names the
+    /// entry inside it that stopped the copy ("“pipe” inside it is not a
+    /// file or a folder"). A link that points nowhere is refused.
     std::optional<QString> copy(const QByteArray& source, int into, const QByteArray& name);
 
     /// The units a copy of `source` counts up to.
     static std::int64_t measure(const QByteArray& source);
     /// A failure's errno in the words a chip uses ("the disk is full").
     static QString reason(int error);
+    /// The reason an entry (a path inside the stashed folder) failed for,
+    /// said of the folder.
+    static QString insideReason(const QByteArray& entry, const QString& reason);
 
 private:
     std::optional<QString> copyAt(int fromFolder, const QByteArray& from, int into, const QByteArray& name);
@@ -61,6 +67,9 @@ private:
     bool m_rangeWorks = true;
     std::int64_t m_done = 0;
     std::int64_t m_reported = 0;
+    /// Where inside the stashed folder the last copy failed; empty when it
+    /// failed at the top or did not fail.
+    QByteArray m_failedAt;
 };
 
 } // namespace quillon

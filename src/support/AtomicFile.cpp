@@ -185,7 +185,8 @@ Read read(const QString& path)
         return result;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno != ENOENT) {
+        // Under a file where a folder should be, nothing can be there either.
+        if (errno != ENOENT && errno != ENOTDIR) {
             result.outcome = Read::Outcome::unreadable;
             result.reason = errnoText();
         }

@@ -21,6 +21,11 @@ public:
         return start({"-quiet", "-selection", "clipboard", "-i", file}, {});
     }
     bool holdText(const QByteArray& text) { return start({"-quiet", "-selection", "clipboard", "-i"}, text); }
+    /// Files as a file manager's Ctrl+C leaves them: a URI list.
+    bool holdUriList(const QByteArray& uris)
+    {
+        return start({"-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i"}, uris);
+    }
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)

@@ -70,6 +70,25 @@ inline std::vector<TopWindow> overrideRedirectWindows(platform::linux_::X11Conne
     return result;
 }
 
+/// Light pixels (text, a glyph) in a part of the screen as it shows: none
+/// where a window is mapped but nothing is drawn on the dark desktop.
+inline int lightPixels(platform::linux_::X11Connection& x, const QRect& area)
+{
+    platform::linux_::XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        x.get(),
+        xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(area.x()), int16_t(area.y()),
+                      uint16_t(area.width()), uint16_t(area.height()), ~0u),
+        nullptr));
+    if (!image)
+        return -1;
+    const uint8_t* data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    int light = 0;
+    for (int i = 0; i + 3 < length; i += 4)
+        light += (data[i] + data[i + 1] + data[i + 2]) > 3 * 96;
+    return light;
+}
+
 /// The active window and its client area on the root; none without one.
 inline std::optional<TopWindow> activeWindow(platform::linux_::X11Connection& x)
 {

@@ -23,7 +23,6 @@ namespace {
 
 using namespace quillon::testing;
 using namespace quillon::testing::xkeys;
-using quillon::platform::linux_::XcbReply;
 
 const QByteArray shelfAndClipboardOn = R"({"diagnostics.logging": {"type": "bool", "value": true},
                                            "shelf.isEnabled": {"type": "bool", "value": true},
@@ -75,22 +74,7 @@ protected:
         typist.tap(xC);
     }
     /// Light pixels (text) in a part of the screen.
-    int lightPixels(const QRect& strip)
-    {
-        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-            typist.x().get(),
-            xcb_get_image(typist.x().get(), XCB_IMAGE_FORMAT_Z_PIXMAP, typist.x().root(), int16_t(strip.x()),
-                          int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height()), ~0u),
-            nullptr));
-        if (!image)
-            return -1;
-        const uint8_t* data = xcb_get_image_data(image.get());
-        const int length = xcb_get_image_data_length(image.get());
-        int light = 0;
-        for (int i = 0; i + 3 < length; i += 4)
-            light += (data[i] + data[i + 1] + data[i + 2]) > 3 * 96;
-        return light;
-    }
+    int lightPixels(const QRect& strip) { return quillon::testing::lightPixels(typist.x(), strip); }
     /// The bars at the notch: the notch's height and the 14-point strip
     /// below it, where a notice's caption is drawn.
     std::optional<QRect> notchBar() { return topWindow(20, 60); }

@@ -391,7 +391,7 @@ Found readSettingsBackup(const QString& path)
     if (!QFileInfo::exists(path))
         return found;
     found.exists = true;
-    const auto text = SettingsBackup::readImport(path);
+    const auto text = SettingsBackup::readImport(path).text;
     const auto document = text ? SettingsDocument::accept(*text) : std::nullopt;
     if (!document || !document->value(QStringLiteral("values")).isObject()) {
         found.problem = QStringLiteral("is not a backup an import takes");

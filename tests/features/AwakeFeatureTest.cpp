@@ -306,6 +306,31 @@ TEST(AwakeFeature, ARefusedAssertionLeavesNoTraceForTheNextSession)
     EXPECT_EQ(rig.fake.queue.now().secsTo(*rig.feature.endsAt()), 20 * 60);
 }
 
+TEST(AwakeFeature, ARefusalIsToldAndTheSwitchesShowWhatIsHeld)
+{
+    AwakeRig rig;
+    QStringList notices;
+    rig.feature.onNotice = [&](const QString& text) { notices << text; };
+    rig.fake.powerAssertionsImpl.failNext = 1;
+    rig.set(SettingsKeys::awakeIsEnabled, true);
+    EXPECT_FALSE(rig.settings.isAwakeEnabled());
+    EXPECT_EQ(notices, QStringList{"Keep Awake couldn't start: the system would not hold off sleep"});
+
+    notices.clear();
+    rig.set(SettingsKeys::awakeIsEnabled, true);
+    ASSERT_TRUE(rig.feature.isActive());
+    rig.fake.powerAssertionsImpl.failNext = 1;
+    rig.set(SettingsKeys::awakeAllowDisplaySleep, true);
+    EXPECT_EQ(notices, QStringList{"Keep Awake can't let the display sleep here; it stays on"});
+    EXPECT_FALSE(rig.settings.awakeAllowDisplaySleep()) << "the switch shows the display kept on";
+    EXPECT_TRUE(rig.feature.isActive());
+    const auto& events = rig.fake.powerAssertionsImpl.events;
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(events.back().created) << "the old assertion is still held";
+    EXPECT_EQ(events.back().kind, Kind::keepDisplayOn);
+    EXPECT_EQ(notices.size(), 1);
+}
+
 TEST(AwakeFeature, TheDisplaySettingSwapsTheAssertionWithoutAGap)
 {
     AwakeRig rig;

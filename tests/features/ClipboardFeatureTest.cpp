@@ -4,6 +4,8 @@
 #include "input/ModifierWatcher.h"
 #include "settings/Settings.h"
 
+#include "support/Log.h"
+
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -97,6 +99,23 @@ TEST_F(ClipboardFeatureTest, IsStorable)
                                  });
         EXPECT_EQ(storable, row.storable) << row.name;
     }
+}
+
+// A copy marked secret has its text never asked for: the log says it was
+// left out, not that its owner was slow.
+TEST_F(ClipboardFeatureTest, ASecretCopyIsLoggedAsLeftOut)
+{
+    Log::isDebugEnabled = true;
+    fake.pasteboardImpl.write({{Pasteboard::plainTextType, "hunter2"}, {Pasteboard::concealedType, ""}});
+    fake.pasteboardImpl.refusedTypes = {Pasteboard::plainTextType};
+    fake.keyEventsImpl.sendFlags(F::command);
+    fake.keyEventsImpl.send({platform::KeyEvent::Type::keyDown, 8, F::command, false});
+    fake.keyEventsImpl.sendFlags(0);
+    fake.queue.advance(0.2);
+    Log::isDebugEnabled = false;
+    EXPECT_TRUE(fake.log.contains("Clipboard: a copy marked as not for the history was left out"));
+    EXPECT_FALSE(fake.log.contains("did not come in time"));
+    EXPECT_FALSE(history().contains("hunter2"));
 }
 
 TEST_F(ClipboardFeatureTest, CtrlVDownReadsNoClipboardBeforeTheQueueRuns)

@@ -139,6 +139,22 @@ TEST_F(NotchItemViewTest, AnAppIconBleedsBeyondItsBoxWithBadgeAndRunningDot)
     EXPECT_EQ(partsOf(NotchItemView::badgedIcon(redIcon(), "S", false), Kind::box).size(), 1u);
 }
 
+// A badge wider than its icon ("⌫" reads "Backspace") is room the item takes,
+// so the bar does not cut the name at its edge.
+TEST_F(NotchItemViewTest, ABadgeWiderThanItsIconWidensTheItem)
+{
+    const NotchItemView view = NotchItemView::badgedIcon(redIcon(), QStringLiteral("\u232b"), false);
+    const auto labels = partsOf(view, Kind::label);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, QStringLiteral("Backspace"));
+    const auto boxes = partsOf(view, Kind::box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_GT(boxes[0].rect.right(), 24) << "wider than the icon";
+    EXPECT_GE(view.size.width(), boxes[0].rect.right());
+    EXPECT_GE(boxes[0].rect.right(), labels[0].rect.right());
+    EXPECT_EQ(NotchItemView::badgedIcon(redIcon(), "K", false).size, QSizeF(24, 24)) << "a letter fits";
+}
+
 TEST_F(NotchItemViewTest, GlyphsFitTheirBox)
 {
     // A symbol at 16 in a full box, centred.

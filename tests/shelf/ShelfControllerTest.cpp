@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace quillon;
 
 namespace {
@@ -377,6 +379,21 @@ TEST_F(ShelfControllerTest, TheBridgeShowsWhileItHoldsFilesAndYieldsToTheHints)
     EXPECT_FALSE(controller->isOpen());
     EXPECT_EQ(stage.arbiter().winner(), NotchSource::shelfBridge);
     EXPECT_TRUE(controller->chipPanel());
+}
+
+// The leader's hints hold the notch while the chord's stash comes in: the
+// chip, claimed but never shown, shows once they go.
+TEST_F(ShelfControllerTest, AStashWhileTheHintsShowBringsTheChipOnceTheyGo)
+{
+    enabled();
+    stage.claim(NotchSource::hints);
+    controller->add({file("chord.txt")});
+    fake.queue.drain();
+    EXPECT_FALSE(controller->chipPanel());
+    stage.release(NotchSource::hints);
+    EXPECT_EQ(stage.arbiter().winner(), NotchSource::shelfBridge);
+    ASSERT_TRUE(controller->chipPanel()) << "the chip shows without another notch event";
+    EXPECT_TRUE(fake.overlays.find(controller->chipPanel())->shown);
 }
 
 TEST_F(ShelfControllerTest, HoverCountsOnlyOnceThePointerMovesOverTheChip)
@@ -780,6 +797,30 @@ TEST_F(ShelfControllerTest, TheChordTakesTheFileManagersSelection)
     EXPECT_TRUE(controller->hotkeyInvoked());
     EXPECT_TRUE(controller->isOpen());
     EXPECT_EQ(nothing, 2);
+}
+
+// What the chord cannot stash is named, whatever stopped it.
+TEST_F(ShelfControllerTest, TheChordNamesWhatItCouldNotStash)
+{
+    auto& selection = fake.fileManagerSelectionImpl;
+    selection.frontmost = true;
+    enabled();
+    QStringList notices;
+    controller->onNotice = [&](const QString& text) { notices.push_back(text); };
+    const QString link = dir.path() + "/files/notes.txt";
+    ASSERT_TRUE(QFile::link(dir.path() + "/files/gone.txt", link));
+    QDir().mkpath(dir.path() + "/files/Photos");
+    file("Photos/a.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + "/files/Photos/pipe").constData(), 0600), 0);
+
+    for (const QString& picked : {link, dir.path() + "/files/Photos"}) {
+        selection.files = {QUrl::fromLocalFile(picked)};
+        EXPECT_TRUE(controller->hotkeyInvoked());
+        settle();
+    }
+    EXPECT_EQ(notices, (QStringList{"Couldn't stash notes.txt: the link points nowhere",
+                                    "Couldn't stash Photos: “pipe” inside it is not a file or a folder"}));
+    EXPECT_TRUE(store.items().isEmpty()) << "refused whole";
 }
 
 TEST_F(ShelfControllerTest, StashingFromOutsideOnlyWhileOn)

@@ -160,13 +160,19 @@ TEST_F(StashCopyTest, AFailingCopyTellsWhyInWords)
     writeAt(path("shrinking.bin"), 0, QByteArray(3 << 20, 'y'));
     QDir().mkpath(dir.path() + "/pipes");
     ASSERT_EQ(::mkfifo(path("pipes/fifo").constData(), 0600), 0);
+    QDir().mkpath(dir.path() + "/Photos/2024");
+    writeAt(path("Photos/2024/a.jpg"), 0, "jpeg");
+    ASSERT_EQ(::mkfifo(path("Photos/2024/pipe").constData(), 0600), 0);
+    ASSERT_EQ(::symlink(path("gone.txt").constData(), path("notes.txt").constData()), 0);
     const Case cases[] = {
         {"a full disk", big, fullAfterOneMiB, "the disk is full"},
         {"a file gone before its copy began", path("gone.bin"), {}, "it is gone"},
         {"a file cut short while copied", path("shrinking.bin"), truncatedMidCopy,
          "it changed while it was copied"},
         {"a pipe", path("pipes/fifo"), {}, "it is not a file or a folder"},
-        {"a folder holding a pipe", path("pipes"), {}, "it is not a file or a folder"},
+        {"a folder holding a pipe", path("pipes"), {}, "“fifo” inside it is not a file or a folder"},
+        {"a pipe two folders down", path("Photos"), {}, "“2024/pipe” inside it is not a file or a folder"},
+        {"a link that points nowhere", path("notes.txt"), {}, "the link points nowhere"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -21,36 +21,46 @@ struct BreaksPaneTest : testing::PaneFixture<BreaksPane> {
     }
 };
 
-TEST_F(BreaksPaneTest, StoredValuesOutsideTheListsSelectNothingAndStay)
+// A stored value outside the lists (33 s from an imported backup) shows as
+// an entry of its own, in its place, and stays as it is.
+TEST_F(BreaksPaneTest, StoredValuesOutsideTheListsShowAsEntriesOfTheirOwnAndStay)
 {
+    const QStringList work{"5 minutes", "15 minutes", "20 minutes", "30 minutes", "45 minutes", "60 minutes"};
+    const QStringList lengths{"20 seconds", "30 seconds", "60 seconds"};
     struct Case {
         qint64 work;
         qint64 seconds;
-        std::optional<int> workShown;
-        std::optional<int> secondsShown;
+        QStringList workTitles;
+        QStringList lengthTitles;
     };
     const Case cases[] = {
-        {45, 30, 45, 30},
-        {7, 25, std::nullopt, std::nullopt},
-        {60, -20, 60, std::nullopt},
+        {45, 30, work, lengths},
+        {7,
+         33,
+         {"5 minutes", "7 minutes", "15 minutes", "20 minutes", "30 minutes", "45 minutes", "60 minutes"},
+         {"20 seconds", "30 seconds", "33 seconds", "60 seconds"}},
+        {60, -20, work, {"-20 seconds", "20 seconds", "30 seconds", "60 seconds"}},
+        {20, 30, work, lengths},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.work);
+        SCOPED_TRACE(c.seconds);
         settings().setBreaksWorkIntervalMinutes(c.work);
         settings().setBreaksBreakSeconds(c.seconds);
         const BreaksPaneState state = BreaksPane::state(settings());
-        EXPECT_EQ(state.workInterval, c.workShown);
-        EXPECT_EQ(state.breakSeconds, c.secondsShown);
+        EXPECT_EQ(state.workInterval, c.work);
+        EXPECT_EQ(state.breakSeconds, c.seconds);
 
         BreaksPane& view = pane();
         model->refresh();
         settle();
-        EXPECT_EQ(view.workIntervalBox()->selectedTag(), c.workShown);
-        EXPECT_EQ(view.breakLengthBox()->selectedTag(), c.secondsShown);
-        // The lists never grow, and showing a value never rewrites it.
-        EXPECT_EQ(view.workIntervalBox()->titles(),
-                  (QStringList{"5 minutes", "15 minutes", "20 minutes", "30 minutes", "45 minutes", "60 minutes"}));
-        EXPECT_EQ(view.breakLengthBox()->titles(), (QStringList{"20 seconds", "30 seconds", "60 seconds"}));
+        EXPECT_EQ(view.workIntervalBox()->selectedTag(), c.work);
+        EXPECT_EQ(view.breakLengthBox()->selectedTag(), c.seconds);
+        EXPECT_EQ(view.workIntervalBox()->currentText(), QString("%1 minutes").arg(c.work));
+        EXPECT_EQ(view.breakLengthBox()->currentText(), QString("%1 seconds").arg(c.seconds));
+        EXPECT_EQ(view.workIntervalBox()->titles(), c.workTitles);
+        EXPECT_EQ(view.breakLengthBox()->titles(), c.lengthTitles);
+        // Showing a value never rewrites it.
         EXPECT_EQ(settings().breaksWorkIntervalMinutes(), c.work);
         EXPECT_EQ(settings().breaksBreakSeconds(), c.seconds);
     }

@@ -101,14 +101,15 @@ TEST_F(JumpPaneTest, StateFollowsTheStore)
         qint64 hints;
         const char* holdPhrase;
         const char* desktop;
-        std::optional<int> hintsShown;
+        int hintsShown;
     };
     const Case cases[] = {
-        {"at once", true, true, true, 0.0, 8, "as soon as you hold it", "instantly, with no slide — that's Swipe", 8},
+        {"at once", true, true, true, 0.0, 8, "as soon as you hold it",
+         "instantly, with no slide — that's Swipe", 8},
         {"after a moment", true, false, true, 0.2, 30, "after 200 ms of holding",
          "straight to that desktop; turn Swipe on for instant touchpad swipes too", 20},
         {"jump off", false, false, true, 1.0, 7, "after 1 second of holding",
-         "straight to that desktop; turn Swipe on for instant touchpad swipes too", std::nullopt},
+         "straight to that desktop; turn Swipe on for instant touchpad swipes too", 7},
         {"hints off", true, true, false, 0.35, 2, "after 350 ms of holding",
          "instantly, with no slide — that's Swipe", 2},
     };

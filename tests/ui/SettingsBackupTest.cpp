@@ -84,6 +84,16 @@ struct SettingsBackupTest : ::testing::Test, testing::UiFixture {
 
 using Status = SettingsBackup::Status;
 
+} // namespace
+
+// A failing comparison shows the status as a person reads it.
+void PrintTo(const SettingsBackup::Status& status, std::ostream* out)
+{
+    *out << '"' << status.text.toStdString() << '"' << (status.ok ? " (ok)" : " (failed)");
+}
+
+namespace {
+
 TEST_F(SettingsBackupTest, SavesWhereTheFileCanBeFound)
 {
     struct Case {
@@ -200,6 +210,32 @@ TEST_F(SettingsBackupTest, ImportTellsWhatItTook)
     QJsonObject junkDocument = QJsonDocument::fromJson(document(0)).object();
     junkDocument.insert("snippets", QJsonArray{1, "x", QJsonObject{{"trigger", 3}}});
     const QByteArray junk = QJsonDocument(junkDocument).toJson();
+    // Four values of the wrong type (a number stands for a switch, as the
+    // store keeps both alike, so none is one) beside a good one, and a
+    // snippets section that is no list.
+    QJsonObject wrongDocument = QJsonDocument::fromJson(document(0)).object();
+    QJsonObject wrongValues = wrongDocument.value("values").toObject();
+    wrongValues.insert("snap.isEnabled", "yes");
+    wrongValues.insert("sweep.delay", "soon");
+    wrongValues.insert("focus.alpha", QJsonArray{0.5});
+    wrongValues.insert("autoQuit.minutes", QJsonObject{{"minutes", 45}});
+    wrongDocument.insert("values", wrongValues);
+    wrongDocument.insert("snippets", QJsonObject{{"trigger", "sig"}, {"body", "Best regards"}});
+    const QByteArray wrong = QJsonDocument(wrongDocument).toJson();
+    QJsonObject oneWrongDocument = QJsonDocument::fromJson(document(2)).object();
+    QJsonObject oneWrongValues = oneWrongDocument.value("values").toObject();
+    oneWrongValues.insert("snap.isEnabled", "on");
+    oneWrongDocument.insert("values", oneWrongValues);
+    QJsonArray someSnippets = oneWrongDocument.value("snippets").toArray();
+    someSnippets.append("not a snippet");
+    oneWrongDocument.insert("snippets", someSnippets);
+    const QByteArray oneWrong = QJsonDocument(oneWrongDocument).toJson();
+    QJsonObject emptyDocument = QJsonDocument::fromJson(document(0)).object();
+    emptyDocument.insert("values", QJsonObject{});
+    emptyDocument.remove("snippets");
+    const QByteArray empty = QJsonDocument(emptyDocument).toJson();
+    const Status tooLarge{"Not imported: the file is over 1 MB, the most a Quillon settings file can be",
+                          false};
     struct Case {
         const char* name;
         std::function<QString()> file;
@@ -234,9 +270,9 @@ TEST_F(SettingsBackupTest, ImportTellsWhatItTook)
          [&] { return write("latin.json", "{\"app\": \"Quillon\xe9\"}"); },
          {"Not a Quillon settings file", false},
          false},
-        {"over the import limit",
-         [&] { return write("big.json", oversized); },
-         {"Not a Quillon settings file", false},
+        {"over the import limit", [&] { return write("big.json", oversized); }, tooLarge, false},
+        {"over the import limit and no JSON",
+         [&] { return write("big.bin", QByteArray(SettingsDocument::maxBytes + 1, '\xff')); }, tooLarge,
          false},
         {"no snippets section",
          [&] {
@@ -250,7 +286,19 @@ TEST_F(SettingsBackupTest, ImportTellsWhatItTook)
          [&] { return write("zero.json", document(0)); },
          {"Settings imported", true},
          true},
-        {"junk snippets", [&] { return write("junk.json", junk); }, {"Settings imported", true}, true},
+        {"junk snippets",
+         [&] { return write("junk.json", junk); },
+         {"Settings imported · 3 snippets skipped", true},
+         true},
+        {"wrong-typed values and a snippets section that is no list",
+         [&] { return write("wrong.json", wrong); },
+         {"Settings imported · 4 values skipped · snippets skipped", true},
+         true},
+        {"one wrong value, one wrong snippet",
+         [&] { return write("onewrong.json", oneWrong); },
+         {"Settings imported · 2 snippets · 1 value skipped · 1 snippet skipped", true},
+         true},
+        {"nothing in it", [&] { return write("nothing.json", empty); }, {"Settings imported", true}, false},
         {"one snippet",
          [&] { return write("one.json", document(1)); },
          {"Settings imported · 1 snippet", true},

@@ -8,6 +8,8 @@
 #include "ui/panes/PaneKit.h"
 #include "ui/panes/SnapPane.h"
 
+#include <algorithm>
+
 namespace quillon {
 namespace {
 
@@ -54,15 +56,15 @@ TEST_F(SnapPaneTest, StateFollowsScreensDragSnappingTilingAndDelay)
         QStringList headers;
         bool warning;
         int tilingCalls;
-        std::optional<int> delayShown;
+        int delayShown;
     };
     const Case cases[] = {
         {0, false, true, 0.2, oneScreenHeaders, false, 0, 200},
         {1, true, true, 0.35, oneScreenHeaders, true, 1, 350},
         {1, true, false, 1.0, oneScreenHeaders, false, 1, 1000},
-        {2, false, true, 0.25, twoScreenHeaders, false, 0, std::nullopt},
+        {2, false, true, 0.25, twoScreenHeaders, false, 0, 250},
         {2, true, true, 0.0, twoScreenHeaders, true, 1, 0},
-        {3, false, false, -1.0, twoScreenHeaders, false, 0, std::nullopt},
+        {3, false, false, -1.0, twoScreenHeaders, false, 0, -1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screens);
@@ -81,6 +83,9 @@ TEST_F(SnapPaneTest, StateFollowsScreensDragSnappingTilingAndDelay)
         EXPECT_EQ(state.showsTilingWarning, c.warning);
         EXPECT_EQ(calls, c.tilingCalls);
         EXPECT_EQ(state.selectedDelayMs, c.delayShown);
+        EXPECT_EQ(std::count(state.delayChoicesMs.begin(), state.delayChoicesMs.end(), c.delayShown), 1)
+            << "the stored delay is an entry, once";
+        EXPECT_TRUE(std::is_sorted(state.delayChoicesMs.begin(), state.delayChoicesMs.end()));
         EXPECT_EQ(settings().notchHintDelay(), c.delay) << "reading never rewrites the delay";
     }
 }
@@ -155,8 +160,10 @@ TEST_F(SnapPaneTest, HoldDelayKeepsAnUnlistedValueAndStoresAChoice)
     settings().setNotchHintDelay(0.25);
     SnapPane& view = pane();
     ChoiceBox* box = view.holdDelayBox();
-    EXPECT_EQ(box->titles(), (QStringList{"Instant", "100 ms", "200 ms", "350 ms", "600 ms", "1 second"}));
-    EXPECT_EQ(box->selectedTag(), std::nullopt);
+    EXPECT_EQ(box->titles(),
+              (QStringList{"Instant", "100 ms", "200 ms", "250 ms", "350 ms", "600 ms", "1 second"}));
+    EXPECT_EQ(box->selectedTag(), 250);
+    EXPECT_EQ(box->currentText(), "250 ms");
     EXPECT_EQ(settings().notchHintDelay(), 0.25);
 
     const int index = box->findText("350 ms");
@@ -165,6 +172,8 @@ TEST_F(SnapPaneTest, HoldDelayKeepsAnUnlistedValueAndStoresAChoice)
     settle();
     EXPECT_EQ(settings().notchHintDelay(), 0.35);
     EXPECT_EQ(box->selectedTag(), 350);
+    EXPECT_EQ(box->titles(), (QStringList{"Instant", "100 ms", "200 ms", "350 ms", "600 ms", "1 second"}))
+        << "the entry of its own goes with the value";
 }
 
 TEST_F(SnapPaneTest, ARowSnapsTheWindowOfTheAppThePersonCameFrom)

@@ -37,16 +37,28 @@ TEST_F(SweepPaneStateTable, StoredValuesReadAsThePaneShowsThem)
         // Expected.
         int mode;
         int strategyIndex;
-        std::optional<int> delayIndex;
+        int delayIndex;
+        QStringList delayTitles;
         QStringList apps;
     };
     const QStringList spared{"org.a", "org.b"};
     const QStringList quit{"org.q"};
+    const QStringList choices{"0.5 seconds", "1 second", "2 seconds", "5 seconds"};
     const Case cases[] = {
-        {"missing mode and strategy", std::nullopt, std::nullopt, 2, true, 0, 0, 2, spared},
-        {"odd strategy, delay 3", P("onlyListed"), P("Thorough"), 3, true, 1, 0, std::nullopt, quit},
-        {"odd mode, thorough, unresolved", P("ONLYLISTED"), P("thorough"), 0.5, false, 0, 1, 0, spared},
-        {"only listed, efficient", P("onlyListed"), P("efficient"), 5, false, 1, 0, 3, quit},
+        {"missing mode and strategy", std::nullopt, std::nullopt, 2, true, 0, 0, 2, choices, spared},
+        {"odd strategy, delay 3: an entry of its own",
+         P("onlyListed"),
+         P("Thorough"),
+         3,
+         true,
+         1,
+         0,
+         3,
+         {"0.5 seconds", "1 second", "2 seconds", "3 seconds", "5 seconds"},
+         quit},
+        {"odd mode, thorough, unresolved", P("ONLYLISTED"), P("thorough"), 0.5, false, 0, 1, 0, choices,
+         spared},
+        {"only listed, efficient", P("onlyListed"), P("efficient"), 5, false, 1, 0, 3, choices, quit},
     };
     store(SettingsKeys::sweepListedApps, P(QStringList{"org.b", "org.a", "org.b"}));
     store(SettingsKeys::sweepOnlyListedApps, P(quit));
@@ -61,7 +73,7 @@ TEST_F(SweepPaneStateTable, StoredValuesReadAsThePaneShowsThem)
         const QString header = onlyListed ? "Apps to quit" : "Excluded apps (never quit)";
         EXPECT_EQ(state.sections, (QStringList{"Behavior", "Detection", header}));
         EXPECT_EQ(state.showsDetectionWarning, !c.resolved);
-        EXPECT_EQ(state.delayTitles, (QStringList{"0.5 seconds", "1 second", "2 seconds", "5 seconds"}));
+        EXPECT_EQ(state.delayTitles, c.delayTitles);
         EXPECT_EQ(state.delayIndex, c.delayIndex);
         EXPECT_EQ(state.modeIndex, c.mode);
         EXPECT_EQ(state.strategyIndex, c.strategyIndex);
@@ -143,15 +155,16 @@ TEST_F(SweepPaneWidget, SegmentsWriteTheirExactStringsAndTheSelectedOneWritesNot
     }
 }
 
-TEST_F(SweepPaneWidget, AnOutOfListDelaySelectsNothingAndIsKept)
+TEST_F(SweepPaneWidget, AnOutOfListDelayShowsAsAnEntryOfItsOwnAndIsKept)
 {
     store(SettingsKeys::sweepDelay, platform::PlistValue(3.0));
     SweepPane& view = pane();
     countNotifications();
     model->refresh();
     settle();
-    EXPECT_EQ(view.delayBox()->selectedTag(), std::nullopt);
-    EXPECT_EQ(view.delayBox()->currentIndex(), -1);
+    EXPECT_EQ(view.delayBox()->currentText(), "3 seconds");
+    EXPECT_EQ(view.delayBox()->titles(),
+              (QStringList{"0.5 seconds", "1 second", "2 seconds", "3 seconds", "5 seconds"}));
     EXPECT_EQ(stored(SettingsKeys::sweepDelay), platform::PlistValue(3.0));
     EXPECT_EQ(notifications, 0);
 

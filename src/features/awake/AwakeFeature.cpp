@@ -62,10 +62,30 @@ void AwakeFeature::writeEnabledLater(bool on)
     });
 }
 
+void AwakeFeature::tell(const QString& notice)
+{
+    if (onNotice)
+        onNotice(notice);
+}
+
+void AwakeFeature::displaySettingRefused()
+{
+    const bool allowsSleep = m_assertion.kind() == SleepAssertion::Kind::allowDisplaySleep;
+    tell(allowsSleep
+             ? QStringLiteral("Keep Awake can't keep the display on here; the display may still sleep")
+             : QStringLiteral("Keep Awake can't let the display sleep here; it stays on"));
+    std::weak_ptr<AwakeFeature*> weak = m_self;
+    platform::platform().mainQueue().post([weak, allowsSleep] {
+        if (const auto self = weak.lock(); self && *self)
+            (*self)->m_settings.setAwakeAllowDisplaySleep(allowsSleep);
+    });
+}
+
 void AwakeFeature::activate()
 {
     if (m_active) {
-        m_assertion.acquire(requestedKind(), assertionReason());
+        if (!m_assertion.acquire(requestedKind(), assertionReason()))
+            displaySettingRefused();
         applyBatteryWatch();
         const int minutes = requestedMinutes();
         if (minutes == m_sessionMinutes)
@@ -78,6 +98,7 @@ void AwakeFeature::activate()
     const int minutes = requestedMinutes();
     if (!m_assertion.acquire(requestedKind(), assertionReason())) {
         Log::error(QStringLiteral("Awake: power assertion unavailable; session not started"));
+        tell(QStringLiteral("Keep Awake couldn't start: the system would not hold off sleep"));
         // The session never ran: what would have shaped it must not carry
         // over to the next one started from the settings.
         m_triggerStarted = false;

@@ -31,6 +31,8 @@ public:
     /// A session started, was re-timed or ended: whether one is active, its
     /// length in minutes (0 = no limit).
     std::function<void(bool, int)> onSessionChange;
+    /// Something the person must know: the system refused what was asked.
+    std::function<void(const QString&)> onNotice;
 
     bool isActive() const override { return m_active; }
     void activate() override;
@@ -63,6 +65,10 @@ private:
     void installTriggerObservers();
     void removeTriggerObservers();
     void writeEnabledLater(bool on);
+    void tell(const QString& notice);
+    /// The display setting could not be had: the held assertion stays, and
+    /// the setting goes back to what it holds.
+    void displaySettingRefused();
     void followTriggerChange();
 
     Settings& m_settings;

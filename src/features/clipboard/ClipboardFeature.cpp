@@ -281,18 +281,21 @@ void ClipboardFeature::captureNow(std::function<void()> then)
             if (!alive.lock())
                 return;
             using platform::Pasteboard;
-            if (contents.tooLarge.contains(Pasteboard::plainTextType))
+            // A copy marked secret or passing is never asked for its text:
+            // that the text is missing then says nothing about its owner.
+            if (!isStorable(contents))
+                Log::debug("Clipboard: a copy marked as not for the history was left out");
+            else if (contents.tooLarge.contains(Pasteboard::plainTextType))
                 Log::debug([] {
                     return QStringLiteral("Clipboard: a copy over %1 bytes was skipped")
                         .arg(ClipboardStore::maxTextBytes);
                 });
-            else if (contents.types.contains(Pasteboard::plainTextType) &&
-                     !contents.string(Pasteboard::plainTextType))
+            else if (const auto text = contents.string(Pasteboard::plainTextType)) {
+                if (m_store.ingest(*text))
+                    Log::debug("Clipboard: a copy joined the history");
+            } else if (contents.types.contains(Pasteboard::plainTextType)) {
                 Log::debug("Clipboard: the copy's text did not come in time");
-            if (isStorable(contents))
-                if (const auto text = contents.string(platform::Pasteboard::plainTextType))
-                    if (m_store.ingest(*text))
-                        Log::debug("Clipboard: a copy joined the history");
+            }
             if (then)
                 then();
         },

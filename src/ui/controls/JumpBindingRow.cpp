@@ -6,6 +6,7 @@
 #include "ui/Prompts.h"
 #include "ui/SettingsModel.h"
 #include "ui/controls/Glyph.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/Keycap.h"
 
 #include <QHBoxLayout>
@@ -13,33 +14,6 @@
 #include <QPointer>
 
 namespace quillon {
-
-namespace {
-
-/// A label limited to one line that elides what does not fit.
-class ElidedLabel final : public QLabel {
-public:
-    explicit ElidedLabel(const QString& text)
-        : m_full(text)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(40);
-        QLabel::setText(text);
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_full), QLabel::sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString m_full;
-};
-
-} // namespace
 
 JumpBindingRow::JumpBindingRow(SettingsModel& model, const QString& appId, const QString& name,
                                const std::optional<QIcon>& icon, QWidget* parent)
@@ -54,7 +28,9 @@ JumpBindingRow::JumpBindingRow(SettingsModel& model, const QString& appId, const
     contentLayout()->setSpacing(9);
     if (icon)
         contentLayout()->addWidget(iconLabel(*icon, 20), 0, Qt::AlignVCenter);
-    contentLayout()->addWidget(new ElidedLabel(name), 1, Qt::AlignVCenter);
+    auto* label = new ElidedLabel(name);
+    label->setMinimumWidth(40);
+    contentLayout()->addWidget(label, 1, Qt::AlignVCenter);
     m_badge = new QWidget;
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* badgeLayout = new QHBoxLayout(m_badge);

@@ -2,6 +2,7 @@
 
 #include "settings/Settings.h"
 #include "ui/TimeText.h"
+#include "ui/panes/ChoiceValues.h"
 
 #include <algorithm>
 #include <array>
@@ -23,13 +24,7 @@ int shownMinutes(qint64 stored)
 
 std::vector<int> AutoQuitPaneState::intervalChoicesFor(qint64 storedMinutes)
 {
-    std::vector<int> choices(presets.begin(), presets.end());
-    const int minutes = shownMinutes(storedMinutes);
-    if (std::find(choices.begin(), choices.end(), minutes) == choices.end()) {
-        choices.push_back(minutes);
-        std::sort(choices.begin(), choices.end());
-    }
-    return choices;
+    return choicesWith(presets, shownMinutes(storedMinutes));
 }
 
 AutoQuitPaneState AutoQuitPaneState::read(const Settings& settings)

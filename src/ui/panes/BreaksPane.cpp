@@ -7,24 +7,24 @@
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/panes/AppIdChips.h"
+#include "ui/panes/ChoiceValues.h"
 #include "ui/panes/PaneKit.h"
 
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace quillon {
 
 namespace {
 
-template <std::size_t N> std::optional<int> chosen(const std::array<int, N>& choices, qint64 stored)
+// The store keeps 64-bit integers; an entry holds an int.
+int shown(qint64 stored)
 {
-    if (std::find(choices.begin(), choices.end(), stored) == choices.end())
-        return std::nullopt;
-    return int(stored);
+    return int(std::clamp<qint64>(stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-template <std::size_t N>
-std::vector<std::pair<QString, int>> entries(const std::array<int, N>& choices, const QString& unit)
+std::vector<std::pair<QString, int>> entries(const std::vector<int>& choices, const QString& unit)
 {
     std::vector<std::pair<QString, int>> result;
     for (const int value : choices)
@@ -44,8 +44,13 @@ QStringList excluded(const Settings& settings)
 
 BreaksPaneState BreaksPane::state(const Settings& settings)
 {
-    return {chosen(workIntervalChoices, settings.breaksWorkIntervalMinutes()),
-            chosen(breakLengthChoices, settings.breaksBreakSeconds()), excluded(settings)};
+    BreaksPaneState state;
+    state.workInterval = shown(settings.breaksWorkIntervalMinutes());
+    state.workChoices = choicesWith(workIntervalChoices, state.workInterval);
+    state.breakSeconds = shown(settings.breaksBreakSeconds());
+    state.breakChoices = choicesWith(breakLengthChoices, state.breakSeconds);
+    state.excludedApps = excluded(settings);
+    return state;
 }
 
 BreaksPane::BreaksPane(SettingsModel& model, QWidget* parent)
@@ -69,7 +74,6 @@ BreaksPane::BreaksPane(SettingsModel& model, QWidget* parent)
     auto* schedule = new FormSection(QStringLiteral("Schedule"));
     m_work = new ChoiceBox(QStringLiteral("Work interval"));
     m_work->setNumeric(true);
-    m_work->setChoices(entries(workIntervalChoices, QStringLiteral("minutes")));
     // The setter ignores the value already stored: choosing it again notifies nobody.
     connect(m_work, &QComboBox::activated, this,
             [this, &settings](int index) { settings.setBreaksWorkIntervalMinutes(m_work->tagAt(index)); });
@@ -78,7 +82,6 @@ BreaksPane::BreaksPane(SettingsModel& model, QWidget* parent)
                             m_work);
     m_break = new ChoiceBox(QStringLiteral("Break length"));
     m_break->setNumeric(true);
-    m_break->setChoices(entries(breakLengthChoices, QStringLiteral("seconds")));
     connect(m_break, &QComboBox::activated, this,
             [this, &settings](int index) { settings.setBreaksBreakSeconds(m_break->tagAt(index)); });
     schedule->addLabeledRow(QStringLiteral("Break length"), m_break);
@@ -115,7 +118,9 @@ void BreaksPane::reload()
 {
     PaneView::reload();
     const BreaksPaneState now = state(model().features.settings);
+    m_work->setChoices(entries(now.workChoices, QStringLiteral("minutes")));
     m_work->select(now.workInterval);
+    m_break->setChoices(entries(now.breakChoices, QStringLiteral("seconds")));
     m_break->select(now.breakSeconds);
 }
 

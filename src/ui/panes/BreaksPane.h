@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace quillon {
 
@@ -15,10 +16,12 @@ class Settings;
 
 /// What the Breaks pane shows, read from the store.
 struct BreaksPaneState {
-    /// The stored work interval when it is one of the choices.
-    std::optional<int> workInterval;
-    /// The stored break length when it is one of the choices.
-    std::optional<int> breakSeconds;
+    /// The stored work interval, and the entries with it among them.
+    int workInterval = 0;
+    std::vector<int> workChoices;
+    /// The stored break length, and the entries with it among them.
+    int breakSeconds = 0;
+    std::vector<int> breakChoices;
     /// Each id once, in ascending order.
     QStringList excludedApps;
 };
@@ -32,7 +35,7 @@ class BreaksPane final : public PaneView {
 public:
     explicit BreaksPane(SettingsModel& model, QWidget* parent = nullptr);
 
-    /// Both lists are fixed: a stored value outside them selects nothing
+    /// The entries offered; a stored value outside them shows as one more,
     /// and is left as it is.
     static constexpr std::array<int, 6> workIntervalChoices{5, 15, 20, 30, 45, 60};
     static constexpr std::array<int, 3> breakLengthChoices{20, 30, 60};

@@ -26,6 +26,7 @@
 #include "ui/panes/ShelfPane.h"
 #include "ui/panes/SnippetEditor.h"
 #include "ui/panes/TextRows.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Keycap.h"
 #include "widgets/SegmentedControl.h"
@@ -170,9 +171,7 @@ ClipboardHistoryRow::ClipboardHistoryRow(std::function<void(const ClipboardEntry
     layout->setSpacing(9);
     m_pin = glyphButton(QStringLiteral("pin"), 11, DS::menuTextTertiary(), QString());
     layout->addWidget(m_pin, 0, Qt::AlignVCenter);
-    m_preview = new QLabel;
-    m_preview->setTextFormat(Qt::PlainText);
-    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_preview = new ElidedLabel;
     layout->addWidget(m_preview, 1);
     m_save = new QPushButton(QStringLiteral("Save as snippet"));
     m_save->setFlat(true);
@@ -192,11 +191,11 @@ void ClipboardHistoryRow::display(const ClipboardRowState& row, std::optional<in
 {
     m_dragOffset = dragOffset;
     setCursor(dragOffset ? Qt::OpenHandCursor : Qt::ArrowCursor);
-    if (row == m_row && !m_preview->text().isEmpty())
+    if (row == m_row && !m_preview->fullText().isEmpty())
         return;
     const bool pinChanged = row.pinned != m_row.pinned || m_pin->property("symbol").toString().isEmpty();
     m_row = row;
-    m_preview->setText(row.preview);
+    m_preview->setFullText(row.preview);
     setAccessibleName(row.preview);
     if (pinChanged) {
         setGlyph(m_pin, row.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"), 11,
@@ -210,7 +209,7 @@ void ClipboardHistoryRow::display(const ClipboardRowState& row, std::optional<in
 
 QString ClipboardHistoryRow::previewText() const
 {
-    return m_preview->text();
+    return m_preview->fullText();
 }
 
 void ClipboardHistoryRow::mousePressEvent(QMouseEvent* event)

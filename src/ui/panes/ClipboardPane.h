@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace quillon {
 
 class AppChipsRow;
+class ElidedLabel;
 class FlowLayout;
 class FormSection;
 class PasteboardText;
@@ -112,7 +113,7 @@ private:
     QPoint m_pressAt;
     bool m_pressed = false;
     QToolButton* m_pin = nullptr;
-    QLabel* m_preview = nullptr;
+    ElidedLabel* m_preview = nullptr;
     QPushButton* m_save = nullptr;
 };
 

@@ -22,6 +22,7 @@
 #include "ui/controls/RowButton.h"
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/WarningRow.h"
+#include "ui/panes/ChoiceValues.h"
 #include "ui/panes/PaneKit.h"
 #include "widgets/Keycap.h"
 
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace quillon {
@@ -49,12 +51,10 @@ QStringList sorted(const QSet<QString>& ids)
     return list;
 }
 
-std::optional<int> chosenCount(qint64 count)
+// The store keeps 64-bit integers; an entry holds an int.
+int shownCount(qint64 count)
 {
-    const auto& choices = Config::notchHintCountChoices;
-    if (std::find(choices.begin(), choices.end(), count) == choices.end())
-        return std::nullopt;
-    return int(count);
+    return int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -103,7 +103,8 @@ JumpPaneState JumpPane::state(const Settings& settings)
                                 : QStringLiteral("straight to that desktop; turn Swipe on for instant touchpad "
                                                  "swipes too");
     state.hintCountEnabled = settings.notchLeaderHints();
-    state.selectedHintCount = chosenCount(settings.notchMaxHintItems());
+    state.selectedHintCount = shownCount(settings.notchMaxHintItems());
+    state.hintCountChoices = choicesWith(Config::notchHintCountChoices, state.selectedHintCount);
     state.bindingApps = bindingApps(settings);
     state.ignoredApps = sorted(settings.jumpIgnored());
     return state;
@@ -187,10 +188,6 @@ JumpPane::JumpPane(SettingsModel& model, QWidget* parent)
         model.bind(BoolPath{&Settings::notchLeaderHints, &Settings::setNotchLeaderHints}));
     m_hintCount = new ChoiceBox(QStringLiteral("Hints shown"));
     m_hintCount->setNumeric(true);
-    std::vector<std::pair<QString, int>> counts;
-    for (const int count : Config::notchHintCountChoices)
-        counts.emplace_back(QString::number(count), count);
-    m_hintCount->setChoices(counts);
     connect(m_hintCount, &QComboBox::activated, this,
             [this, &settings](int index) { settings.setNotchMaxHintItems(m_hintCount->tagAt(index)); });
     behavior->addLabeledRow(
@@ -294,6 +291,10 @@ void JumpPane::reload()
     m_gate->setGranted(model().features.permission.isGranted());
     if (QLabel* sub = m_desktopRow->subLabel())
         sub->setText(now.desktopSubtitle);
+    std::vector<std::pair<QString, int>> counts;
+    for (const int count : now.hintCountChoices)
+        counts.emplace_back(QString::number(count), count);
+    m_hintCount->setChoices(counts);
     m_hintCount->select(now.selectedHintCount);
     m_hintCount->setEnabled(now.hintCountEnabled);
     showLetters(now.bindingApps);

@@ -39,8 +39,9 @@ struct JumpPaneState {
     QString desktopSubtitle;
     /// "Hints shown" follows the leader hints switch.
     bool hintCountEnabled = false;
-    /// The stored hint count when it is one of the choices.
-    std::optional<int> selectedHintCount;
+    /// The stored hint count, and the entries with it among them.
+    int selectedHintCount = 0;
+    std::vector<int> hintCountChoices;
     /// Running applications first, then pinned ones that are not running.
     std::vector<JumpBindingApp> bindingApps;
     /// The ignored ids, each once, in ascending order.

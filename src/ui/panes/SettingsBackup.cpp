@@ -142,19 +142,29 @@ void SettingsBackup::exportToFile()
     flash(QStringLiteral("Saved to the Desktop"), true);
 }
 
-std::optional<QString> SettingsBackup::readImport(const QString& path)
+SettingsBackup::ImportRead SettingsBackup::readImport(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > SettingsDocument::maxBytes)
-        return std::nullopt;
+    if (!info.isFile())
+        return {};
+    if (info.size() > SettingsDocument::maxBytes)
+        return {std::nullopt, true};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {};
     // The size may have changed since it was looked at: never read past the limit.
     const QByteArray data = file.read(SettingsDocument::maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return importText(data);
+        return {};
+    if (data.size() > SettingsDocument::maxBytes)
+        return {std::nullopt, true};
+    return {importText(data)};
+}
+
+QString SettingsBackup::tooLargeText()
+{
+    return QStringLiteral("Not imported: the file is over %1 MB, the most a Quillon settings file can be")
+        .arg(SettingsDocument::maxBytes / (1024 * 1024));
 }
 
 std::optional<QString> SettingsBackup::importText(const QByteArray& data)
@@ -171,11 +181,15 @@ std::optional<QString> SettingsBackup::importText(const QByteArray& data)
 void SettingsBackup::importFile(const QString& path)
 {
     QPointer<SettingsBackup> self(this);
-    platform::platform().tasks().runWithResult<std::optional<QString>>([path] { return readImport(path); },
-                                                                       [self](std::optional<QString> text) {
-                                                                           if (self)
-                                                                               self->applyImport(text);
-                                                                       });
+    platform::platform().tasks().runWithResult<ImportRead>([path] { return readImport(path); },
+                                                           [self](const ImportRead& read) {
+                                                               if (!self)
+                                                                   return;
+                                                               if (read.tooLarge)
+                                                                   self->flash(tooLargeText(), false);
+                                                               else
+                                                                   self->applyImport(read.text);
+                                                           });
 }
 
 bool SettingsBackup::handleDrop(const QList<QUrl>& urls)
@@ -192,17 +206,32 @@ bool SettingsBackup::handleDrop(const QList<QUrl>& urls)
 void SettingsBackup::applyImport(const std::optional<QString>& text)
 {
     QStringList adjusted;
-    if (!text || !m_services.settings.importJSON(*text, &adjusted)) {
+    int skippedValues = 0;
+    if (!text || !m_services.settings.importJSON(*text, &adjusted, &skippedValues)) {
         flash(notOurs, false);
         return;
     }
-    const auto snippets = m_services.settings.importedSection(QStringLiteral("snippets"), *text);
-    const int taken = snippets ? m_services.snippets.importEntries(*snippets) : 0;
+    // Accepted above, so a document: a section that is there but no list
+    // is skipped whole, and said so.
+    const QJsonValue snippets = SettingsDocument::accept(*text)->value(QStringLiteral("snippets"));
+    const int taken = snippets.isArray() ? m_services.snippets.importEntries(snippets.toArray()) : 0;
+    const auto skippedSnippets = snippets.isArray() ? snippets.toArray().size() - taken : 0;
     if (m_services.refresh)
         m_services.refresh();
+    const auto count = [](qsizetype n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
     QString message = imported;
     if (taken > 0)
-        message += QStringLiteral(" · %1 snippet%2").arg(taken).arg(taken == 1 ? "" : "s");
+        message += QStringLiteral(" · ") + count(taken, "snippet", "snippets");
+    if (skippedValues > 0)
+        message +=
+            QStringLiteral(" · ") + count(skippedValues, "value", "values") + QStringLiteral(" skipped");
+    if (skippedSnippets > 0)
+        message += QStringLiteral(" · ") + count(skippedSnippets, "snippet", "snippets") +
+                   QStringLiteral(" skipped");
+    else if (!snippets.isUndefined() && !snippets.isArray())
+        message += QStringLiteral(" · snippets skipped");
     if (!adjusted.isEmpty())
         message +=
             QStringLiteral(" · adjusted to what the panes offer: ") + adjusted.join(QStringLiteral(", "));

@@ -64,10 +64,18 @@ public:
     /// Applies a document's text (none: it could not be read).
     void applyImport(const std::optional<QString>& text);
 
-    /// The file's text, or none when it is no regular file, cannot be read,
-    /// is larger than a backup can be, or is not UTF-8. Safe off the main
-    /// thread.
-    static std::optional<QString> readImport(const QString& path);
+    /// What reading a file for an import found.
+    struct ImportRead {
+        /// None when the file is no regular file, cannot be read, is larger
+        /// than a backup can be, or is not UTF-8.
+        std::optional<QString> text;
+        /// It was refused for its size alone.
+        bool tooLarge = false;
+    };
+    /// Reads a file for an import. Safe off the main thread.
+    static ImportRead readImport(const QString& path);
+    /// The line that refuses a file larger than a backup can be.
+    static QString tooLargeText();
     /// The text of a file's bytes: none when they are more than a backup can
     /// be, or not UTF-8.
     static std::optional<QString> importText(const QByteArray& data);

@@ -17,6 +17,7 @@
 #include "ui/controls/RowLabel.h"
 #include "ui/controls/SnapNowRow.h"
 #include "ui/controls/WarningRow.h"
+#include "ui/panes/ChoiceValues.h"
 #include "ui/panes/PaneKit.h"
 
 #include <QLabel>
@@ -34,13 +35,10 @@ bool holdsNextDisplay(const std::vector<SnapShortcut>& shortcuts)
                        [](const SnapShortcut& each) { return each.position == SnapPosition::nextDisplay; });
 }
 
-std::optional<int> chosenDelay(double seconds)
+// The stored delay in whole milliseconds, as the entries count it.
+int delayMs(double seconds)
 {
-    for (const int ms : SnapPane::holdDelayChoicesMs) {
-        if (std::abs(seconds - ms / 1000.0) < 1e-9)
-            return ms;
-    }
-    return std::nullopt;
+    return int(std::clamp(std::round(seconds * 1000), -1e9, 1e9));
 }
 
 } // namespace
@@ -50,7 +48,8 @@ SnapPaneState SnapPane::state(const Settings& settings, int screenCount, const s
     SnapPaneState state;
     // The window manager is not asked while its answer would not be shown.
     state.showsTilingWarning = settings.snapOnDrag() && tilingEnabled && tilingEnabled();
-    state.selectedDelayMs = chosenDelay(settings.notchHintDelay());
+    state.selectedDelayMs = delayMs(settings.notchHintDelay());
+    state.delayChoicesMs = choicesWith(SnapPane::holdDelayChoicesMs, state.selectedDelayMs);
     const auto& groups = SnapShortcut::groups();
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (screenCount <= 1 && holdsNextDisplay(groups[i].second))
@@ -111,10 +110,6 @@ SnapPane::SnapPane(SettingsModel& model, QWidget* parent)
                      paneText("holding ⌃⌥ shows snap-position hints around the notch")),
         model.bind(BoolPath{&Settings::notchSnapHints, &Settings::setNotchSnapHints}));
     m_delay = new ChoiceBox(QStringLiteral("Hold delay"));
-    std::vector<std::pair<QString, int>> delays;
-    for (const int ms : holdDelayChoicesMs)
-        delays.emplace_back(TimeText::holdDelay(ms / 1000.0), ms);
-    m_delay->setChoices(delays);
     Settings& settings = model.features.settings;
     connect(m_delay, &QComboBox::activated, this,
             [this, &settings](int index) { settings.setNotchHintDelay(m_delay->tagAt(index) / 1000.0); });
@@ -184,6 +179,10 @@ void SnapPane::reload()
     PaneView::reload();
     const SnapPaneState now = currentState();
     m_gate->setGranted(model().features.permission.isGranted());
+    std::vector<std::pair<QString, int>> delays;
+    for (const int ms : now.delayChoicesMs)
+        delays.emplace_back(TimeText::holdDelay(ms / 1000.0), ms);
+    m_delay->setChoices(delays);
     m_delay->select(now.selectedDelayMs);
     m_warning->setVisible(now.showsTilingWarning);
     for (qsizetype i = 0; i < m_groups.size(); ++i) {

@@ -32,8 +32,9 @@ struct SnapPaneState {
     /// The edge-tiling warning: snapping on drag is on and the window manager
     /// tiles by itself.
     bool showsTilingWarning = false;
-    /// The stored hold delay in milliseconds when it is one of the choices.
-    std::optional<int> selectedDelayMs;
+    /// The stored hold delay in milliseconds, and the entries with it among them.
+    int selectedDelayMs = 0;
+    std::vector<int> delayChoicesMs;
     /// The shortcut sections kept, in order.
     std::vector<SnapGroupShown> groups;
 };

@@ -47,16 +47,11 @@ SweepPane::SweepPane(SettingsModel& model, QWidget* parent)
                        "fullscreen on another workspace may be quit when its last visible window closes."));
     behavior->addRow(m_detectionWarning);
     m_delay = new ChoiceBox(QStringLiteral("Quit delay"));
-    {
-        std::vector<std::pair<QString, int>> entries;
-        const SweepPaneState now = currentState();
-        for (int i = 0; i < now.delayTitles.size(); ++i)
-            entries.emplace_back(now.delayTitles[i], i);
-        m_delay->setChoices(entries);
-    }
     // The setter ignores the value already stored: choosing it again notifies nobody.
     connect(m_delay, &QComboBox::activated, this, [this, &settings](int index) {
-        settings.setQuitDelay(SweepPaneState::delayChoices[std::size_t(m_delay->tagAt(index))]);
+        const auto entry = std::size_t(m_delay->tagAt(index));
+        if (entry < m_delays.size())
+            settings.setQuitDelay(m_delays[entry]);
     });
     behavior->addLabeledRow(
         new RowLabel(QStringLiteral("Quit delay"), QStringLiteral("after an app's last window closes")),
@@ -115,6 +110,12 @@ void SweepPane::reload()
     PaneView::reload();
     const SweepPaneState now = currentState();
     m_detectionWarning->setVisible(now.showsDetectionWarning);
+    // Tagged by place: the delays are fractions of seconds.
+    m_delays = now.delays;
+    std::vector<std::pair<QString, int>> entries;
+    for (int i = 0; i < now.delayTitles.size(); ++i)
+        entries.emplace_back(now.delayTitles[i], i);
+    m_delay->setChoices(entries);
     m_delay->select(now.delayIndex);
     m_mode->setSelectedIndex(now.modeIndex);
     m_strategy->setSelectedIndex(now.strategyIndex);

@@ -39,6 +39,8 @@ private:
     QList<FormSection*> m_sections;
     WarningRow* m_detectionWarning = nullptr;
     ChoiceBox* m_delay = nullptr;
+    /// The delays the entries of `m_delay` stand for, by place.
+    std::vector<double> m_delays;
     SegmentedControl* m_mode = nullptr;
     SegmentedControl* m_strategy = nullptr;
     RowLabel* m_strategyLabel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "settings/Settings.h"
 #include "ui/TimeText.h"
+#include "ui/panes/ChoiceValues.h"
 #include "windows/SweepStrategy.h"
 
 #include <algorithm>
@@ -30,9 +31,10 @@ SweepPaneState SweepPaneState::read(const Settings& settings, bool workspacesRes
     SweepPaneState state;
     state.showsDetectionWarning = !workspacesResolved;
     const double delay = settings.quitDelay();
-    for (std::size_t i = 0; i < delayChoices.size(); ++i) {
-        state.delayTitles << TimeText::delay(delayChoices[i]);
-        if (delay == delayChoices[i])
+    state.delays = choicesWith(delayChoices, delay);
+    for (std::size_t i = 0; i < state.delays.size(); ++i) {
+        state.delayTitles << TimeText::delay(state.delays[i]);
+        if (delay == state.delays[i])
             state.delayIndex = int(i);
     }
     // Anything but the exact raw values reads as the first case, and stays

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace quillon {
 
@@ -19,10 +20,12 @@ struct SweepPaneState {
     QStringList sections;
     /// "Limited window detection …": only while workspaces are unknown.
     bool showsDetectionWarning = false;
-    /// The "Quit delay" entries' titles, in the order of `delayChoices`.
+    /// The "Quit delay" entries: `delayChoices` with the stored delay among
+    /// them, and their titles in the same order.
+    std::vector<double> delays;
     QStringList delayTitles;
-    /// The index of the stored delay; none for a value that is not a choice.
-    std::optional<int> delayIndex;
+    /// The index of the stored delay in `delays`.
+    int delayIndex = 0;
     /// "Mode": 0 "Quit all except listed", 1 "Quit only listed".
     int modeIndex = 0;
     /// "Detection": 0 "Efficient", 1 "Thorough".

@@ -1,0 +1,92 @@
+// A damaged settings file at start: quillon moves it aside and says so at
+// the notch, once, where the person looks, not only in a log.
+#include "BuildInfoValues.h"
+#include "common/Desktop.h"
+#include "common/QuillonRun.h"
+#include "common/TopWindows.h"
+#include "common/Typist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using namespace quillon::testing;
+using quillon::platform::linux_::XcbReply;
+
+class DamagedSettingsDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QUILLON_REQUIRE_DESKTOP();
+        XcbReply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
+            typist.x().get(), xcb_get_geometry(typist.x().get(), typist.x().root()), nullptr));
+        ASSERT_TRUE(root);
+        centre = root->width / 2;
+    }
+    QString folder() const { return home.path() + "/config/Quillon"; }
+    /// What was moved aside, by name; empty while nothing was.
+    QStringList asides() const
+    {
+        return QDir(folder()).entryList({QUILLON_APP_ID ".json.corrupt-*"}, QDir::AllEntries | QDir::Hidden);
+    }
+    QByteArray contents(const QString& name) const
+    {
+        QFile file(folder() + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    /// A bar at the notch: at the top, across the centre, as high as the
+    /// notch with the strip below it.
+    std::optional<QRect> notchBar()
+    {
+        for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
+            const QRect& g = w.geometry;
+            if (g.top() == 0 && g.left() < centre && g.right() > centre && g.height() >= 20 &&
+                g.height() <= 60)
+                return g;
+        }
+        return std::nullopt;
+    }
+
+    QTemporaryDir home;
+    Typist typist;
+    int centre = 0;
+};
+
+// Logging is one of the settings the damage took: what the person sees is
+// the notice at the notch, and the file kept aside as it was.
+TEST_F(DamagedSettingsDesktop, AFileCutShortIsToldAtTheNotchAndKeptAside)
+{
+    const QByteArray cut = R"({"diagnostics.logging": {"type": "bool", "value": true}, "shelf.isEn)";
+    QuillonRun quillon(home, cut);
+    ASSERT_TRUE(quillon.start());
+    ASSERT_TRUE(waitFor([&] { return asides().size() == 1; })) << "nothing moved aside";
+    EXPECT_EQ(contents(asides().front()), cut);
+    EXPECT_TRUE(waitFor([&] { return notchBar().has_value(); })) << "no notice at the notch";
+}
+
+// Logging survives this damage, so the log shows what the notch says.
+TEST_F(DamagedSettingsDesktop, AValueThatCannotBeReadIsToldAtTheNotchAndTheFileKeptAside)
+{
+    const QByteArray typed = R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                 "breaks.breakSeconds": {"type": "seconds", "value": 33}})";
+    QuillonRun quillon(home, typed);
+    ASSERT_TRUE(quillon.start());
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Notice at the notch: Settings: 1 value in "); }))
+        << quillon.log().toStdString();
+    ASSERT_EQ(asides().size(), 1);
+    EXPECT_TRUE(quillon.log().contains("Notice at the notch: Settings: 1 value in " QUILLON_APP_ID
+                                       ".json can't be read; defaults stand in, and the file as it was is "
+                                       "kept as " +
+                                       asides().front()))
+        << quillon.log().toStdString();
+    EXPECT_EQ(contents(asides().front()), typed);
+    EXPECT_TRUE(waitFor([&] { return notchBar().has_value(); })) << "no notice at the notch";
+    EXPECT_EQ(quillon.log().count("Notice at the notch: Settings"), 1) << "told once";
+}
+
+} // namespace
