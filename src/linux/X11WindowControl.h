@@ -7,6 +7,7 @@
 #include "platform/WindowControl.h"
 
 #include <QRect>
+#include <QSize>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,9 +40,15 @@ public:
 
     /// How long a move may take before what reads back is reported anyway.
     static constexpr int frameTimeoutMs = 200;
-    /// How long past frameTimeoutMs a move is still followed: one the window
-    /// manager has begun to carry out, or one that left a maximised state.
+    /// How long past frameTimeoutMs a move that left a maximised state is
+    /// still followed, after it was reported, to be sent again for the
+    /// decorations the window has then.
     static constexpr int followMs = 5000;
+
+    /// Whether a window sits where it was asked to go: its corner there, and
+    /// its size the one asked for as the window's own size steps (a
+    /// terminal's character cell) round it. Visible frames, root coordinates.
+    static bool sitsWhereAsked(const QRect& now, const QRect& target, const QSize& increments);
 
     /// How long a raise waits for the window manager.
     static constexpr double raiseTimeout = 0.5;
@@ -59,8 +66,8 @@ private:
         QRect target; // visible frame, root coordinates
         /// The visible frame as the move was asked for.
         QRect start;
-        /// Given more time once: the window manager had begun.
-        bool followed = false;
+        /// The steps the client's size grows by.
+        QSize increments{1, 1};
         int configures = 0;
         int expected = 1;
         /// Left a maximised or full-screen state: its decorations change, so

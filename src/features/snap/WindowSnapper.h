@@ -17,9 +17,10 @@ namespace quillon {
 /// series of snaps, and moves to the next or previous screen. Windows are
 /// keyed by their X window id.
 ///
-/// A move completes when the window manager answers, so snaps run one at a
-/// time: one asked for meanwhile waits its turn and sees the read-back of
-/// the one before.
+/// A move completes as soon as the window sits where it was asked, or after
+/// a fifth of a second whatever the window manager does, so snaps run one at
+/// a time: one asked for meanwhile waits its turn, briefly, and sees the
+/// read-back of the one before.
 class WindowSnapper {
 public:
     using Key = platform::WindowId;
