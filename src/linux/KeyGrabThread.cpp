@@ -408,9 +408,8 @@ bool KeyGrabThread::fenceReturned()
     return true;
 }
 
-// The grab's replies are waited for here, on the thread: the main thread
-// never waits on the server, and the thread hears no key meanwhile that it
-// would have to answer (the keyboard is not frozen by an active grab).
+// The grab's replies are waited for on the thread, which reads what came
+// meanwhile right after: the main thread never waits on the server.
 void KeyGrabThread::grabKeyboard(std::function<void(bool taken)> done)
 {
     m_wholeAsked = true;
@@ -430,6 +429,8 @@ void KeyGrabThread::ungrabKeyboard()
 
 void KeyGrabThread::afterServer(std::function<void()> done)
 {
+    if (!done)
+        return;
     queue({WholeOrder::Kind::sync, 0, std::move(done)});
 }
 

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -201,6 +203,7 @@ TEST_F(SnapDesktop, AnXtermSnappedLeftAndRightAlternatelyLandsEveryTime)
     const QRect left(area.x(), area.y(), area.width() / 2, area.height());
     const QRect right(area.x() + area.width() / 2, area.y(), area.width() / 2, area.height());
     int landed = 0;
+    qint64 slowest = 0;
     QStringList late;
     for (int i = 0; i < 20; ++i) {
         const bool toLeft = i % 2 == 0;
@@ -210,6 +213,7 @@ TEST_F(SnapDesktop, AnXtermSnappedLeftAndRightAlternatelyLandsEveryTime)
         sincePress.start();
         const bool there = waitFor([&] { return X11WindowControl::sitsWhereAsked(frame(), half, cell); });
         const qint64 ms = sincePress.elapsed();
+        slowest = std::max(slowest, ms);
         if (there && ms <= 1500)
             ++landed;
         else
@@ -222,6 +226,7 @@ TEST_F(SnapDesktop, AnXtermSnappedLeftAndRightAlternatelyLandsEveryTime)
             break;
     }
     EXPECT_EQ(landed, 20) << late.join('\n').toStdString() << "\n" << m_quillon->log().toStdString();
+    std::cout << landed << " of 20 snaps landed within 1.5 s, the slowest in " << slowest << " ms\n";
     xterm.kill();
     xterm.waitForFinished(5000);
 }
