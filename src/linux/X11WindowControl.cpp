@@ -359,23 +359,33 @@ bool X11WindowControl::announcesMove(const xcb_configure_notify_event_t& event, 
     return client == QRect(event.x, event.y, event.width, event.height);
 }
 
-// Whoever waits (the snap queue) never waits longer than this: it hears
-// where the window is now, whether the window manager has not begun to
-// answer or is still carrying the move out on a loaded machine (the frame
-// moved, the client not sized yet). A move that left a maximised state was
-// sized for the maximised decorations, and once the window manager acts the
-// window lands a border or a handle off the frame asked for: that move goes
-// on, without a listener, to be sent again for the new decorations.
+// A window manager that has not begun to answer does not hold up whoever
+// waits: it hears where the window is now. One that has begun (on a loaded
+// machine it may have moved the frame and not yet sized the client) gets
+// more time, so what is reported is where the window goes. A move that left
+// a maximised state was sized for the maximised decorations, and once the
+// window manager acts the window lands a border or a handle off the frame
+// asked for: that move goes on waiting, without a listener, to be sent again
+// for the new decorations.
 void X11WindowControl::timedOut(WindowId window)
 {
     const auto it = m_pendingFrames.find(window);
     if (it == m_pendingFrames.end())
         return;
     PendingFrame& pending = it->second;
+    if (!pending.followed && pending.done) {
+        const auto now = m_ewmh->client(window, ClientInfo::Frame).frame;
+        if (now && *now != pending.start) {
+            pending.followed = true;
+            pending.timeout->start(followMs);
+            return;
+        }
+    }
     if (!pending.leftState || !pending.done)
         return finishFrame(window);
     auto done = std::move(pending.done);
     pending.done = nullptr;
+    pending.followed = true;
     pending.timeout->start(followMs);
     // Last: `done` may start the next move of this window, which ends this one.
     done(frame(window));

@@ -40,9 +40,8 @@ public:
 
     /// How long a move may take before what reads back is reported anyway.
     static constexpr int frameTimeoutMs = 200;
-    /// How long past frameTimeoutMs a move that left a maximised state is
-    /// still followed, after it was reported, to be sent again for the
-    /// decorations the window has then.
+    /// How long past frameTimeoutMs a move is still followed: one the window
+    /// manager has begun to carry out, or one that left a maximised state.
     static constexpr int followMs = 5000;
 
     /// Whether a window sits where it was asked to go: its corner there, and
@@ -68,6 +67,8 @@ private:
         QRect start;
         /// The steps the client's size grows by.
         QSize increments{1, 1};
+        /// Given more time once: the window manager had begun.
+        bool followed = false;
         int configures = 0;
         int expected = 1;
         /// Left a maximised or full-screen state: its decorations change, so

@@ -75,10 +75,8 @@ public:
     /// Never waits: `done` runs later on the main thread with the frame that
     /// reads back as soon as the window sits where it was asked (its corner
     /// there, its size the one asked for as the window's own size steps
-    /// round it), or after a moment (a fifth of a second) with wherever it
-    /// is then, when the window manager is slow or ignores the request; none
-    /// when the window is gone. The window manager may go on moving it
-    /// afterwards: whoever waits for `done` does not wait for that.
+    /// round it), else once the window manager has acted (or a moment later
+    /// when it ignores the request); none when the window is gone.
     virtual void setFrame(WindowId window, const QRectF& frame,
                           std::function<void(std::optional<QRectF> readBack)> done) = 0;
 };
