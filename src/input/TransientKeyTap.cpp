@@ -58,6 +58,15 @@ void TransientKeyTap::disarm()
     m_scroll.reset();
 }
 
+void TransientKeyTap::afterRelease(std::function<void()> done)
+{
+    auto& p = platform::platform();
+    if (m_consuming)
+        p.keyInterceptor().afterRelease(std::move(done));
+    else
+        p.mainQueue().post(std::move(done));
+}
+
 bool TransientKeyTap::handle(const platform::KeyEvent& event)
 {
     using Type = platform::KeyEvent::Type;

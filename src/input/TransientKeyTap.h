@@ -52,6 +52,9 @@ public:
     void arm();
     void disarm();
     bool isArmed() const { return m_tap.has_value(); }
+    /// `done` runs on the main thread, later, once the keys a disarmed tap
+    /// took are the focused window's again.
+    void afterRelease(std::function<void()> done);
 
     bool consuming() const { return m_consuming; }
     bool watchKeyUp() const { return m_watchKeyUp; }

@@ -188,6 +188,7 @@ void KeyGrabThread::run()
     while (!m_stop) {
         // Before the events: waiting for a reply may queue events, which the
         // socket then no longer announces.
+        runWholeOrders();
         if (m_seed.exchange(false)) {
             XcbReply<xcb_query_keymap_reply_t> keymap(
                 xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr));
@@ -212,6 +213,13 @@ void KeyGrabThread::run()
                                                      "connection; key taps stop"));
                 });
             lost = true;
+            {
+                std::lock_guard lock(m_lock);
+                m_lost = true;
+            }
+            // What was asked before is answered: nothing taken, nothing to
+            // wait for.
+            runWholeOrders();
             break;
         }
         checkPending();
@@ -400,7 +408,93 @@ bool KeyGrabThread::fenceReturned()
     return true;
 }
 
-bool KeyGrabThread::grabKeyboard()
+// The grab's replies are waited for on the thread, which reads what came
+// meanwhile right after: the main thread never waits on the server.
+void KeyGrabThread::grabKeyboard(std::function<void(bool taken)> done)
+{
+    m_wholeAsked = true;
+    const uint64_t number = ++m_lastWholeOrder;
+    m_grabAnswers[number] = std::move(done);
+    queue({WholeOrder::Kind::grab, number, nullptr});
+}
+
+void KeyGrabThread::ungrabKeyboard()
+{
+    if (!m_wholeAsked)
+        return;
+    m_wholeAsked = false;
+    m_grabAnswers.clear();
+    queue({WholeOrder::Kind::ungrab, ++m_lastWholeOrder, nullptr});
+}
+
+void KeyGrabThread::afterServer(std::function<void()> done)
+{
+    if (!done)
+        return;
+    queue({WholeOrder::Kind::sync, 0, std::move(done)});
+}
+
+void KeyGrabThread::queue(WholeOrder order)
+{
+    bool lost = false;
+    {
+        std::lock_guard lock(m_lock);
+        lost = m_lost;
+        if (!lost)
+            m_wholeOrders.push_back(order);
+    }
+    if (!lost) {
+        wake();
+        return;
+    }
+    // No thread reads the connection any more: nothing can be taken, and
+    // nothing is left to wait for.
+    if (order.kind == WholeOrder::Kind::grab) {
+        post([this, number = order.number] {
+            auto answer = m_grabAnswers.extract(number);
+            if (answer && answer.mapped())
+                answer.mapped()(false);
+        });
+    } else if (order.synced) {
+        post(std::move(order.synced));
+    }
+}
+
+void KeyGrabThread::runWholeOrders()
+{
+    std::deque<WholeOrder> orders;
+    {
+        std::lock_guard lock(m_lock);
+        orders.swap(m_wholeOrders);
+    }
+    for (WholeOrder& order : orders) {
+        switch (order.kind) {
+        case WholeOrder::Kind::grab: {
+            const bool taken = takeWholeKeyboard();
+            post([this, number = order.number, taken] {
+                auto answer = m_grabAnswers.extract(number);
+                // A later grab or ungrab has its own say.
+                if (answer && number == m_lastWholeOrder && answer.mapped())
+                    answer.mapped()(taken);
+            });
+            break;
+        }
+        case WholeOrder::Kind::ungrab:
+            dropWholeKeyboard();
+            break;
+        case WholeOrder::Kind::sync: {
+            // Any reply will do: it comes once the server has handled every
+            // request sent before it on this connection.
+            XcbReply<xcb_get_input_focus_reply_t> focus(
+                xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+            post(std::move(order.synced));
+            break;
+        }
+        }
+    }
+}
+
+bool KeyGrabThread::takeWholeKeyboard()
 {
     if (m_whole)
         return true;
@@ -422,23 +516,21 @@ bool KeyGrabThread::grabKeyboard()
             xcb_input_xi_ungrab_device(m_c, XCB_CURRENT_TIME, keyboard);
     }
     xcb_flush(m_c);
-    wake();
     return all;
 }
 
-void KeyGrabThread::ungrabKeyboard()
+void KeyGrabThread::dropWholeKeyboard()
 {
     if (m_whole.exchange(false)) {
         for (const uint16_t keyboard : m_keyboards)
             xcb_input_xi_ungrab_device(m_c, XCB_CURRENT_TIME, keyboard);
         xcb_flush(m_c);
-        wake();
     }
 }
 
 void KeyGrabThread::releaseWholeKeyboard()
 {
-    ungrabKeyboard();
+    dropWholeKeyboard();
     post([this] {
         if (m_callbacks.onKeyboardFreed)
             m_callbacks.onKeyboardFreed();

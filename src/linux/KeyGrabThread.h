@@ -120,12 +120,20 @@ public:
     bool holdsKeyboard() const { return m_holding.load(); }
 
     /// Main thread: takes the whole keyboard with an active grab of every
-    /// master keyboard; false when another client holds one (nothing is
-    /// then taken). Ctrl+Alt+Esc gives it back at once, from the thread.
-    bool grabKeyboard();
-    /// Main thread: gives the whole keyboard back.
+    /// master keyboard. The thread sends the grabs and waits for their
+    /// replies; `taken` comes back on the main thread, false when another
+    /// client holds a keyboard (nothing is then taken), and only while no
+    /// later grab or ungrab has been asked for. Ctrl+Alt+Esc gives the
+    /// keyboard back at once, from the thread.
+    void grabKeyboard(std::function<void(bool taken)> done);
+    /// Main thread: gives the whole keyboard back, after any grab asked for
+    /// before.
     void ungrabKeyboard();
     bool holdsWholeKeyboard() const { return m_whole.load(); }
+    /// Main thread: `done` runs on the main thread, later, once the server
+    /// has answered a request the thread sent after everything asked of this
+    /// connection so far (grabs, ungrabs, the keyboard given back).
+    void afterServer(std::function<void()> done);
 
 private:
     KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opcode, Callbacks callbacks);
@@ -170,6 +178,17 @@ private:
     bool fenceReturned();
     void heldPress(const xcb_generic_event_t* generic);
     void releaseWholeKeyboard();
+    /// What the main thread asked of the whole keyboard, in order.
+    struct WholeOrder {
+        enum class Kind { grab, ungrab, sync } kind;
+        uint64_t number = 0;
+        std::function<void()> synced;
+    };
+    void queue(WholeOrder order);
+    /// Thread: carries out the orders asked for so far, in order.
+    void runWholeOrders();
+    bool takeWholeKeyboard();
+    void dropWholeKeyboard();
 
     xcb_connection_t* m_c;
     xcb_window_t m_root;
@@ -203,6 +222,17 @@ private:
     std::set<std::pair<uint8_t, uint16_t>> m_tapCombos;
     std::map<uint8_t, std::vector<uint32_t>> m_tapHoles;
     std::vector<TapOrder> m_tapOrder;
+    std::deque<WholeOrder> m_wholeOrders;
+    /// The thread stopped reading its connection: no order is carried out.
+    bool m_lost = false;
+
+    // The main thread's own.
+    /// The last grab or ungrab asked for; a grab's answer counts only while
+    /// it is the last.
+    uint64_t m_lastWholeOrder = 0;
+    std::map<uint64_t, std::function<void(bool)>> m_grabAnswers;
+    /// A grab was asked for since the last ungrab.
+    bool m_wholeAsked = false;
 
     // The thread's own.
     uint64_t m_lastId = 0;

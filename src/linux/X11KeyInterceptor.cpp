@@ -229,11 +229,18 @@ void X11KeyInterceptor::takeWholeKeyboard()
 {
     if (!m_thread || m_wholeFreed || !wantsWholeKeyboard() || m_thread->holdsWholeKeyboard())
         return;
-    if (m_thread->grabKeyboard()) {
+    m_thread->grabKeyboard([this](bool taken) { wholeKeyboardAnswered(taken); });
+}
+
+void X11KeyInterceptor::wholeKeyboardAnswered(bool taken)
+{
+    if (taken) {
         if (m_wholeRetry)
             m_wholeRetry->stop();
         return;
     }
+    if (m_wholeFreed || !wantsWholeKeyboard())
+        return;
     if (!m_toldWholeRefused)
         Log::info(QStringLiteral("Keys: another program holds the keyboard; taking it once it lets go"));
     m_toldWholeRefused = true;
@@ -258,6 +265,18 @@ void X11KeyInterceptor::heldPress(const KeyEvent& event)
         const Handler handler = m_taps.at(tokens.back()).handler;
         handler(event);
     }
+}
+
+// The grabs are given back on the key thread's connection, and whatever
+// shows the flow as over goes through another: the server takes requests of
+// two connections in either order. A request the thread sends after the
+// release comes back only once the release is done.
+void X11KeyInterceptor::afterRelease(std::function<void()> done)
+{
+    if (m_thread)
+        m_thread->afterServer(std::move(done));
+    else
+        KeyInterceptor::afterRelease(std::move(done));
 }
 
 void X11KeyInterceptor::disarm(int token)

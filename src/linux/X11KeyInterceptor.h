@@ -34,6 +34,7 @@ public:
     bool isAvailable() override { return connect(); }
     std::optional<int> arm(const KeyGrab& keys, Handler handler) override;
     void disarm(int token) override;
+    void afterRelease(std::function<void()> done) override;
 
     /// Whether a press we swallowed may still hold the keyboard's grab.
     bool holdsKeyboard() const { return m_thread && m_thread->holdsKeyboard(); }
@@ -85,6 +86,7 @@ private:
     /// Takes the whole keyboard, or tries again each second while another
     /// client holds it.
     void takeWholeKeyboard();
+    void wholeKeyboardAnswered(bool taken);
     void heldPress(const KeyEvent& event);
     void released(uint8_t xKey, const KeyEvent& event);
     void flagsChanged(const KeyEvent& event);

@@ -227,6 +227,8 @@ void X11WindowControl::setFrame(WindowId window, const QRectF& frame,
     PendingFrame pending;
     pending.target = target;
     pending.start = *info.frame;
+    pending.increments =
+        XProperty::sizeIncrements(m_ewmh->values32(window, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS));
     pending.done = std::move(done);
     // A maximised window ignores moves under openbox, so it leaves that state
     // first; that answers with a configure of its own before the move's.
@@ -288,12 +290,15 @@ void X11WindowControl::handle(const xcb_generic_event_t* event)
         configured(*configure);
 }
 
-// Done once the window sits at the target, or once every configure the
-// request causes has come and its corner is where it was asked to be (size
-// hints may round the size): sized anew, or told by the window manager that
-// it only moves. The window manager moves its frame and sizes the client in
-// two requests, and a configure of the window from before can make us look
-// in between: the corner is there, the size is still the old one.
+// Done once the window sits where it was asked: at the target, or with its
+// corner there and a size that the window's own size steps round the
+// target's to (a terminal moved from one half to the other keeps its size,
+// a cell short of the half, and the window manager only moves it). Else once
+// every configure the request causes has come and its corner is there: sized
+// anew, or told by the window manager that it only moves. The window manager
+// moves its frame and sizes the client in two requests, and a configure of
+// the window from before can make us look in between: the corner is there,
+// the size is still the old one.
 void X11WindowControl::configured(const xcb_configure_notify_event_t& event)
 {
     const WindowId window = event.window;
@@ -312,6 +317,10 @@ void X11WindowControl::configured(const xcb_configure_notify_event_t& event)
     const bool exact = corner && near(now->width(), t.width()) && near(now->height(), t.height());
     if (exact)
         return finishFrame(window);
+    // A move that left a maximised state was sized for the old decorations
+    // and is sent again below, whatever it looks like now.
+    if (!pending.leftState && sitsWhereAsked(*now, t, pending.increments))
+        return finishFrame(window);
     if (pending.configures < pending.expected)
         return;
     if (pending.leftState) {
@@ -325,6 +334,15 @@ void X11WindowControl::configured(const xcb_configure_notify_event_t& event)
     }
     if (corner && (now->size() != pending.start.size() || announcesMove(event, info)))
         finishFrame(window);
+}
+
+bool X11WindowControl::sitsWhereAsked(const QRect& now, const QRect& target, const QSize& increments)
+{
+    // Within a step either way: window managers round down or to the nearest.
+    const auto within = [](int a, int b, int step) { return std::abs(a - b) < std::max(2, step); };
+    return within(now.x(), target.x(), 2) && within(now.y(), target.y(), 2) &&
+           within(now.width(), target.width(), increments.width()) &&
+           within(now.height(), target.height(), increments.height());
 }
 
 // The window manager's own configure (sent, in root coordinates) for the

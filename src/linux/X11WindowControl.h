@@ -7,6 +7,7 @@
 #include "platform/WindowControl.h"
 
 #include <QRect>
+#include <QSize>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,11 @@ public:
     /// manager has begun to carry out, or one that left a maximised state.
     static constexpr int followMs = 5000;
 
+    /// Whether a window sits where it was asked to go: its corner there, and
+    /// its size the one asked for as the window's own size steps (a
+    /// terminal's character cell) round it. Visible frames, root coordinates.
+    static bool sitsWhereAsked(const QRect& now, const QRect& target, const QSize& increments);
+
     /// How long a raise waits for the window manager.
     static constexpr double raiseTimeout = 0.5;
 
@@ -59,6 +65,8 @@ private:
         QRect target; // visible frame, root coordinates
         /// The visible frame as the move was asked for.
         QRect start;
+        /// The steps the client's size grows by.
+        QSize increments{1, 1};
         /// Given more time once: the window manager had begun.
         bool followed = false;
         int configures = 0;

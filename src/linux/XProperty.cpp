@@ -142,4 +142,16 @@ bool hasFixedSize(const std::vector<uint32_t>& normalHints)
     return h.size() >= 9 && (h[0] & minSize) && (h[0] & maxSize) && h[5] == h[7] && h[6] == h[8];
 }
 
+QSize sizeIncrements(const std::vector<uint32_t>& normalHints)
+{
+    // The width and height increments follow the maximum size (PResizeInc, bit 6).
+    constexpr uint32_t resizeInc = 1u << 6;
+    constexpr uint32_t largest = 0x7FFF;
+    const auto& h = normalHints;
+    if (h.size() < 11 || !(h[0] & resizeInc))
+        return QSize(1, 1);
+    const auto step = [](uint32_t value) { return value >= 1 && value <= largest ? int(value) : 1; };
+    return QSize(step(h[9]), step(h[10]));
+}
+
 } // namespace quillon::platform::linux_::XProperty

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -64,6 +65,10 @@ struct PixmapData {
 QImage pixmapIcon(const PixmapData& pixmap, const std::optional<PixmapData>& mask);
 /// Whether WM_NORMAL_HINTS allow one size only (minimum and maximum equal).
 bool hasFixedSize(const std::vector<uint32_t>& normalHints);
+/// The steps WM_NORMAL_HINTS let the client's size grow by (PResizeInc, a
+/// terminal's character cell): 1 × 1 when it declares none, or steps no
+/// screen could show.
+QSize sizeIncrements(const std::vector<uint32_t>& normalHints);
 
 } // namespace XProperty
 } // namespace quillon::platform::linux_

@@ -1,5 +1,8 @@
 #include "platform/KeyInterceptor.h"
 
+#include "platform/MainQueue.h"
+#include "platform/Platform.h"
+
 #include <algorithm>
 
 namespace quillon::platform {
@@ -23,6 +26,11 @@ bool KeyGrab::admits(EventFlags held) const
         });
     };
     return std::any_of(modifiers.begin(), modifiers.end(), matches);
+}
+
+void KeyInterceptor::afterRelease(std::function<void()> done)
+{
+    platform().mainQueue().post(std::move(done));
 }
 
 } // namespace quillon::platform

@@ -80,6 +80,11 @@ public:
     /// its press was, so the focused window never sees half a key stroke.
     virtual std::optional<int> arm(const KeyGrab& keys, Handler handler) = 0;
     virtual void disarm(int token) = 0;
+    /// Runs `done` on the main thread, later, once the desktop has acted on
+    /// every tap disarmed so far: the keys are the focused window's again. A
+    /// flow that took the keyboard shows itself over only then, so that a
+    /// key typed the moment it goes reaches the window. Never waits.
+    virtual void afterRelease(std::function<void()> done);
     /// Whether another program holds the key with these modifier flags, so
     /// that no tap of ours gets it (known once a tap tried to grab it).
     virtual bool isRefused(uint16_t keyCode, EventFlags flags)

@@ -73,9 +73,10 @@ public:
     /// Moves and resizes the window to `frame` (the visible frame, y-down like
     /// frame()), taking it out of a maximised or full-screen state first.
     /// Never waits: `done` runs later on the main thread with the frame that
-    /// reads back once the window manager has acted (or a moment later when
-    /// it ignores the request); none when the window is gone. Size hints may
-    /// round the result.
+    /// reads back as soon as the window sits where it was asked (its corner
+    /// there, its size the one asked for as the window's own size steps
+    /// round it), else once the window manager has acted (or a moment later
+    /// when it ignores the request); none when the window is gone.
     virtual void setFrame(WindowId window, const QRectF& frame,
                           std::function<void(std::optional<QRectF> readBack)> done) = 0;
 };

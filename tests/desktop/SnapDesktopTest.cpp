@@ -9,12 +9,18 @@
 #include "common/XKeys.h"
 #include "linux/Ewmh.h"
 #include "linux/X11WindowControl.h"
+#include "linux/XProperty.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -23,6 +29,8 @@ using namespace quillon::testing;
 using quillon::platform::linux_::ClientInfo;
 using quillon::platform::linux_::Ewmh;
 using quillon::platform::linux_::X11Connection;
+using quillon::platform::linux_::X11WindowControl;
+namespace XProperty = quillon::platform::linux_::XProperty;
 
 // X key codes of the physical keys (evdev code + 8).
 using namespace quillon::testing::xkeys;
@@ -165,6 +173,62 @@ TEST_F(SnapDesktop, LeftCyclesHalfTwoThirdsAndAThirdAndBackSpaceRestores)
     ASSERT_TRUE(landsOn(QRect(area.x(), area.y(), third, area.height()))) << rectText(frame());
     press(xBackSpace);
     EXPECT_TRUE(landsOn(before)) << rectText(frame());
+}
+
+// A terminal's size steps by its character cell, so it never takes the half
+// exactly, and from one half to the other it keeps its size: the window
+// manager only moves it. Each snap lands within 1.5 s of its key, the next
+// key pressed the moment the last one landed: no snap waits on another.
+TEST_F(SnapDesktop, AnXtermSnappedLeftAndRightAlternatelyLandsEveryTime)
+{
+    const QString program = QStandardPaths::findExecutable("xterm");
+    ASSERT_FALSE(program.isEmpty()) << "xterm is missing";
+    QProcess xterm;
+    xterm.start(program, {"-T", "Snap xterm", "-e", "sleep", "600"});
+    ASSERT_TRUE(xterm.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] {
+        const auto windows = m_ewmh->clientList(false);
+        for (const xcb_window_t w : windows.value_or(std::vector<xcb_window_t>{})) {
+            if (m_ewmh->client(w, ClientInfo::Pid).pid == int32_t(xterm.processId()))
+                id = w;
+        }
+        return id != m_window->ids.front() && frame().isValid();
+    }));
+    const QSize cell =
+        XProperty::sizeIncrements(m_ewmh->values32(id, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS));
+    EXPECT_GT(cell.width(), 1) << "xterm steps by its character cell";
+    startQuillon();
+    const QRect area = workArea();
+    ASSERT_TRUE(area.isValid());
+    const QRect left(area.x(), area.y(), area.width() / 2, area.height());
+    const QRect right(area.x() + area.width() / 2, area.y(), area.width() / 2, area.height());
+    int landed = 0;
+    qint64 slowest = 0;
+    QStringList late;
+    for (int i = 0; i < 20; ++i) {
+        const bool toLeft = i % 2 == 0;
+        const QRect half = toLeft ? left : right;
+        QElapsedTimer sincePress;
+        press(toLeft ? xLeft : xRight);
+        sincePress.start();
+        const bool there = waitFor([&] { return X11WindowControl::sitsWhereAsked(frame(), half, cell); });
+        const qint64 ms = sincePress.elapsed();
+        slowest = std::max(slowest, ms);
+        if (there && ms <= 1500)
+            ++landed;
+        else
+            late << QStringLiteral("snap %1 %2: %3 ms, at %4")
+                        .arg(i + 1)
+                        .arg(toLeft ? "left" : "right")
+                        .arg(there ? QString::number(ms) : QStringLiteral("never"))
+                        .arg(QString::fromStdString(rectText(frame())));
+        if (!there)
+            break;
+    }
+    EXPECT_EQ(landed, 20) << late.join('\n').toStdString() << "\n" << m_quillon->log().toStdString();
+    std::cout << landed << " of 20 snaps landed within 1.5 s, the slowest in " << slowest << " ms\n";
+    xterm.kill();
+    xterm.waitForFinished(5000);
 }
 
 // Qt measures the screen in device-independent pixels and X11 the window in

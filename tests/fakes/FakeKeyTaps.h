@@ -27,6 +27,21 @@ public:
     bool isAvailable() override { return available; }
     std::optional<int> arm(const platform::KeyGrab& keys, Handler handler) override;
     void disarm(int token) override { taps.erase(token); }
+    /// At once, unless `holdReleases`: then `finishReleases()` runs them.
+    void afterRelease(std::function<void()> done) override
+    {
+        if (holdReleases)
+            heldReleases.push_back(std::move(done));
+        else
+            done();
+    }
+    void finishReleases()
+    {
+        const auto held = std::move(heldReleases);
+        heldReleases.clear();
+        for (const auto& done : held)
+            done();
+    }
 
     /// A press as the desktop delivers it: to the taps holding the key with
     /// these modifiers, newest first, until one swallows it. True = swallowed.
@@ -44,6 +59,8 @@ public:
     bool available = true;
     /// How often a tap was armed.
     int arms = 0;
+    bool holdReleases = false;
+    std::vector<std::function<void()>> heldReleases;
 
 private:
     /// An event that needs no answer, to the taps that hear it, newest first.

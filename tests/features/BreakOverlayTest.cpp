@@ -130,6 +130,58 @@ TEST_F(BreakOverlayTest, OneCompletionAcrossDismissReplacementAndNoScreens)
     EXPECT_FALSE(overlay.keyTap().isArmed());
 }
 
+// The keyboard goes back on one X connection and the panels go on another;
+// a key typed the moment the panels are gone must reach the window, so they
+// go only once the keyboard is back. A break shown meanwhile keeps its own.
+TEST_F(BreakOverlayTest, ThePanelsGoOnlyOnceTheKeyboardIsBack)
+{
+    fake.overlays.translucentWindows = false;
+    fake.interceptorImpl.holdReleases = true;
+    struct Row {
+        const char* name;
+        std::function<void(BreakOverlayTest&)> end;
+        std::vector<BreakOutcome> outcomes;
+    };
+    const Row table[] = {
+        {"Esc twice",
+         [](BreakOverlayTest& t) {
+             t.fake.interceptorImpl.press(53);
+             t.fake.interceptorImpl.press(53);
+             t.fake.queue.drain();
+         },
+         {BreakOutcome::skipped}},
+        {"Snooze",
+         [](BreakOverlayTest& t) { t.overlay.snoozeButtons()[1]->click(); },
+         {BreakOutcome::snoozed}},
+        {"the time up", [](BreakOverlayTest& t) { t.fake.queue.advance(21); }, {BreakOutcome::completed}},
+        {"dismissed", [](BreakOverlayTest& t) { t.overlay.dismiss(); }, {}},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        outcomes.clear();
+        show(20, 0);
+        ASSERT_TRUE(anyShown());
+        row.end(*this);
+        EXPECT_EQ(outcomes, row.outcomes);
+        EXPECT_FALSE(overlay.keyTap().isArmed());
+        EXPECT_TRUE(fake.interceptorImpl.taps.empty()) << "the keyboard is given back first";
+        EXPECT_TRUE(anyShown()) << "the panels wait for the keyboard";
+        overlay.snoozeButtons()[0]->click();
+        EXPECT_EQ(outcomes, row.outcomes) << "a pill on a lingering panel does nothing";
+        fake.interceptorImpl.finishReleases();
+        EXPECT_FALSE(anyShown());
+        EXPECT_TRUE(overlay.panels().empty());
+    }
+
+    show(20, 0);
+    overlay.skipButtons()[0]->click();
+    show(30, 0);
+    fake.interceptorImpl.finishReleases();
+    EXPECT_EQ(overlay.panels().size(), 2u) << "the next break's panels stay";
+    EXPECT_TRUE(overlay.keyTap().isArmed());
+    EXPECT_TRUE(anyShown());
+}
+
 TEST_F(BreakOverlayTest, EachPanelHasItsScreensCaptureAsBackdropOrPlainDark)
 {
     // The second screen's capture fails.

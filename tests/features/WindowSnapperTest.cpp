@@ -117,6 +117,28 @@ TEST_F(WindowSnapperTest, ASecondSnapWaitsForTheFirstOnesReadBack)
     EXPECT_EQ(upFrame(), QRectF(0, 0, 960, 875)) << "the second press cycled";
 }
 
+// A move the window manager is still carrying out may be followed for
+// seconds: the next snap waits for it only a moment, and the late read-back
+// does not undo the newer snap.
+TEST_F(WindowSnapperTest, ASnapWaitsForTheOneBeforeOnlyAMoment)
+{
+    fake.windowControlImpl.holdCompletions = true;
+    snapper.snap(SnapPosition::leftHalf);
+    snapper.snap(SnapPosition::rightHalf);
+    EXPECT_EQ(fake.windowControlImpl.frameRequests.size(), 1u);
+    fake.queue.advance(WindowSnapper::queueWaitSeconds / 2);
+    EXPECT_EQ(fake.windowControlImpl.frameRequests.size(), 1u) << "waits a moment";
+    fake.queue.advance(WindowSnapper::queueWaitSeconds / 2);
+    ASSERT_EQ(fake.windowControlImpl.frameRequests.size(), 2u) << "then goes on without the read-back";
+    EXPECT_EQ(upFrame(), QRectF(720, 0, 720, 875));
+    fake.windowControlImpl.releaseCompletions();
+    EXPECT_FALSE(snapper.isBusy());
+    EXPECT_EQ(snapper.lastApplied().at(windowId), SnapPosition::rightHalf);
+    EXPECT_EQ(snapper.lastSetFrames().at(windowId), upFrame());
+    fake.queue.advance(1);
+    EXPECT_EQ(fake.windowControlImpl.frameRequests.size(), 2u);
+}
+
 TEST_F(WindowSnapperTest, NothingHappensWithoutAWindowAScreenOrResizing)
 {
     fake.windowControlImpl.findMutable(windowId)->resizable = false;

@@ -1,7 +1,7 @@
 // Feeds fuzzer-built property replies, as the X server hands over what other
 // programs set on their windows, to what turns them into values: titles,
 // WM_CLASS, frame extents and the frame, _NET_WM_ICON pictures,
-// WM_NORMAL_HINTS and the declared pid. Beyond not crashing (nor any
+// WM_NORMAL_HINTS (fixed size, size increments) and the declared pid. Beyond not crashing (nor any
 // overflow in the frame's arithmetic): extents are zero or fit an X
 // coordinate, and every picture is one the icon data really holds.
 
@@ -100,7 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     require(pixels <= icon.size());
 
-    XProperty::hasFixedSize(XProperty::words(replies.next()));
+    const std::vector<uint32_t> normalHints = XProperty::words(replies.next());
+    XProperty::hasFixedSize(normalHints);
+    const QSize increments = XProperty::sizeIncrements(normalHints);
+    require(increments.width() >= 1 && increments.width() <= 0x7FFF && increments.height() >= 1 &&
+            increments.height() <= 0x7FFF);
     const auto pid = XProperty::firstWord(replies.next());
     const auto machine = XProperty::text(replies.next(), false);
     if (const auto declared = Ewmh::declaredPid(pid, machine, QStringLiteral("host")))

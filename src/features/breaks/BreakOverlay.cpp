@@ -43,6 +43,7 @@ BreakOverlay::BreakOverlay()
 BreakOverlay::~BreakOverlay()
 {
     dismiss();
+    tearDown(false);
     m_cleanupWork.cancel();
     m_fade.reset();
     m_leaving.clear();
@@ -58,6 +59,9 @@ void BreakOverlay::show(int seconds, const Copy& copy, double skipDelay,
                         std::function<void(BreakOutcome)> onFinished)
 {
     dismiss();
+    // The new break covers the screens: the old one's panels go at once.
+    ++m_shown;
+    tearDown(false);
     m_logic.start(now(), seconds, skipDelay, std::move(onFinished));
     auto& p = platform::platform();
     auto& windows = p.overlayWindows();
@@ -108,7 +112,7 @@ void BreakOverlay::dismiss()
     m_logic.dismiss();
     if (!m_panels.empty())
         Log::debug("Breaks: screen dismissed");
-    tearDown(false);
+    tearDownAfterRelease(false);
 }
 
 std::vector<QWidget*> BreakOverlay::panels() const
@@ -203,6 +207,9 @@ bool BreakOverlay::handleKey(const TransientKeyTap::KeyEvent& event)
 
 void BreakOverlay::finish(BreakOutcome outcome)
 {
+    // A pill pressed on the panels that linger until the keyboard is back.
+    if (!m_logic.isShowing())
+        return;
     m_tickWork.cancel();
     m_keyTap.disarm();
     const auto done = m_logic.finish();
@@ -211,9 +218,24 @@ void BreakOverlay::finish(BreakOutcome outcome)
             .arg(qint64(std::floor(now() - m_logic.shownAt())))
             .arg(rawValue(outcome));
     });
-    tearDown(platform::platform().overlayWindows().translucent());
+    tearDownAfterRelease(platform::platform().overlayWindows().translucent());
     if (done)
         done(outcome);
+}
+
+// The keyboard goes back on the key thread's X connection and the panels go
+// on Qt's, and the server takes the two in either order: a key typed the
+// moment the panels are gone could still meet the grab and go nowhere. So
+// the panels go once the keyboard is back, a round trip later; the main
+// thread goes on meanwhile. A break shown since has panels of its own.
+void BreakOverlay::tearDownAfterRelease(bool animated)
+{
+    std::weak_ptr<BreakOverlay*> weak = m_self;
+    m_keyTap.afterRelease([weak, shown = m_shown, animated] {
+        const auto self = weak.lock();
+        if (self && *self && (*self)->m_shown == shown)
+            (*self)->tearDown(animated);
+    });
 }
 
 // With a fade, the panels leave once it ends; a clean-up pass 0.6 s later

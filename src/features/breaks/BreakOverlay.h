@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,7 +22,7 @@ class PillButton;
 /// The break screen: one panel over every screen, each with a darkened
 /// backdrop and a card with the prompt, the countdown and the Skip and Snooze
 /// pills. It takes the keyboard while it shows (Esc twice skips) and reports
-/// how the break ended, once.
+/// how the break ended, once; its panels go once the keyboard is back.
 class BreakOverlay {
 public:
     struct Copy {
@@ -61,6 +62,8 @@ private:
     bool handleKey(const TransientKeyTap::KeyEvent& event);
     void finish(BreakOutcome outcome);
     void tearDown(bool animated);
+    /// Takes the panels down once the keyboard is the focused window's again.
+    void tearDownAfterRelease(bool animated);
     void fade(double from, double to, double seconds, std::function<void()> done);
     static double now();
 
@@ -72,6 +75,9 @@ private:
     platform::WorkItem m_cleanupWork;
     TransientKeyTap m_keyTap;
     std::unique_ptr<Animator> m_fade;
+    /// Counts the breaks shown: a take-down waiting for the keyboard's
+    /// release leaves a later break's panels alone.
+    uint64_t m_shown = 0;
     std::shared_ptr<BreakOverlay*> m_self;
 };
 

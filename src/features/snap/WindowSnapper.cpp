@@ -75,16 +75,27 @@ void WindowSnapper::runNext()
         m_queue.pop_front();
         m_busy = true;
         m_performing = true;
+        const uint64_t run = ++m_run;
         const bool waiting = perform(request);
         m_performing = false;
         // A completion that came at once has already cleared the flag.
-        if (!waiting)
+        if (!waiting) {
             m_busy = false;
+        } else if (m_busy) {
+            std::weak_ptr<WindowSnapper*> weak = m_self;
+            m_queueWait = platform::platform().mainQueue().after(queueWaitSeconds, [weak, run] {
+                if (const auto self = weak.lock())
+                    (*self)->finished(run);
+            });
+        }
     }
 }
 
-void WindowSnapper::finished()
+void WindowSnapper::finished(uint64_t run)
 {
+    if (run != m_run || !m_busy)
+        return;
+    m_queueWait.cancel();
     m_busy = false;
     if (!m_performing)
         runNext();
@@ -138,7 +149,7 @@ bool WindowSnapper::perform(const Request& request)
     watch(*window);
     std::weak_ptr<WindowSnapper*> weak = m_self;
     const QRectF wanted = *target;
-    window->setFrame(wanted, [weak, key, applied, wanted](std::optional<QRectF> readBack) {
+    window->setFrame(wanted, [weak, key, applied, wanted, run = m_run](std::optional<QRectF> readBack) {
         const auto self = weak.lock();
         if (!self)
             return;
@@ -149,7 +160,7 @@ bool WindowSnapper::perform(const Request& request)
             snapper.m_lastWantedFrames[key] = wanted;
             snapper.m_lastApplied[key] = applied;
         }
-        snapper.finished();
+        snapper.finished(run);
     });
     return true;
 }
@@ -168,9 +179,9 @@ bool WindowSnapper::restore(const AXWindow& window)
     forget(key);
     Log::debug([&] { return QStringLiteral("Snap restored window ") + QString::number(key); });
     std::weak_ptr<WindowSnapper*> weak = m_self;
-    window.setFrame(frame, [weak](std::optional<QRectF>) {
+    window.setFrame(frame, [weak, run = m_run](std::optional<QRectF>) {
         if (const auto self = weak.lock())
-            (*self)->finished();
+            (*self)->finished(run);
     });
     return true;
 }
@@ -200,7 +211,7 @@ bool WindowSnapper::applyDisplayMove(SnapPosition position, const AXWindow& wind
     const Key key = window.element;
     watch(window);
     std::weak_ptr<WindowSnapper*> weak = m_self;
-    window.setFrame(moved, [weak, key, moved](std::optional<QRectF> readBack) {
+    window.setFrame(moved, [weak, key, moved, run = m_run](std::optional<QRectF> readBack) {
         const auto self = weak.lock();
         if (!self)
             return;
@@ -209,7 +220,7 @@ bool WindowSnapper::applyDisplayMove(SnapPosition position, const AXWindow& wind
             snapper.m_lastSetFrames[key] = readBack.value_or(moved);
             snapper.m_lastWantedFrames[key] = moved;
         }
-        snapper.finished();
+        snapper.finished(run);
     });
     return true;
 }

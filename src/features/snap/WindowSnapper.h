@@ -3,8 +3,10 @@
 #include "features/snap/AXWindow.h"
 #include "features/snap/SnapPosition.h"
 #include "platform/Displays.h"
+#include "platform/MainQueue.h"
 
 #include <QRectF>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -17,9 +19,11 @@ namespace quillon {
 /// series of snaps, and moves to the next or previous screen. Windows are
 /// keyed by their X window id.
 ///
-/// A move completes when the window manager answers, so snaps run one at a
-/// time: one asked for meanwhile waits its turn and sees the read-back of
-/// the one before.
+/// A move completes when the window sits where it was asked, so snaps run
+/// one at a time: one asked for meanwhile waits its turn and sees the
+/// read-back of the one before. It waits `queueWaitSeconds` at most: a move
+/// the window manager is still carrying out may be followed for seconds, and
+/// no snap waits on that.
 class WindowSnapper {
 public:
     using Key = platform::WindowId;
@@ -39,6 +43,8 @@ public:
     const std::map<Key, SnapPosition>& lastApplied() const { return m_lastApplied; }
     /// A snap is waiting for the window manager.
     bool isBusy() const { return m_busy; }
+    /// How long the next snap waits at most for the one before to complete.
+    static constexpr double queueWaitSeconds = 0.4;
 
     /// The screen of a y-up rectangle: the first holding its centre, else the
     /// one it overlaps most (the first on a tie or with no overlap); with no
@@ -62,7 +68,8 @@ private:
     void rememberRestore(Key key, const QRectF& current);
     void watch(const AXWindow& window);
     void forget(Key key);
-    void finished();
+    /// The snap `run` completed, or has been waited for long enough.
+    void finished(uint64_t run);
 
     std::map<Key, QRectF> m_restoreFrames;
     std::map<Key, QRectF> m_lastSetFrames;
@@ -75,6 +82,10 @@ private:
     std::deque<Request> m_queue;
     bool m_busy = false;
     bool m_performing = false;
+    /// Counts the snaps run: a completion after the wait ran out is no
+    /// longer the running snap's.
+    uint64_t m_run = 0;
+    platform::WorkItem m_queueWait;
     std::shared_ptr<WindowSnapper*> m_self;
 };
 
