@@ -40,8 +40,15 @@ public:
     bool holdsKeyboard() const { return m_thread && m_thread->holdsKeyboard(); }
     /// Whether a tap holds the whole keyboard now.
     bool holdsWholeKeyboard() const { return m_thread && m_thread->holdsWholeKeyboard(); }
-    /// The key-and-modifier combinations the server grabs for us.
-    int grabCount() const { return int(m_grabCount.size() - m_refused.size()); }
+    /// The key-and-modifier combinations the server grabs for us, the chords'
+    /// (taken on the key thread) with them.
+    int grabCount() const
+    {
+        if (!m_thread)
+            return 0;
+        const auto lock = m_thread->lockCombos();
+        return int(m_grabCount.size() - m_refused.size() + m_thread->chordCombos().size());
+    }
     bool isRefused(uint16_t keyCode, EventFlags flags) override;
 
 private:

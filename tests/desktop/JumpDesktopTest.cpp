@@ -235,10 +235,11 @@ protected:
     void run(int rounds, std::chrono::milliseconds stopFor)
     {
         ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
-        KeyWindow kiwi(QStringList{"--class", "kiwi,Kiwi"});
+        // One after the other: each is ready once it has the focus.
         KeyWindow mango(QStringList{"--class", "mango,Mango"});
-        ASSERT_TRUE(kiwi.waitReady());
         ASSERT_TRUE(mango.waitReady());
+        KeyWindow kiwi(QStringList{"--class", "kiwi,Kiwi"});
+        ASSERT_TRUE(kiwi.waitReady());
         ASSERT_TRUE(waitFor([&] {
             const QString log = m_quillon->log();
             return log.contains(QRegularExpression("Jump auto groups: .*kiwi-fixture")) &&

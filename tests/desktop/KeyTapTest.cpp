@@ -606,7 +606,8 @@ TEST_F(LeaderKeys, KeysNobodyServesReachTheWindowWithoutAGrabOrFocusChange)
 TEST_F(LeaderKeys, AChordTypedRightBehindTheLeaderIsTaken)
 {
     serve({KeyCodes::keyCode('b').value()});
-    ASSERT_GT(platform.interceptor.grabCount(), 0) << "right Ctrl is grabbed as soon as it leads to keys";
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }))
+        << "right Ctrl is grabbed as soon as it leads to keys";
     // No wait at all between the leader and the letter.
     typist.key(xRightCtrl, true);
     typist.tap(xB);
@@ -622,6 +623,8 @@ TEST_F(LeaderKeys, AChordTypedRightBehindTheLeaderIsTaken)
 TEST_F(LeaderKeys, ALetterHeldPastTheLeaderNeverRepeatsIntoTheWindow)
 {
     serve({KeyCodes::keyCode('b').value()});
+    // The key thread takes right Ctrl over once it has the published keys.
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }));
     typist.key(xRightCtrl, true);
     typist.key(xB, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); }));
