@@ -326,6 +326,9 @@ void X11KeyInterceptor::setChords(Chords chords, Handler handler)
         m_chordDown.clear();
     // Raw events first: the thread follows the modifiers from then on.
     updateListening();
+    // Read afresh, once for the whole table: a layout change (right Alt
+    // becoming a level three shift) may be only just under way.
+    m_modifiers.reset();
     shareChords();
 }
 
