@@ -656,6 +656,13 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     m_stream.stamp(press.event);
     // The answer is known here already: the keyboard goes on at once, and the
     // handlers hear of the press whenever the main thread comes to it.
+    // A tap armed over a held leader whose answer is fixed (the paste menu
+    // opened by a chord, the shelf) comes first, as the newest tap would.
+    if (takenAtOnce(xKey, press.modifiers, press.event.flags)) {
+        allow(event->deviceid, true, event->time, xKey);
+        post([this, press] { m_callbacks.onTaken(press); });
+        return;
+    }
     switch (chordAnswer(xKey, press.modifiers, press.event.flags)) {
     case ChordAnswer::take:
         allow(event->deviceid, true, event->time, xKey);
@@ -669,11 +676,6 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
         return;
     case ChordAnswer::none:
         break;
-    }
-    if (takenAtOnce(xKey, press.modifiers, press.event.flags)) {
-        allow(event->deviceid, true, event->time, xKey);
-        post([this, press] { m_callbacks.onTaken(press); });
-        return;
     }
     {
         std::lock_guard lock(m_lock);
