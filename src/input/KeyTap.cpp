@@ -43,64 +43,111 @@ bool KeyTap::start()
     if (!platform::platform().keyInterceptor().isAvailable())
         return false;
     m_started = true;
-    const std::set<Leader> leaders = m_leaderKeys;
-    m_leaderKeys.clear();
-    setLeaderKeys(leaders);
-    applyEnabled();
+    publish();
     return true;
 }
 
 void KeyTap::setLeaderKeys(const std::set<Leader>& leaders)
 {
-    if (m_started && leaders == m_leaderKeys && (leaders.empty() || !m_leaderTaps.empty()))
-        return;
     m_leaderKeys = leaders;
-    if (!m_started)
-        return;
-    auto& interceptor = platform::platform().keyInterceptor();
-    std::vector<int> previous = std::move(m_leaderTaps);
-    m_leaderTaps.clear();
-    for (const Leader leader : leaders) {
-        for (platform::KeyGrab grab : leaderKeyGrabs(leader)) {
-            // The leader's press arms its keys before it goes on to the
-            // focused window, which has it as if nothing happened. The
-            // modifiers come from the same stream as the keys, in the order
-            // they were typed: a leader let go right after its letter is let
-            // go after that letter was served.
-            grab.modifierChanges = true;
-            const auto token = interceptor.arm(grab, [this](const platform::KeyEvent& event) {
-                using Type = platform::KeyEvent::Type;
-                if (event.type == Type::flagsChanged && !platform::platform().keySynth().isOwn(event))
-                    handleFlags(event.flags);
-                else if (event.type == Type::keyDown && !event.isRepeat)
-                    handleFlags(event.flags);
-                return false;
-            });
-            if (token)
-                m_leaderTaps.push_back(*token);
-        }
-    }
-    for (const int token : previous)
-        interceptor.disarm(token);
+    publish();
 }
 
 void KeyTap::stop()
 {
-    disarm();
-    for (const int token : m_leaderTaps)
-        platform::platform().keyInterceptor().disarm(token);
-    m_leaderTaps.clear();
+    if (m_published)
+        platform::platform().keyInterceptor().setChords({}, nullptr);
+    m_published.reset();
+    m_armable.clear();
     m_logic = KeyTapLogic();
     m_started = false;
 }
 
+std::vector<std::pair<Leader, platform::EventFlags>> KeyTap::leads()
+{
+    namespace F = platform::KeyFlags;
+    return {{Leader::feature, F::rightCommand | F::option},
+            {Leader::command, F::rightCommand},
+            {Leader::option, F::rightOption}};
+}
+
+platform::Chords KeyTap::chords() const
+{
+    platform::Chords chords;
+    for (const auto& [leader, lead] : leads()) {
+        platform::KeyGrab grab = grabFor(leader);
+        if (keysFor) {
+            // Only what a consumer takes: a key nobody serves reaches the
+            // focused window untouched, without a grab.
+            const std::vector<uint16_t> wanted = keysFor(leader);
+            std::erase_if(grab.keyCodes, [&](uint16_t key) {
+                return std::find(wanted.begin(), wanted.end(), key) == wanted.end();
+            });
+        }
+        grab.takesEveryPress = true;
+        // Every leader has its set, empty or not: right Ctrl with Alt is the
+        // feature leader even where only the command leader has keys.
+        chords.sets.push_back({lead, std::move(grab)});
+        if (m_leaderKeys.count(leader)) {
+            for (const platform::KeyGrab& keys : leaderKeyGrabs(leader))
+                chords.leaders.push_back(keys);
+        }
+    }
+    return chords;
+}
+
+void KeyTap::publish()
+{
+    if (!m_started)
+        return;
+    platform::Chords next = chords();
+    if (next.isEmpty()) {
+        if (m_published)
+            platform::platform().keyInterceptor().setChords({}, nullptr);
+        m_published.reset();
+        m_armable.clear();
+        return;
+    }
+    if (m_published == next)
+        return;
+    m_armable.clear();
+    const auto leaders = leads();
+    for (size_t i = 0; i < leaders.size(); ++i) {
+        if (!next.sets[i].keys.keyCodes.empty())
+            m_armable.insert(leaders[i].first);
+    }
+    m_published = next;
+    platform::platform().keyInterceptor().setChords(
+        std::move(next), [this](const platform::KeyEvent& event) { return chordEvent(event); });
+}
+
+bool KeyTap::chordEvent(const platform::KeyEvent& event)
+{
+    using Type = platform::KeyEvent::Type;
+    if (event.type == Type::flagsChanged) {
+        // Our own strokes' modifiers (a paste's Ctrl) make no leader.
+        if (!platform::platform().keySynth().isOwn(event))
+            handleFlags(event.flags);
+        return false;
+    }
+    if (event.type == Type::keyDown && !event.isRepeat)
+        handleFlags(event.flags);
+    return handleKey(event);
+}
+
+bool KeyTap::isEnabled() const
+{
+    if (!m_started || !m_published)
+        return false;
+    return !m_logic.consumedKeys.empty() || (m_logic.leader && m_armable.count(*m_logic.leader));
+}
+
 void KeyTap::handleWatchedFlags(platform::EventFlags flags)
 {
-    // The leader keys' taps hear the modifiers in order with the keys; the
-    // shared watcher's stream, a connection of its own, may run ahead of
-    // them or lag behind, and two authorities would disarm the letters a
-    // key typed under the leader still needs.
-    if (m_leaderTaps.empty())
+    // The interceptor's stream tells the modifiers in order with the keys;
+    // the shared watcher's, a connection of its own, may run ahead of them
+    // or lag behind.
+    if (!m_published)
         handleFlags(flags);
 }
 
@@ -108,87 +155,38 @@ void KeyTap::handleFlags(platform::EventFlags flags)
 {
     if (!m_logic.handleFlags(flags))
         return;
-    applyEnabled();
+    // The interceptor took the leader's keys before this stream told of it.
+    if (m_logic.leader && m_published && m_armable.count(*m_logic.leader)) {
+        Log::debug([&] {
+            return QStringLiteral("Keys: the %1 leader's keys are armed")
+                .arg(QLatin1String(nameOf(*m_logic.leader)));
+        });
+    }
     if (onLeaderChange)
         onLeaderChange(m_logic.leader);
 }
 
 bool KeyTap::handleKey(const platform::KeyEvent& event)
 {
-    bool swallow = false;
+    bool taken = false;
     if (event.keyCode >= 0 && event.keyCode <= 0xFFFF) {
         const auto keyCode = uint16_t(event.keyCode);
-        if (event.type == platform::KeyEvent::Type::keyDown)
-            swallow = m_logic.keyDown(keyCode, event.flags, onKey);
-        else if (event.type == platform::KeyEvent::Type::keyUp)
-            swallow = m_logic.keyUp(keyCode);
+        if (event.type == platform::KeyEvent::Type::keyDown) {
+            const bool repeat = m_logic.consumedKeys.count(keyCode) > 0;
+            taken = m_logic.keyDown(keyCode, event.flags, onKey);
+            // The interceptor swallowed it whatever the consumer said: its
+            // repeats are not handed on again, and its release is ours.
+            if (!repeat)
+                m_logic.consumedKeys.insert(keyCode);
+        } else if (event.type == platform::KeyEvent::Type::keyUp) {
+            taken = m_logic.keyUp(keyCode);
+        }
     }
     // A consumer may have stopped the tap while it took the key; what the
     // logic noted after that belongs to no running tap.
     if (!m_started)
         m_logic = KeyTapLogic();
-    applyEnabled();
-    return swallow;
-}
-
-void KeyTap::applyEnabled()
-{
-    if (!m_started)
-        return;
-    if (!m_logic.isNeeded()) {
-        disarm();
-        return;
-    }
-    // No leader, but a swallowed key still down: what is armed stays, so its
-    // release is seen.
-    if (!m_logic.leader || m_armedFor == m_logic.leader)
-        return;
-    platform::KeyGrab grab = grabFor(*m_logic.leader);
-    if (keysFor) {
-        // Only what a consumer takes: a key nobody serves reaches the focused
-        // window untouched, without a grab. What is armed is taken whatever
-        // happens, so the key thread swallows it at once: a main thread busy
-        // just then (at start, say) never lets a chord's letter through.
-        const std::vector<uint16_t> wanted = keysFor(*m_logic.leader);
-        std::erase_if(grab.keyCodes, [&](uint16_t key) {
-            return std::find(wanted.begin(), wanted.end(), key) == wanted.end();
-        });
-        grab.takesEveryPress = true;
-    }
-    // Keys swallowed under the previous leader and still down stay taken, so
-    // their releases are still heard even where the new leader has no use
-    // for them.
-    for (const uint16_t keyCode : m_logic.consumedKeys) {
-        if (std::find(grab.keyCodes.begin(), grab.keyCodes.end(), keyCode) == grab.keyCodes.end())
-            grab.keyCodes.push_back(keyCode);
-    }
-    if (grab.keyCodes.empty()) {
-        disarm();
-        m_armedFor = m_logic.leader;
-        return;
-    }
-    auto& interceptor = platform::platform().keyInterceptor();
-    const auto token =
-        interceptor.arm(grab, [this](const platform::KeyEvent& event) { return handleKey(event); });
-    // The new leader's keys are armed before the old ones go, so keys both
-    // share are never let go of in between.
-    disarm();
-    m_armed = token;
-    m_armedFor = token ? m_logic.leader : std::nullopt;
-    if (m_armedFor) {
-        Log::debug([&] {
-            return QStringLiteral("Keys: the %1 leader's keys are armed")
-                .arg(QLatin1String(nameOf(*m_armedFor)));
-        });
-    }
-}
-
-void KeyTap::disarm()
-{
-    if (m_armed)
-        platform::platform().keyInterceptor().disarm(*m_armed);
-    m_armed.reset();
-    m_armedFor.reset();
+    return taken;
 }
 
 platform::KeyGrab KeyTap::grabFor(Leader leader)

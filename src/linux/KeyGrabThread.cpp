@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -160,7 +161,7 @@ void KeyGrabThread::listen(bool on)
 void KeyGrabThread::setTapCombos(std::set<std::pair<uint8_t, uint16_t>> combos,
                                  std::map<uint8_t, std::vector<uint32_t>> holes)
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_comboLock);
     m_tapCombos = std::move(combos);
     m_tapHoles = std::move(holes);
 }
@@ -169,6 +170,133 @@ void KeyGrabThread::setTapOrder(std::vector<TapOrder> taps)
 {
     std::lock_guard lock(m_lock);
     m_tapOrder = std::move(taps);
+}
+
+void KeyGrabThread::setChords(ChordTable table)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_nextChords = std::move(table);
+    }
+    wake();
+}
+
+// Window managers' bindings are core grabs, which never stand in the way of
+// our XInput grabs: which one a press activates would be chance. A core grab
+// of our own, given up in the request right after it, tells whether another
+// client holds the combination. Each is asked once, here and not at a
+// leader's press, where the answer would keep the keyboard waiting.
+void KeyGrabThread::installChords(ChordTable table)
+{
+    std::set<Combo> ours;
+    {
+        std::lock_guard lock(m_comboLock);
+        ours = m_tapCombos;
+        ours.insert(m_chordHeld.begin(), m_chordHeld.end());
+    }
+    std::set<Combo> asked = table.leaders;
+    for (const ChordSet& set : table.sets)
+        asked.insert(set.combos.begin(), set.combos.end());
+    std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
+    for (const Combo& combo : asked) {
+        if (m_probed.count(combo) || ours.count(combo) || ours.count({combo.first, anyModifier}))
+            continue;
+        probes.emplace_back(combo, xcb_grab_key_checked(m_c, 0, m_root, combo.second, combo.first,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+        xcb_ungrab_key(m_c, combo.first, m_root, combo.second);
+    }
+    std::vector<Combo> refused;
+    for (const auto& [combo, cookie] : probes) {
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(m_c, cookie));
+        m_probed[combo] = static_cast<bool>(error);
+        if (error)
+            refused.push_back(combo);
+    }
+    if (!refused.empty() && m_callbacks.onRefused)
+        post([this, refused] { m_callbacks.onRefused(refused); });
+    const auto held = [this](const Combo& combo) {
+        const auto probed = m_probed.find(combo);
+        return probed == m_probed.end() || !probed->second;
+    };
+    std::set<Combo> leaders;
+    std::copy_if(table.leaders.begin(), table.leaders.end(), std::inserter(leaders, leaders.end()), held);
+    std::vector<ChordArming::Set> sets;
+    for (ChordSet& set : table.sets) {
+        std::erase_if(set.combos, [&](const Combo& combo) { return !held(combo); });
+        ChordArming::Set plain{set.lead, {}};
+        for (const Combo& combo : set.combos)
+            plain.combos.emplace(combo.first, combo.second);
+        sets.push_back(std::move(plain));
+    }
+    // The leader keys first, so a leader pressed from here on waits for its
+    // letters; then the letters the modifiers held now lead.
+    ChordArming::Change change;
+    std::set_difference(leaders.begin(), leaders.end(), m_leaderCombos.begin(), m_leaderCombos.end(),
+                        std::inserter(change.grab, change.grab.end()));
+    std::set_difference(m_leaderCombos.begin(), m_leaderCombos.end(), leaders.begin(), leaders.end(),
+                        std::inserter(change.release, change.release.end()));
+    m_leaderCombos = std::move(leaders);
+    applyChords(change);
+    m_chordSets = std::move(table.sets);
+    applyChords(m_arming.publish(std::move(sets)));
+    xcb_flush(m_c);
+}
+
+void KeyGrabThread::applyChords(const ChordArming::Change& change)
+{
+    if (change.grab.empty() && change.release.empty())
+        return;
+    std::map<uint8_t, std::vector<uint32_t>> grabs, ungrabs;
+    std::lock_guard lock(m_comboLock);
+    const auto tapHolds = [this](const Combo& combo) {
+        return m_tapCombos.count(combo) || m_tapCombos.count({combo.first, anyModifier});
+    };
+    for (const auto& [key, set] : change.grab) {
+        const Combo combo{uint8_t(key), set};
+        m_chordHeld.insert(combo);
+        if (!tapHolds(combo))
+            grabs[combo.first].push_back(combo.second);
+    }
+    for (const auto& [key, set] : change.release) {
+        const Combo combo{uint8_t(key), set};
+        // A leader key and a letter never share a combination, but a tap and
+        // a chord may: it stays for the tap.
+        if (m_leaderCombos.count(combo) || m_arming.armed().count({key, set}))
+            continue;
+        m_chordHeld.erase(combo);
+        if (!tapHolds(combo))
+            ungrabs[combo.first].push_back(combo.second);
+    }
+    // Sent under the lock: the main thread's grabs and ungrabs of the same
+    // combinations go out before or after these, never between.
+    for (const uint16_t keyboard : m_keyboards) {
+        for (const auto& [xKey, sets] : grabs) {
+            xcb_discard_reply(
+                m_c, xcb_input_xi_passive_grab_device(m_c, XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard,
+                                                      uint16_t(sets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
+                                                      XCB_INPUT_GRAB_MODE_22_SYNC,
+                                                      XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &grabMask, sets.data())
+                         .sequence);
+        }
+        for (const auto& [xKey, sets] : ungrabs)
+            xcb_input_xi_passive_ungrab_device(m_c, m_root, xKey, keyboard, uint16_t(sets.size()),
+                                               XCB_INPUT_GRAB_TYPE_KEYCODE, sets.data());
+    }
+}
+
+KeyGrabThread::ChordAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
+{
+    const ChordArming::Combo combo{xKey, modifiers};
+    if (m_arming.armed().count(combo)) {
+        // A key of the set held now, or the repeat of one swallowed earlier.
+        const auto live = m_arming.live();
+        if (m_swallowed.test(xKey) ||
+            (live && m_arming.sets()[*live].combos.count(combo) && m_chordSets[*live].grab.admits(held)))
+            return ChordAnswer::take;
+    }
+    if (m_leaderCombos.count({xKey, modifiers}))
+        return ChordAnswer::pass;
+    return ChordAnswer::none;
 }
 
 bool KeyGrabThread::takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags held)
@@ -198,6 +326,13 @@ void KeyGrabThread::run()
                     m_deliveredFlags = m_stream.flags();
             }
         }
+        std::optional<ChordTable> chords;
+        {
+            std::lock_guard lock(m_lock);
+            chords.swap(m_nextChords);
+        }
+        if (chords)
+            installChords(std::move(*chords));
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
             handle(event);
             std::free(event);
@@ -351,7 +486,14 @@ void KeyGrabThread::hear(Heard heard)
 
 void KeyGrabThread::deliver(const Heard& heard)
 {
+    // The chord keys follow the modifiers as the keys around them saw them:
+    // a leader's letters are taken before the leader's own press goes on,
+    // and given back after the keys typed under it came through.
+    if (heard.flags != m_deliveredFlags)
+        applyChords(m_arming.flags(heard.flags));
     m_deliveredFlags = heard.flags;
+    if (!heard.isPress)
+        applyChords(m_arming.released(heard.xKey));
     if (!heard.event)
         return;
     if (heard.event->type == KeyEvent::Type::flagsChanged && m_callbacks.onFlags)
@@ -606,10 +748,26 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     m_stream.stamp(press.event);
     // The answer is known here already: the keyboard goes on at once, and the
     // handlers hear of the press whenever the main thread comes to it.
+    // A tap armed over a held leader whose answer is fixed (the paste menu
+    // opened by a chord, the shelf) comes first, as the newest tap would.
     if (takenAtOnce(xKey, press.modifiers, press.event.flags)) {
         allow(event->deviceid, true, event->time, xKey);
         post([this, press] { m_callbacks.onTaken(press); });
         return;
+    }
+    switch (chordAnswer(xKey, press.modifiers, press.event.flags)) {
+    case ChordAnswer::take:
+        allow(event->deviceid, true, event->time, xKey);
+        m_arming.swallowed(xKey);
+        press.chord = true;
+        post([this, press] { m_callbacks.onTaken(press); });
+        return;
+    case ChordAnswer::pass:
+        // Its set was taken as its raw press came through, before this.
+        allow(event->deviceid, ours, event->time, xKey);
+        return;
+    case ChordAnswer::none:
+        break;
     }
     {
         std::lock_guard lock(m_lock);
@@ -710,8 +868,11 @@ void KeyGrabThread::grabHeldKeys()
 {
     std::set<std::pair<uint8_t, uint16_t>> taps;
     {
-        std::lock_guard lock(m_lock);
+        // What the chords hold is theirs as well: a grab of ours for it would
+        // replace theirs, and its ungrab remove it.
+        std::lock_guard lock(m_comboLock);
         taps = m_tapCombos;
+        taps.insert(m_chordHeld.begin(), m_chordHeld.end());
     }
     for (int key = 8; key < 256; ++key) {
         if (!m_swallowed.test(size_t(key)) || m_heldGrabs.count(uint8_t(key)))
@@ -752,11 +913,26 @@ void KeyGrabThread::releaseHeldKey(uint8_t xKey)
     // punched anew.
     std::vector<uint32_t> holes;
     bool anyTap = false;
+    std::vector<uint32_t> chordSets;
     {
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(m_comboLock);
         anyTap = m_tapCombos.count({xKey, anyModifier}) > 0;
         if (const auto found = m_tapHoles.find(xKey); found != m_tapHoles.end())
             holes = found->second;
+        for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it)
+            chordSets.push_back(it->second);
+    }
+    // A chord taken over while the key was held replaced the held grab's
+    // set, which the ungrab has just removed: it is grabbed again.
+    if (!chordSets.empty()) {
+        for (const uint16_t keyboard : m_keyboards) {
+            xcb_discard_reply(m_c, xcb_input_xi_passive_grab_device(
+                                       m_c, XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard,
+                                       uint16_t(chordSets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
+                                       XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
+                                       &grabMask, chordSets.data())
+                                       .sequence);
+        }
     }
     if (anyTap) {
         const uint32_t any = XCB_INPUT_MODIFIER_MASK_ANY;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linux/KeyCodeMap.h"
+#include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
 
@@ -51,6 +52,8 @@ public:
         /// The X modifier state of the press.
         uint16_t modifiers = 0;
         KeyEvent event;
+        /// Taken by the thread for the chord sets.
+        bool chord = false;
     };
     struct Callbacks {
         /// On the main thread: a press to answer with `answer()` (after
@@ -74,6 +77,9 @@ public:
         std::function<void(const KeyEvent&)> onHeldPress;
         /// On the main thread: Ctrl+Alt+Esc gave the whole keyboard back.
         std::function<void()> onKeyboardFreed;
+        /// On the main thread: chord combinations another client holds, left
+        /// out of the chord sets.
+        std::function<void(const std::vector<std::pair<uint8_t, uint16_t>>&)> onRefused;
     };
 
     /// Connects and starts the thread; none without an X server with
@@ -111,6 +117,32 @@ public:
     /// Main thread: the armed taps, newest first. A press whose newest tap
     /// takes every press is swallowed at once.
     void setTapOrder(std::vector<TapOrder> taps);
+    using Combo = std::pair<uint8_t, uint16_t>;
+    /// One chord set in X terms: its keys with every X modifier set they are
+    /// taken with, and what it asked for (the modifier keys held with them).
+    struct ChordSet {
+        EventFlags lead = 0;
+        std::set<Combo> combos;
+        KeyGrab grab;
+    };
+    struct ChordTable {
+        std::vector<ChordSet> sets;
+        /// The leading keys' combinations, held while the table stands; a
+        /// press of one passes at once, after its set is taken.
+        std::set<Combo> leaders;
+    };
+    /// Main thread: the chord sets the thread takes over itself while their
+    /// lead is held. Combinations another client holds are left out, found on
+    /// the thread once for each (`onRefused`).
+    void setChords(ChordTable table);
+    /// The lock over which combinations the server grabs for us. The main
+    /// thread holds it from sending a tap's grab or ungrab to sharing the
+    /// taps' combinations, so that the thread never gives back a combination
+    /// a tap has just grabbed, nor the main thread one a chord holds.
+    std::unique_lock<std::recursive_mutex> lockCombos() { return std::unique_lock(m_comboLock); }
+    /// With `lockCombos()` held: the combinations the chords hold now.
+    const std::set<Combo>& chordCombos() const { return m_chordHeld; }
+
     /// Main thread: after waiting for a reply on the connection, whose events
     /// xcb may then have queued without the socket waking the thread.
     void wake();
@@ -149,6 +181,16 @@ private:
     void checkPending();
     /// Whether the newest tap holding the press takes it whatever happens.
     bool takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags held);
+    enum class ChordAnswer { none, take, pass };
+    /// What the chord sets make of a press: a taken key, a leader key (which
+    /// passes), or nothing of theirs.
+    ChordAnswer chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
+    /// Probes the new table's combinations, leaves out those another client
+    /// holds and takes over what the held modifiers lead.
+    void installChords(ChordTable table);
+    /// Grabs and gives back chord combinations, leaving alone what a tap
+    /// holds.
+    void applyChords(const ChordArming::Change& change);
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -216,11 +258,10 @@ private:
     };
     std::mutex m_lock;
     std::optional<Pending> m_pending;
+    std::optional<ChordTable> m_nextChords;
     /// A press passed for want of an answer, and the main thread has not
     /// come back since: later presses pass at once, with one log line.
     bool m_stalled = false;
-    std::set<std::pair<uint8_t, uint16_t>> m_tapCombos;
-    std::map<uint8_t, std::vector<uint32_t>> m_tapHoles;
     std::vector<TapOrder> m_tapOrder;
     std::deque<WholeOrder> m_wholeOrders;
     /// The thread stopped reading its connection: no order is carried out.
@@ -233,9 +274,19 @@ private:
     std::map<uint64_t, std::function<void(bool)>> m_grabAnswers;
     /// A grab was asked for since the last ungrab.
     bool m_wholeAsked = false;
+    // Under m_comboLock.
+    std::recursive_mutex m_comboLock;
+    std::set<Combo> m_tapCombos;
+    std::map<uint8_t, std::vector<uint32_t>> m_tapHoles;
+    std::set<Combo> m_chordHeld;
 
     // The thread's own.
     uint64_t m_lastId = 0;
+    ChordArming m_arming;
+    std::vector<ChordSet> m_chordSets;
+    std::set<Combo> m_leaderCombos;
+    /// Chord combinations probed, and whether another client holds each.
+    std::map<Combo, bool> m_probed;
     KeyStream m_stream;
     /// Raw events heard while the keyboard waits, oldest first.
     std::deque<Heard> m_ahead;

@@ -148,8 +148,12 @@ void LoupeColorSampler::sample(std::function<void(std::optional<QColor>)> done)
         finish(std::nullopt);
         return;
     }
-    m_escape = platform().keyInterceptor().arm(
-        KeyGrab{{escapeKey()}, everyModifierCombination()}, [this](const KeyEvent& key) {
+    // Esc is the loupe's whatever happens while it is open: the key thread
+    // swallows it at once, and the main thread closes the loupe when it can.
+    KeyGrab escape{{escapeKey()}, everyModifierCombination()};
+    escape.takesEveryPress = true;
+    m_escape =
+        platform().keyInterceptor().arm(escape, [this](const KeyEvent& key) {
             if (key.keyCode != escapeKey() || key.type != KeyEvent::Type::keyDown)
                 return false;
             platform().mainQueue().post([this] {

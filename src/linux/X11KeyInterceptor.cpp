@@ -71,6 +71,10 @@ bool X11KeyInterceptor::connect()
             Log::error(QStringLiteral("Keys: a key was taken after it had passed to the focused window"));
     };
     callbacks.onTaken = [this](const KeyGrabThread::Press& press) {
+        if (press.chord) {
+            chordPressed(press.event);
+            return;
+        }
         if (!pressed(press))
             Log::debug([] { return QStringLiteral("Keys: no handler took a key its tap takes"); });
     };
@@ -81,6 +85,14 @@ bool X11KeyInterceptor::connect()
         // Another keyboard may bring other key codes for the same keys.
         KeyCodeMap::load(m_thread->connection());
         m_thread->wake();
+        if (m_chordHandler)
+            shareChords();
+    };
+    callbacks.onRefused = [this](const std::vector<Combo>& combos) {
+        for (const Combo& combo : combos) {
+            m_chordRefused.insert(combo);
+            report(combo);
+        }
     };
     callbacks.onLog = [](const QString& line) {
         Log::error(line);
@@ -185,14 +197,11 @@ std::optional<int> X11KeyInterceptor::arm(const KeyGrab& keys, Handler handler)
 {
     if (!connect())
         return std::nullopt;
-    if (!m_listening) {
-        m_listening = true;
-        m_thread->listen(true);
-    }
     // Read afresh for every tap: a layout change (right Alt becoming a level
     // three shift) may be only just under way, its notice not yet here.
     m_modifiers.reset();
     Tap tap{combosFor(keys), {}, std::move(handler), false, false, keys};
+    const auto comboLock = m_thread->lockCombos();
     std::map<uint8_t, std::vector<uint32_t>> fresh;
     std::vector<uint8_t> freshAny;
     for (const Combo& combo : tap.combos) {
@@ -211,6 +220,7 @@ std::optional<int> X11KeyInterceptor::arm(const KeyGrab& keys, Handler handler)
     const int token = ++m_lastToken;
     m_taps.emplace(token, std::move(tap));
     shareCombos();
+    updateListening();
     if (keys.wholeKeyboard) {
         m_wholeFreed = false;
         takeWholeKeyboard();
@@ -286,6 +296,7 @@ void X11KeyInterceptor::disarm(int token)
         return;
     std::map<uint8_t, std::vector<uint32_t>> unused;
     std::set<uint8_t> touched;
+    const auto comboLock = m_thread->lockCombos();
     for (const Combo& combo : it->second.combos) {
         if (--m_grabCount[combo] > 0)
             continue;
@@ -312,10 +323,53 @@ void X11KeyInterceptor::disarm(int token)
     // meanwhile: a key now queued in xcb no longer wakes the thread.
     m_thread->wake();
     shareCombos();
-    if (m_taps.empty() && m_listening) {
-        m_listening = false;
-        m_thread->listen(false);
+    updateListening();
+}
+
+void X11KeyInterceptor::updateListening()
+{
+    const bool needed = !m_taps.empty() || m_chordHandler;
+    if (needed != m_listening) {
+        m_listening = needed;
+        m_thread->listen(needed);
     }
+}
+
+void X11KeyInterceptor::setChords(Chords chords, Handler handler)
+{
+    if (!connect())
+        return;
+    m_chords = chords.isEmpty() ? Chords() : std::move(chords);
+    m_chordHandler = m_chords.sets.empty() ? nullptr : std::move(handler);
+    if (!m_chordHandler)
+        m_chordDown.clear();
+    // Raw events first: the thread follows the modifiers from then on.
+    updateListening();
+    // Read afresh, once for the whole table: a layout change (right Alt
+    // becoming a level three shift) may be only just under way.
+    m_modifiers.reset();
+    shareChords();
+}
+
+void X11KeyInterceptor::shareChords()
+{
+    KeyGrabThread::ChordTable table;
+    for (const ChordKeys& set : m_chords.sets)
+        table.sets.push_back({set.lead, combosFor(set.keys), set.keys});
+    for (const KeyGrab& leader : m_chords.leaders)
+        table.leaders.merge(combosFor(leader));
+    m_thread->setChords(std::move(table));
+}
+
+void X11KeyInterceptor::chordPressed(const KeyEvent& event)
+{
+    if (!m_chordHandler)
+        return;
+    if (!event.isRepeat)
+        m_chordDown.insert(uint16_t(event.keyCode));
+    // A handler may publish other chords while it runs: called on a copy.
+    const Handler handler = m_chordHandler;
+    handler(event);
 }
 
 void X11KeyInterceptor::shareCombos()
@@ -341,7 +395,7 @@ bool X11KeyInterceptor::isRefused(uint16_t keyCode, EventFlags flags)
         return false;
     const auto holes = m_holes.find(*xKey);
     for (const uint16_t set : xModifierSets(flags)) {
-        if (m_refused.count({*xKey, set}))
+        if (m_refused.count({*xKey, set}) || m_chordRefused.count({*xKey, set}))
             return true;
         if (holes != m_holes.end() &&
             std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end())
@@ -443,8 +497,17 @@ void X11KeyInterceptor::ungrab(const std::map<uint8_t, std::vector<uint32_t>>& c
     if (combos.empty())
         return;
     xcb_connection_t* c = m_thread->connection();
+    const std::set<Combo>& chords = m_thread->chordCombos();
     for (const uint16_t keyboard : m_thread->masterKeyboards()) {
-        for (const auto& [xKey, sets] : combos) {
+        for (const auto& [xKey, all] : combos) {
+            // What a chord holds now stays: the key thread gives it back.
+            std::vector<uint32_t> sets;
+            for (const uint32_t set : all) {
+                if (!chords.count({xKey, uint16_t(set)}))
+                    sets.push_back(set);
+            }
+            if (sets.empty())
+                continue;
             const std::vector<uint32_t> x = xSets(sets);
             xcb_input_xi_passive_ungrab_device(c, m_thread->root(), xKey, keyboard, uint16_t(x.size()),
                                                XCB_INPUT_GRAB_TYPE_KEYCODE, x.data());
@@ -468,6 +531,11 @@ void X11KeyInterceptor::restore(const std::set<uint8_t>& keys)
              ++it) {
             if (!m_refused.count(it->first))
                 sets.push_back(it->first.second);
+        }
+        const std::set<Combo>& chords = m_thread->chordCombos();
+        for (auto it = chords.lower_bound({xKey, 0}); it != chords.end() && it->first == xKey; ++it) {
+            if (std::find(sets.begin(), sets.end(), it->second) == sets.end())
+                sets.push_back(it->second);
         }
         if (sets.empty())
             continue;
@@ -575,8 +643,10 @@ void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
     std::set<uint8_t> others;
     for (const uint8_t xKey : keys) {
         const auto next = m_grabCount.lower_bound({xKey, 0});
+        const auto chord = m_thread->chordCombos().lower_bound({xKey, 0});
         if (taken.count(xKey) ||
-            (next != m_grabCount.end() && next->first.first == xKey && next->first.second != anyModifier))
+            (next != m_grabCount.end() && next->first.first == xKey && next->first.second != anyModifier) ||
+            (chord != m_thread->chordCombos().end() && chord->first == xKey))
             others.insert(xKey);
     }
     restore(others);
@@ -588,11 +658,19 @@ void X11KeyInterceptor::grabAnyModifier(const std::vector<uint8_t>& keys)
 void X11KeyInterceptor::released(uint8_t xKey, const KeyEvent& event)
 {
     tell([xKey](const Tap& tap) { return tap.keys.count(xKey) > 0; }, event);
+    if (m_chordHandler && m_chordDown.erase(uint16_t(event.keyCode))) {
+        const Handler handler = m_chordHandler;
+        handler(event);
+    }
 }
 
 void X11KeyInterceptor::flagsChanged(const KeyEvent& event)
 {
     tell([](const Tap& tap) { return tap.hearsModifiers; }, event);
+    if (m_chordHandler) {
+        const Handler handler = m_chordHandler;
+        handler(event);
+    }
 }
 
 void X11KeyInterceptor::tell(const std::function<bool(const Tap&)>& hears, const KeyEvent& event)

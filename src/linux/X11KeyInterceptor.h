@@ -35,13 +35,21 @@ public:
     std::optional<int> arm(const KeyGrab& keys, Handler handler) override;
     void disarm(int token) override;
     void afterRelease(std::function<void()> done) override;
+    void setChords(Chords chords, Handler handler) override;
 
     /// Whether a press we swallowed may still hold the keyboard's grab.
     bool holdsKeyboard() const { return m_thread && m_thread->holdsKeyboard(); }
     /// Whether a tap holds the whole keyboard now.
     bool holdsWholeKeyboard() const { return m_thread && m_thread->holdsWholeKeyboard(); }
-    /// The key-and-modifier combinations the server grabs for us.
-    int grabCount() const { return int(m_grabCount.size() - m_refused.size()); }
+    /// The key-and-modifier combinations the server grabs for us, the chords'
+    /// (taken on the key thread) with them.
+    int grabCount() const
+    {
+        if (!m_thread)
+            return 0;
+        const auto lock = m_thread->lockCombos();
+        return int(m_grabCount.size() - m_refused.size() + m_thread->chordCombos().size());
+    }
     bool isRefused(uint16_t keyCode, EventFlags flags) override;
 
 private:
@@ -82,6 +90,11 @@ private:
     /// Logs once that another client holds the combination.
     void report(const Combo& combo);
     bool pressed(const KeyGrabThread::Press& press);
+    /// Hands the chord sets to the key thread in its terms.
+    void shareChords();
+    void chordPressed(const KeyEvent& event);
+    /// Hears raw key events while a tap or the chords need them.
+    void updateListening();
     bool wantsWholeKeyboard() const;
     /// Takes the whole keyboard, or tries again each second while another
     /// client holds it.
@@ -109,6 +122,12 @@ private:
     std::map<uint8_t, std::vector<uint32_t>> m_holes;
     std::set<Combo> m_reported;
     bool m_listening = false;
+    Chords m_chords;
+    Handler m_chordHandler;
+    /// Keys whose press the chords took, until their release.
+    std::set<uint16_t> m_chordDown;
+    /// Chord combinations another client holds.
+    std::set<Combo> m_chordRefused;
     std::unique_ptr<QTimer> m_wholeRetry;
     /// Ctrl+Alt+Esc gave the keyboard back: not taken again until a new tap.
     bool m_wholeFreed = false;

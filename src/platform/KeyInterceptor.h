@@ -3,6 +3,7 @@
 #include "platform/KeyEvents.h"
 #include "platform/KeyFlags.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,6 +59,33 @@ struct KeyGrab {
     /// Whether the modifier keys held are one of `modifiers`: a side bit
     /// names that key alone, a mask either key, nothing no key of the pair.
     bool admits(EventFlags held) const;
+    bool operator==(const KeyGrab&) const = default;
+};
+
+/// Keys taken only while their leading modifier keys are held.
+struct ChordKeys {
+    /// The modifier flags that lead the set, all held (a side bit names that
+    /// key, a mask either key). The first set whose lead is held is taken.
+    EventFlags lead = 0;
+    /// The keys taken under it, with the modifiers that may be held with them.
+    KeyGrab keys;
+    bool operator==(const ChordKeys&) const = default;
+};
+
+/// Every chord set, and the keys that lead them.
+struct Chords {
+    std::vector<ChordKeys> sets;
+    /// The leading modifier keys' own presses, each with the modifiers held
+    /// before it. They are held by grabs of their own so that a key typed
+    /// right behind one waits until its set is taken; each passes on at once.
+    std::vector<KeyGrab> leaders;
+    bool operator==(const Chords&) const = default;
+
+    bool isEmpty() const
+    {
+        return std::all_of(sets.begin(), sets.end(),
+                           [](const ChordKeys& set) { return set.keys.keyCodes.empty(); });
+    }
 };
 
 /// Consuming key taps. While a tap is armed, presses of its keys reach it
@@ -85,6 +113,14 @@ public:
     /// flow that took the keyboard shows itself over only then, so that a
     /// key typed the moment it goes reaches the window. Never waits.
     virtual void afterRelease(std::function<void()> done);
+    /// Publishes the chord sets (empty: none). The interceptor takes a set's
+    /// keys over itself the moment its lead is held, and gives them back once
+    /// the lead is let go and no key swallowed under it is still down; a press
+    /// of a taken key is swallowed at once, whatever the handler answers.
+    /// Keys another program holds are left out, found once here. `handler`
+    /// hears, in the order they were typed, every change of the modifier keys
+    /// held (flagsChanged), each taken press and the release of each.
+    virtual void setChords(Chords chords, Handler handler) = 0;
     /// Whether another program holds the key with these modifier flags, so
     /// that no tap of ours gets it (known once a tap tried to grab it).
     virtual bool isRefused(uint16_t keyCode, EventFlags flags)

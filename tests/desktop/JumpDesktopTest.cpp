@@ -5,18 +5,22 @@
 #include "common/HeldKeys.h"
 #include "common/KeyWindow.h"
 #include "common/QuillonRun.h"
+#include "common/StoppedThread.h"
 #include "common/TestWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -142,11 +146,11 @@ TEST_F(JumpDesktop, RightCtrlAndALetterBringsItsAppForwardAndHidesItWhenInFront)
 }
 
 // Right Ctrl and a letter typed with no pause between them, chord after
-// chord: each chord jumps, or, where quillon left a key unanswered for its
-// 100 ms on a busy machine, its letter reaches the window. Never neither, and
-// never half a key stroke. The window that records the keys is the app the
-// letter jumps to, so the focus stays with it.
-TEST_F(JumpDesktop, ChordsTypedWithoutAPauseEachJumpOrReachTheWindow)
+// chord: each chord jumps, and its letter never reaches the window, however
+// late the main thread comes to it (the key thread takes the letters over as
+// right Ctrl goes down). Never half a key stroke either. The window that
+// records the keys is the app the letter jumps to, so the focus stays with it.
+TEST_F(JumpDesktop, ChordsTypedWithoutAPauseEveryOneJumps)
 {
     QUILLON_REQUIRE_DESKTOP();
     std::optional<KeyWindow> kiwi;
@@ -154,28 +158,20 @@ TEST_F(JumpDesktop, ChordsTypedWithoutAPauseEachJumpOrReachTheWindow)
     KeyWindow& window = *kiwi;
     const int rounds = chordRounds(200);
     const QString jumped = QStringLiteral("Jump: open kiwi-fixture");
-    int jumps = 0;
     for (int round = 1; round <= rounds; ++round) {
         m_typist.key(xRightCtrl, true);
         m_typist.tap(xK);
         m_typist.key(xRightCtrl, false);
-        ASSERT_TRUE(waitFor([&] {
-            jumps = int(m_quillon->log().count(jumped));
-            return jumps + window.count("press", xK) >= round;
-        })) << "chord "
-            << round << " neither jumped nor reached the window\n"
+        ASSERT_TRUE(waitFor([&] { return m_quillon->log().count(jumped) >= round; }))
+            << "chord " << round << " did not jump; the letter reached the window "
+            << window.count("press", xK) << " times\n"
             << log();
     }
     m_typist.tap(xS);
     ASSERT_TRUE(window.waitReleased(xS));
-    const int reached = window.count("press", xK);
-    EXPECT_EQ(int(m_quillon->log().count(jumped)) + reached, rounds) << log();
-    EXPECT_EQ(window.count("release", xK), reached) << "a release whose press was taken";
-    if (reached > 0) {
-        EXPECT_TRUE(m_quillon->log().contains("did not answer a key within"))
-            << reached << " letters reached the window though quillon answered every key\n"
-            << log();
-    }
+    EXPECT_EQ(window.count("press", xK), 0) << "a chord's letter reached the window\n" << log();
+    EXPECT_EQ(window.count("release", xK), 0) << "a release whose press was taken";
+    EXPECT_EQ(int(m_quillon->log().count(jumped)), rounds) << log();
 }
 
 // Right Ctrl leads also while left Ctrl is down (xdotool's keydown Control_R
@@ -226,6 +222,77 @@ TEST_F(JumpDesktop, ChordsWithBothCtrlKeysDownAlwaysJump)
     ASSERT_TRUE(window.waitReleased(xS, 2));
     EXPECT_EQ(window.count("press", xK), 1) << log();
     EXPECT_EQ(int(m_quillon->log().count(jumped)), chords) << log();
+}
+
+// A burst of right-Ctrl chords typed with no pause, alternating between the
+// apps of two windows, each recording the keys it gets. With `stopFor`, the
+// test stops quillon's main thread alone (ptrace, from outside: the product
+// has no hook for it) for that long, types the burst meanwhile, and lets it
+// go on. No letter may reach either window, and every chord must jump once
+// the main thread is back. Prints one line for bench/key-races.
+class ChordBurst : public JumpDesktop {
+protected:
+    void run(int rounds, std::chrono::milliseconds stopFor)
+    {
+        ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
+        // One after the other: each is ready once it has the focus.
+        KeyWindow mango(QStringList{"--class", "mango,Mango"});
+        ASSERT_TRUE(mango.waitReady());
+        KeyWindow kiwi(QStringList{"--class", "kiwi,Kiwi"});
+        ASSERT_TRUE(kiwi.waitReady());
+        ASSERT_TRUE(waitFor([&] {
+            const QString log = m_quillon->log();
+            return log.contains(QRegularExpression("Jump auto groups: .*kiwi-fixture")) &&
+                   log.contains(QRegularExpression("Jump auto groups: .*mango-fixture"));
+        })) << log();
+        const QString jumped = QStringLiteral("Jump: open ");
+        const qsizetype before = m_quillon->log().count(jumped);
+
+        std::optional<StoppedThread> stopped;
+        QElapsedTimer stoppedFor;
+        if (stopFor.count() > 0) {
+            stopped.emplace(pid_t(m_quillon->process.processId()));
+            ASSERT_TRUE(stopped->isStopped()) << stopped->error;
+            stoppedFor.start();
+        }
+        for (int round = 0; round < rounds; ++round) {
+            m_typist.key(xRightCtrl, true);
+            m_typist.tap(round % 2 ? xM : xK);
+            m_typist.key(xRightCtrl, false);
+        }
+        if (stopped) {
+            // The stop lasts its full length whatever the burst took.
+            waitFor([&] { return stoppedFor.elapsed() >= stopFor.count(); }, int(stopFor.count()) + 1000);
+            EXPECT_EQ(m_quillon->log().count(jumped), before) << "the main thread ran while stopped";
+            stopped.reset();
+        }
+        const auto jumps = [&] { return int(m_quillon->log().count(jumped) - before); };
+        const bool allJumped = waitFor([&] { return jumps() >= rounds; });
+        // A key typed now goes to whichever window the last jump left in front.
+        m_typist.tap(xS);
+        ASSERT_TRUE(waitFor([&] { return kiwi.count("release", xS) + mango.count("release", xS) >= 1; }));
+        int leaked = 0;
+        for (const KeyWindow* window : {&kiwi, &mango})
+            leaked += window->count("press", xK) + window->count("press", xM);
+        std::cout << "chord burst: " << rounds << " chords, " << leaked << " letters leaked, " << jumps()
+                  << " jumps done" << std::endl;
+        EXPECT_TRUE(allJumped) << jumps() << " of " << rounds << " chords jumped\n" << log();
+        EXPECT_EQ(leaked, 0) << "chord letters reached a window\n" << log();
+        EXPECT_EQ(jumps(), rounds) << log();
+    }
+};
+
+TEST_F(ChordBurst, WhileTheMainThreadIsStoppedNoLetterLeaksAndEveryJumpFollows)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    run(chordRounds(40), std::chrono::milliseconds(2000));
+}
+
+// bench/key-races runs this one with quillon's cores shared by stress-ng.
+TEST_F(ChordBurst, AlternatingBetweenTwoWindowsNoLetterLeaksAndEveryChordJumps)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    run(chordRounds(40), std::chrono::milliseconds(0));
 }
 
 // The windows of a class the window manager manages, by xdotool.

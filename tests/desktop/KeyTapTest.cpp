@@ -95,7 +95,7 @@ struct LeaderRig {
 };
 
 // Holds a leader key, waits until its grabs are armed, types J (taken) and K
-// (refused), and lets go.
+// (declined by the consumer), and lets go.
 void typeUnderLeader(Keys& t, LeaderRig& rig, uint8_t leaderKey)
 {
     t.typist.key(leaderKey, true);
@@ -119,15 +119,13 @@ TEST_F(Keys, LeaderSwallowsTheLetterItsConsumerTakesAndPassesTheRest)
     using P = std::pair<Leader, QChar>;
     EXPECT_EQ(rig.taken, (std::vector<P>{P(Leader::command, 'j'), P(Leader::command, 'k')}));
     // J under the leader never reached the window, neither its press nor its
-    // release; the refused K did, with Control held; the leader key passes.
+    // release; nor did K, which the consumer declined: a letter the leader
+    // takes is never passed on as Ctrl+letter. The leader key passes.
     const auto j = window.of(xJ);
     ASSERT_EQ(j.size(), 2u);
     EXPECT_EQ(j[0].kind, "press");
     EXPECT_EQ(j[0].state & XCB_MOD_MASK_CONTROL, 0);
-    const auto k = window.of(xK);
-    ASSERT_EQ(k.size(), 2u);
-    EXPECT_EQ(k[0].kind, "press");
-    EXPECT_NE(k[0].state & XCB_MOD_MASK_CONTROL, 0);
+    EXPECT_TRUE(window.of(xK).empty());
     EXPECT_EQ(window.count("press", xRightCtrl), 1);
 }
 
@@ -142,7 +140,7 @@ TEST_F(Keys, RightAltLeadsAlsoAsALevelThreeShift)
     ASSERT_FALSE(rig.taken.empty());
     EXPECT_EQ(rig.taken.front(), std::make_pair(Leader::option, QChar('j')));
     EXPECT_EQ(window.count("press", xJ), 1);
-    EXPECT_EQ(window.count("press", xK), 1);
+    EXPECT_EQ(window.count("press", xK), 0) << "the declined K is the leader's all the same";
 }
 
 TEST_F(Keys, SwallowedLetterHeldPastTheLeaderKeepsTheTapUntilItComesUp)
@@ -588,6 +586,7 @@ TEST_F(LeaderKeys, KeysNobodyServesReachTheWindowWithoutAGrabOrFocusChange)
     // Ctrl's own grab and J's each cost the window one focus change; C none.
     declared = {KeyCodes::keyCode('j').value()};
     watcher.refreshKeys();
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }));
     typist.key(xRightCtrl, true);
     typist.tap(xJ);
     typist.tap(xC);
@@ -606,7 +605,8 @@ TEST_F(LeaderKeys, KeysNobodyServesReachTheWindowWithoutAGrabOrFocusChange)
 TEST_F(LeaderKeys, AChordTypedRightBehindTheLeaderIsTaken)
 {
     serve({KeyCodes::keyCode('b').value()});
-    ASSERT_GT(platform.interceptor.grabCount(), 0) << "right Ctrl is grabbed as soon as it leads to keys";
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }))
+        << "right Ctrl is grabbed as soon as it leads to keys";
     // No wait at all between the leader and the letter.
     typist.key(xRightCtrl, true);
     typist.tap(xB);
@@ -622,6 +622,8 @@ TEST_F(LeaderKeys, AChordTypedRightBehindTheLeaderIsTaken)
 TEST_F(LeaderKeys, ALetterHeldPastTheLeaderNeverRepeatsIntoTheWindow)
 {
     serve({KeyCodes::keyCode('b').value()});
+    // The key thread takes right Ctrl over once it has the published keys.
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }));
     typist.key(xRightCtrl, true);
     typist.key(xB, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); }));

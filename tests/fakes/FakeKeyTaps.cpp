@@ -54,8 +54,46 @@ std::optional<int> FakeKeyInterceptor::arm(const platform::KeyGrab& keys, Handle
     return token;
 }
 
+void FakeKeyInterceptor::setChords(platform::Chords table, Handler handler)
+{
+    ++chordPublishes;
+    chords = table.isEmpty() ? platform::Chords() : std::move(table);
+    m_chordHandler = chords.sets.empty() ? nullptr : std::move(handler);
+    if (!m_chordHandler)
+        m_chordDown.clear();
+    // One combination per key: the set's grab says which modifiers it takes.
+    std::vector<platform::ChordArming::Set> sets;
+    for (const platform::ChordKeys& set : chords.sets) {
+        platform::ChordArming::Set plain{set.lead, {}};
+        for (const uint16_t key : set.keys.keyCodes)
+            plain.combos.emplace(key, 0);
+        sets.push_back(std::move(plain));
+    }
+    m_arming.publish(std::move(sets));
+}
+
+bool FakeKeyInterceptor::chordTakes(uint16_t keyCode, platform::EventFlags flags) const
+{
+    if (!m_arming.armed().count({keyCode, 0}))
+        return false;
+    if (m_chordDown.count(keyCode))
+        return true;
+    const auto live = m_arming.live();
+    return live && m_arming.sets()[*live].combos.count({keyCode, 0}) &&
+           chords.sets[*live].keys.admits(withoutOwnFlags(keyCode, flags));
+}
+
+bool FakeKeyInterceptor::isLeaderKey(uint16_t keyCode, platform::EventFlags flags) const
+{
+    return std::any_of(chords.leaders.begin(), chords.leaders.end(), [&](const platform::KeyGrab& grab) {
+        return tapHolds(Tap{grab, nullptr}, keyCode, flags);
+    });
+}
+
 bool FakeKeyInterceptor::holds(uint16_t keyCode, platform::EventFlags flags) const
 {
+    if (chordTakes(keyCode, flags) || isLeaderKey(keyCode, flags))
+        return true;
     for (const auto& [token, tap] : taps) {
         if (tapHolds(tap, keyCode, flags))
             return true;
@@ -65,6 +103,21 @@ bool FakeKeyInterceptor::holds(uint16_t keyCode, platform::EventFlags flags) con
 
 bool FakeKeyInterceptor::press(const platform::KeyEvent& event)
 {
+    const auto keyCode = uint16_t(event.keyCode);
+    if (m_chordHandler && chordTakes(keyCode, event.flags)) {
+        m_arming.swallowed(keyCode);
+        m_chordDown.insert(keyCode);
+        m_swallowed.insert(keyCode);
+        const Handler handler = m_chordHandler;
+        handler(event);
+        return true;
+    }
+    // The leader key's press: its modifiers are heard, and its set taken,
+    // before it goes on.
+    if (m_chordHandler && isLeaderKey(keyCode, event.flags)) {
+        flagsChanged({platform::KeyEvent::Type::flagsChanged, event.keyCode, event.flags, false});
+        return false;
+    }
     std::vector<int> tokens;
     for (const auto& [token, tap] : taps) {
         if (tapHolds(tap, uint16_t(event.keyCode), event.flags))
@@ -103,12 +156,24 @@ bool FakeKeyInterceptor::release(uint16_t keyCode, platform::EventFlags flags)
             return tap.keys.everyKey || std::find(codes.begin(), codes.end(), keyCode) != codes.end();
         },
         {platform::KeyEvent::Type::keyUp, keyCode, flags, false});
+    if (m_chordDown.erase(keyCode)) {
+        m_arming.released(keyCode);
+        if (m_chordHandler) {
+            const Handler handler = m_chordHandler;
+            handler({platform::KeyEvent::Type::keyUp, keyCode, flags, false});
+        }
+    }
     return m_swallowed.erase(keyCode) > 0;
 }
 
 void FakeKeyInterceptor::flagsChanged(const platform::KeyEvent& event)
 {
     tell([](const Tap& tap) { return tap.keys.modifierChanges; }, event);
+    m_arming.flags(event.flags);
+    if (m_chordHandler) {
+        const Handler handler = m_chordHandler;
+        handler(event);
+    }
 }
 
 void FakeKeyInterceptor::tell(const std::function<bool(const Tap&)>& hears, const platform::KeyEvent& event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ChordArming.h"
 #include "platform/InputAccess.h"
 #include "platform/KeyCharacters.h"
 #include "platform/KeyInterceptor.h"
@@ -42,6 +43,9 @@ public:
         for (const auto& done : held)
             done();
     }
+    /// Takes the chord keys over as the desktop's key thread does: from the
+    /// modifiers told by `flagsChanged` and by a leader key's press.
+    void setChords(platform::Chords chords, Handler handler) override;
 
     /// A press as the desktop delivers it: to the taps holding the key with
     /// these modifiers, newest first, until one swallows it. True = swallowed.
@@ -56,6 +60,9 @@ public:
     bool holds(uint16_t keyCode, platform::EventFlags flags = 0) const;
 
     std::map<int, Tap> taps;
+    platform::Chords chords;
+    /// Every published table, in order.
+    int chordPublishes = 0;
     bool available = true;
     /// How often a tap was armed.
     int arms = 0;
@@ -63,11 +70,17 @@ public:
     std::vector<std::function<void()>> heldReleases;
 
 private:
+    /// Whether the chords take this press now.
+    bool chordTakes(uint16_t keyCode, platform::EventFlags flags) const;
+    bool isLeaderKey(uint16_t keyCode, platform::EventFlags flags) const;
     /// An event that needs no answer, to the taps that hear it, newest first.
     void tell(const std::function<bool(const Tap&)>& hears, const platform::KeyEvent& event);
 
     std::set<uint16_t> m_swallowed;
     int m_lastToken = 0;
+    Handler m_chordHandler;
+    platform::ChordArming m_arming;
+    std::set<uint16_t> m_chordDown;
 };
 
 /// Synthetic strokes that are recorded instead of posted. An event counts as

@@ -89,6 +89,9 @@ TEST_F(FeatureChordsTest, ChordTable)
             settings.set(row.switchedOn.contains(key), key);
         snippetsLive = row.snippetsLive;
         nowPlayingLive = row.nowPlayingLive;
+        // As the application does on every change of settings: the keys the
+        // chords take are published again.
+        leader.refreshKeys();
         events.clear();
         EXPECT_EQ(chord(row.held, row.key), !row.expected.isEmpty());
         EXPECT_EQ(events, row.expected);

@@ -30,6 +30,11 @@ struct LeaderTap : KeyTaps {
         };
         tap.onLeaderChange = [this](std::optional<Leader> leader) { changes.push_back(leader); };
     }
+    // The modifiers as the interceptor's own stream tells them.
+    void hold(platform::EventFlags flags)
+    {
+        interceptor.flagsChanged({KeyEvent::Type::flagsChanged, 0, flags, false});
+    }
     KeyTap tap;
     std::vector<std::pair<Leader, QChar>> taken;
     std::vector<std::optional<Leader>> changes;
@@ -39,23 +44,25 @@ TEST_F(LeaderTap, ArmedOnlyWhileALeaderIsHeldOrASwallowedKeyIsDown)
 {
     ASSERT_TRUE(tap.start());
     EXPECT_FALSE(tap.isEnabled());
-    EXPECT_TRUE(interceptor.taps.empty());
+    EXPECT_FALSE(interceptor.holds(keyJ, rightCommand));
     // Ordinary typing reaches no tap at all.
     EXPECT_FALSE(interceptor.press(keyJ));
 
-    tap.handleFlags(rightCommand);
+    hold(rightCommand);
     EXPECT_TRUE(tap.isEnabled());
     EXPECT_TRUE(interceptor.press(keyJ, rightCommand));
     // J's auto-repeats are swallowed without asking the consumer again.
     EXPECT_TRUE(interceptor.press(keyJ, rightCommand, true));
-    // The leader goes while J is still down: the tap stays for J's release.
-    tap.handleFlags(0);
+    // The leader goes while J is still down: J stays taken for its release.
+    hold(0);
     EXPECT_TRUE(tap.isEnabled());
+    EXPECT_TRUE(interceptor.holds(keyJ));
+    EXPECT_FALSE(interceptor.holds(keyK, rightCommand));
     // Its repeats, which the keyboard grab still brings here, stay swallowed.
     EXPECT_TRUE(tap.handleKey(KeyEvent{KeyEvent::Type::keyDown, keyJ, 0, true}));
     EXPECT_TRUE(interceptor.release(keyJ));
     EXPECT_FALSE(tap.isEnabled());
-    EXPECT_TRUE(interceptor.taps.empty());
+    EXPECT_FALSE(interceptor.holds(keyJ, rightCommand));
 
     EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, 'j'}}));
     EXPECT_EQ(changes, (std::vector<std::optional<Leader>>{Leader::command, std::nullopt}));
@@ -90,27 +97,28 @@ TEST_F(LeaderTap, EachLeaderTakesTheKeysItsConsumersCanBeHanded)
     };
     ASSERT_TRUE(tap.start());
     for (const Row& row : rows) {
-        tap.handleFlags(row.leader);
+        hold(row.leader);
         EXPECT_EQ(interceptor.holds(row.key, row.held), row.taken)
             << std::hex << row.leader << " " << std::dec << row.key << " " << std::hex << row.held;
-        tap.handleFlags(0);
-        EXPECT_TRUE(interceptor.taps.empty());
+        hold(0);
+        EXPECT_FALSE(interceptor.holds(row.key, row.held));
     }
 }
 
-TEST_F(LeaderTap, OptionJoiningRearmsForTheFeatureLeaderAndARefusedKeyPasses)
+// A key the leader takes is the leader's whatever its consumer makes of it:
+// passed on, it would reach the window as Ctrl+letter.
+TEST_F(LeaderTap, OptionJoiningMovesToTheFeatureLeaderAndADeclinedKeyIsStillTaken)
 {
     ASSERT_TRUE(tap.start());
-    tap.handleFlags(rightCommand);
-    tap.handleFlags(rightCommand | leftOption);
-    ASSERT_EQ(interceptor.taps.size(), 1u);
+    hold(rightCommand);
+    hold(rightCommand | leftOption);
     EXPECT_TRUE(interceptor.holds(keyGrave, rightCommand | leftOption));
     EXPECT_FALSE(interceptor.holds(keySemicolon, rightCommand));
     EXPECT_TRUE(interceptor.press(keyGrave, rightCommand | leftOption));
     EXPECT_TRUE(interceptor.release(keyGrave));
-    // The consumer refuses K: it passes, and so does its release.
-    EXPECT_FALSE(interceptor.press(40, rightCommand | leftOption));
-    EXPECT_FALSE(interceptor.release(40));
+    // The consumer declines K: it is taken all the same, its release too.
+    EXPECT_TRUE(interceptor.press(40, rightCommand | leftOption));
+    EXPECT_TRUE(interceptor.release(40));
 
     EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::feature, '~'}, {Leader::feature, 'k'}}));
     EXPECT_EQ(changes, (std::vector<std::optional<Leader>>{Leader::command, Leader::feature}));
@@ -122,16 +130,16 @@ TEST_F(LeaderTap, OptionJoiningRearmsForTheFeatureLeaderAndARefusedKeyPasses)
 TEST_F(LeaderTap, ASwallowedKeyIsStillHeardAfterTheLeaderChanges)
 {
     ASSERT_TRUE(tap.start());
-    tap.handleFlags(rightCommand);
+    hold(rightCommand);
     EXPECT_TRUE(interceptor.press(keyComma, rightCommand));
-    tap.handleFlags(rightCommand | leftOption);
-    tap.handleFlags(rightOption);
+    hold(rightCommand | leftOption);
+    hold(rightOption);
     EXPECT_TRUE(interceptor.release(keyComma, rightOption));
-    tap.handleFlags(0);
+    hold(0);
     EXPECT_FALSE(tap.isEnabled());
-    EXPECT_TRUE(interceptor.taps.empty());
+    EXPECT_FALSE(interceptor.holds(keyComma, rightCommand));
 
-    tap.handleFlags(rightCommand);
+    hold(rightCommand);
     EXPECT_TRUE(interceptor.press(keyComma, rightCommand));
     EXPECT_EQ(taken, (std::vector<std::pair<Leader, QChar>>{{Leader::command, ','}, {Leader::command, ','}}));
 }
@@ -142,16 +150,16 @@ TEST_F(LeaderTap, WithoutKeyTapsTheLeaderIsStillReportedButNothingIsTaken)
     EXPECT_FALSE(tap.start());
     tap.handleFlags(rightOption);
     EXPECT_FALSE(tap.isEnabled());
-    EXPECT_EQ(interceptor.arms, 0);
+    EXPECT_EQ(interceptor.chordPublishes, 0);
     EXPECT_EQ(changes, (std::vector<std::optional<Leader>>{Leader::option}));
 
-    // Once taps work, stop forgets the held leader and disarms.
+    // Once taps work, stop forgets the held leader and takes nothing more.
     interceptor.available = true;
     ASSERT_TRUE(tap.start());
-    tap.handleFlags(rightCommand);
+    hold(rightCommand);
     EXPECT_TRUE(interceptor.press(keyJ, rightCommand));
     tap.stop();
-    EXPECT_TRUE(interceptor.taps.empty());
+    EXPECT_TRUE(interceptor.chords.sets.empty());
     EXPECT_FALSE(tap.isEnabled());
 }
 

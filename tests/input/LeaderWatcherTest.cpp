@@ -146,8 +146,8 @@ TEST_F(LeaderWatcherTest, AConsumerLeavingWhileTakingAKeyLeavesNoStaleKeyBehind)
     EXPECT_EQ(calls, 2) << "the second press is a new key, not a repeat";
 }
 
-// Only what some consumer declares for the held leader is taken over, read
-// afresh at each press; a leader whose consumers take nothing leaves its own
+// Only what some consumer declares for the held leader is taken over, as
+// last published; a leader whose consumers take nothing leaves its own
 // key alone too.
 TEST_F(LeaderWatcherTest, ArmsOnlyTheKeysItsConsumersDeclareForTheHeldLeader)
 {
@@ -177,8 +177,9 @@ TEST_F(LeaderWatcherTest, ArmsOnlyTheKeysItsConsumersDeclareForTheHeldLeader)
     EXPECT_FALSE(interceptor.holds(keyJ, rightOption)) << "the option leader's consumer declares nothing";
     hold(0);
 
-    // A's declaration changes: read at the next press.
+    // A's declaration changes (a setting): the keys are published again.
     aKeys = {keyA};
+    watcher.refreshKeys();
     hold(rightCommand);
     EXPECT_TRUE(interceptor.holds(keyA, rightCommand));
     hold(0);
@@ -198,7 +199,7 @@ TEST_F(LeaderWatcherTest, ArmsOnlyTheKeysItsConsumersDeclareForTheHeldLeader)
     EXPECT_FALSE(interceptor.holds(rightControlKey));
     hold(rightCommand);
     EXPECT_FALSE(watcher.keyTap().isEnabled());
-    EXPECT_TRUE(interceptor.taps.empty());
+    EXPECT_TRUE(interceptor.chords.sets.empty());
 }
 
 // Two streams tell the modifiers: the leader keys' taps, in order with the

@@ -20,12 +20,16 @@ constexpr int maxEntries = 9;
 constexpr int previewLimit = 34;
 
 // The menu ignores modifiers on its keys, so it takes them with any held.
+// While it is open every one of them is the menu's whatever the flow makes of
+// it, so the key thread swallows each at once: a busy main thread never lets
+// an Enter or a digit through to the window below.
 platform::KeyGrab menuGrab()
 {
     platform::KeyGrab grab;
     for (int key : PasteFlow::menuKeys())
         grab.keyCodes.push_back(uint16_t(key));
     grab.modifiers = platform::KeyGrab::everyModifier();
+    grab.takesEveryPress = true;
     return grab;
 }
 

@@ -10,13 +10,22 @@
 namespace quillon {
 
 namespace {
+
+platform::KeyGrab escapeGrab()
+{
+    platform::KeyGrab grab{{KeyCode::escape}, platform::everyModifierCombination()};
+    grab.takesEveryPress = true;
+    return grab;
 }
+
+} // namespace
 
 // Escape is a consuming tap, not a keyboard grab: the chord's key is usually
 // still down when the overlay opens and the leader holds the grab, and our
-// override-redirect windows never take the focus.
+// override-redirect windows never take the focus. Esc is the overlay's
+// whatever happens while it is up, so the key thread swallows it at once.
 OCRSelectionOverlay::OCRSelectionOverlay()
-    : m_escape(true, false, 0, platform::KeyGrab{{KeyCode::escape}, platform::everyModifierCombination()})
+    : m_escape(true, false, 0, escapeGrab())
 {
     m_escape.onKey = [this](const TransientKeyTap::KeyEvent& key) {
         if (key.code != KeyCode::escape || key.isKeyUp)
