@@ -1,7 +1,9 @@
 #include "shelf/ShelfDragFollower.h"
 
+#include "notch/NotchBarView.h"
 #include "notch/NotchGeometry.h"
 #include "platform/Platform.h"
+#include "shelf/ShelfCatcher.h"
 #include "shelf/ShelfKeys.h"
 #include "shelf/ShelfPanels.h"
 #include "shelf/ShelfView.h"
