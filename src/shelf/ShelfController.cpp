@@ -44,10 +44,12 @@ ShelfController::ShelfController(ShelfStore& store, DragWatcher& drags, NotchSta
     , m_stash(store)
     , m_watch(m_session)
     , m_outputs(store)
+    , m_follower(m_session, m_panels)
 {
     wirePanels();
     wireStash();
     wireWatch();
+    wireFollower();
     m_store.onFailure = [this](const QString& text) { notice(text); };
     m_outputs.onNotice = [this](const QString& text) { notice(text); };
     m_outputs.onPlaced = [this] { haptic(); };
@@ -219,76 +221,15 @@ void ShelfController::columnHover(bool hovering)
 
 // Drags
 
-bool ShelfController::ownDragOutBusy() const
+void ShelfController::wireFollower()
 {
-    if (!isOpen())
-        return false;
-    return view()->isDraggingOut() || uptime() - view()->dragOutEndedAt() < ShelfKeys::dragOutQuiet;
-}
-
-void ShelfController::handleDrag(DragWatcher::Event event)
-{
-    auto& p = sys();
-    if (event == DragWatcher::Event::ended) {
-        const std::optional<QRectF> shelf = isOpen() ? std::optional(shelfPanelFrame()) : std::nullopt;
-        const auto decision = m_session.ended(p.pointer().location(), shelf, ownDragOutBusy());
-        m_currentDragConvertOptions.clear();
-        if (isOpen() && !view()->isDraggingOut())
-            view()->setDragState({});
-        m_panels.resetDropTarget();
-        m_panels.endCue();
-        // Dropped elsewhere: the shelf closes; dropped on it: it stays.
-        if (decision == ShelfDragSession::Decision::close)
-            post([this] { collapse(); });
-        return;
-    }
-    if (ownDragOutBusy())
-        return;
-    const int change = p.dragProbe().changeCount();
-    if (m_session.isNewDrag(change)) {
-        m_session.began(change, p.dragProbe().carriesFiles());
-        askDragOptions(true);
-    }
-    if (!m_session.fileDragActive())
-        return;
-    askDragOptions(false);
-    const auto hud = NotchGeometry::hudScreen();
-    ShelfDragSession::Frames frames;
-    if (m_enabled && !suppressed && hud)
-        frames.opensFrom = chipPanel() ? chipFrame() : hud->notch;
-    if (isOpen())
-        frames.shelf = shelfPanelFrame();
-    follow(m_session.dragged(p.pointer().location(), frames));
-}
-
-// At a drag's start, and again at each move until it offers a format: a
-// source slow to answer (a loaded machine) may name its files only later.
-void ShelfController::askDragOptions(bool began)
-{
-    if (!m_session.fileDragActive() ||
-        (!began && (!convertEnabled || !m_currentDragConvertOptions.isEmpty())))
-        return;
-    auto options =
-        convertEnabled ? ShelfConvert::options(sys().dragProbe().fileURLs()) : QList<ShelfConvert::Format>{};
-    if (!began && options.isEmpty())
-        return;
-    m_currentDragConvertOptions = options;
-    if (isOpen())
-        view()->setDragState({true, m_currentDragConvertOptions});
-    else if (began)
-        m_panels.refresh();
-}
-
-void ShelfController::follow(ShelfDragSession::Decision decision)
-{
-    if (decision == ShelfDragSession::Decision::open) {
-        Log::debug("Shelf: drag came within reach \u2014 opening");
+    m_follower.mayOpen = [this] { return m_enabled && !suppressed; };
+    m_follower.convertEnabled = [this] { return convertEnabled; };
+    m_follower.onOpen = [this] {
         haptic();
         post([this] { expand(); });
-    } else if (decision == ShelfDragSession::Decision::close) {
-        Log::debug("Shelf: drag left the shelf \u2014 closing again");
-        post([this] { collapse(); });
-    }
+    };
+    m_follower.onClose = [this] { post([this] { collapse(); }); };
 }
 
 // Opening and closing
@@ -322,7 +263,7 @@ void ShelfController::expand()
     wireView(*shelf);
     shelf->cells().setCutIDs(m_cutPaste.cutItemIDs());
     shelf->setConvertEnabled(convertEnabled);
-    shelf->setDragState({m_session.fileDragActive(), m_currentDragConvertOptions});
+    shelf->setDragState({m_session.fileDragActive(), m_follower.options()});
     m_panels.placeShelf(*shelf, frame);
     m_stage.claim(NotchTakeover::shelfExpanded);
     m_panels.syncClaim();

@@ -8,6 +8,7 @@
 #include "shelf/ShelfCatcher.h"
 #include "shelf/ShelfConvert.h"
 #include "shelf/ShelfCutPaste.h"
+#include "shelf/ShelfDragFollower.h"
 #include "shelf/ShelfDragSession.h"
 #include "shelf/ShelfKeys.h"
 #include "shelf/ShelfOutputs.h"
@@ -38,8 +39,8 @@ class NotchStage;
 ///
 /// Three panels: the drop target over a physical notch (none on a screen
 /// without one) and the chip panel at level 26 (both `ShelfPanels`), and the
-/// shelf panel at level 27. When a drag opens or closes the shelf is
-/// `ShelfDragSession`'s to say, cut and paste are `ShelfCutPaste`'s, the
+/// shelf panel at level 27. What a drag from outside opens, closes and
+/// offers is `ShelfDragFollower`'s to say, cut and paste are `ShelfCutPaste`'s, the
 /// chord and files from outside `ShelfStash`'s, the keys and pointer of the
 /// open shelf `ShelfWatch`'s, and where a conversion's outputs go
 /// `ShelfOutputs`'. Frames are y up. Everything runs on the main
@@ -84,7 +85,7 @@ public:
     void add(const QList<QUrl>& urls, ShelfStash::Done done = {}) { m_stash.add(urls, std::move(done)); }
 
     /// The drag watcher's handler.
-    void handleDrag(DragWatcher::Event event);
+    void handleDrag(DragWatcher::Event event) { m_follower.handle(event); }
 
     /// The source the shelf wants shown in the notch.
     std::optional<NotchSource> wantedNotchSource() const;
@@ -123,15 +124,10 @@ private:
 
     void perform(ShelfKeys::Action action);
 
-    /// A new drag began: a file drag shows the cue, or the zones of the open shelf.
-    /// The formats the drag offers, shown in the open shelf.
-    void askDragOptions(bool began);
-    void follow(ShelfDragSession::Decision decision);
-    /// A drag-out of the cards runs or ended less than 0.3 s ago.
-    bool ownDragOutBusy() const;
     void wirePanels();
     void wireStash();
     void wireWatch();
+    void wireFollower();
     void teardownShelf();
     void haptic();
     void columnHover(bool hovering);
@@ -153,11 +149,11 @@ private:
     ShelfStash m_stash;
     ShelfWatch m_watch;
     ShelfOutputs m_outputs;
+    ShelfDragFollower m_follower;
 
     std::optional<int> m_displaysToken;
     QMetaObject::Connection m_notchConnection;
     bool m_enabled = false;
-    QList<ShelfConvert::Format> m_currentDragConvertOptions;
     bool m_isCollapsing = false;
     double m_lastHaptic = -1e9;
     /// The view is deleted later than the controller: its callbacks, and

@@ -32,9 +32,13 @@ public:
         m_process.kill();
         m_process.waitForFinished();
     }
+    /// Waits for the "ready" line: false when the source ended first, or
+    /// gave no sign of life within a minute. A Python GTK source on a loaded
+    /// machine takes many seconds only to load its libraries.
     bool waitReady()
     {
-        return waitFor([this] { return !area.isEmpty(); }, 10000);
+        waitFor([this] { return !area.isEmpty() || m_process.state() == QProcess::NotRunning; }, 60000);
+        return !area.isEmpty();
     }
 
     qint64 processId() const { return m_process.processId(); }

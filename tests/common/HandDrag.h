@@ -46,7 +46,9 @@ public:
         for (int i = 1; i <= steps; ++i) {
             at = start + (to - start) * i / steps;
             m_typist.moveTo(at.x(), at.y());
-            ok = m_pings.handled(source) && ok;
+            // A source that leaves a step unanswered is not waited for again:
+            // the drag fails in seconds rather than after a wait per step.
+            ok = ok && m_pings.handled(source);
             if (!m_begun && (at - m_from).manhattanLength() > dragDistance)
                 ok = (m_begun = waitFor([&] { return m_probe.changeCount() > m_before; })) && ok;
         }

@@ -90,7 +90,14 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-shelf"), items);
-        if (!waitFor([&] { return !out.startingWith("ready ").isEmpty(); }))
+        // A minute, unless it ends first: on a loaded machine a Qt program
+        // takes seconds to start.
+        waitFor(
+            [&] {
+                return !out.startingWith("ready ").isEmpty() || m_process.state() == QProcess::NotRunning;
+            },
+            60000);
+        if (out.startingWith("ready ").isEmpty())
             return;
         const QStringList parts = out.startingWith("ready ").split(' ');
         frame = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());

@@ -3,6 +3,7 @@
 #include "common/Desktop.h"
 #include "common/DragSource.h"
 #include "common/FileManagerService.h"
+#include "common/HandDrag.h"
 #include "common/PaneDesktop.h"
 #include "common/QuillonRun.h"
 #include "common/Typist.h"
@@ -187,24 +188,16 @@ TEST(GeneralPaneDesktop, ASettingsFileDroppedFromAnotherProgramIsImported)
     testing::Typist typist;
     QPoint from;
     ASSERT_TRUE(pointOverSource(typist, from)) << "the drag source's window never lay under the pointer";
-    typist.button(1, true);
-    constexpr int steps = 30;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint at = from + (to - from) * i / steps;
-        typist.moveTo(at.x(), at.y());
-    }
-    // The drag hears of the pointer only as it moves: it keeps moving over
-    // the area until the area is told of the drag.
-    int nudge = 0;
-    EXPECT_TRUE(waitFor([&] {
-        if (rig.pane->dropArea()->isTargeted())
-            return true;
-        to = rig.pane->dropArea()->mapToGlobal(rig.pane->dropArea()->rect().center());
-        const QPoint at = to + QPoint(++nudge % 2, 0);
-        typist.moveTo(at.x(), at.y());
-        return false;
-    }));
-    typist.button(1, false);
+    // The button goes up only once the area has been told of the drag and
+    // the source has the area's answer: a Qt source that lets go before the
+    // answer reaches it cancels the drop, however long the test waits after.
+    testing::HandDrag drag(typist);
+    const xcb_window_t target = drag.pings().clientAt(to);
+    ASSERT_NE(target, XCB_WINDOW_NONE);
+    drag.press(from);
+    EXPECT_TRUE(drag.moveTo(to, 30)) << "the drag did not begin";
+    EXPECT_TRUE(drag.release(target, [&] { return rig.pane->dropArea()->isTargeted(); }))
+        << "the area never heard of the drag";
 
     ASSERT_TRUE(rig.until([&] { return rig.pane->backup().status().has_value(); }));
     EXPECT_EQ(rig.pane->backupStatusLabel()->text(), "Settings imported · 1 snippet");

@@ -355,7 +355,8 @@ TEST_F(ShelfPanelActionsDesktop, FilesFromAGtkProgramAreAddedOrWaitForAFormatOnT
     const xcb_window_t panel = shelf.window();
     ASSERT_NE(panel, XCB_WINDOW_NONE);
     Pings pings;
-    ASSERT_TRUE(pings.shownAt(source.area.center(), source.processId())) << "the drag source does not show";
+    const xcb_window_t sourceWindow = pings.shownAt(source.area.center(), source.processId());
+    ASSERT_NE(sourceWindow, XCB_WINDOW_NONE) << "the drag source does not show";
     const QPoint plate = shelf.frame.topLeft() + QPoint(shelf.frame.width() / 3, 24 + 40);
     const auto heardAt = [&](const QPoint& at) {
         return [&shelf, at] { return shelf.out.has(QString("drag-at %1 %2").arg(at.x()).arg(at.y())); };
@@ -365,7 +366,11 @@ TEST_F(ShelfPanelActionsDesktop, FilesFromAGtkProgramAreAddedOrWaitForAFormatOnT
         << shelf.out.text().toStdString();
     EXPECT_TRUE(shelf.said("add " + photo)) << shelf.out.text().toStdString();
 
-    // Again, onto the convert zone that the drag brings up.
+    // Again, onto the convert zone that the drag brings up, once the source
+    // shows under the pointer again: the first drag's icon can still lie over
+    // it, and a drag paced by that window's answers would wait for none.
+    ASSERT_TRUE(waitFor([&] { return pings.clientAt(source.area.center()) == sourceWindow; }))
+        << "the first drag's icon stays over the source";
     HandDrag drag(typist);
     drag.press(source.area.center());
     ASSERT_TRUE(drag.moveTo(shelf.frame.center(), 30)) << "the drag did not begin";

@@ -1,4 +1,5 @@
 #include "common/Desktop.h"
+#include "common/DragSource.h"
 #include "common/ShelfHarness.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
@@ -152,20 +153,20 @@ TEST(ShelfPanelDesktop, ACardDragsOutAsItsFileAndDroppedFilesAreAdded)
     EXPECT_TRUE(quillon::testing::waitFor([&] { return out.has("dragout-accepted 1"); }, 10000))
         << out.text().toStdString();
 
-    QProcess source;
-    source.start(QUILLON_TEST_BIN_DIR "/quillon-test-dragsource", {dir.filePath("b.txt")});
-    ASSERT_TRUE(source.waitForStarted(5000));
-    Lines sourceOut(source);
-    ASSERT_TRUE(
-        quillon::testing::waitFor([&] { return !sourceOut.startingWith("ready ").isEmpty(); }, 10000));
-    const QStringList area = sourceOut.startingWith("ready ").split(' ');
-    const QRect sourceArea(area[1].toInt(), area[2].toInt(), area[3].toInt(), area[4].toInt());
-    dragWithButton(typist, sourceArea.center(), frame.topLeft() + QPoint(frame.width() / 3, 24 + 40));
+    quillon::testing::DragSource source(QUILLON_TEST_BIN_DIR "/quillon-test-dragsource",
+                                        {dir.filePath("b.txt")});
+    ASSERT_TRUE(source.waitReady());
+    const QRect sourceArea = source.area;
+    // The button goes up once the panel has heard the drag where it rests
+    // on the plate, and the source has the panel's answer.
+    const QPoint plate = frame.topLeft() + QPoint(frame.width() / 3, 24 + 40);
+    out.clear();
+    EXPECT_TRUE(dragWithButton(typist, sourceArea.center(), plate, [&] {
+        return out.has(QString("drag-at %1 %2").arg(plate.x()).arg(plate.y()));
+    })) << out.text().toStdString();
     EXPECT_TRUE(quillon::testing::waitFor([&] { return out.has("add " + dir.filePath("b.txt")); }, 10000))
         << out.text().toStdString();
 
-    source.kill();
-    source.waitForFinished(5000);
     harness.kill();
     harness.waitForFinished(5000);
 }

@@ -241,8 +241,10 @@ TEST_F(AppChips, RemovingAChipHandsTheFocusToItsNeighbour)
         QCoreApplication::processEvents();
         return QApplication::focusWidget();
     };
-    EXPECT_EQ(remove(1), chips->chips()[1]->removeButton()) << "the chip after it";
-    EXPECT_EQ(remove(1), chips->addButton()) << "the last chip: + Add";
+    QWidget* focused = remove(1);
+    EXPECT_EQ(focused, chips->chips()[1]->removeButton()) << "the chip after it";
+    focused = remove(1);
+    EXPECT_EQ(focused, chips->addButton()) << "the last chip: + Add";
     EXPECT_EQ(chips->addButton()->accessibleName(), "Add an app to ignore") << "kept across rebuilds";
     // A press from elsewhere (an assistive action) leaves the focus alone.
     chips->addButton()->clearFocus();
