@@ -604,22 +604,34 @@ def bus_owned(name):
         capture_output=True, text=True).stdout.strip().endswith("true")
 
 
-def main():
+def start_quillon(binary, app_id, processes, seed=None):
+    """The accessibility bus, then Quillon with private folders (its settings
+    file holding `seed`, {key: (kind, value)}, when given): its settings
+    window once on the bus, and the settings file's path. What is started is
+    added to `processes`, for the caller to end."""
     global FOCUS
+    processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
+    wait_for("the accessibility bus", lambda: bus_owned("org.a11y.Bus"))
+    home = tempfile.mkdtemp(prefix="quillon-a11y.")
+    os.makedirs(home + "/config/Quillon")
+    settings_path = home + "/config/Quillon/" + app_id + ".json"
+    if seed:
+        with open(settings_path, "w", encoding="utf-8") as f:
+            json.dump({name: {"type": kind, "value": value} for name, (kind, value) in seed.items()}, f)
+    env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state",
+               XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    processes.append(subprocess.Popen([binary], env=env))
+    Atspi.init()
+    FOCUS = FocusWatch()
+    window = wait_for("the settings window on the accessibility bus", find_window, timeout=60)
+    return window, settings_path
+
+
+def main():
     binary = sys.argv[1]
     processes = []
     try:
-        processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
-        wait_for("the accessibility bus", lambda: bus_owned("org.a11y.Bus"))
-        home = tempfile.mkdtemp(prefix="quillon-a11y.")
-        os.makedirs(home + "/config/Quillon")
-        settings_path = home + "/config/Quillon/" + sys.argv[2] + ".json"
-        env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state",
-                   XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        processes.append(subprocess.Popen([binary], env=env))
-        Atspi.init()
-        FOCUS = FocusWatch()
-        window = wait_for("the settings window on the accessibility bus", find_window, timeout=60)
+        window, settings_path = start_quillon(binary, sys.argv[2], processes)
         check_keyboard(window)
         check_sidebar_keys(window)
         check_tour_order(window)
@@ -628,16 +640,31 @@ def main():
         check_actions(window, settings_path)
         check_search_escape(window)
     finally:
-        for process in reversed(processes):
-            process.terminate()
-            process.wait(10)
+        stop(processes)
     print("ok")
     return 0
 
 
-if __name__ == "__main__":
+def stop(processes):
+    """Ends what a run started, the last started first; one that does not
+    leave when asked (Orca waits on its main loop) is killed."""
+    for process in reversed(processes):
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(10)
+
+
+def run(main):
+    """Exit status 0 with "ok" printed by `main`, or 1 with the failure."""
     try:
         sys.exit(main())
     except Failure as failure:
         print("FAIL:", failure)
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main)
