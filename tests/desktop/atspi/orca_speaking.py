@@ -8,10 +8,16 @@ Orca logs every utterance to its "speech" logger; a file handler there is
 flushed per line, where Orca's own debug file is flushed only on exit. Speech
 itself is off (there is no sound device), and Orca keeps its settings under
 the HOME and XDG folders the caller gives it.
+
+Orca's launcher refuses to start beside another Orca of the same account
+(found by process name), and --replace kills every one: this run keeps its
+own process name and skips that search, so tests run side by side and a
+developer's own screen reader is left alone.
 """
 
+import importlib.machinery
+import importlib.util
 import logging
-import runpy
 import sys
 
 
@@ -22,8 +28,14 @@ def main():
     spoken = logging.getLogger("speech")
     spoken.addHandler(handler)
     spoken.setLevel(logging.INFO)
-    sys.argv = ["orca", "--replace", "--disable", "speech", "--debug-file", debug_file]
-    runpy.run_path("/usr/bin/orca", run_name="__main__")
+    loader = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca")
+    spec = importlib.util.spec_from_loader("orca_launcher", loader)
+    launcher = importlib.util.module_from_spec(spec)
+    loader.exec_module(launcher)
+    launcher.setProcessName = lambda name: False
+    launcher.otherOrcas = lambda: []
+    sys.argv = ["orca", "--disable", "speech", "--debug-file", debug_file]
+    sys.exit(launcher.main())
 
 
 if __name__ == "__main__":
