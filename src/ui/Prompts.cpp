@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "support/KeyNames.h"
+#include "ui/panes/PaneKit.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -83,10 +84,12 @@ QDialog* AwakeDurationPrompt::make()
     auto* field = new QLineEdit(accessory);
     field->setObjectName(QStringLiteral("duration"));
     field->setPlaceholderText(QStringLiteral("30"));
+    // The field has no label beside it; a screen reader would read only "30".
+    field->setAccessibleName(QStringLiteral("Duration"));
     field->setGeometry(0, 0, 56, 24);
-    auto* unit = new QComboBox(accessory);
+    auto* unit = new ChoiceBox(QStringLiteral("Unit"), accessory);
     unit->setObjectName(QStringLiteral("unit"));
-    unit->addItems({QStringLiteral("Minutes"), QStringLiteral("Hours")});
+    unit->setChoices({{QStringLiteral("Minutes"), 0}, {QStringLiteral("Hours"), 1}});
     unit->setGeometry(64, 0, 108, 24);
     QDialog* dialog =
         alert(QStringLiteral("Custom Keep-Awake Duration"),

@@ -142,6 +142,20 @@ TEST_F(AwakePaneTest, CustomLengthAsksOnALaterTurn)
     EXPECT_EQ(stored(), 45);
     EXPECT_EQ(view.lengthBox()->currentText(), "45 minutes");
 
+    // "Custom…" reported again while its prompt is open asks no more.
+    bool reportAgain = true;
+    view.prompt = [&] {
+        ++asked;
+        if (std::exchange(reportAgain, false)) {
+            pick("Custom…");
+            settle();
+        }
+        return answer;
+    };
+    pick("Custom…");
+    settle();
+    EXPECT_EQ(asked, 2);
+
     // A length of the person's own goes first, in minutes.
     answer = 90;
     pick("Custom…");

@@ -3,7 +3,9 @@
 #include "ui/panes/BreaksPane.h"
 #include "ui/panes/PaneKit.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QKeyEvent>
 
 namespace quillon {
 namespace {
@@ -86,9 +88,78 @@ TEST_F(ChoiceAccessibleTest, AnItemsActionAndTheValueBothStoreTheChoice)
 
     workBox()->valueInterface()->setCurrentValue(5);
     EXPECT_EQ(settings().breaksWorkIntervalMinutes(), 5);
-    // A number that is no choice changes nothing.
-    workBox()->valueInterface()->setCurrentValue(7);
-    EXPECT_EQ(settings().breaksWorkIntervalMinutes(), 5);
+}
+
+TEST_F(ChoiceAccessibleTest, IncreaseAndDecreaseStepToTheNextChoice)
+{
+    // The choices are 5, 15, 20, 30, 45, 60: no even step. A client that
+    // steps the value by any amount moves one choice that way, no further
+    // than the value it asked for; Increase and Decrease move one choice.
+    struct Case {
+        int from;
+        QVariant set;  // a value asked for; none for an action
+        int direction; // the action's: +1 Increase, -1 Decrease
+        int expected;
+    };
+    const Case cases[] = {
+        {20, 21, 0, 30}, {20, 19, 0, 15},  {20, 20.5, 0, 30}, {20, 50, 0, 45},
+        {20, 60, 0, 60}, {5, 0, 0, 5},     {60, 61, 0, 60},   {20, 30, 0, 30},
+        {20, {}, 1, 30}, {20, {}, -1, 15}, {60, {}, 1, 60},   {5, {}, -1, 5},
+    };
+    const QString increase = QAccessibleActionInterface::increaseAction();
+    const QString decrease = QAccessibleActionInterface::decreaseAction();
+    ASSERT_TRUE(workBox()->actionInterface()->actionNames().contains(increase));
+    ASSERT_TRUE(workBox()->actionInterface()->actionNames().contains(decrease));
+    for (const Case& c : cases) {
+        settings().setBreaksWorkIntervalMinutes(c.from);
+        model->refresh();
+        settle();
+        if (c.direction == 0)
+            workBox()->valueInterface()->setCurrentValue(c.set);
+        else
+            workBox()->actionInterface()->doAction(c.direction > 0 ? increase : decrease);
+        EXPECT_EQ(settings().breaksWorkIntervalMinutes(), c.expected)
+            << "from " << c.from << " set " << c.set.toString().toStdString() << " action " << c.direction;
+        EXPECT_EQ(workBox()->valueInterface()->currentValue().toInt(), c.expected);
+    }
+}
+
+TEST_F(ChoiceAccessibleTest, ArrowKeysOnAClosedBoxNeverChooseAnEntryThatAsks)
+{
+    // A box whose last entry asks ("Custom…"): Down on the last preset stays,
+    // and nothing is reported chosen; Up and Down between presets choose.
+    ChoiceBox box(QStringLiteral("Length"));
+    box.setNumeric(true);
+    box.setChoices(
+        {{QStringLiteral("1 hour"), 60}, {QStringLiteral("5 hours"), 300}, {QStringLiteral("Custom…"), -1}});
+    QList<int> chosen;
+    QObject::connect(&box, &QComboBox::activated, [&](int index) { chosen << box.tagAt(index); });
+    box.show();
+    box.setFocus();
+    box.select(300);
+    struct Case {
+        Qt::Key key;
+        int expectedTag;
+        QList<int> expectedChosen;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, 300, {}}, {Qt::Key_End, 300, {}},   {Qt::Key_PageDown, 300, {}},
+        {Qt::Key_Up, 60, {60}},  {Qt::Key_Up, 60, {}},     {Qt::Key_Down, 300, {300}},
+        {Qt::Key_Down, 300, {}}, {Qt::Key_Home, 60, {60}},
+    };
+    for (const Case& c : cases) {
+        chosen.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&box, &press);
+        EXPECT_EQ(box.selectedTag(), c.expectedTag) << "key " << c.key;
+        EXPECT_EQ(chosen, c.expectedChosen) << "key " << c.key;
+        EXPECT_FALSE(box.view()->isVisible());
+    }
+    // The open list still chooses "Custom…" as a click or Return does.
+    QAccessibleInterface* custom = QAccessible::queryAccessibleInterface(&box)->child(0)->child(2);
+    chosen.clear();
+    custom->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(chosen, QList<int>{-1});
 }
 
 TEST_F(ChoiceAccessibleTest, AnEntrysPartsGoWithTheBox)

@@ -179,6 +179,12 @@ void AwakePane::chooseLength(int tag)
 
 void AwakePane::askForLength()
 {
+    // One Return on "Custom…" in the open list came here twice and stacked
+    // two prompts, the second behind the first: while one is asked for or
+    // open, no other is.
+    if (m_asking)
+        return;
+    m_asking = true;
     // The prompt is modal: it runs on a later turn, not inside the pop-up's
     // change signal.
     QPointer<AwakePane> self(this);
@@ -189,6 +195,7 @@ void AwakePane::askForLength()
         const int minutes = self->prompt ? self->prompt().value_or(0) : 0;
         if (!self)
             return;
+        self->m_asking = false;
         if (minutes >= 1)
             self->model().features.settings.set(minutes, SettingsKeys::awakeDurationMinutes);
         else

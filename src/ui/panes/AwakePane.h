@@ -90,6 +90,8 @@ private:
     QLabel* m_runningValue = nullptr;
     SegmentedControl* m_mode = nullptr;
     ChoiceBox* m_length = nullptr;
+    /// A length prompt is asked for or open.
+    bool m_asking = false;
     RowLabel* m_lengthLabel = nullptr;
     AppIdChips* m_triggerApps = nullptr;
 };

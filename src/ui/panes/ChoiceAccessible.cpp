@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace quillon {
@@ -21,6 +22,13 @@ constexpr int choiceListKey = -1;
 bool popupShown(const ChoiceBox* box)
 {
     return box && box->view() && box->view()->isVisible();
+}
+
+/// Whether entry `index` holds the attention of a focused, closed box: the
+/// box's active entry, which a screen reader speaks as the focus.
+bool activeEntry(const ChoiceBox* box, int index)
+{
+    return box->hasFocus() && !popupShown(box) && box->currentIndex() == index;
 }
 
 QAccessibleInterface* listOf(ChoiceBox* box);
@@ -50,6 +58,8 @@ public:
         }
         s.selectable = true;
         s.selected = m_owner->currentIndex() == m_index;
+        s.focusable = true;
+        s.focused = activeEntry(m_owner, m_index);
         s.invisible = !popupShown(m_owner);
         s.offscreen = s.invisible;
         s.disabled = !m_owner->isEnabled();
@@ -192,7 +202,10 @@ public:
 
     QStringList actionNames() const override
     {
-        return QStringList{pressAction(), showMenuAction()} + QAccessibleWidget::actionNames();
+        QStringList names{pressAction(), showMenuAction()};
+        if (box()->isNumeric())
+            names << increaseAction() << decreaseAction();
+        return names + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override
@@ -200,6 +213,10 @@ public:
         if (action == pressAction() || action == showMenuAction()) {
             if (box()->isEnabled())
                 box()->showPopup();
+            return;
+        }
+        if (box()->isNumeric() && (action == increaseAction() || action == decreaseAction())) {
+            box()->step(action == increaseAction() ? 1 : -1);
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -241,16 +258,45 @@ public:
     void setCurrentValue(const QVariant& value) override
     {
         bool ok = false;
-        const int wanted = value.toInt(&ok);
-        const int index = ok && wanted >= 0 ? box()->findData(wanted) : -1;
-        if (index >= 0 && box()->isEnabled())
-            box()->choose(index);
+        const double wanted = value.toDouble(&ok);
+        if (!ok || !box()->isEnabled())
+            return;
+        if (const auto index = choiceFor(wanted))
+            box()->choose(*index);
     }
     QVariant maximumValue() const override { return bound(true); }
     QVariant minimumValue() const override { return bound(false); }
     QVariant minimumStepSize() const override { return 0; }
 
 private:
+    /// The entry a value set from outside chooses: the entry holding it, or
+    /// else the farthest entry toward it no further than it, or at least the
+    /// next one that way. A client stepping by any amount (the minimum
+    /// increment is 0: the choices are not evenly spaced) moves one choice.
+    std::optional<int> choiceFor(double wanted) const
+    {
+        const ChoiceBox* b = box();
+        const auto current = b->selectedTag();
+        std::optional<int> exact;
+        for (int i = 0; i < b->count() && !exact; ++i) {
+            if (!b->asksAt(i) && std::abs(b->tagAt(i) - wanted) < 1e-6)
+                exact = i;
+        }
+        if (exact || !current)
+            return exact;
+        const int direction = wanted > *current ? 1 : -1;
+        std::optional<int> found = b->stepFrom(b->currentIndex(), direction);
+        if (!found)
+            return std::nullopt;
+        for (auto next = b->stepFrom(*found, direction); next; next = b->stepFrom(*next, direction)) {
+            const int tag = b->tagAt(*next);
+            if (direction > 0 ? tag > wanted : tag < wanted)
+                break;
+            found = next;
+        }
+        return found;
+    }
+
     QVariant bound(bool highest) const
     {
         // A negative tag is an entry that asks rather than holds a value ("Custom…").
@@ -282,6 +328,16 @@ QAccessibleInterface* choiceFactory(const QString& key, QObject* object)
 }
 
 } // namespace
+
+void announceCurrentEntry(ChoiceBox& box)
+{
+    if (!QAccessible::isActive() || !activeEntry(&box, box.currentIndex()))
+        return;
+    // Qt's bridge reports a focus event as the focus leaving the object that
+    // had it last (the box, or the entry current until now) for this one.
+    QAccessibleEvent focus(itemOf(&box, box.currentIndex()), QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
 
 void installChoiceAccessible()
 {

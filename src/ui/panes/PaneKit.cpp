@@ -14,14 +14,17 @@
 #include "widgets/AccessibleParts.h"
 #include "widgets/Keycap.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <utility>
 
 namespace quillon {
@@ -194,7 +197,64 @@ void ChoiceBox::announce()
     if (QAccessible::isActive() && isVisible()) {
         QAccessibleTextUpdateEvent event(this, 0, before, now);
         QAccessible::updateAccessibility(&event);
+        announceCurrentEntry(*this);
     }
+}
+
+template <class Handle> void ChoiceBox::changeClosed(Handle&& handle)
+{
+    const int before = currentIndex();
+    {
+        // Qt reports a change by key or wheel as chosen before we can look
+        // at it; the report waits until the entry is known to hold a value.
+        const QSignalBlocker quiet(this);
+        handle();
+    }
+    const int now = currentIndex();
+    if (now == before)
+        return;
+    if (now < 0 || asksAt(now)) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(before);
+        return;
+    }
+    emit currentIndexChanged(now);
+    emit currentTextChanged(currentText());
+    emit activated(now);
+    emit textActivated(currentText());
+}
+
+void ChoiceBox::keyPressEvent(QKeyEvent* event)
+{
+    if (view() && view()->isVisible()) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    changeClosed([this, event] { QComboBox::keyPressEvent(event); });
+}
+
+void ChoiceBox::wheelEvent(QWheelEvent* event)
+{
+    if (view() && view()->isVisible()) {
+        QComboBox::wheelEvent(event);
+        return;
+    }
+    changeClosed([this, event] { QComboBox::wheelEvent(event); });
+}
+
+std::optional<int> ChoiceBox::stepFrom(int from, int direction) const
+{
+    for (int i = from + direction; i >= 0 && i < count(); i += direction) {
+        if (!asksAt(i))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void ChoiceBox::step(int direction)
+{
+    if (const auto next = stepFrom(currentIndex(), direction); next && isEnabled())
+        choose(*next);
 }
 
 void ChoiceBox::setChoices(const std::vector<std::pair<QString, int>>& choices)

@@ -108,13 +108,32 @@ public:
     QStringList titles() const;
     /// The tag of entry `index`.
     int tagAt(int index) const { return itemData(index).toInt(); }
+    /// Whether entry `index` asks for a value rather than holds one
+    /// ("Custom…", tagged below zero): chosen only on purpose, in the open
+    /// list or by its action, never by stepping.
+    bool asksAt(int index) const { return tagAt(index) < 0; }
+    /// The nearest entry holding a value `direction` (+1 down, -1 up) from
+    /// entry `from`; none at the end of the list.
+    std::optional<int> stepFrom(int from, int direction) const;
+    /// Chooses the next (+1) or previous (-1) entry holding a value; nothing
+    /// at the end of the list.
+    void step(int direction);
     /// The tags are the numbers the titles show ("20 minutes" is 20): the
     /// box offers them as its accessible value too.
     void setNumeric(bool numeric) { m_numeric = numeric; }
     bool isNumeric() const { return m_numeric; }
     AccessibleParts& accessibleParts() { return *m_parts; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    /// Runs the closed box's own key or wheel handling, keeping what it
+    /// chose only when that entry holds a value: an arrow key on the last
+    /// preset stays there instead of opening the "Custom…" prompt.
+    template <class Handle> void changeClosed(Handle&& handle);
+
     /// Tells assistive technology of a new current title, however it came.
     void announce();
 

@@ -66,11 +66,35 @@ class FocusWatch:
 FOCUS = None
 
 
+class Activations:
+    """The names of the windows the bus heard become active, in order. A
+    test waits on these rather than asking a new window its state over and
+    over while the window manager activates it."""
+
+    def __init__(self):
+        self.names = []
+        self.listener = Atspi.EventListener.new(self.heard)
+        self.listener.register("window:activate")
+
+    def heard(self, event):
+        self.names.append(event.source.get_name() if event.source is not None else None)
+
+    def stop(self):
+        self.listener.deregister("window:activate")
+
+
 def key(*names):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
 
 
 def states(node):
+    return node.get_state_set()
+
+
+def fresh_states(node):
+    """The states asked of the application itself, not the bus cache (a new
+    window's first focus can be missing from what the cache heard)."""
+    node.clear_cache()
     return node.get_state_set()
 
 
@@ -433,6 +457,9 @@ def check_drop_downs(window, settings_path):
         wait_for("%s stored after Down" % name, lambda: stored(settings_path, setting) != stored_before)
         wait_for("%s to read %r" % (name, after), lambda: combo_text(box) == after)
         wait_for("%s's change to %r heard" % (name, after), lambda: after in heard.inserted(box))
+        # What Orca follows and speaks: the new entry takes the focus.
+        wait_for("%s's entry %r focused after Down" % (name, after), lambda: FOCUS.current is not None
+                 and FOCUS.current.get_role() == Atspi.Role.LIST_ITEM and FOCUS.current.get_name() == after)
         check_value(box, name, numeric, settings_path, setting)
         # An entry chosen by its action alone stores the setting.
         pick = next(i for i, t in enumerate(titles) if t != after and not t.endswith("…"))
@@ -446,6 +473,118 @@ def check_drop_downs(window, settings_path):
             raise Failure("after choosing %r, %s marks %s selected" % (titles[pick], name, selected))
         check_value(box, name, numeric, settings_path, setting)
     heard.stop()
+
+
+def numeric_box(window, pane, name):
+    """The drop-down `name` of `pane`, enabled (a length belongs to a timed
+    session only)."""
+    go_to(window, pane)
+    if pane == "Awake":
+        do_action(node_named(window, Atspi.Role.RADIO_BUTTON, "Timed"), {"press"})
+    box = node_named(window, Atspi.Role.COMBO_BOX, name)
+    wait_for("%s enabled" % name, lambda: states(box).contains(S.ENABLED))
+    return box
+
+
+def check_steps(window, settings_path):
+    """On every numeric drop-down, Increase and Decrease, and a client
+    stepping the value by 1, move to the next or previous choice."""
+    for pane, name, setting, numeric in DROP_DOWNS:
+        if not numeric:
+            continue
+        box = numeric_box(window, pane, name)
+        items = combo_items(box)
+        titles = [i.get_name() for i in items if not i.get_name().endswith("…")]
+        do_action(items[1], {"press"})
+        wait_for("%s at %r" % (name, titles[1]), lambda: combo_text(box) == titles[1])
+        value = box.get_value_iface()
+        # (how, the title expected after it)
+        steps = (
+            (lambda: do_action(box, {"increase"}), titles[2]),
+            (lambda: do_action(box, {"decrease"}), titles[1]),
+            (lambda: value.set_current_value(value.get_current_value() + 1), titles[2]),
+            (lambda: value.set_current_value(value.get_current_value() - 1), titles[1]),
+            (lambda: do_action(box, {"decrease"}), titles[0]),
+            (lambda: do_action(box, {"decrease"}), titles[0]),
+        )
+        for number, (step, expected) in enumerate(steps):
+            step()
+            wait_for("%s at %r after step %d" % (name, expected, number), lambda: combo_text(box) == expected)
+            check_value(box, name, numeric, settings_path, setting)
+
+
+def dialog_named(title):
+    def find():
+        desktop = Atspi.get_desktop(0)
+        for app in children(desktop):
+            if app is None or "quillon" not in (app.get_name() or "").lower():
+                continue
+            for top in children(app):
+                if top is not None and top.get_name() == title and states(top).contains(S.SHOWING):
+                    return top
+        return None
+    return find
+
+
+CUSTOM = "Custom Keep-Awake Duration"
+
+
+def check_custom_length(window, settings_path):
+    """Awake's "Custom…": arrow keys on the closed box never reach it, the
+    open list's Return and the entry's action open its dialog, whose field
+    and unit are named and whose unit is chosen by its entry's action."""
+    box = numeric_box(window, "Awake", "Length")
+    titles = [i.get_name() for i in combo_items(box)]
+    if titles[-1] != "Custom…":
+        raise Failure("Length's entries end with %r, not Custom…" % titles[-1])
+    last, before_last = titles[-2], titles[-3]
+    do_action(combo_items(box)[-2], {"press"})
+    wait_for("Length at %r" % last, lambda: combo_text(box) == last)
+    box.get_component_iface().grab_focus()
+    wait_for("Length focused", lambda: states(box).contains(S.FOCUSED))
+    stored_last = stored(settings_path, "awake.durationMinutes")
+    key("Down")
+    # Keys come in order: had Down opened the modal dialog, Up would go to it.
+    key("Up")
+    wait_for("Length at %r after Down and Up" % before_last, lambda: combo_text(box) == before_last)
+    if stored(settings_path, "awake.durationMinutes") == stored_last or dialog_named(CUSTOM)():
+        raise Failure("Down on %r left it or opened the Custom dialog" % last)
+
+    # The entry's action opens the dialog, which takes the keys; its parts
+    # are named and work by action.
+    activations = Activations()
+    do_action(combo_items(box)[-1], {"press"})
+    wait_for("the Custom dialog active after Custom…'s action", lambda: CUSTOM in activations.names)
+    dialog = wait_for("the Custom dialog on the bus", dialog_named(CUSTOM))
+    field = node_named(dialog, Atspi.Role.TEXT, "Duration")
+    if not fresh_states(field).contains(S.FOCUSED):
+        raise Failure("the Custom dialog opened with the focus off its field")
+    unit = node_named(dialog, Atspi.Role.COMBO_BOX, "Unit")
+    units = [i.get_name() for i in combo_items(unit)]
+    if units != ["Minutes", "Hours"]:
+        raise Failure("the unit offers %s" % units)
+    do_action(combo_items(unit)[1], {"press"})
+    wait_for("the unit at Hours", lambda: combo_text(unit) == "Hours")
+    key("3")
+    wait_for("3 typed in the field", lambda: combo_text(field) == "3")
+    key("Return")
+    wait_for("3 hours stored", lambda: stored(settings_path, "awake.durationMinutes") == 180)
+    wait_for("the Custom dialog closed by Return", lambda: not dialog_named(CUSTOM)())
+
+    # Return on "Custom…" in the open list opens it too; Escape leaves it.
+    box.get_component_iface().grab_focus()
+    wait_for("Length focused", lambda: states(box).contains(S.FOCUSED))
+    do_action(box, {"press"})
+    wait_for("Length's list open", lambda: states(box).contains(S.EXPANDED))
+    key("End")
+    activations.names.clear()
+    key("Return")
+    wait_for("the Custom dialog active after Return in the list", lambda: CUSTOM in activations.names)
+    key("Escape")
+    wait_for("the Custom dialog closed by Escape", lambda: not dialog_named(CUSTOM)())
+    activations.stop()
+    if stored(settings_path, "awake.durationMinutes") != 180:
+        raise Failure("Escape in the Custom dialog stored %s" % stored(settings_path, "awake.durationMinutes"))
 
 
 def check_value(box, name, numeric, settings_path, setting):
@@ -604,40 +743,69 @@ def bus_owned(name):
         capture_output=True, text=True).stdout.strip().endswith("true")
 
 
-def main():
+def start_quillon(binary, app_id, processes, seed=None):
+    """The accessibility bus, then Quillon with private folders (its settings
+    file holding `seed`, {key: (kind, value)}, when given): its settings
+    window once on the bus, and the settings file's path. What is started is
+    added to `processes`, for the caller to end."""
     global FOCUS
+    processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
+    wait_for("the accessibility bus", lambda: bus_owned("org.a11y.Bus"))
+    home = tempfile.mkdtemp(prefix="quillon-a11y.")
+    os.makedirs(home + "/config/Quillon")
+    settings_path = home + "/config/Quillon/" + app_id + ".json"
+    if seed:
+        with open(settings_path, "w", encoding="utf-8") as f:
+            json.dump({name: {"type": kind, "value": value} for name, (kind, value) in seed.items()}, f)
+    env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state",
+               XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    processes.append(subprocess.Popen([binary], env=env))
+    Atspi.init()
+    FOCUS = FocusWatch()
+    window = wait_for("the settings window on the accessibility bus", find_window, timeout=60)
+    return window, settings_path
+
+
+def main():
     binary = sys.argv[1]
     processes = []
     try:
-        processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
-        wait_for("the accessibility bus", lambda: bus_owned("org.a11y.Bus"))
-        home = tempfile.mkdtemp(prefix="quillon-a11y.")
-        os.makedirs(home + "/config/Quillon")
-        settings_path = home + "/config/Quillon/" + sys.argv[2] + ".json"
-        env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state",
-                   XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        processes.append(subprocess.Popen([binary], env=env))
-        Atspi.init()
-        FOCUS = FocusWatch()
-        window = wait_for("the settings window on the accessibility bus", find_window, timeout=60)
+        window, settings_path = start_quillon(binary, sys.argv[2], processes)
         check_keyboard(window)
         check_sidebar_keys(window)
         check_tour_order(window)
         check_drop_downs(window, settings_path)
+        check_steps(window, settings_path)
+        check_custom_length(window, settings_path)
         check_app_picker(window, settings_path)
         check_actions(window, settings_path)
         check_search_escape(window)
     finally:
-        for process in reversed(processes):
-            process.terminate()
-            process.wait(10)
+        stop(processes)
     print("ok")
     return 0
 
 
-if __name__ == "__main__":
+def stop(processes):
+    """Ends what a run started, the last started first; one that does not
+    leave when asked (Orca waits on its main loop) is killed."""
+    for process in reversed(processes):
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(10)
+
+
+def run(main):
+    """Exit status 0 with "ok" printed by `main`, or 1 with the failure."""
     try:
         sys.exit(main())
     except Failure as failure:
         print("FAIL:", failure)
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main)

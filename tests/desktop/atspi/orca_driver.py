@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""What Orca says as a keyboard user works Quillon's settings window.
+
+    orca_driver.py QUILLON_BINARY APP_ID
+
+Run by ctest on a desktop of its own. It starts the accessibility bus and
+Quillon as settings_driver.py does, then Debian's Orca with private folders
+and speech written to a file (orca_speaking.py), and waits on that file for
+the words each key should bring. Every wait is bounded; the first failure
+ends the run with Orca's words so far and exit status 1.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import settings_driver as sd  # noqa: E402
+from settings_driver import Atspi, Failure, S, key, node_named, states, wait_for  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# An app no desktop need have installed: its chip shows it by its id.
+EXCLUDED_APP = "org.example.Editor"
+
+
+class Speech:
+    """Orca's utterances, as it logs them: "SPEECH OUTPUT: 'words'"."""
+
+    def __init__(self, path):
+        self.path = path
+        self.mark = 0
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                return [line.rstrip("\n") for line in f]
+        except OSError:
+            return []
+
+    def said(self):
+        prefix = "SPEECH OUTPUT: '"
+        return [line[len(prefix):].rstrip("'") for line in self.lines() if line.startswith(prefix)]
+
+    def since_mark(self):
+        return self.said()[self.mark:]
+
+    def set_mark(self):
+        """Later waits hear only what is said from now on."""
+        self.mark = len(self.said())
+
+    def wait_for_words(self, what, words):
+        def heard():
+            return any(words in said for said in self.since_mark())
+        try:
+            wait_for("Orca to say %r (%s)" % (words, what), heard)
+        except Failure as failure:
+            raise Failure("%s; Orca said %s" % (failure, self.since_mark())) from None
+
+
+def start_orca(processes):
+    """Orca with HOME and XDG folders of its own; its speech file once it
+    has greeted (it listens to the bus from then on)."""
+    home = tempfile.mkdtemp(prefix="quillon-orca.")
+    for sub in ("config", "data", "cache", "runtime"):
+        os.makedirs(os.path.join(home, sub), mode=0o700)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
+               XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/runtime", GSETTINGS_BACKEND="memory")
+    speech = Speech(os.path.join(home, "speech.log"))
+    processes.append(subprocess.Popen(
+        [sys.executable, os.path.join(HERE, "orca_speaking.py"), speech.path, os.path.join(home, "debug.out")],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    wait_for("Orca to start", lambda: speech.said(), timeout=60)
+    return speech
+
+
+def focus_and_hear(speech, node, name):
+    """Gives `node` the focus and waits until Orca has said its name: from
+    then on Orca follows Quillon."""
+    speech.set_mark()
+    node.get_component_iface().grab_focus()
+    wait_for("%s focused" % name, lambda: states(node).contains(S.FOCUSED))
+    speech.wait_for_words("the focus on %s" % name, name)
+
+
+def check_drop_down_by_keys(window, speech):
+    """Up on a closed drop-down says the entry it moved to: from "60
+    minutes", "45 minutes"."""
+    sd.go_to(window, "Breaks")
+    box = node_named(window, Atspi.Role.COMBO_BOX, "Work interval")
+    items = sd.combo_items(box)
+    sixty = next((i for i in items if i.get_name() == "60 minutes"), None)
+    if sixty is None:
+        raise Failure("Work interval offers no 60 minutes: %s" % [i.get_name() for i in items])
+    sd.do_action(sixty, {"press"})
+    wait_for("Work interval at 60 minutes", lambda: sd.combo_text(box) == "60 minutes")
+    focus_and_hear(speech, box, "Work interval")
+    speech.set_mark()
+    key("Up")
+    speech.wait_for_words("Up on Work interval", "45 minutes")
+
+
+def check_chip_remove(window, speech):
+    """Tab onto an app chip's Remove says the button's name (the settings
+    start with one app excluded from breaks)."""
+    sd.go_to(window, "Breaks")
+
+    def remove_button():
+        return next((n for n in sd.walk(window) if n.get_role() == Atspi.Role.PUSH_BUTTON
+                     and (n.get_name() or "").startswith("Remove ") and states(n).contains(S.SHOWING)), None)
+
+    remove = wait_for("a chip's Remove in Breaks", remove_button)
+    name = remove.get_name()
+    # From the stop before the cross, Tab lands on it as a keyboard user's would.
+    remove.get_component_iface().grab_focus()
+    wait_for("%s focused" % name, lambda: states(remove).contains(S.FOCUSED))
+    key("shift+Tab")
+    wait_for("the focus off %s" % name, lambda: not states(remove).contains(S.FOCUSED))
+    speech.set_mark()
+    key("Tab")
+    wait_for("%s focused by Tab" % name, lambda: states(remove).contains(S.FOCUSED))
+    speech.wait_for_words("Tab onto the chip's cross", name)
+
+
+def main():
+    binary = sys.argv[1]
+    processes = []
+    try:
+        window, _ = sd.start_quillon(binary, sys.argv[2], processes,
+                                     seed={"breaks.excludedApps": ("strings", [EXCLUDED_APP])})
+        speech = start_orca(processes)
+        check_drop_down_by_keys(window, speech)
+        check_chip_remove(window, speech)
+    finally:
+        sd.stop(processes)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sd.run(main)
