@@ -241,8 +241,11 @@ TEST_F(AppChips, RemovingAChipHandsTheFocusToItsNeighbour)
         QCoreApplication::processEvents();
         return QApplication::focusWidget();
     };
-    EXPECT_EQ(remove(1), chips->chips()[1]->removeButton()) << "the chip after it";
-    EXPECT_EQ(remove(1), chips->addButton()) << "the last chip: + Add";
+    // Each focus read once the row is rebuilt, before the row is asked for its chips.
+    QWidget* focus = remove(1);
+    EXPECT_EQ(focus, chips->chips()[1]->removeButton()) << "the chip after it";
+    focus = remove(1);
+    EXPECT_EQ(focus, chips->addButton()) << "the last chip: + Add";
     EXPECT_EQ(chips->addButton()->accessibleName(), "Add an app to ignore") << "kept across rebuilds";
     // A press from elsewhere (an assistive action) leaves the focus alone.
     chips->addButton()->clearFocus();

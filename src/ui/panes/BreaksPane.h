@@ -8,7 +8,7 @@
 
 namespace quillon {
 
-class AppIdChips;
+class AppChipsRow;
 class ChoiceBox;
 class FormSection;
 class Settings;
@@ -43,14 +43,14 @@ public:
 
     ChoiceBox* workIntervalBox() const { return m_work; }
     ChoiceBox* breakLengthBox() const { return m_break; }
-    AppIdChips* excludedChips() const { return m_excluded; }
+    AppChipsRow* excludedChips() const { return m_excluded; }
     QList<FormSection*> sections() const { return m_sections; }
 
 private:
     QList<FormSection*> m_sections;
     ChoiceBox* m_work = nullptr;
     ChoiceBox* m_break = nullptr;
-    AppIdChips* m_excluded = nullptr;
+    AppChipsRow* m_excluded = nullptr;
 };
 
 } // namespace quillon
