@@ -180,6 +180,10 @@ def main():
                    XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         processes.append(subprocess.Popen([binary], env=env))
         Atspi.init()
+        # A call to the application is answered after the work it asks for
+        # (a pane relaid out, a chip rebuilt): on a loaded machine that can
+        # take longer than the library's 0.8 s before it calls the call lost.
+        Atspi.set_timeout(10000, 60000)
         sd.FOCUS = sd.FocusWatch()
         window = wait_for("the settings window on the accessibility bus", sd.find_window, timeout=60)
         check_chips(window)
