@@ -180,6 +180,11 @@ AddChipButton::AddChipButton(std::set<QString> excluding, std::function<void(con
     connect(this, &QAbstractButton::clicked, this, &AddChipButton::openSheet);
 }
 
+AppPickerSheet* AddChipButton::sheet() const
+{
+    return m_sheet;
+}
+
 void AddChipButton::openSheet()
 {
     if (m_sheet && m_sheet->isVisible()) {

@@ -82,7 +82,7 @@ public:
                   QWidget* parent = nullptr);
 
     /// The open sheet; none while not picking.
-    AppPickerSheet* sheet() const { return m_sheet; }
+    AppPickerSheet* sheet() const;
     /// What the next sheet leaves out (the apps listed now).
     void setExcluding(std::set<QString> excluding) { m_excluding = std::move(excluding); }
 
