@@ -1,11 +1,13 @@
 #include "ui/StatusMenuController.h"
 
 #include "platform/Platform.h"
+#include "support/DS.h"
 #include "ui/ProgressBarImage.h"
 #include "ui/Prompts.h"
 #include "ui/StatusItemIcon.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QPixmap>
 #include <QTimeZone>
 
@@ -45,9 +47,28 @@ StatusMenuModel::Answers StatusMenuController::answers() const
     return answers;
 }
 
+namespace {
+
+/// The session's detail line is a disabled entry (nothing to choose) that
+/// still tells something: its text in the secondary tone, readable, not
+/// the style's faint disabled grey. Set at each opening, so it follows a
+/// change of appearance.
+void readableDisabledText(QMenu& menu)
+{
+    QPalette palette = QApplication::palette(&menu);
+    const QColor readable = DS::secondaryText(palette);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, readable);
+    menu.setPalette(palette);
+}
+
+} // namespace
+
 void StatusMenuController::rebuild()
 {
     const StatusMenuModel::Answers now = answers();
+    readableDisabledText(m_menu);
+    readableDisabledText(*m_awakeMenu);
     m_menu.clear();
     m_awakeMenu->clear();
     fill(m_menu, StatusMenuModel::build(now));

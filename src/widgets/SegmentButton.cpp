@@ -1,9 +1,9 @@
 #include "widgets/SegmentButton.h"
 
 #include "support/DS.h"
+#include "widgets/ButtonAccessible.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,45 +15,35 @@ namespace {
 /// A radio button whose actions click: the stock button's "toggle" flips the
 /// checked flag behind the group's back, leaving two segments checked and
 /// the setting unchanged.
-class SegmentAccessible final : public QAccessibleWidget {
+class SegmentAccessible final : public ButtonAccessible {
 public:
     explicit SegmentAccessible(SegmentButton* button)
-        : QAccessibleWidget(button, QAccessible::RadioButton)
+        : ButtonAccessible(
+              button, QAccessible::RadioButton,
+              {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()})
     {
-    }
-
-    SegmentButton* button() const { return static_cast<SegmentButton*>(widget()); }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name) {
-            const QString name = button()->accessibleName();
-            return name.isEmpty() ? button()->text() : name;
-        }
-        return QAccessibleWidget::text(t);
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ButtonAccessible::state();
         s.checkable = true;
         s.checked = button()->isChecked();
         return s;
     }
 
-    QStringList actionNames() const override
+    /// The row's own name ("Mode") labels each segment: a screen reader
+    /// says it as the focus enters the group ("Mode, Timed, selected").
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
     {
-        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() || action == toggleAction()) {
-            if (button()->isEnabled())
-                button()->click();
-            return;
+        auto found = ButtonAccessible::relations(match);
+        QWidget* group = button()->parentWidget();
+        if ((match & QAccessible::Label) && group && !group->accessibleName().isEmpty()) {
+            if (QAccessibleInterface* label = QAccessible::queryAccessibleInterface(group))
+                found.append({label, QAccessible::Label});
         }
-        QAccessibleWidget::doAction(action);
+        return found;
     }
 };
 

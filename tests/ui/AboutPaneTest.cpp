@@ -2,12 +2,16 @@
 
 #include "permissions/ScreenRecordingPermission.h"
 #include "settings/Settings.h"
+#include "ui/SettingsWindow.h"
 #include "ui/panes/AboutPane.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace quillon {
 namespace {
@@ -204,6 +208,34 @@ TEST_F(AboutPaneTest, TheLinkNamesTheHostAndIsLeftOutWithoutAHomepage)
     view.openLink = [&opened](const QUrl& url) { opened.push_back(url); };
     emit view.linkLabel()->linkActivated("https://quillon.example/");
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl("https://quillon.example/")});
+}
+
+TEST_F(AboutPaneTest, AtTheWindowsMinimumSizeNothingIsCutOrScrollsSideways)
+{
+    AboutPane& view = pane();
+    view.resize(SettingsWindow::minimumWindowSize.width() - SettingsWindow::sidebarWidth,
+                SettingsWindow::minimumWindowSize.height());
+    view.show();
+    QCoreApplication::processEvents();
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_LE(scroll->widget()->width(), viewport->width());
+    int measured = 0;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QRect box(label->mapTo(viewport, QPoint(0, 0)), label->size());
+        EXPECT_GE(box.left(), 0) << label->text().toStdString();
+        EXPECT_LE(box.right(), viewport->width() - 1) << label->text().toStdString();
+        if (!label->wordWrap() && label->textFormat() != Qt::RichText) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString();
+        }
+        ++measured;
+    }
+    EXPECT_GT(measured, 10);
 }
 
 } // namespace

@@ -1,15 +1,15 @@
+#include "AppListPaneFixture.h"
 #include "PaneFixture.h"
 
 #include "features/awake/AwakeFeature.h"
 #include "settings/SettingsKeys.h"
+#include "ui/controls/AppChips.h"
 #include "ui/controls/RowLabel.h"
-#include "ui/panes/AppIdChips.h"
 #include "ui/panes/AwakePane.h"
 #include "ui/panes/PaneKit.h"
 #include "widgets/SegmentedControl.h"
 
 #include <QPushButton>
-#include <QToolButton>
 
 namespace quillon {
 namespace {
@@ -219,12 +219,12 @@ TEST_F(AwakePaneTest, SwitchesAndTriggerAppsAreBound)
     // Stored twice and out of order: each app once, sorted; an unknown id by itself.
     settings().set(platform::PlistValue(QStringList{"zed.app", "alpha.app", "zed.app"}), SettingsKeys::awakeTriggerApps);
     settle();
-    AppIdChips& chips = *pane().triggerChips();
-    EXPECT_EQ(chips.names(), (QStringList{"alpha.app", "zed.app"}));
-    chips.removeButton("zed.app")->click();
+    AppChipsRow& chips = *pane().triggerChips();
+    EXPECT_EQ(chips.appIds(), (QStringList{"alpha.app", "zed.app"}));
+    testing::removeChip(chips, "zed.app");
     settle();
     EXPECT_EQ(settings().awakeTriggerApps(), (QSet<QString>{"alpha.app"}));
-    EXPECT_EQ(chips.names(), QStringList{"alpha.app"});
+    EXPECT_EQ(chips.appIds(), QStringList{"alpha.app"});
 }
 
 } // namespace

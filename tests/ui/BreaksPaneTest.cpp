@@ -1,12 +1,11 @@
+#include "AppListPaneFixture.h"
 #include "PaneFixture.h"
 
 #include "settings/SettingsKeys.h"
 #include "ui/controls/AddPill.h"
-#include "ui/panes/AppIdChips.h"
+#include "ui/controls/AppChips.h"
 #include "ui/panes/BreaksPane.h"
 #include "ui/panes/PaneKit.h"
-
-#include <QToolButton>
 
 namespace quillon {
 namespace {
@@ -89,14 +88,14 @@ TEST_F(BreaksPaneTest, ExcludedAppsShowEachIdOnceAndToggle)
     settings().defaults().remove(SettingsKeys::breaksExcludedApps);
     BreaksPane& view = pane();
     EXPECT_TRUE(BreaksPane::state(settings()).excludedApps.isEmpty());
-    EXPECT_TRUE(view.excludedChips()->names().isEmpty());
+    EXPECT_TRUE(view.excludedChips()->appIds().isEmpty());
     EXPECT_FALSE(view.excludedChips()->addButton()->isHidden());
 
     settings().set(platform::PlistValue(QStringList{"org.b", "org.a", "org.b"}), SettingsKeys::breaksExcludedApps);
     settle();
     EXPECT_EQ(BreaksPane::state(settings()).excludedApps, (QStringList{"org.a", "org.b"}));
-    EXPECT_EQ(view.excludedChips()->names(), (QStringList{"org.a", "org.b"}));
-    view.excludedChips()->removeButton("org.a")->click();
+    EXPECT_EQ(view.excludedChips()->appIds(), (QStringList{"org.a", "org.b"}));
+    testing::removeChip(*view.excludedChips(), "org.a");
     settle();
     EXPECT_EQ(settings().breaksExcludedApps(), QSet<QString>{"org.b"});
 }

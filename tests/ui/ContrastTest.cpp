@@ -1,12 +1,19 @@
 #include "UiFixture.h"
 
+#include "features/jump/JumpFeature.h"
+#include "features/snap/SnapFeature.h"
+#include "platform/HotKeys.h"
 #include "support/DS.h"
 #include "ui/SettingsPaneView.h"
+#include "ui/StatusMenuController.h"
+#include "ui/controls/AppChips.h"
+#include "ui/controls/SnapNowRow.h"
 #include "widgets/SegmentButton.h"
 #include "widgets/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -70,12 +77,35 @@ QColor beside(const QImage& capture, QWidget& root, QWidget& widget)
     return capture.rect().contains(at) ? capture.pixelColor(at) : QColor(Qt::white);
 }
 
+/// The pixel inside `rect` of `capture` (logical pixels) that differs most
+/// from `back`: the ink of a glyph drawn there.
+QColor inkIn(const QImage& capture, const QRect& rect, const QColor& back)
+{
+    QColor best = back;
+    double farthest = 1;
+    const qreal ratio = capture.devicePixelRatio();
+    const QRect pixels(rect.topLeft() * ratio, rect.size() * ratio);
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (!capture.rect().contains(x, y))
+                continue;
+            const QColor c = capture.pixelColor(x, y);
+            if (const double d = contrast(c, back); d > farthest) {
+                farthest = d;
+                best = c;
+            }
+        }
+    }
+    return best;
+}
+
 struct Shortfall {
     QString what;
     double ratio;
 };
 
-std::vector<Shortfall> shortfalls(QWidget& root)
+/// What failed, and in `seen` the texts and controls measured.
+std::vector<Shortfall> shortfalls(QWidget& root, QStringList& seen)
 {
     const QImage capture = root.grab().toImage();
     std::vector<Shortfall> found;
@@ -92,6 +122,7 @@ std::vector<Shortfall> shortfalls(QWidget& root)
             const QColor back = behind(capture, root, *label, ink);
             need(contrast(over(ink, back), back), 4.5,
                  QStringLiteral("label \"%1\"").arg(label->text().left(40)));
+            seen << label->text();
         } else if (auto* segment = qobject_cast<SegmentButton*>(w)) {
             const QColor fill = segment->isChecked() ? DS::controlAccent(p) : p.color(QPalette::Base);
             const QColor ink = segment->isChecked() ? DS::onAccent(p) : p.color(QPalette::ButtonText);
@@ -100,6 +131,14 @@ std::vector<Shortfall> shortfalls(QWidget& root)
             need(contrast(segment->isChecked() ? DS::controlAccent(p) : DS::controlEdge(p),
                           beside(capture, root, *w->parentWidget())),
                  3, QStringLiteral("segment edge \"%1\"").arg(segment->text()));
+        } else if (auto* chip = qobject_cast<AppChip*>(w)) {
+            // The cross is the Remove control's only visual: 3:1 against the
+            // chip, measured on the drawn pixels.
+            QWidget& cross = *chip->removeButton();
+            const QColor fill = over(AppChip::fill(p), beside(capture, root, *chip));
+            const QColor ink = inkIn(capture, QRect(cross.mapTo(&root, QPoint(0, 0)), cross.size()), fill);
+            need(contrast(ink, fill), 3, QStringLiteral("cross of chip \"%1\"").arg(chip->name()));
+            seen << QStringLiteral("chip");
         } else if (auto* toggle = qobject_cast<ToggleSwitch*>(w)) {
             const QColor track = toggle->isChecked() ? DS::controlAccent(p) : DS::controlEdge(p);
             need(contrast(track, beside(capture, root, *w)), 3,
@@ -119,17 +158,50 @@ std::vector<Shortfall> shortfalls(QWidget& root)
     return found;
 }
 
-class Contrast : public ::testing::TestWithParam<bool> {};
+/// Fusion in the light (false) or the dark (true) palette, as the window
+/// draws itself; the palette before is put back after.
+class Contrast : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        m_before = QApplication::palette();
+        QApplication::setPalette(GetParam() ? DS::darkPalette()
+                                            : DS::lightPalette(QApplication::style()->standardPalette()));
+    }
+    void TearDown() override { QApplication::setPalette(m_before); }
+
+private:
+    QPalette m_before;
+};
 
 TEST_P(Contrast, EveryTextControlAndFocusRingOfEveryPaneIsReadable)
 {
     const bool dark = GetParam();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(dark ? DS::darkPalette()
-                                  : DS::lightPalette(QApplication::style()->standardPalette()));
     {
         UiFixture f;
+        // A chip in every list of apps, a running app with an automatic
+        // Jump letter and a Snap chord another program holds: each draws a
+        // note or a mark a person must be able to see.
+        Settings& settings = f.settings();
+        settings.toggleBreaksExcludedApp(QStringLiteral("org.example.Kiwi"));
+        settings.toggleTriggerApp(QStringLiteral("org.example.Kiwi"));
+        settings.toggleListedApp(QStringLiteral("org.example.Kiwi"));
+        settings.toggleAutoQuitApp(QStringLiteral("org.example.Kiwi"));
+        settings.toggleClipboardExcludedApp(QStringLiteral("org.example.Kiwi"));
+        settings.setJumpIgnored({QStringLiteral("org.example.Kiwi")});
+        platform::RunningApp fig;
+        fig.pid = 7;
+        fig.appId = QStringLiteral("org.example.Fig");
+        fig.name = QStringLiteral("Fig");
+        fig.regular = true;
+        f.fake.workspaceImpl.apps = {fig};
+        f.model->features.jump.rebuildAutoBindings();
+        using namespace platform::HotKeyModifiers;
+        f.fake.hotKeysImpl.refused = {{126, controlKey | optionKey}};
+        f.model->features.snap.hotKeys().unregisterAll();
+        f.model->features.snap.hotKeys().registerAll();
+        QStringList seen;
         for (const bool on : {false, true}) {
             for (const SettingsPane pane : SettingsPane::allCases()) {
                 if (const auto path = pane.enabledKeyPath())
@@ -139,14 +211,43 @@ TEST_P(Contrast, EveryTextControlAndFocusRingOfEveryPaneIsReadable)
                 view.show();
                 f.fake.queue.drain();
                 QCoreApplication::processEvents();
-                for (const Shortfall& s : shortfalls(view))
+                for (const Shortfall& s : shortfalls(view, seen))
                     ADD_FAILURE() << pane.rawValue().toStdString() << (dark ? " dark" : " light") << ": "
                                   << s.what.toStdString() << " at " << s.ratio << ":1";
                 view.hide();
             }
         }
+        EXPECT_GE(seen.count(QStringLiteral("chip")), 6 * 2) << "a chip in each of six panes, off and on";
+        EXPECT_TRUE(seen.contains(QStringLiteral("auto"))) << "Jump's automatic letter was not measured";
+        EXPECT_TRUE(seen.contains(QString::fromUtf8(SnapNowRow::heldElsewhereText)))
+            << "Snap's held chord was not measured";
     }
-    QApplication::setPalette(before);
+}
+
+TEST_P(Contrast, TheTrayMenusSessionLineIsADisabledEntryInAReadableColour)
+{
+    const bool dark = GetParam();
+    {
+        fakes::FakePlatform fake;
+        StatusMenuController controller;
+        controller.awakeSession = [] { return StatusMenuModel::AwakeSession{}; };
+        controller.rebuild();
+        QMenu& menu = controller.menu();
+        QAction* line = nullptr;
+        for (QAction* action : menu.actions()) {
+            if (action->text().contains(QStringLiteral("no time limit")))
+                line = action;
+        }
+        ASSERT_NE(line, nullptr);
+        EXPECT_FALSE(line->isEnabled()) << "it says something, it does nothing";
+        menu.adjustSize();
+        const QImage capture = menu.grab().toImage();
+        const QRect box = menu.actionGeometry(line);
+        const QColor back =
+            capture.pixelColor(QPoint(box.right() - 2, box.center().y()) * capture.devicePixelRatio());
+        const double ratio = contrast(inkIn(capture, box, back), back);
+        EXPECT_GE(ratio, 4.5) << (dark ? "dark" : "light");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, Contrast, ::testing::Values(false, true),

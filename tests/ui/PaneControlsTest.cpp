@@ -9,6 +9,7 @@
 #include "widgets/Keycap.h"
 #include "widgets/ToggleSwitch.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QToolButton>
 
@@ -51,8 +52,17 @@ TEST_F(PaneControls, HowItWorksStartsExpandedAndRemembersPerPane)
     {
         SettingsPaneView snap(*model, SettingsPane::snap);
         EXPECT_TRUE(helpOf(snap).isExpanded());
+        // Assistive technology hears an expandable button and which way it stands.
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(helpOf(snap).disclosure());
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->role(), QAccessible::Button);
+        EXPECT_TRUE(told->state().expandable);
+        EXPECT_TRUE(told->state().expanded);
         helpOf(snap).disclosure()->click();
         EXPECT_FALSE(helpOf(snap).isExpanded());
+        EXPECT_TRUE(told->state().expandable);
+        EXPECT_FALSE(told->state().expanded);
+        EXPECT_TRUE(told->state().collapsed);
     }
     // Stored beside the profiles, not in them, and no observer hears of it.
     EXPECT_EQ(fake.defaults.standard().storedValue(SettingsKeys::helpExpanded("snap")),

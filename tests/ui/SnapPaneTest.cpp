@@ -211,7 +211,7 @@ TEST_F(SnapPaneTest, ARowWhoseKeysAnotherProgramHoldsIsMarkedUntilTheyAreOurs)
     for (SnapNowRow* each : view.findChildren<SnapNowRow*>())
         EXPECT_EQ(each->isHeldElsewhere(), each->accessibleName() == "Top")
             << each->accessibleName().toStdString();
-    EXPECT_EQ(row("Top")->accessibleDescription(), "used by another program");
+    EXPECT_EQ(row("Top")->accessibleDescription(), "Super + Alt + ↑, used by another program");
 
     fake.hotKeysImpl.refused.clear();
     fake.hotKeysImpl.remap();

@@ -74,8 +74,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF target(QPointF((width() - markSize) / 2.0, (height() - markSize) / 2.0),
                             QSizeF(markSize, markSize));
+        // The cross is the control's only visual: secondary text keeps it at
+        // 3:1 and more against the chip, light and dark.
         paintMark(painter, QStringLiteral("xmark"), target,
-                  isDown() ? DS::menuTextSecondary() : DS::menuTextTertiary());
+                  isDown() ? palette().color(QPalette::WindowText) : AppChip::markColor(palette()));
     }
 };
 
@@ -106,12 +108,24 @@ AppChip::AppChip(const QString& appId, std::function<void()> remove, QWidget* pa
     setAccessibleName(m_name);
 }
 
+QColor AppChip::markColor(const QPalette& palette)
+{
+    return DS::secondaryText(palette);
+}
+
+QColor AppChip::fill(const QPalette& palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.06f);
+    return color;
+}
+
 void AppChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(primaryAt(*this, 0.06));
+    painter.setBrush(fill(palette()));
     painter.drawRoundedRect(QRectF(rect()), chipRadius, chipRadius);
 }
 
@@ -154,7 +168,7 @@ void SuggestionChip::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), chipRadius - 0.5, chipRadius - 0.5);
     const QRectF mark(chipPadding, (height() - markSize) / 2.0, markSize, markSize);
-    paintMark(painter, QStringLiteral("plus"), mark, DS::menuTextTertiary());
+    paintMark(painter, QStringLiteral("plus"), mark, AppChip::markColor(palette()));
 }
 
 AddChipButton::AddChipButton(std::set<QString> excluding, std::function<void(const QString&)> add,
@@ -164,6 +178,11 @@ AddChipButton::AddChipButton(std::set<QString> excluding, std::function<void(con
     , m_add(std::move(add))
 {
     connect(this, &QAbstractButton::clicked, this, &AddChipButton::openSheet);
+}
+
+AppPickerSheet* AddChipButton::sheet() const
+{
+    return m_sheet;
 }
 
 void AddChipButton::openSheet()
@@ -194,6 +213,10 @@ AppChipsRow::AppChipsRow(const QString& title, const QString& sub, const QString
     m_flow = new QWidget;
     m_layout = new FlowLayout(7, m_flow);
     layout->addWidget(m_flow);
+    m_add = new AddChipButton({}, [change = m_change](const QString& id) {
+        if (change)
+            change(id);
+    });
     setAppIds(appIds);
 }
 
@@ -207,11 +230,14 @@ void AppChipsRow::setAppIds(const QStringList& appIds)
             unique << id;
         }
     }
-    if (unique == m_appIds && m_add)
+    if (unique == m_appIds && m_layout->count() > 0)
         return;
     m_appIds = unique;
 
-    // A chip's own click may have led here: let it finish before it goes.
+    // "+ Add" outlives every rebuild: the focus a pick leaves on it, or the
+    // sheet it has open, stays where it is. The chips before it go; a chip's
+    // own click may have led here, so each is let finish before it goes.
+    m_layout->removeWidget(m_add);
     discardItems(*m_layout);
     const auto change = m_change;
     for (int index = 0; index < m_appIds.size(); ++index) {
@@ -226,13 +252,7 @@ void AppChipsRow::setAppIds(const QStringList& appIds)
         });
         m_layout->addWidget(chip);
     }
-    m_add =
-        new AddChipButton(std::set<QString>(m_appIds.begin(), m_appIds.end()), [change](const QString& id) {
-            if (change)
-                change(id);
-        });
-    if (!m_addName.isEmpty())
-        m_add->setAccessibleName(m_addName);
+    m_add->setExcluding(std::set<QString>(m_appIds.begin(), m_appIds.end()));
     m_layout->addWidget(m_add);
     m_flow->updateGeometry();
     if (const auto index = std::exchange(m_refocus, std::nullopt)) {
@@ -245,7 +265,7 @@ void AppChipsRow::setAppIds(const QStringList& appIds)
 void AppChipsRow::setAddName(const QString& name)
 {
     m_addName = name;
-    if (m_add && !name.isEmpty())
+    if (!name.isEmpty())
         m_add->setAccessibleName(name);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 class QLabel;
 
@@ -34,6 +35,10 @@ public:
     QString name() const { return m_name; }
     bool hasIcon() const { return m_hasIcon; }
     QAbstractButton* removeButton() const { return m_remove; }
+    /// What the chip is filled with, over the row behind it.
+    static QColor fill(const QPalette& palette);
+    /// The cross and the suggestion's plus.
+    static QColor markColor(const QPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,7 +82,9 @@ public:
                   QWidget* parent = nullptr);
 
     /// The open sheet; none while not picking.
-    AppPickerSheet* sheet() const { return m_sheet; }
+    AppPickerSheet* sheet() const;
+    /// What the next sheet leaves out (the apps listed now).
+    void setExcluding(std::set<QString> excluding) { m_excluding = std::move(excluding); }
 
 private:
     void openSheet();

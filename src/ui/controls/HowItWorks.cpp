@@ -2,8 +2,8 @@
 
 #include "platform/Platform.h"
 #include "settings/SettingsKeys.h"
+#include "widgets/DisclosureButton.h"
 
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quillon {
@@ -28,10 +28,7 @@ HowItWorks::HowItWorks(SettingsPane pane, QWidget* content, QWidget* parent)
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(11);
-    m_disclosure = new QToolButton;
-    m_disclosure->setText(QStringLiteral("How it works"));
-    m_disclosure->setAccessibleName(QStringLiteral("How it works"));
-    m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_disclosure = new DisclosureButton(QStringLiteral("How it works"));
     m_disclosure->setAutoRaise(true);
     m_disclosure->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px 0; }"));
     layout->addWidget(m_disclosure);
@@ -48,7 +45,7 @@ HowItWorks::HowItWorks(SettingsPane pane, QWidget* content, QWidget* parent)
 void HowItWorks::apply(bool expanded)
 {
     m_expanded = expanded;
-    m_disclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    m_disclosure->setExpanded(expanded);
     if (m_content)
         m_content->setVisible(expanded);
 }

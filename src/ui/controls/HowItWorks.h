@@ -2,8 +2,7 @@
 
 #include "core/SettingsPane.h"
 #include "ui/FormSection.h"
-
-class QToolButton;
+#include "widgets/DisclosureButton.h"
 
 namespace quillon {
 
@@ -20,7 +19,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     /// As the disclosure does: shows or hides the content and stores the choice.
     void setExpanded(bool expanded);
-    QToolButton* disclosure() const { return m_disclosure; }
+    DisclosureButton* disclosure() const { return m_disclosure; }
 
     /// The stored choice for the pane.
     static bool storedExpanded(SettingsPane pane);
@@ -30,7 +29,7 @@ private:
 
     SettingsPane m_pane;
     bool m_expanded = true;
-    QToolButton* m_disclosure = nullptr;
+    DisclosureButton* m_disclosure = nullptr;
     QWidget* m_content = nullptr;
 };
 

@@ -53,7 +53,7 @@ void JumpBindingRow::reload()
         auto* automatic = new QLabel(QStringLiteral("auto"));
         automatic->setFont(pixelFont(automatic->font(), 10));
         QPalette palette = automatic->palette();
-        palette.setColor(QPalette::WindowText, DS::menuTextTertiary());
+        palette.setColor(QPalette::WindowText, DS::secondaryText(palette));
         automatic->setPalette(palette);
         layout->addWidget(automatic);
     } else {

@@ -2,6 +2,7 @@
 
 #include "features/snap/SnapIcon.h"
 #include "support/DS.h"
+#include "support/KeyNames.h"
 #include "support/Symbols.h"
 #include "widgets/Keycap.h"
 
@@ -11,8 +12,10 @@
 
 namespace quillon {
 
-SnapNowRow::SnapNowRow(const SnapShortcut& shortcut, bool enabled, std::function<void()> action, QWidget* parent)
+SnapNowRow::SnapNowRow(const SnapShortcut& shortcut, bool enabled, std::function<void()> action,
+                       QWidget* parent)
     : RowButton(parent)
+    , m_chord(KeyNames::label(shortcut.display()))
 {
     contentLayout()->setSpacing(9);
     if (const auto icon = SnapIcon::image(shortcut.position)) {
@@ -34,15 +37,17 @@ SnapNowRow::SnapNowRow(const SnapShortcut& shortcut, bool enabled, std::function
     }
     contentLayout()->addWidget(m_title, 1, Qt::AlignVCenter);
     m_heldElsewhere = new QLabel(QString::fromUtf8(heldElsewhereText));
-    QPalette tertiary = m_heldElsewhere->palette();
-    tertiary.setColor(QPalette::WindowText, DS::menuTextTertiary());
-    m_heldElsewhere->setPalette(tertiary);
+    // A note a person must be able to read: secondary text, not the faint tone.
+    QPalette secondary = m_heldElsewhere->palette();
+    secondary.setColor(QPalette::WindowText, DS::secondaryText(secondary));
+    m_heldElsewhere->setPalette(secondary);
     m_heldElsewhere->hide();
     contentLayout()->addWidget(m_heldElsewhere, 0, Qt::AlignVCenter);
     contentLayout()->addWidget(new KeyChip(shortcut.display()), 0, Qt::AlignVCenter);
     for (QWidget* child : findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(shortcut.title);
+    setAccessibleDescription(m_chord);
     setEnabled(enabled);
     if (!enabled)
         setCursor(Qt::ArrowCursor);
@@ -55,7 +60,8 @@ SnapNowRow::SnapNowRow(const SnapShortcut& shortcut, bool enabled, std::function
 void SnapNowRow::setHeldElsewhere(bool held)
 {
     m_heldElsewhere->setVisible(held);
-    setAccessibleDescription(held ? QString::fromUtf8(heldElsewhereText) : QString());
+    setAccessibleDescription(held ? m_chord + QStringLiteral(", ") + QString::fromUtf8(heldElsewhereText)
+                                  : m_chord);
 }
 
 bool SnapNowRow::isHeldElsewhere() const

@@ -31,6 +31,9 @@ public:
     static constexpr const char* heldElsewhereText = "used by another program";
 
 private:
+    /// The keys as read aloud ("Ctrl + Alt + Left"): the row's description,
+    /// as the key chip beside the title is to the eye.
+    QString m_chord;
     QLabel* m_title = nullptr;
     QLabel* m_heldElsewhere = nullptr;
     bool m_hasIcon = false;

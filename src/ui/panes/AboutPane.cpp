@@ -102,6 +102,7 @@ AboutPane::AboutPane(SettingsModel& model, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     // The palette's own window colour, followed when the scheme changes.
     content->setBackgroundRole(QPalette::Window);
@@ -124,12 +125,15 @@ AboutPane::AboutPane(SettingsModel& model, QWidget* parent)
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(version, 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    column->addWidget(
-        centred(
-            paneLabel(QStringLiteral("Small utilities at the top of the screen — quiet, instant, invisible "
-                                     "until needed."),
-                      12.5, QFont::Normal, true)),
-        0, Qt::AlignHCenter);
+    // Wraps where the window is narrower than the line: the pane never
+    // scrolls sideways.
+    auto* tagline =
+        paneLabel(QStringLiteral("Small utilities at the top of the screen — quiet, instant, invisible "
+                                 "until needed."),
+                  12.5, QFont::Normal, true);
+    tagline->setWordWrap(true);
+    tagline->setAlignment(Qt::AlignHCenter);
+    column->addWidget(tagline);
     column->addSpacing(14);
     if (const auto site = link(platform::platform().buildInfo().homepage)) {
         m_link = paneLabel(
@@ -149,10 +153,11 @@ AboutPane::AboutPane(SettingsModel& model, QWidget* parent)
     }
     column->addSpacing(22);
 
-    // The window is of a fixed width with room for the whole block: a fixed
-    // width lets the wrapping rows take the height they need.
+    // At most the list's width, narrower in a narrow window: the wrapping
+    // rows take the height they need at the width they get.
     auto* block = new QWidget;
-    block->setFixedWidth(listWidth);
+    block->setMaximumWidth(listWidth);
+    block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* blockLayout = new QVBoxLayout(block);
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(6);
@@ -171,7 +176,7 @@ AboutPane::AboutPane(SettingsModel& model, QWidget* parent)
     // the block's height for its own fixed width, where the reasons wrap.
     auto* centredBlock = new QHBoxLayout;
     centredBlock->addStretch(1);
-    centredBlock->addWidget(block);
+    centredBlock->addWidget(block, 1000);
     centredBlock->addStretch(1);
     column->addLayout(centredBlock);
     column->addStretch(1);

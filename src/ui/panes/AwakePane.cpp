@@ -10,15 +10,14 @@
 #include "ui/Prompts.h"
 #include "ui/SettingsModel.h"
 #include "ui/TimeText.h"
+#include "ui/controls/AppChips.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/RowLabel.h"
-#include "ui/panes/AppIdChips.h"
 #include "ui/panes/PaneKit.h"
 #include "widgets/SegmentedControl.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 
@@ -148,17 +147,12 @@ AwakePane::AwakePane(SettingsModel& model, QWidget* parent)
                      QStringLiteral("ideal for long backups and transfers")),
         model.bind(BoolPath{&Settings::awakeOnDriveMounted, &Settings::setAwakeOnDriveMounted}));
     Settings& settings = model.features.settings;
-    auto* apps = new QWidget;
-    auto* appsLayout = new QVBoxLayout(apps);
-    appsLayout->setContentsMargins(0, 0, 0, 0);
-    appsLayout->setSpacing(6);
-    appsLayout->addWidget(new RowLabel(
+    m_triggerApps = new AppChipsRow(
         QStringLiteral("App triggers"),
-        QStringLiteral("a session runs while any of these apps is open — add one before you launch it")));
-    m_triggerApps = new AppIdChips([&settings] { return sortedApps(settings.awakeTriggerApps()); },
-                                   [&settings](const QString& id) { settings.toggleTriggerApp(id); });
-    appsLayout->addWidget(m_triggerApps);
-    automatic->addRow(apps);
+        QStringLiteral("a session runs while any of these apps is open — add one before you launch it"),
+        sortedApps(settings.awakeTriggerApps()),
+        [&settings](const QString& id) { settings.toggleTriggerApp(id); });
+    automatic->addRow(m_triggerApps);
     m_sections << automatic;
 
     m_sections << shortcutSection(SettingsPane::awake, QStringLiteral("Toggle session"));
@@ -223,6 +217,7 @@ void AwakePane::reload()
     m_length->select(now.selectedMinutes);
     m_length->setEnabled(now.lengthEnabled);
     m_lengthLabel->subLabel()->setText(now.lengthSubtitle);
+    m_triggerApps->setAppIds(now.triggerApps);
 }
 
 } // namespace quillon

@@ -14,7 +14,7 @@ class QLabel;
 
 namespace quillon {
 
-class AppIdChips;
+class AppChipsRow;
 class ChoiceBox;
 class FormSection;
 class RowLabel;
@@ -78,7 +78,7 @@ public:
     RowLabel* lengthLabel() const { return m_lengthLabel; }
     QWidget* runningRow() const { return m_runningRow; }
     QString runningText() const;
-    AppIdChips* triggerChips() const { return m_triggerApps; }
+    AppChipsRow* triggerChips() const { return m_triggerApps; }
     QList<FormSection*> sections() const { return m_sections; }
 
 private:
@@ -93,7 +93,7 @@ private:
     /// A length prompt is asked for or open.
     bool m_asking = false;
     RowLabel* m_lengthLabel = nullptr;
-    AppIdChips* m_triggerApps = nullptr;
+    AppChipsRow* m_triggerApps = nullptr;
 };
 
 } // namespace quillon

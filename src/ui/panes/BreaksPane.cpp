@@ -4,13 +4,12 @@
 #include "ui/FormSection.h"
 #include "ui/PaneForm.h"
 #include "ui/SettingsModel.h"
+#include "ui/controls/AppChips.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/RowLabel.h"
-#include "ui/panes/AppIdChips.h"
 #include "ui/panes/ChoiceValues.h"
 #include "ui/panes/PaneKit.h"
 
-#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 
@@ -105,8 +104,8 @@ BreaksPane::BreaksPane(SettingsModel& model, QWidget* parent)
         QStringLiteral("Excluded apps (defer while frontmost)"),
         QStringLiteral("A break waits while one of these is the app you're in — including one you switch to "
                        "while the countdown is running. Works whether or not Smart deferral is on."));
-    m_excluded = new AppIdChips([&settings] { return excluded(settings); },
-                                [&settings](const QString& id) { settings.toggleBreaksExcludedApp(id); });
+    m_excluded = new AppChipsRow({}, {}, excluded(settings),
+                                 [&settings](const QString& id) { settings.toggleBreaksExcludedApp(id); });
     apps->addRow(m_excluded);
     m_sections << apps;
 
@@ -122,6 +121,7 @@ void BreaksPane::reload()
     m_work->select(now.workInterval);
     m_break->setChoices(entries(now.breakChoices, QStringLiteral("seconds")));
     m_break->select(now.breakSeconds);
+    m_excluded->setAppIds(now.excludedApps);
 }
 
 } // namespace quillon

@@ -9,7 +9,7 @@
 
 namespace quillon {
 
-class AppIdChips;
+class AppChipsRow;
 class ChoiceBox;
 class FormSection;
 class Settings;
@@ -46,14 +46,14 @@ public:
 
     ChoiceBox* workIntervalBox() const { return m_work; }
     ChoiceBox* breakLengthBox() const { return m_break; }
-    AppIdChips* excludedChips() const { return m_excluded; }
+    AppChipsRow* excludedChips() const { return m_excluded; }
     QList<FormSection*> sections() const { return m_sections; }
 
 private:
     QList<FormSection*> m_sections;
     ChoiceBox* m_work = nullptr;
     ChoiceBox* m_break = nullptr;
-    AppIdChips* m_excluded = nullptr;
+    AppChipsRow* m_excluded = nullptr;
 };
 
 } // namespace quillon

@@ -76,6 +76,8 @@ void SnippetRow::setSnippet(const Snippet& snippet)
     m_trigger->setText(QLatin1Char(':') + snippet.trigger);
     m_preview->setText(snippet.preview());
     m_edit->setAccessibleName(m_trigger->text());
+    // The body as the row shows it beside the trigger.
+    m_edit->setAccessibleDescription(m_preview->text());
     m_remove->setAccessibleName(QStringLiteral("Delete ") + m_trigger->text());
 }
 

@@ -1,0 +1,65 @@
+#include "widgets/DisclosureButton.h"
+
+#include "widgets/ButtonAccessible.h"
+
+#include <QAccessible>
+
+namespace quillon {
+
+namespace {
+
+class DisclosureAccessible final : public ButtonAccessible {
+public:
+    explicit DisclosureAccessible(DisclosureButton* button)
+        : ButtonAccessible(button, QAccessible::Button, {QAccessibleActionInterface::pressAction()})
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        const bool expanded = static_cast<DisclosureButton*>(widget())->isExpanded();
+        QAccessible::State s = ButtonAccessible::state();
+        s.expandable = true;
+        s.expanded = expanded;
+        s.collapsed = !expanded;
+        return s;
+    }
+};
+
+QAccessibleInterface* disclosureFactory(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("quillon::DisclosureButton"))
+        return new DisclosureAccessible(static_cast<DisclosureButton*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+DisclosureButton::DisclosureButton(const QString& title, QWidget* parent)
+    : QToolButton(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(disclosureFactory);
+        return true;
+    }();
+    (void)installed;
+    setText(title);
+    setAccessibleName(title);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setArrowType(Qt::RightArrow);
+}
+
+void DisclosureButton::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace quillon
