@@ -460,8 +460,6 @@ void AppDelegate::reconcile()
     if (m_permission.isGranted()) {
         if (!leader.isRunning() && leader.hasConsumers())
             leader.start();
-        // What the consumers take follows the settings just applied.
-        leader.refreshKeys();
     } else {
         leader.stop();
     }
@@ -474,6 +472,11 @@ void AppDelegate::reconcile()
 
     FeatureRegistry::walk(features(), *m_settings, m_permission.isGranted());
     pushLiveSettings();
+    // What the consumers take follows the settings just applied and the
+    // features they switched on or off: the key thread arms only what is
+    // published, so a feature started by the walk must be in it.
+    if (m_permission.isGranted())
+        leader.refreshKeys();
     m_registry.reportToggles(features(), notch().isActive(), [this](const NotchContent& content) {
         notch().controller().showChip(content, NotchFeature::chipDuration, true);
     });
