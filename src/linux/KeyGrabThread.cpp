@@ -240,6 +240,7 @@ void KeyGrabThread::installChords(ChordTable table)
     m_chordSets = std::move(table.sets);
     applyChords(m_arming.publish(std::move(sets)));
     xcb_flush(m_c);
+    m_leaderGrabs = int(m_leaderCombos.size());
 }
 
 void KeyGrabThread::applyChords(const ChordArming::Change& change)

@@ -142,6 +142,9 @@ public:
     std::unique_lock<std::recursive_mutex> lockCombos() { return std::unique_lock(m_comboLock); }
     /// With `lockCombos()` held: the combinations the chords hold now.
     const std::set<Combo>& chordCombos() const { return m_chordHeld; }
+    /// How many leader-key combinations the thread has asked the server for,
+    /// from the table published last.
+    int leaderGrabCount() const { return m_leaderGrabs.load(); }
 
     /// Main thread: after waiting for a reply on the connection, whose events
     /// xcb may then have queued without the socket waking the thread.
@@ -285,6 +288,7 @@ private:
     ChordArming m_arming;
     std::vector<ChordSet> m_chordSets;
     std::set<Combo> m_leaderCombos;
+    std::atomic<int> m_leaderGrabs{0};
     /// Chord combinations probed, and whether another client holds each.
     std::map<Combo, bool> m_probed;
     KeyStream m_stream;

@@ -50,6 +50,9 @@ public:
         const auto lock = m_thread->lockCombos();
         return int(m_grabCount.size() - m_refused.size() + m_thread->chordCombos().size());
     }
+    /// The leader keys' combinations the key thread has taken from the chords
+    /// published last: a leader pressed before then is ordinary typing.
+    int leaderGrabCount() const { return m_thread ? m_thread->leaderGrabCount() : 0; }
     bool isRefused(uint16_t keyCode, EventFlags flags) override;
 
 private:

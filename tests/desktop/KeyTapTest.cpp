@@ -77,7 +77,8 @@ struct Keys : ::testing::Test {
 };
 
 /// A leader tap fed by the shared modifier watcher, as the leader watcher
-/// wires it; its consumer takes J and nothing else.
+/// wires it; its consumer takes J and nothing else. `ready` once the key
+/// thread holds the leader keys.
 struct LeaderRig {
     LeaderRig()
     {
@@ -86,9 +87,14 @@ struct LeaderRig {
             return ch == 'j';
         };
         EXPECT_TRUE(tap.start());
+        // The leaders' own presses are taken over too, as the leader watcher
+        // asks: the key thread arms the letters before it lets a leader's
+        // press go, so a letter typed right behind it is never the window's.
+        tap.setLeaderKeys({Leader::command, Leader::option});
         watcher.add(this, [this](platform::EventFlags flags) { tap.handleFlags(flags); });
     }
     ~LeaderRig() { watcher.remove(this); }
+    static bool ready(const Keys& t) { return t.platform.interceptor.leaderGrabCount() > 0; }
     ModifierWatcher watcher;
     KeyTap tap;
     std::vector<std::pair<Leader, QChar>> taken;
@@ -98,14 +104,20 @@ struct LeaderRig {
 // (declined by the consumer), and lets go.
 void typeUnderLeader(Keys& t, LeaderRig& rig, uint8_t leaderKey)
 {
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return LeaderRig::ready(t); }));
     t.typist.key(leaderKey, true);
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return t.platform.interceptor.grabCount() > 0; }));
+    ASSERT_TRUE(quillon::testing::waitFor(
+        [&] { return t.platform.interceptor.grabCount() > t.platform.interceptor.leaderGrabCount(); }));
     t.typist.tap(xJ);
     t.typist.tap(xK);
     t.typist.key(leaderKey, false);
-    // The leader's grabs go with the leader.
+    // The letters' grabs go with the leader; the leader keys stay grabbed.
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !rig.tap.isEnabled(); }));
-    EXPECT_EQ(t.platform.interceptor.grabCount(), 0);
+    auto& interceptor = t.platform.interceptor;
+    EXPECT_TRUE(quillon::testing::waitFor([&] {
+        return interceptor.grabCount() == interceptor.leaderGrabCount();
+    })) << interceptor.grabCount()
+        << " grabbed, " << interceptor.leaderGrabCount() << " of them leaders";
 }
 
 TEST_F(Keys, LeaderSwallowsTheLetterItsConsumerTakesAndPassesTheRest)
@@ -146,8 +158,10 @@ TEST_F(Keys, RightAltLeadsAlsoAsALevelThreeShift)
 TEST_F(Keys, SwallowedLetterHeldPastTheLeaderKeepsTheTapUntilItComesUp)
 {
     LeaderRig rig;
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return LeaderRig::ready(*this); }));
     typist.key(xRightCtrl, true);
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }));
+    ASSERT_TRUE(quillon::testing::waitFor(
+        [&] { return platform.interceptor.grabCount() > platform.interceptor.leaderGrabCount(); }));
     typist.key(xJ, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !rig.taken.empty(); }));
     typist.key(xRightCtrl, false);
@@ -443,7 +457,8 @@ TEST_F(Keys, ACtrlLetGoJustBeforeOurPasteStaysSomebodyElsesInEveryStream)
         }
     }
     const auto heardBoth = [&](size_t count) {
-        return quillon::testing::waitFor([&] { return heard[0].size() >= count && heard[1].size() >= count; });
+        return quillon::testing::waitFor(
+            [&] { return heard[0].size() >= count && heard[1].size() >= count; });
     };
     typist.key(xLeftCtrl, true);
     ASSERT_TRUE(heardBoth(1));
@@ -455,7 +470,8 @@ TEST_F(Keys, ACtrlLetGoJustBeforeOurPasteStaysSomebodyElsesInEveryStream)
     ASSERT_TRUE(SyntheticPaste::paste());
     ASSERT_TRUE(window.waitReleased(xV));
     ASSERT_TRUE(heardBoth(4));
-    const std::vector<std::pair<bool, bool>> expected = {{true, false}, {false, false}, {true, true}, {false, true}};
+    const std::vector<std::pair<bool, bool>> expected = {
+        {true, false}, {false, false}, {true, true}, {false, true}};
     EXPECT_EQ(heard[0], expected);
     EXPECT_EQ(heard[1], expected);
     for (int s = 0; s < 2; ++s)
