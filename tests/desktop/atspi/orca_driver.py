@@ -102,6 +102,20 @@ def check_drop_down_by_keys(window, speech):
     speech.wait_for_words("Up on Work interval", "45 minutes")
 
 
+def check_every_drop_down_by_keys(window, speech):
+    """Down on each closed drop-down, from its first entry, says the second."""
+    for pane, name, _, _ in sd.DROP_DOWNS:
+        box = sd.numeric_box(window, pane, name)
+        items = sd.combo_items(box)
+        titles = [i.get_name() for i in items]
+        sd.do_action(items[0], {"press"})
+        wait_for("%s at %r" % (name, titles[0]), lambda: sd.combo_text(box) == titles[0])
+        focus_and_hear(speech, box, name)
+        speech.set_mark()
+        key("Down")
+        speech.wait_for_words("Down on %s" % name, titles[1])
+
+
 def check_chip_remove(window, speech):
     """Tab onto an app chip's Remove says the button's name (the settings
     start with one app excluded from breaks)."""
@@ -132,6 +146,7 @@ def main():
                                      seed={"breaks.excludedApps": ("strings", [EXCLUDED_APP])})
         speech = start_orca(processes)
         check_drop_down_by_keys(window, speech)
+        check_every_drop_down_by_keys(window, speech)
         check_chip_remove(window, speech)
     finally:
         sd.stop(processes)
