@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QKeyEvent>
 
+#include <vector>
+
 namespace quillon {
 namespace {
 
@@ -132,15 +134,16 @@ TEST_F(ChoiceAccessibleTest, ArrowKeysOnAClosedBoxNeverChooseAnEntryThatAsks)
     box.setNumeric(true);
     box.setChoices(
         {{QStringLiteral("1 hour"), 60}, {QStringLiteral("5 hours"), 300}, {QStringLiteral("Custom…"), -1}});
-    QList<int> chosen;
-    QObject::connect(&box, &QComboBox::activated, [&](int index) { chosen << box.tagAt(index); });
+    // A standard vector: Qt 6.4 compares two empty lists through memcmp of null.
+    std::vector<int> chosen;
+    QObject::connect(&box, &QComboBox::activated, [&](int index) { chosen.push_back(box.tagAt(index)); });
     box.show();
     box.setFocus();
     box.select(300);
     struct Case {
         Qt::Key key;
         int expectedTag;
-        QList<int> expectedChosen;
+        std::vector<int> expectedChosen;
     };
     const Case cases[] = {
         {Qt::Key_Down, 300, {}}, {Qt::Key_End, 300, {}},   {Qt::Key_PageDown, 300, {}},
@@ -159,7 +162,7 @@ TEST_F(ChoiceAccessibleTest, ArrowKeysOnAClosedBoxNeverChooseAnEntryThatAsks)
     QAccessibleInterface* custom = QAccessible::queryAccessibleInterface(&box)->child(0)->child(2);
     chosen.clear();
     custom->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(chosen, QList<int>{-1});
+    EXPECT_EQ(chosen, std::vector<int>{-1});
 }
 
 TEST_F(ChoiceAccessibleTest, AnEntrysPartsGoWithTheBox)
