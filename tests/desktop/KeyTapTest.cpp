@@ -563,6 +563,12 @@ struct LeaderKeys : Keys {
                 return true;
             },
             nullptr);
+        // The key thread takes the leaders over on its own time: a leader
+        // pressed before it holds them is ordinary typing.
+        if (!declared.empty()) {
+            EXPECT_TRUE(
+                quillon::testing::waitFor([&] { return platform.interceptor.leaderGrabCount() > 0; }));
+        }
     }
     /// What the window received and the log said, for a failure message.
     std::string seen() const
