@@ -170,6 +170,10 @@ void KeyGrabThread::setTapOrder(std::vector<TapOrder> taps)
 {
     std::lock_guard lock(m_lock);
     m_tapOrder = std::move(taps);
+    std::erase_if(m_closedTaps, [this](int token) {
+        return std::none_of(m_tapOrder.begin(), m_tapOrder.end(),
+                            [token](const TapOrder& tap) { return tap.token == token; });
+    });
 }
 
 void KeyGrabThread::setChords(ChordTable table)
@@ -304,8 +308,15 @@ bool KeyGrabThread::takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags hel
 {
     std::lock_guard lock(m_lock);
     for (const TapOrder& tap : m_tapOrder) {
-        if (tap.combos.count({xKey, modifiers}) || tap.combos.count({xKey, anyModifier}))
-            return tap.grab.takesEveryPress && tap.grab.admits(held);
+        if (!tap.combos.count({xKey, modifiers}) && !tap.combos.count({xKey, anyModifier}))
+            continue;
+        if (!tap.grab.takesEveryPress || !tap.grab.admits(held) || m_closedTaps.count(tap.token))
+            return false;
+        // The flow is over once the main thread hears this key; until it has
+        // disarmed the tap, the handlers decide on what is typed after it.
+        if (tap.closingKeys.count(xKey))
+            m_closedTaps.insert(tap.token);
+        return true;
     }
     return false;
 }

@@ -113,9 +113,14 @@ public:
     struct TapOrder {
         std::set<std::pair<uint8_t, uint16_t>> combos;
         KeyGrab grab;
+        /// The interceptor's token for the tap.
+        int token = 0;
+        /// The X key codes of `grab.closingKeys`.
+        std::set<uint8_t> closingKeys;
     };
     /// Main thread: the armed taps, newest first. A press whose newest tap
-    /// takes every press is swallowed at once.
+    /// takes every press is swallowed at once, until a closing key of the
+    /// tap was: its later presses wait for the main thread.
     void setTapOrder(std::vector<TapOrder> taps);
     using Combo = std::pair<uint8_t, uint16_t>;
     /// One chord set in X terms: its keys with every X modifier set they are
@@ -266,6 +271,8 @@ private:
     /// come back since: later presses pass at once, with one log line.
     bool m_stalled = false;
     std::vector<TapOrder> m_tapOrder;
+    /// The taps of `m_tapOrder` a closing key has closed.
+    std::set<int> m_closedTaps;
     std::deque<WholeOrder> m_wholeOrders;
     /// The thread stopped reading its connection: no order is carried out.
     bool m_lost = false;

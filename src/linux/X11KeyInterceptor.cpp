@@ -381,8 +381,14 @@ void X11KeyInterceptor::shareCombos()
     }
     m_thread->setTapCombos(std::move(combos), m_holes);
     std::vector<KeyGrabThread::TapOrder> order;
-    for (auto it = m_taps.rbegin(); it != m_taps.rend(); ++it)
-        order.push_back({it->second.combos, it->second.grab});
+    for (auto it = m_taps.rbegin(); it != m_taps.rend(); ++it) {
+        std::set<uint8_t> closing;
+        for (const uint16_t keyCode : it->second.grab.closingKeys) {
+            if (const auto xKey = KeyCodeMap::xKeyCode(keyCode))
+                closing.insert(*xKey);
+        }
+        order.push_back({it->second.combos, it->second.grab, it->first, std::move(closing)});
+    }
     m_thread->setTapOrder(std::move(order));
 }
 

@@ -55,6 +55,12 @@ struct KeyGrab {
     /// For a tap whose keys are taken whatever happens, so that a busy main
     /// thread never lets one through to the focused window.
     bool takesEveryPress = false;
+    /// Keys whose press closes the flow of a tap that takes every press (its
+    /// Esc): once the interceptor has swallowed one, the tap stops taking
+    /// presses on its own, and a key typed before the tap is disarmed waits
+    /// for the handler's answer instead, which lets it through once the flow
+    /// is closed. A digit typed right behind the Esc reaches the window.
+    std::vector<uint16_t> closingKeys{};
 
     /// Whether the modifier keys held are one of `modifiers`: a side bit
     /// names that key alone, a mask either key, nothing no key of the pair.

@@ -202,8 +202,6 @@ TEST_F(ClipboardFeatureDesktop, CopiedTextIsStoredAndAHeldCtrlVPastesThePick)
     typist.tap(xA);
     EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia"; })) << edit->text.toStdString();
     typist.tap(xEscape);
-    // Once the menu has gone its keys are the window's again.
-    ASSERT_TRUE(waitFor([&] { return !menu().has_value(); }));
     typist.tap(xDigit1);
     EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia1"; }))
         << "the digit after Escape went to the menu: " << edit->text.toStdString();

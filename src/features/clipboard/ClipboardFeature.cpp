@@ -22,7 +22,8 @@ constexpr int previewLimit = 34;
 // The menu ignores modifiers on its keys, so it takes them with any held.
 // While it is open every one of them is the menu's whatever the flow makes of
 // it, so the key thread swallows each at once: a busy main thread never lets
-// an Enter or a digit through to the window below.
+// an Enter or a digit through to the window below. Esc closes the menu and
+// does nothing else, so a key typed right behind it is the window's.
 platform::KeyGrab menuGrab()
 {
     platform::KeyGrab grab;
@@ -30,6 +31,7 @@ platform::KeyGrab menuGrab()
         grab.keyCodes.push_back(uint16_t(key));
     grab.modifiers = platform::KeyGrab::everyModifier();
     grab.takesEveryPress = true;
+    grab.closingKeys = {KeyCode::escape};
     return grab;
 }
 
