@@ -249,11 +249,26 @@ std::optional<KeyEvent> KeyStream::handle(uint8_t xKeyCode, bool isPress)
     return event;
 }
 
-void KeyStream::seed(const uint8_t keys[32])
+std::optional<KeyEvent> KeyStream::seed(const uint8_t keys[32])
 {
+    const std::bitset<256> before = m_down;
     for (size_t code = 0; code < 256; ++code)
         m_down.set(code, (keys[code / 8] >> (code % 8)) & 1);
+    const EventFlags was = m_flags;
     m_flags = heldModifierFlags();
+    if (m_flags == was)
+        return std::nullopt;
+    uint16_t changed = modifierKeys[0];
+    for (const uint16_t v : modifierKeys) {
+        const uint16_t x = tables().byVirtual[v];
+        if (before.test(x) != m_down.test(x)) {
+            changed = v;
+            break;
+        }
+    }
+    KeyEvent event{KeyEvent::Type::flagsChanged, changed, m_flags, false};
+    stamp(event);
+    return event;
 }
 
 // Recounted from the keys held, so releasing one Ctrl keeps the Command mask

@@ -50,8 +50,10 @@ public:
     /// that have no virtual key code.
     std::optional<KeyEvent> handle(uint8_t xKeyCode, bool isPress);
     /// Starts from the keys already down (the 32-byte bit vector of
-    /// QueryKeymap), so a modifier held before listening counts.
-    void seed(const uint8_t keys[32]);
+    /// QueryKeymap), so a modifier held before listening counts. Returns the
+    /// change of the modifiers held this makes, as the flagsChanged event of
+    /// one modifier key that went down or up; none when they stay as they were.
+    std::optional<KeyEvent> seed(const uint8_t keys[32]);
     EventFlags flags() const { return m_flags; }
     /// Names the event as the next one of this stream; `handle` does it to
     /// its own.

@@ -333,8 +333,12 @@ void KeyGrabThread::run()
             XcbReply<xcb_query_keymap_reply_t> keymap(
                 xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr));
             if (keymap) {
-                m_stream.seed(keymap->keys);
-                if (m_ahead.empty())
+                // A modifier pressed before listening began (a leader held as
+                // the chord table is first published) is told as a change:
+                // its letters are armed and the leader's handler hears it.
+                if (const auto change = m_stream.seed(keymap->keys))
+                    hear(Heard{0, true, m_stream.flags(), change});
+                else if (m_ahead.empty())
                     m_deliveredFlags = m_stream.flags();
             }
         }

@@ -23,6 +23,21 @@ using quillon::platform::linux_::XcbReply;
 // X key codes of the physical keys (evdev code + 8).
 using namespace quillon::testing::xkeys;
 
+// A bar at the top centre, wider than the notch: the hint row.
+bool hintRowShown(Typist& typist)
+{
+    XcbReply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
+        typist.x().get(), xcb_get_geometry(typist.x().get(), typist.x().root()), nullptr));
+    if (!root)
+        return false;
+    const int centre = root->width / 2;
+    for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
+        if (w.geometry.y() == 0 && w.geometry.left() < centre - 100 && w.geometry.right() > centre + 100)
+            return true;
+    }
+    return false;
+}
+
 TEST(LeaderChord, FeatureLeaderShowsItsHintsAndItsAFlipsKeepAwake)
 {
     QUILLON_REQUIRE_DESKTOP();
@@ -34,18 +49,7 @@ TEST(LeaderChord, FeatureLeaderShowsItsHintsAndItsAFlipsKeepAwake)
         << quillon.log().toStdString();
 
     Typist typist;
-    XcbReply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
-        typist.x().get(), xcb_get_geometry(typist.x().get(), typist.x().root()), nullptr));
-    ASSERT_TRUE(root);
-    const int centre = root->width / 2;
-    // A bar at the top centre, wider than the notch: the hint row.
-    auto hintsShown = [&] {
-        for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
-            if (w.geometry.y() == 0 && w.geometry.left() < centre - 100 && w.geometry.right() > centre + 100)
-                return true;
-        }
-        return false;
-    };
+    auto hintsShown = [&] { return hintRowShown(typist); };
     ASSERT_FALSE(hintsShown());
 
     const QString settingsFile = home.path() + "/config/Quillon/" QUILLON_APP_ID ".json";
@@ -59,6 +63,26 @@ TEST(LeaderChord, FeatureLeaderShowsItsHintsAndItsAFlipsKeepAwake)
     EXPECT_TRUE(waitFor([&] { return quillon.log().contains("Feature Awake: ON"); }))
         << quillon.log().toStdString();
     EXPECT_TRUE(waitFor([&] { return !hintsShown(); })) << "the hints stayed after the release";
+}
+
+// The leader already held when quillon begins to listen (pressed as it
+// starts, before its key thread reads the keyboard): it is heard all the same,
+// its hints show and its letter is taken.
+TEST(LeaderChord, ALeaderHeldBeforeQuillonListensIsHeard)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    Typist typist;
+    QTemporaryDir home;
+    QuillonRun quillon(home, true);
+    const QString settingsFile = home.path() + "/config/Quillon/" QUILLON_APP_ID ".json";
+    HeldKeys leader(typist, {xRightCtrl, xRightAlt});
+    ASSERT_TRUE(quillon.start());
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("LeaderWatcher: hint tiles:"); }))
+        << quillon.log().toStdString();
+    EXPECT_TRUE(waitFor([&] { return hintRowShown(typist); }));
+    typist.tap(xA);
+    EXPECT_TRUE(waitFor([&] { return storedBool(settingsFile, "awake.isEnabled") == true; }))
+        << quillon.log().toStdString();
 }
 
 // Another program holds Ctrl+Alt+T (as desktops bind it to a terminal): the

@@ -145,11 +145,22 @@ TEST(KeyStream, SeedingCountsModifiersHeldBeforeListening)
     const uint8_t rightCtrl = x(KEY_RIGHTCTRL);
     keys[rightCtrl / 8] |= uint8_t(1u << (rightCtrl % 8));
     KeyStream stream;
-    stream.seed(keys);
+    // The held key is told as the change it is, once.
+    const auto seeded = stream.seed(keys);
+    ASSERT_TRUE(seeded);
+    EXPECT_EQ(seeded->type, KeyEvent::Type::flagsChanged);
+    EXPECT_EQ(seeded->flags, F::command | F::rightCommand);
     EXPECT_EQ(stream.flags(), F::command | F::rightCommand);
+    EXPECT_FALSE(stream.seed(keys)) << "nothing changed since";
     const auto option = stream.handle(x(KEY_LEFTALT), true);
     EXPECT_EQ(option->flags, F::command | F::rightCommand | F::option | F::leftOption);
     EXPECT_EQ(stream.handle(x(KEY_RIGHTCTRL), false)->flags, F::option | F::leftOption);
+    // Let go while nobody listened: the seed tells that too.
+    const uint8_t none[32] = {};
+    const auto letGo = stream.seed(none);
+    ASSERT_TRUE(letGo);
+    EXPECT_EQ(letGo->flags, EventFlags{0});
+    EXPECT_GT(letGo->serial, option->serial);
 }
 
 // Positions come from the key names, not from the key codes: a server with
