@@ -25,7 +25,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
-#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -75,6 +74,14 @@ struct Keys : ::testing::Test {
     KeysPlatform platform;
     Typist typist;
     KeyWindow window;
+    /// The times the log told that the main thread did not answer a key.
+    int stalls() const
+    {
+        int n = 0;
+        for (const auto& line : platform.fake.log.lines)
+            n += line.message.contains("did not answer a key within");
+        return n;
+    }
 };
 
 /// A leader tap fed by the shared modifier watcher, as the leader watcher
@@ -697,12 +704,6 @@ TEST_F(LeaderKeys, ABusyMainThreadNeverHoldsTheKeyboard)
         << "its consumer hears it once the main thread is back";
     // The stall is told after the press was handed over: once it is, the
     // late press has come and gone, and changed nothing.
-    const auto stalls = [&] {
-        int n = 0;
-        for (const auto& line : platform.fake.log.lines)
-            n += line.message.contains("did not answer a key within");
-        return n;
-    };
     ASSERT_TRUE(quillon::testing::waitFor([&] { return stalls() > 0; })) << seen();
     EXPECT_EQ(kHeard, 0) << "the tap never had the K that passed";
     EXPECT_EQ(stalls(), 1);
@@ -776,10 +777,7 @@ TEST_F(Keys, AKeyTypedRightBehindAClosingEscReachesTheWindow)
         if (busy) {
             // The stall is told after the late press was handed over: from
             // then on presses wait for the main thread again.
-            EXPECT_TRUE(quillon::testing::waitFor([&] {
-                return std::any_of(platform.fake.log.lines.begin(), platform.fake.log.lines.end(),
-                                   [](const auto& line) { return line.message.contains("did not answer a key"); });
-            }));
+            EXPECT_TRUE(quillon::testing::waitFor([&] { return stalls() > 0; }));
         }
         platform.interceptor.disarm(*tap);
     }
