@@ -1,5 +1,7 @@
 #include "shelf/MetadataStrip.h"
 
+#include "common/JpegSegment.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -10,6 +12,8 @@
 namespace quillon {
 namespace {
 
+using testing::jpegSegment;
+
 QByteArray encoded(const char* format)
 {
     QImage image(24, 16, QImage::Format_RGB32);
@@ -19,12 +23,6 @@ QByteArray encoded(const char* format)
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(QImageWriter(&buffer, format).write(image));
     return bytes;
-}
-
-QByteArray segment(uint8_t marker, const QByteArray& payload)
-{
-    const int length = int(payload.size()) + 2;
-    return QByteArray() + char(0xff) + char(marker) + char(length >> 8) + char(length & 0xff) + payload;
 }
 
 /// A chunk with its checksum, as a writer makes it.
@@ -47,15 +45,15 @@ TEST(MetadataStrip, JpegLosesEveryMetadataSegmentButTheProfile)
 {
     const QByteArray plain = encoded("jpeg");
     ASSERT_TRUE(MetadataStrip::isJpeg(plain));
-    const QByteArray icc = segment(0xe2, QByteArray("ICC_PROFILE\0\x01\x01profile", 21));
-    const QByteArray adobe = segment(0xee, "Adobe\0\x64\0\0\0\0\x01");
+    const QByteArray icc = jpegSegment(0xe2, QByteArray("ICC_PROFILE\0\x01\x01profile", 21));
+    const QByteArray adobe = jpegSegment(0xee, "Adobe\0\x64\0\0\0\0\x01");
     // Placed before and after the frame header, and among fill bytes.
-    QByteArray tagged = plain.left(2) + segment(0xe1, "http://ns.adobe.com/xap/1.0/\0<gps/>") + icc +
-                        segment(0xe2, QByteArray("MPF\0secret", 10)) +
-                        segment(0xed, QByteArray("Photoshop 3.0\0secret", 20)) + adobe +
-                        QByteArray("\xff\xff", 2) + segment(0xfe, "secret comment") + plain.mid(2);
+    QByteArray tagged = plain.left(2) + jpegSegment(0xe1, "http://ns.adobe.com/xap/1.0/\0<gps/>") + icc +
+                        jpegSegment(0xe2, QByteArray("MPF\0secret", 10)) +
+                        jpegSegment(0xed, QByteArray("Photoshop 3.0\0secret", 20)) + adobe +
+                        QByteArray("\xff\xff", 2) + jpegSegment(0xfe, "secret comment") + plain.mid(2);
     const qsizetype scan = tagged.indexOf("\xff\xda");
-    tagged.insert(scan, segment(0xef, "secret"));
+    tagged.insert(scan, jpegSegment(0xef, "secret"));
     tagged += "trailing secret";
     const auto clean = MetadataStrip::jpeg(tagged);
     ASSERT_TRUE(clean);

@@ -1,5 +1,6 @@
 #include "shelf/ShelfConvert.h"
 
+#include "common/JpegSegment.h"
 #include "fakes/ForwardingPlatform.h"
 #include "linux/LinuxThumbnails.h"
 #include "linux/LinuxXAttr.h"
@@ -34,6 +35,7 @@
 namespace quillon {
 namespace {
 
+using testing::jpegSegment;
 using Format = ShelfConvert::Format;
 
 QList<QString> rawValues(const QList<Format>& formats)
@@ -139,16 +141,6 @@ TEST(ShelfConvert, DownloadMarks)
 
 // ---- real conversions of small generated files ----
 
-/// A JPEG marker segment: marker, big-endian length, payload.
-QByteArray segment(char marker, const QByteArray& payload)
-{
-    QByteArray bytes("\xFF", 1);
-    bytes.append(marker);
-    const int length = int(payload.size()) + 2;
-    bytes.append(char(length >> 8)).append(char(length & 0xFF));
-    return bytes + payload;
-}
-
 /// Little-endian Exif: an orientation, and a GPS directory with a latitude
 /// reference "N", as phones write.
 QByteArray exif(int orientation)
@@ -195,7 +187,7 @@ QByteArray encode(const QImage& image, const char* format)
 QByteArray jpegWithExif(const QImage& image, int orientation)
 {
     const QByteArray plain = encode(image, "jpeg");
-    return plain.left(2) + segment('\xE1', exif(orientation)) + segment('\xFE', "shot at the lake") +
+    return plain.left(2) + jpegSegment(0xe1, exif(orientation)) + jpegSegment(0xfe, "shot at the lake") +
            plain.mid(2);
 }
 

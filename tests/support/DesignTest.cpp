@@ -74,7 +74,7 @@ TEST(BatteryIcon, DrawsLevelAndColourForEachState)
         {100, true, DS::charging(), 22.0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.percent << "% charging " << c.charging);
+        SCOPED_TRACE(::testing::Message() << c.percent << "% charging " << c.charging);
         const BatteryGlyph glyph(c.percent, c.charging);
         ASSERT_EQ(glyph.size(), QSize(112, 56));
         EXPECT_TRUE(sameRgb(glyph.at(0.7, 7), c.color)) << "body outline";
