@@ -6,7 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
+#include <QDBusPendingCall>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -181,15 +181,10 @@ TEST_F(NotificationsTest, RealDunstShowsReplacesAndKeepsNotices)
     // A notice posted before the server has answered the first waits for
     // that answer (its number) to replace it. Dunst answers in order: once a
     // later call of ours is answered, the first one's answer is in.
-    bool answered = false;
-    auto* later = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(
+    const QDBusPendingCall later = QDBusConnection::sessionBus().asyncCall(
         QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                       "org.freedesktop.Notifications", "GetServerInformation")));
-    QObject::connect(later, &QDBusPendingCallWatcher::finished, [&answered, later] {
-        answered = true;
-        later->deleteLater();
-    });
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return answered; }));
+                                       "org.freedesktop.Notifications", "GetServerInformation"));
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return later.isFinished(); }));
     Notifier::postTransient("awake-ended", "Keep-awake ended", "second", 60);
     Notifier::post("accessibility-lost", "Accessibility lost", "Quillon can no longer see keys");
     // The transient was replaced in place, not shown twice.
