@@ -29,6 +29,7 @@
 #include "support/Log.h"
 #include "support/MachineInfo.h"
 #include "support/Notifier.h"
+#include "support/OwnFile.h"
 #include "support/SessionHeader.h"
 #include "ui/SettingsWindowController.h"
 #include "ui/StatusItemIcon.h"
@@ -62,6 +63,7 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate()
 {
+    OwnFile::setTeller(nullptr);
     if (m_displaysToken)
         platform::platform().displays().removeChangeHandler(*m_displaysToken);
     // The window and the menu hold on to the features: they go first. The
@@ -225,6 +227,13 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         Log::error(refusal.notice);
         notice(refusal.notice);
     }
+    // Another account's file found in the user's folders, by any thread
+    // (the log is written from any): told as a refused folder is.
+    OwnFile::setTeller(
+        [tell = weakly([](AppDelegate& self, const QString& text) {
+             Log::error(text);
+             self.notice(text);
+         })](const QString& text) { platform::platform().mainQueue().post([tell, text] { tell(text); }); });
     m_permission.onChange = weakly([](AppDelegate& self, bool granted) { self.permissionChanged(granted); });
     featureChords().registerAction(
         weakly([](AppDelegate& self, FeatureChords::Key key) { self.runFeatureKey(key); }));

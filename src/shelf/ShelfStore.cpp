@@ -9,6 +9,7 @@
 #include "support/Log.h"
 #include "support/NativeFile.h"
 #include "support/OpenFolder.h"
+#include "support/OwnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,12 +82,13 @@ Stamp itemDate(const OpenFolder& shelf, const QByteArray& name, const OpenFolder
 }
 
 /// The origins an item folder keeps; none when it has no ".origins" file.
-QStringList readOrigins(const OpenFolder& item)
+QStringList readOrigins(const OpenFolder& item, const QString& itemPath)
 {
     if (item.kindOf(ShelfStore::originsName) != OpenFolder::Kind::file)
         return {};
-    const int fd =
-        ::openat(item.descriptor(), ShelfStore::originsName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OwnFile::openAt(item.descriptor(), ShelfStore::originsName,
+                                   itemPath + QLatin1Char('/') + QLatin1String(ShelfStore::originsName),
+                                   O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return {};
     QFile file;
@@ -262,6 +264,13 @@ void ShelfStore::load()
     QList<QByteArray> strays;
     for (const QByteArray& entry : entries) {
         const OpenFolder::Kind kind = shelf.kindOf(entry);
+        // Another account's folder is neither an item of the user's nor a
+        // stash cut short, whatever its name: it goes aside unread.
+        if (isOwnEntry(entry, kind) && OwnFile::isOthers(shelf.descriptor(), entry)) {
+            OwnFile::keepOut(shelf.descriptor(), entry,
+                             m_directory + QLatin1Char('/') + QFile::decodeName(entry));
+            continue;
+        }
         // What a stash or a removal cut short goes; anything else that is
         // not an item stays, whatever it is: only Quillon's own is cleared.
         if (isStaging(entry) && kind == OpenFolder::Kind::folder && !isBeingBuilt(entry)) {
@@ -274,7 +283,11 @@ void ShelfStore::load()
                 strays.push_back(entry);
             continue;
         }
+        const QString itemPath = m_directory + QLatin1Char('/') + QFile::decodeName(entry);
         const OpenFolder folder = shelf.child(entry);
+        // Swapped for another account's since it was looked at.
+        if (folder.isOpen() && OwnFile::isOthers(folder.descriptor()))
+            continue;
         bool readable = false;
         QList<QByteArray> names = folder.names(&readable);
         if (!readable) {
@@ -286,12 +299,23 @@ void ShelfStore::load()
             });
             continue;
         }
+        // Nor is another account's file inside an item: it goes aside too,
+        // and what went aside before stays out of the item.
+        names.removeIf([&](const QByteArray& name) {
+            if (!OwnFile::isOthers(folder.descriptor(), name))
+                return false;
+            if (!OwnFile::isSetAsideName(name))
+                OwnFile::keepOut(folder.descriptor(), name,
+                                 itemPath + QLatin1Char('/') + QFile::decodeName(name));
+            return true;
+        });
         names.removeIf([](const QByteArray& name) { return isMetadata(name); });
         if (names.isEmpty()) {
             // An item whose files are all gone: its own notes go with it, and
             // the folder only if nothing else has come into it.
             for (const char* meta : metadataNames)
-                if (folder.kindOf(meta) == OpenFolder::Kind::file)
+                if (folder.kindOf(meta) == OpenFolder::Kind::file &&
+                    !OwnFile::isOthers(folder.descriptor(), meta))
                     ::unlinkat(folder.descriptor(), meta, 0);
             ::unlinkat(shelf.descriptor(), entry.constData(), AT_REMOVEDIR);
             continue;
@@ -299,7 +323,7 @@ void ShelfStore::load()
         // Byte order of UTF-8 names is code-point order.
         std::stable_sort(names.begin(), names.end());
         const QByteArray path = QFile::encodeName(m_directory) + '/' + entry + '/';
-        ShelfItem item{*id, {}, readOrigins(folder)};
+        ShelfItem item{*id, {}, readOrigins(folder, itemPath)};
         for (const QByteArray& name : std::as_const(names))
             item.urls.push_back(platform::fileUrl(path + name));
         found.emplace_back(itemDate(shelf, entry, folder, readsBirthTimes), std::move(item));

@@ -1,6 +1,7 @@
 #include "support/AtomicFile.h"
 
 #include "support/AppFiles.h"
+#include "support/OwnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +34,12 @@ void removeLeftovers(const QString& path)
     const QFileInfo target(path);
     QDir folder = target.absoluteDir();
     const QString pattern = QFileInfo(temporaryPrefix(path)).fileName() + QStringLiteral("??????");
-    // Files only, as `write` makes them: a link or a folder of such a name
-    // is not ours to remove.
+    // Files only, as `write` makes them, and the user's: a link, a folder or
+    // another account's file of such a name is not ours to remove.
     for (const QString& name :
          folder.entryList({pattern}, QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System))
-        folder.remove(name);
+        if (!OwnFile::isOthers(AT_FDCWD, QFile::encodeName(folder.filePath(name))))
+            folder.remove(name);
 }
 
 namespace {
@@ -132,6 +134,10 @@ bool write(const QString& path, const QByteArray& data, QString* error)
         return fail(error, othersFolder);
     if (!makeFolder(folder, error))
         return false;
+    // The rename below would take another account's file out of the folder:
+    // it goes aside instead, untouched.
+    if (!OwnFile::keepOut(path))
+        return fail(error, QStringLiteral("another account's file stands in its place"));
     // A named temporary file beside the target: a write cut short leaves it
     // under a name no reader takes for the file itself, and the rename below
     // replaces the old content in one step.
@@ -183,13 +189,18 @@ Read read(const QString& path)
     // Nothing of another account's is taken in: as if nothing were there.
     if (AppFiles::isRefused(path))
         return result;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Another account's file is set aside unread, and counts as nothing.
+    const int fd = OwnFile::open(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
-        // Under a file where a folder should be, nothing can be there either.
-        if (errno != ENOENT && errno != ENOTDIR) {
-            result.outcome = Read::Outcome::unreadable;
-            result.reason = errnoText();
-        }
+        // Under a file where a folder should be, nothing can be there either;
+        // what another account's could not be moved aside is left alone.
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR ||
+            (error == EACCES && OwnFile::isOthers(AT_FDCWD, QFile::encodeName(path))))
+            return result;
+        result.outcome = Read::Outcome::unreadable;
+        result.reason =
+            error == ELOOP ? QStringLiteral("it is a link") : QString::fromLocal8Bit(std::strerror(error));
         return result;
     }
     struct stat st {};

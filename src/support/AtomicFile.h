@@ -48,11 +48,12 @@ QString moveAside(const QString& path, const QDateTime& now);
 /// What reading a stored file found.
 struct Read {
     enum class Outcome {
-        /// Nothing there (a link to nothing counts as nothing).
+        /// Nothing there, or another account's file, set aside unread
+        /// (OwnFile) or left alone where it could not be moved.
         missing,
         read,
-        /// Something is there but cannot be read: no permission, a folder
-        /// or other entry that is no plain file, a read that failed.
+        /// Something is there but cannot be read: no permission, a link,
+        /// a folder or other entry that is no plain file, a read that failed.
         unreadable,
     };
     Outcome outcome = Outcome::missing;
@@ -60,7 +61,8 @@ struct Read {
     /// Why it could not be read, in words a person reads ("Permission denied").
     QString reason;
 };
-/// Reads a stored file whole. Never waits on a pipe put in its place.
+/// Reads a stored file of the user's whole, never through a link. Never
+/// waits on a pipe put in its place.
 Read read(const QString& path);
 
 /// What `setAside` did with a file a store could not read.

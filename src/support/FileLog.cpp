@@ -4,6 +4,7 @@
 #include "platform/SystemLog.h"
 #include "support/AppFiles.h"
 #include "support/AtomicFile.h"
+#include "support/OwnFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,22 +49,37 @@ QString g_asideNote;
 
 // Opens the log file itself, never what a link in its place points at: the
 // file is written in place, so a link there would have these writes land in
-// whatever file it names. A link, or anything else that is not a plain file,
-// found in the file's place is moved aside (as a stored file that cannot be
-// read is) and the open tried once more. Not blocking: a pipe put there must
-// not hang the writer.
+// whatever file it names. Another account's file there is set aside unread
+// (OwnFile). A link of the user's, or anything else that is not a plain
+// file, found in the file's place is moved aside (as a stored file that
+// cannot be read is) and the open tried once more. A file of the user's with
+// another name elsewhere (a hard link, which whoever made it reads through)
+// is left to that name, and the log starts afresh. Not blocking: a pipe put
+// there must not hang the writer.
 int openLogFile(const QString& path, int flags)
 {
     // A log folder of another account's: nothing is logged there.
     if (AppFiles::isRefused(path))
         return -1;
     const QByteArray native = encodePath(path);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // Cut only once the file is known to have no other name.
+    const bool truncates = (flags & O_TRUNC) != 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = OwnFile::open(path, (flags & ~O_TRUNC) | O_NONBLOCK);
         struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+            ::close(fd);
+            if (::unlink(native.constData()) != 0)
+                return -1;
+            continue;
+        }
+        if (fd >= 0 && S_ISREG(st.st_mode)) {
             // Only the open needed it: writes and reads of a file wait as usual.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            if (truncates && ::ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return -1;
+            }
             return fd;
         }
         if (fd >= 0)
@@ -211,7 +227,8 @@ void FileLog::removeLeftovers()
     QDir folder(directory());
     for (const QString& name : folder.entryList({QStringLiteral("qt_temp.??????")},
                                                 QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System))
-        folder.remove(name);
+        if (!OwnFile::isOthers(AT_FDCWD, QFile::encodeName(folder.filePath(name))))
+            folder.remove(name);
     trimCutLine(filePath());
 }
 
@@ -354,7 +371,9 @@ void FileLog::clear()
         return;
     // The predecessor first: a crash in between leaves the file as it was,
     // its size still shown, rather than old lines no one is told about.
-    QFile::remove(previousPath());
+    // Another account's file there goes aside rather than away.
+    if (OwnFile::keepOut(previousPath()))
+        QFile::remove(previousPath());
     if (QFileInfo::exists(filePath()))
         rewriteInPlace(filePath(), QByteArray());
 }

@@ -2,6 +2,7 @@
 // (mode 0777, with that account's file in it) is left as it is for the whole
 // run, and quillon says so. quillon runs as nobody, since modes deny root
 // nothing; root owns the other folder, and making both takes root (as CI runs).
+#include "common/AccountRun.h"
 #include "common/Desktop.h"
 #include "common/FileModes.h"
 #include "common/QtPrint.h"
@@ -107,38 +108,29 @@ TEST(OthersFoldersDesktop, AFolderLinkedToAnotherAccountsIsLeftAloneAndTold)
         }
         const QStringList before = folderSnapshot(theirs);
 
-        QProcessEnvironment env = quillon.process.processEnvironment();
-        env.insert("HOME", home.path());
-        quillon.process.setProcessEnvironment(env);
-        quillon.launcher = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        runAs(quillon, home, *Account::named("nobody"));
         ASSERT_TRUE(quillon.start());
 
         // Told in the system log, and at the notch (which the debug log
         // shows where it is kept).
         const QString notice = ours + " belongs to another account, so Quillon leaves it alone";
-        QString said;
-        const bool journal = QFileInfo::exists("/run/systemd/journal/socket");
-        const auto systemLog = [&] {
-            if (journal)
-                return run("journalctl",
-                           {"-o", "cat", "--no-pager", QString("_PID=%1").arg(quillon.process.processId())});
-            return said += QString::fromLocal8Bit(quillon.process.readAllStandardError());
-        };
-        ASSERT_TRUE(waitFor([&] { return systemLog().contains(notice); })) << said.toStdString();
+        SystemLogOf systemLog(quillon.process);
+        ASSERT_TRUE(waitFor([&] { return systemLog.text().contains(notice); }))
+            << systemLog.text().toStdString();
         if (row.logged) {
             ASSERT_TRUE(waitFor([&] { return quillon.log().contains("File modes checked"); }))
                 << quillon.log().toStdString();
             EXPECT_EQ(quillon.log().count("Notice at the notch: " + notice), 1)
                 << quillon.log().toStdString();
         } else {
-            ASSERT_TRUE(waitFor([&] { return modeOf(data) == 0700; })) << said.toStdString();
+            ASSERT_TRUE(waitFor([&] { return modeOf(data) == 0700; })) << systemLog.text().toStdString();
         }
         quillon.process.terminate();
         ASSERT_TRUE(quillon.process.waitForFinished(10000));
 
         EXPECT_EQ(folderSnapshot(theirs), before);
         EXPECT_TRUE(QFileInfo(ours).isSymLink());
-        EXPECT_EQ(systemLog().count(notice), 1) << said.toStdString();
+        EXPECT_EQ(systemLog.text().count(notice), 1) << systemLog.text().toStdString();
     }
 }
 

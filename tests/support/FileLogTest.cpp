@@ -230,6 +230,42 @@ TEST_F(FileLogTest, ClearEmptiesInPlaceSoTheCrashDescriptorStillLands)
     EXPECT_EQ(read(FileLog::filePath()), QByteArray("crash\n"));
 }
 
+// A log file with a second name elsewhere (a hard link, which whoever made
+// it reads through) is left to that name: whatever opens the log next starts
+// a new file, and not a byte more reaches the other name.
+TEST_F(FileLogTest, ALogWithASecondNameStartsAfresh)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"an append", [] { FileLog::append("after"); }},
+        {"the crash reporter's open", [] { ::close(FileLog::openForCrashWriting()); }},
+        {"a start's tidying", [] { FileLog::removeLeftovers(); }},
+        {"a clear", [] { FileLog::clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(FileLog::directory()).removeRecursively();
+        write(FileLog::filePath(), "earlier line, cut sh");
+        const QString other = FileLog::directory() + "/../other-name";
+        QFile::remove(other);
+        ASSERT_EQ(
+            ::link(QFile::encodeName(FileLog::filePath()).constData(), QFile::encodeName(other).constData()),
+            0);
+        c.act();
+        FileLog::append("after");
+        EXPECT_EQ(read(other), "earlier line, cut sh");
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(FileLog::filePath()).constData(), &info), 0);
+        EXPECT_EQ(info.st_nlink, 1u);
+        EXPECT_TRUE(read(FileLog::filePath()).endsWith(" after\n"))
+            << read(FileLog::filePath()).toStdString();
+        EXPECT_FALSE(read(FileLog::filePath()).contains("earlier line"));
+    }
+}
+
 // Whatever writes the log, a link (or a pipe) found in its place is moved
 // aside, never written through, and the log says so.
 TEST_F(FileLogTest, NeverWritesThroughALinkInItsPlace)

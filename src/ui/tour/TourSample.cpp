@@ -2,6 +2,7 @@
 
 #include "support/AppFiles.h"
 #include "support/AtomicFile.h"
+#include "support/OwnFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -51,6 +52,10 @@ QString TourSample::path()
 std::optional<QString> TourSample::imageURL()
 {
     const QString file = path();
+    // A picture or a folder of another account's is not shown as Quillon's:
+    // it goes aside, and a new picture is drawn.
+    if (!OwnFile::keepOut(QFileInfo(file).path()) || !OwnFile::keepOut(file))
+        return std::nullopt;
     if (QFileInfo(file).isFile())
         return file;
     // A write cut short by a crash leaves its temporary file; this path
