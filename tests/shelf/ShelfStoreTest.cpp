@@ -6,6 +6,7 @@
 #include "platform/UriList.h"
 #include "support/AppFiles.h"
 #include "support/Log.h"
+#include "support/OwnFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,6 +21,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -412,6 +414,64 @@ TEST_F(ShelfStoreTest, NothingButItsOwnItemsIsEverTouched)
             EXPECT_TRUE(fake.log.contains(row.logged));
         }
     }
+}
+
+// What another account put into the shelf's folder is never shown as the
+// user's: an item folder of theirs, a file of theirs inside the user's item
+// and an ".origins" of theirs each go aside unread, told once with its path,
+// and stay out of the items at every later load.
+TEST_F(ShelfStoreTest, AnotherAccountsItemsAndFilesGoAsideUnread)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another account's files needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    const uid_t other = nobody->pw_uid;
+    const gid_t otherGroup = nobody->pw_gid;
+    QStringList told;
+    OwnFile::setTeller([&](const QString& text) { told << text; });
+
+    ShelfStore store(shelf);
+    ASSERT_EQ(store.add(urls({source("mine.txt", "mine")})).added.size(), 1);
+    const QString mine = folderOf(store.items().first());
+    const QString theirItem = shelf + "/0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    QDir().mkpath(theirItem);
+    const auto plant = [&](const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), other, otherGroup), 0);
+    };
+    plant(theirItem + "/their.txt", "their stash");
+    ASSERT_EQ(::chown(QFile::encodeName(theirItem).constData(), other, otherGroup), 0);
+    plant(mine + "/planted.txt", "planted");
+    plant(mine + "/" + ShelfStore::originsName, "/their/secret.txt\n");
+
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        store.load();
+        ASSERT_EQ(store.items().size(), 1);
+        EXPECT_EQ(names(store.items().first()), QStringList{"mine.txt"});
+        EXPECT_EQ(store.items().first().origins, QStringList{});
+    }
+    const QStringList aside = {theirItem, mine + "/planted.txt", mine + "/" + ShelfStore::originsName};
+    ASSERT_EQ(told.size(), aside.size()) << told.join("\n").toStdString();
+    for (int i = 0; i < aside.size(); ++i) {
+        // In whatever order the folders list them.
+        EXPECT_EQ(
+            told.filter(aside[i] + " belongs to another account; Quillon moved it aside unread, as ").size(),
+            1)
+            << told.join("\n").toStdString();
+        const QFileInfo info(aside[i]);
+        const QStringList found =
+            QDir(info.path()).entryList({info.fileName() + ".foreign-*"}, QDir::AllEntries | QDir::Hidden);
+        ASSERT_EQ(found.size(), 1) << aside[i].toStdString();
+        EXPECT_EQ(QFileInfo(info.path() + "/" + found.first()).ownerId(), other);
+    }
+    EXPECT_EQ(read(shelf + "/" + QDir(shelf).entryList({"*.foreign-*"}, QDir::Dirs).first() + "/their.txt"),
+              "their stash");
+    OwnFile::setTeller(nullptr);
 }
 
 TEST_F(ShelfStoreTest, ReloadKeepsTheOrderOfAddingWithoutBirthTimes)
