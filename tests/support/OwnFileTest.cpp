@@ -4,6 +4,7 @@
 // runs); the desktop test runs quillon itself as an unprivileged account.
 #include "support/OwnFile.h"
 #include "fakes/FakePlatform.h"
+#include "support/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,27 @@ TEST_F(OwnFileTest, LinksFoldersAndRepeatsGoAsideAsThemselves)
     EXPECT_TRUE(OwnFile::keepOut(link));
     EXPECT_EQ(inodeOf(link + ".foreign-20260301-091502-2").content, "again");
     EXPECT_EQ(told.size(), 3);
+}
+
+// The stores' reads and writes go through the same check: a read of
+// another account's settings or history finds nothing, and a write beside it
+// does not take it out of the folder.
+TEST_F(OwnFileTest, StoredFilesOfAnotherAccountAreNeitherReadNorReplaced)
+{
+    const QString settings = plant("app.json.profile2.json", R"({"clipboard.isEnabled": true})");
+    const Inode theirs = inodeOf(settings);
+    const AtomicFile::Read read = AtomicFile::read(settings);
+    EXPECT_EQ(read.outcome, AtomicFile::Read::Outcome::missing);
+    EXPECT_TRUE(read.data.isEmpty());
+    EXPECT_EQ(inodeOf(settings + ".foreign-20260301-091502"), theirs);
+
+    const QString history = plant("Clipboard.json", "their secret");
+    const Inode theirHistory = inodeOf(history);
+    QString error;
+    ASSERT_TRUE(AtomicFile::write(history, "[]", &error)) << error.toStdString();
+    EXPECT_EQ(inodeOf(history).owner, ::geteuid());
+    EXPECT_EQ(inodeOf(history + ".foreign-20260301-091502"), theirHistory);
+    EXPECT_EQ(told.size(), 2);
 }
 
 TEST_F(OwnFileTest, TheUsersOwnIsOpenedAsAskedAndNothingIsTold)
