@@ -36,6 +36,8 @@
 #include "ui/StatusMenuController.h"
 #include "windows/WindowSpaces.h"
 
+#include <limits>
+
 namespace quillon {
 
 namespace {
@@ -288,6 +290,9 @@ void AppDelegate::notice(const QString& text)
         m_noticesAtLaunch->append(text);
         return;
     }
+    // Said again while it still waits or shows, it is not taken twice.
+    if (notices().holds(text))
+        return;
     const bool atTheNotch = notch().isActive() && m_notchStage.arbiter().takeovers.empty();
     Log::debug([&] {
         return (atTheNotch ? QStringLiteral("Notice at the notch: ") : QStringLiteral("Notice: ")) + text;
@@ -303,13 +308,26 @@ NoticeQueue& AppDelegate::notices()
     route.notchActive = weaklyOr(false, [](AppDelegate& self) { return self.notch().isActive(); });
     route.notchTakenOver =
         weaklyOr(false, [](AppDelegate& self) { return !self.m_notchStage.arbiter().takeovers.empty(); });
-    route.showAtNotch = weakly([](AppDelegate& self, const QString& text, double seconds) {
-        self.chip(NotchStates::noticeChip(text), seconds);
-    });
+    route.notchBusy =
+        weaklyOr(false, [](AppDelegate& self) { return self.notch().controller().chipSlotBusy(); });
+    route.showAtNotch = weaklyOr(
+        false, [](AppDelegate& self, const QString& text, double seconds, std::function<void()> cut) {
+            if (!self.notch().isActive())
+                return false;
+            const auto hud = NotchGeometry::hudScreen();
+            const double limit = hud ? NotchStates::noticeCaptionLimit(hud->screen.frame, hud->notch)
+                                     : std::numeric_limits<double>::infinity();
+            return self.notch().controller().showChip(NotchStates::noticeChip(text, limit), seconds, true,
+                                                      std::move(cut));
+        });
     route.postToDesktop = [](const QString& text, std::function<void(bool)> taken) {
         Notifier::post(QStringLiteral("notice: ") + text, QStringLiteral("Quillon"), text, std::move(taken));
     };
     m_notices = std::make_unique<NoticeQueue>(std::move(route), noticeDuration);
+    notch().controller().onChipSlotFree = weakly([](AppDelegate& self) {
+        if (self.m_notices)
+            self.m_notices->notchFreed();
+    });
     // On a later turn: the takeover's owner is still tidying up when it lets go.
     m_notchStage.onFreed = weakly([](AppDelegate& self) {
         platform::platform().mainQueue().post(self.weakly([](AppDelegate& me) {

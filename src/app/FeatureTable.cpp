@@ -165,7 +165,8 @@ std::vector<FeatureRow> makeRows()
          [](AppDelegate& app) {
              auto feature = std::make_unique<ShelfFeature>(app.settings(), app.drags(), app.notchStage());
              feature->controller().store().onFolderRefused =
-                 app.noticeHandler(QStringLiteral("The shelf can't use its folder: "));
+                 app.noticeHandler(QStringLiteral("The shelf can't use its folder %1: ")
+                                       .arg(feature->controller().store().directory()));
              feature->controller().onNotice = app.noticeHandler();
              return feature;
          },

@@ -61,11 +61,11 @@ void JsonDefaultsStore::load()
     // was, and the readable values in its place.
     const QString aside = AtomicFile::moveAside(m_path, platform().clock().now());
     logError(QStringLiteral("Settings file %1: %2 unreadable and ignored; original moved aside as %3")
-                 .arg(m_path, unreadable.join(QStringLiteral(", ")),
+                 .arg(m_path, QLatin1Char('"') + unreadable.join(QStringLiteral("\", \"")) + QLatin1Char('"'),
                       aside.isEmpty() ? QStringLiteral("(move failed)") : aside));
     const QString name = QFileInfo(m_path).fileName();
-    const QString values = unreadable.size() == 1 ? QStringLiteral("1 value")
-                                                  : QStringLiteral("%1 values").arg(unreadable.size());
+    // By key: the person can find each in the file kept aside.
+    const QString values = unreadable.join(QStringLiteral(", "));
     tell(aside.isEmpty()
              ? QStringLiteral("Settings: %1 in %2 can't be read; defaults stand in").arg(values, name)
              : QStringLiteral("Settings: %1 in %2 can't be read; defaults stand in, and the file as it "
@@ -108,7 +108,7 @@ std::optional<JsonDefaultsStore::Parsed> JsonDefaultsStore::parse(const QByteArr
         if (auto value = PlistValue::fromTaggedJson(it.value()))
             parsed.values.insert(it.key(), *value);
         else
-            parsed.unreadable << QLatin1Char('"') + it.key() + QLatin1Char('"');
+            parsed.unreadable << it.key();
     }
     return parsed;
 }

@@ -3,6 +3,8 @@
 #include "notch/NotchBarView.h"
 #include "platform/Platform.h"
 
+#include <utility>
+
 namespace quillon {
 
 // The bar's notch-shaped middle lies over the notch; the caption strip hangs
@@ -74,27 +76,65 @@ void NotchController::releaseChipSource()
     setChipSource(std::nullopt);
 }
 
-void NotchController::clearChipMount()
+// On a later turn: whoever hears of it may show a chip at once, which must
+// not land in the middle of this one's bookkeeping.
+void NotchController::tellCut()
 {
-    if (const auto mount = std::exchange(m_chipMount, nullptr))
-        mount->remove();
+    if (auto cut = std::exchange(m_chipCut, nullptr))
+        platform::platform().mainQueue().post(std::move(cut));
 }
 
-void NotchController::showChip(const NotchContent& content, double duration, bool animated)
+bool NotchController::chipSlotBusy() const
+{
+    return m_hintMount || m_pendingChip || (m_chipMount && !m_liveChipActive);
+}
+
+void NotchController::tellIfFree()
+{
+    if (chipSlotBusy() || !onChipSlotFree)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    platform::platform().mainQueue().post([this, alive] {
+        if (const auto a = alive.lock(); a && *a && !chipSlotBusy() && onChipSlotFree)
+            onChipSlotFree();
+    });
+}
+
+void NotchController::dropPendingChip()
+{
+    if (!m_pendingChip)
+        return;
+    if (auto cut = std::exchange(m_pendingChip, std::nullopt)->cut)
+        platform::platform().mainQueue().post(std::move(cut));
+}
+
+void NotchController::clearChipMount()
+{
+    if (const auto mount = std::exchange(m_chipMount, nullptr)) {
+        tellCut();
+        mount->remove();
+    }
+    m_chipCut = nullptr;
+}
+
+bool NotchController::showChip(const NotchContent& content, double duration, bool animated,
+                               std::function<void()> cut)
 {
     if (m_hintMount) {
-        m_pendingChip = PendingChip{content, duration};
-        return;
+        dropPendingChip();
+        m_pendingChip = PendingChip{content, duration, std::move(cut)};
+        return true;
     }
-    m_pendingChip.reset();
+    dropPendingChip();
     const auto bridge = makeBridge(content);
     if (!bridge)
-        return;
+        return false;
     m_liveChipActive = false;
     m_chipDismiss.cancel();
     m_chipDismiss = {};
     clearChipMount();
     m_chipMount = bridge->mount;
+    m_chipCut = std::move(cut);
     setChipSource(NotchSource::chip);
     if (animated) {
         bridge->bar->animateIn();
@@ -106,6 +146,7 @@ void NotchController::showChip(const NotchContent& content, double duration, boo
     } else {
         bridge->bar->showStatic();
     }
+    return true;
 }
 
 void NotchController::showLiveChip(const NotchContent& content)
@@ -143,11 +184,14 @@ void NotchController::showLiveChip(const NotchContent& content)
 void NotchController::dismissChip()
 {
     m_chipDismiss = {};
+    // Its end, not a cut: it had its time or was sent away on purpose.
+    m_chipCut = nullptr;
     // A live update that comes while the chip closes opens a new chip instead
     // of being swapped into the closing one and removed with it.
     m_liveChipActive = false;
     if (!m_chipMount) {
         releaseChipSource();
+        tellIfFree();
         return;
     }
     const std::weak_ptr<NotchMount> closing = m_chipMount;
@@ -161,6 +205,7 @@ void NotchController::dismissChip()
         m_chipMount = nullptr;
         m->remove();
         releaseChipSource();
+        tellIfFree();
     });
 }
 
@@ -204,16 +249,25 @@ void NotchController::dropHints(bool animated, bool keepingClaim)
     }
     if (!animated) {
         mount->remove();
+        // Only the closing hints open a parked chip.
+        dropPendingChip();
+        tellIfFree();
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
     mount->bar()->animateOut([this, alive, mount] {
         mount->remove();
         const auto a = alive.lock();
-        if (!a || !*a || m_hintMount || !m_pendingChip)
+        if (!a || !*a || m_hintMount)
             return;
-        const PendingChip chip = *std::exchange(m_pendingChip, std::nullopt);
-        showChip(chip.content, chip.duration, true);
+        if (!m_pendingChip) {
+            tellIfFree();
+            return;
+        }
+        PendingChip chip = *std::exchange(m_pendingChip, std::nullopt);
+        if (!showChip(chip.content, chip.duration, true, chip.cut) && chip.cut)
+            platform::platform().mainQueue().post(std::move(chip.cut));
+        tellIfFree();
     });
 }
 
@@ -222,10 +276,11 @@ void NotchController::teardown()
     m_chipDismiss.cancel();
     m_chipDismiss = {};
     m_liveChipActive = false;
-    m_pendingChip.reset();
+    dropPendingChip();
     clearChipMount();
     releaseChipSource();
     dropHints(false, false);
+    tellIfFree();
 }
 
 } // namespace quillon

@@ -35,9 +35,14 @@ public:
     NotchController(const NotchController&) = delete;
     NotchController& operator=(const NotchController&) = delete;
 
-    /// Shows a timed chip, or parks it while hints are up. Without animation
-    /// the chip stays until something replaces or dismisses it.
-    void showChip(const NotchContent& content, double duration, bool animated);
+    /// Shows a timed chip, or parks it while hints are up (only the latest
+    /// parked chip opens). Without animation the chip stays until something
+    /// replaces or dismisses it. `cut` hears, on a later turn, that the chip
+    /// left before its time (another chip, the hints or a teardown took its
+    /// place); its own end or a dismissal is not a cut. Answers whether the
+    /// chip shows or waits.
+    bool showChip(const NotchContent& content, double duration, bool animated,
+                  std::function<void()> cut = {});
     /// Shows the live chip, or updates it in place without animation.
     void showLiveChip(const NotchContent& content);
     /// Ends whatever the chip slot holds, with the closing animation.
@@ -51,6 +56,13 @@ public:
     /// Moves what is on screen to the notch of the displays as they are now;
     /// with no notch left, removes it.
     void displaysChanged();
+
+    /// The chip slot is taken: hints are up, a chip waits behind them, or a
+    /// timed chip shows (or is closing). A live chip does not count: it stays
+    /// until dismissed.
+    bool chipSlotBusy() const;
+    /// The chip slot has just become free; called on the turn it happens.
+    std::function<void()> onChipSlotFree;
 
     /// Claims (true) or releases (false) a source of the stage.
     std::function<void(NotchSource, bool)> onSource;
@@ -71,6 +83,7 @@ private:
     struct PendingChip {
         NotchContent content;
         double duration;
+        std::function<void()> cut;
     };
     struct Bridge {
         NotchBarView* bar;
@@ -82,11 +95,15 @@ private:
     void releaseChipSource();
     void clearChipMount();
     void tell(NotchSource source, bool claimed);
+    void tellCut();
+    void dropPendingChip();
+    void tellIfFree();
 
     std::shared_ptr<NotchSurface> m_surface;
     std::shared_ptr<NotchMount> m_chipMount;
     platform::WorkItem m_chipDismiss;
     bool m_liveChipActive = false;
+    std::function<void()> m_chipCut;
     std::optional<PendingChip> m_pendingChip;
     std::shared_ptr<NotchMount> m_hintMount;
     std::optional<NotchSource> m_chipSource;

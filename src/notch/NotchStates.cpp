@@ -1,11 +1,14 @@
 #include "notch/NotchStates.h"
 
+#include "notch/NotchBarLayout.h"
 #include "support/BatteryIcon.h"
 #include "support/Config.h"
 #include "support/DS.h"
+#include "support/KeyNames.h"
 #include "support/Symbols.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
@@ -161,12 +164,62 @@ NotchContent NotchStates::snippetCopiedChip()
     return content;
 }
 
-NotchContent NotchStates::noticeChip(const QString& text)
+NotchContent NotchStates::noticeChip(const QString& text, double maxCaptionWidth)
 {
     NotchContent content;
     content.left = {symbol("exclamationmark.triangle.fill")};
-    content.caption = text;
+    content.caption = std::isfinite(maxCaptionWidth) ? fittedNotice(text, maxCaptionWidth) : text;
     return content;
+}
+
+double NotchStates::noticeCaptionLimit(const QRectF& screenFrame, const QRectF& notch)
+{
+    // A caption wider than the notch and its wings widens the bar by its own
+    // width and the margins, evenly about the notch's middle.
+    constexpr double screenMargin = 24;
+    const double centre = notch.center().x();
+    const double room = std::min(centre - screenFrame.left(), screenFrame.right() - centre);
+    return std::max(2 * (room - screenMargin - NotchBarLayout::margin), 0.0);
+}
+
+QString NotchStates::fittedNotice(const QString& text, double maxWidth)
+{
+    const QFontMetricsF metrics(DS::captionFont());
+    // Measured as the caption draws it, whole points up.
+    const auto width = [&](const QString& t) {
+        return std::ceil(metrics.horizontalAdvance(KeyNames::label(t)));
+    };
+    if (width(text) <= maxWidth)
+        return text;
+    // The path: from a "/" that begins a word to the last "/" before the
+    // sentence goes on (": ", "; "); what follows that "/" is the file's name.
+    static const QRegularExpression pathStart(QStringLiteral("(^|[\\s\"'(])(~?/)"));
+    const QRegularExpressionMatch start = pathStart.match(text);
+    if (start.hasMatch()) {
+        const qsizetype from = start.capturedStart(2) + start.capturedLength(2);
+        qsizetype stop = text.size();
+        for (const QString& goesOn : {QStringLiteral(": "), QStringLiteral("; ")}) {
+            const qsizetype at = text.indexOf(goesOn, from);
+            if (at >= 0)
+                stop = std::min(stop, at);
+        }
+        const qsizetype lastSlash = text.lastIndexOf(QLatin1Char('/'), stop - 1);
+        if (lastSlash > from) {
+            const QString head = text.left(from);
+            const QString folders = text.mid(from, lastSlash - from);
+            const QString tail = text.mid(lastSlash);
+            const QString ellipsis = QStringLiteral("…");
+            // Characters go from the middle of the folders, one at a time, so
+            // the result is as long as fits, whatever the font's kerning.
+            for (qsizetype keep = folders.size() - 1; keep >= 0; --keep) {
+                const QString shortened =
+                    head + folders.left((keep + 1) / 2) + ellipsis + folders.right(keep / 2) + tail;
+                if (width(shortened) <= maxWidth)
+                    return shortened;
+            }
+        }
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, std::max(maxWidth - 1, 0.0));
 }
 
 NotchContent NotchStates::ocrChip(const QString& text)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QRectF>
 #include <QString>
 #include <limits>
 #include <optional>
@@ -31,8 +32,18 @@ public:
     static NotchContent leaderHints(const std::vector<NotchBarItem>& items,
                                     const std::optional<QString>& caption);
     static NotchContent snippetCopiedChip();
-    /// Something the person should know went wrong, said in the caption.
-    static NotchContent noticeChip(const QString& text);
+    /// Something the person should know went wrong, said in the caption. A
+    /// text wider than `maxCaptionWidth` is fitted (see `fittedNotice`).
+    static NotchContent noticeChip(const QString& text,
+                                   double maxCaptionWidth = std::numeric_limits<double>::infinity());
+    /// The widest a notice's caption may be for its bar to keep 24 points
+    /// clear of each side of the screen (frames in one space, any y sense).
+    static double noticeCaptionLimit(const QRectF& screenFrame, const QRectF& notch);
+    /// A notice no wider than `maxWidth` in the caption font: a path in it
+    /// gives up the middle of its folders ("/home/…/Quillon/Clipboard.json"),
+    /// keeping its file's name and every word of the sentence; only a
+    /// sentence too long even so gives up its own middle.
+    static QString fittedNotice(const QString& text, double maxWidth);
     static NotchContent ocrChip(const QString& text);
     static NotchContent ocrPermissionChip();
     static NotchContent ocrRestartChip();

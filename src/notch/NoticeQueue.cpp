@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quillon {
@@ -17,18 +18,43 @@ NoticeQueue::~NoticeQueue()
     m_turn.cancel();
 }
 
-void NoticeQueue::notice(const QString& text)
+bool NoticeQueue::holds(const QString& text) const
 {
+    return (m_showing && m_shown == text) ||
+           std::find(m_waiting.begin(), m_waiting.end(), text) != m_waiting.end();
+}
+
+bool NoticeQueue::notice(const QString& text)
+{
+    if (holds(text))
+        return false;
     if (!m_route.notchActive()) {
         m_route.postToDesktop(text, nullptr);
-        return;
+        return true;
     }
     // A chip made now would be torn down unseen, or never made at all.
     if (m_route.notchTakenOver()) {
         toDesktopOrWait(text);
-        return;
+        return true;
     }
     m_waiting.push_back(text);
+    showNext();
+    return true;
+}
+
+void NoticeQueue::cut(const QString& text)
+{
+    if (!m_showing || m_shown != text)
+        return;
+    m_turn.cancel();
+    m_turn = {};
+    m_showing = false;
+    m_shown.clear();
+    if (m_route.notchActive() && m_route.notchTakenOver()) {
+        toDesktopOrWait(text);
+        return;
+    }
+    m_waiting.push_front(text);
     showNext();
 }
 
@@ -60,16 +86,27 @@ void NoticeQueue::showNext()
             m_route.postToDesktop(text, nullptr);
         return;
     }
-    if (m_route.notchTakenOver())
+    if (m_route.notchTakenOver() || (m_route.notchBusy && m_route.notchBusy()))
         return;
     const QString text = m_waiting.front();
     m_waiting.pop_front();
-    m_showing = true;
-    m_route.showAtNotch(text, m_seconds);
     std::weak_ptr<NoticeQueue*> weak = m_self;
+    const auto cut = [weak, text] {
+        if (const auto self = weak.lock())
+            (*self)->cut(text);
+    };
+    if (!m_route.showAtNotch(text, m_seconds, cut)) {
+        // No bar can be made there now: the desktop shows it instead.
+        m_route.postToDesktop(text, nullptr);
+        showNext();
+        return;
+    }
+    m_showing = true;
+    m_shown = text;
     m_turn = platform::platform().mainQueue().after(m_seconds, [weak] {
         if (const auto self = weak.lock()) {
             (*self)->m_showing = false;
+            (*self)->m_shown.clear();
             (*self)->showNext();
         }
     });

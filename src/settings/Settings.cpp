@@ -20,6 +20,13 @@ void logProblem(const QString& message)
     Log::debug([&] { return message; });
 }
 
+std::optional<PlistValue> registeredDefault(const DefaultsStore& store, const QString& key)
+{
+    const auto& defaults = store.registeredDefaults();
+    const auto it = defaults.constFind(key);
+    return it == defaults.constEnd() ? std::nullopt : std::optional(*it);
+}
+
 QString profileSuite(const QString& suiteName)
 {
     return suiteName + QStringLiteral(".profile2");
@@ -78,7 +85,13 @@ void Settings::bringIntoRange(DefaultsStore& store)
     // In memory only: a file is not rewritten because it was read.
     for (const SettingRange& range : SettingRanges::all()) {
         if (const std::optional<PlistValue> stored = store.storedValue(range.key)) {
-            if (const auto fixed = SettingRanges::adjusted(range.key, *stored)) {
+            // No number at all ("abc", true) lies outside every range: read as
+            // a number it would be 0, a value no pane offers.
+            const std::optional<PlistValue> fixed =
+                stored->kind() == PlistValue::Kind::Int || stored->kind() == PlistValue::Kind::Double
+                    ? SettingRanges::adjusted(range.key, *stored)
+                    : registeredDefault(store, range.key);
+            if (fixed) {
                 logProblem(QStringLiteral("Settings: %1 was out of range; using %2")
                                .arg(range.key, fixed->toString().value_or(QString())));
                 store.adjustInMemory(range.key, *fixed);

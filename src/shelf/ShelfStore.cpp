@@ -506,9 +506,13 @@ void ShelfStore::finish(const Job& job, const Built& built, AddResult& result, b
     for (const QString& failure : built.failures)
         Log::debug([&] { return QStringLiteral("ShelfStore: failed to stash ") + failure; });
     if (tells && !built.failures.isEmpty()) {
-        QString notice = QStringLiteral("Couldn't stash ") + built.failures.first();
-        if (built.failures.size() > 1)
-            notice += QStringLiteral(" (and %1 more)").arg(built.failures.size() - 1);
+        // Each failed item by name, up to three: the person must know which
+        // of what they dropped is not on the shelf.
+        constexpr qsizetype named = 3;
+        QString notice =
+            QStringLiteral("Couldn't stash ") + built.failures.mid(0, named).join(QStringLiteral("; "));
+        if (built.failures.size() > named)
+            notice += QStringLiteral("; and %1 more").arg(built.failures.size() - named);
         fail(notice);
     }
     if (built.placed) {

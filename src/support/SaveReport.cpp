@@ -41,13 +41,12 @@ void SaveReport::tell(const QString& notice)
 
 bool SaveReport::failed(const QString& reason)
 {
-    if (std::exchange(m_failing, true))
-        return false;
+    const bool first = !std::exchange(m_failing, true);
     if (m_handler)
         m_handler(notice(reason));
-    else
+    else if (first)
         m_untold = reason;
-    return true;
+    return first;
 }
 
 } // namespace quillon

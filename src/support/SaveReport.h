@@ -8,19 +8,20 @@
 
 namespace quillon {
 
-/// Tells of a store's failing saves once per run of failures: the first
-/// failure after a save that worked (or since start) goes to the handler as
-/// a notice ("Clipboard history can't be saved: …"); the failures after it
-/// do not, until a save works again. A failure met before a handler is set
-/// is handed over when one is. Main thread.
+/// Tells of a store's failing saves: every failure goes to the handler as a
+/// notice ("Clipboard history can't be saved: …"), since each is a change
+/// lost; the handler shows one again only once the last has left the notch.
+/// The log hears only the first failure of a run (after a save that worked,
+/// or since start). A failure met before a handler is set is handed over
+/// when one is. Main thread.
 class SaveReport {
 public:
     /// `what` names what the store keeps, as the notice begins.
     explicit SaveReport(QString what);
 
     void setHandler(std::function<void(const QString& notice)> handler);
-    /// A save failed for `reason`. True for the first failure of a run: the
-    /// caller logs that one, and no other.
+    /// A save failed for `reason`: told to the handler. True for the first
+    /// failure of a run: the caller logs that one, and no other.
     bool failed(const QString& reason);
     /// A save worked: a failure not told yet is forgotten.
     void worked();

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/FeatureRegistry.h"
 #include "fakes/FakePlatform.h"
 #include "features/awake/AwakeFeature.h"
 #include "features/breaks/BreaksFeature.h"
@@ -350,9 +351,15 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
              t.expectChip(NotchStates::noticeChip(
                               "Clipboard history can't be saved: it cannot be replaced (Is a directory)"),
                           AppDelegate::noticeDuration);
+             // Gone from the notch, the next change that fails says so again;
+             // one more while that shows is not queued behind it.
              a.clipboard().store().ingest("three");
-             t.fake.queue.drain();
-             EXPECT_TRUE(t.chip().isEmpty()) << "told once";
+             t.fake.queue.advance(0.5);
+             EXPECT_EQ(t.chip(), t.drawn(NotchStates::noticeChip("Clipboard history can't be saved: it "
+                                                                 "cannot be replaced (Is a directory)")));
+             a.clipboard().store().ingest("four");
+             t.fake.queue.advance(AppDelegate::noticeDuration + 1);
+             EXPECT_TRUE(t.chip().isEmpty()) << "told twice";
              QDir(a.clipboard().store().fileURL()).removeRecursively();
          }},
         {"snippets: snippets that cannot be saved are told",
@@ -378,8 +385,10 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
          }},
         {"shelf: a shelf folder it cannot use is told",
          [](auto&, AppDelegate& a) { a.shelf().controller().store().onFolderRefused("it is a link"); },
-         [](auto& t, AppDelegate&) {
-             t.expectChip(NotchStates::noticeChip("The shelf can't use its folder: it is a link"),
+         [](auto& t, AppDelegate& a) {
+             t.expectChip(NotchStates::noticeChip("The shelf can't use its folder " +
+                                                  a.shelf().controller().store().directory() +
+                                                  ": it is a link"),
                           AppDelegate::noticeDuration);
          }},
         {"jump: the jumped-to key pulses",
@@ -484,6 +493,62 @@ TEST_F(FeatureWiringTest, ChordActionsToggleAndConfirmUnderTheHints)
     // The toggles went through the store: reconcile switched the features.
     app->runFeatureKey(FeatureChords::Key::awake);
     EXPECT_TRUE(app->awake().isActive());
+}
+
+// A chord whose change cannot be saved: its chip and the notice both come
+// while the hints are up. The chip keeps the slot behind the hints; the
+// notice waits until the hints are gone and the chip has had its time, then
+// shows for its own full time.
+TEST_F(FeatureWiringTest, ANoticeMetUnderTheHintsShowsAfterTheChordsChipForItsFullTime)
+{
+    launch();
+    const QString text = "Settings can't be saved: the disk is full";
+    const QStringList notice = drawn(NotchStates::noticeChip(text));
+    const QStringList focusOn = drawn(FeatureRegistry::toggleChip(SettingsPane::focus, true));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        showFeatureHints();
+        app->runFeatureKey(FeatureChords::Key::focus);
+        fake.defaults.saveFailureHandler(text);
+        fake.defaults.saveFailureHandler(text);
+        fake.queue.advance(1);
+        EXPECT_TRUE(chip().isEmpty()) << "nothing but the hints while they are up";
+
+        app->leaderKeys().onRelease();
+        fake.queue.advance(0.5);
+        EXPECT_EQ(chip(), focusOn) << "the chord's chip first";
+        fake.queue.advance(NotchFeature::chipDuration);
+        EXPECT_EQ(chip(), notice) << "then the notice";
+        fake.queue.advance(AppDelegate::noticeDuration - 0.5);
+        EXPECT_EQ(chip(), notice) << "for its full time";
+        fake.queue.advance(1);
+        EXPECT_TRUE(chip().isEmpty()) << "once: the same notice twice is not queued twice";
+        app->runFeatureKey(FeatureChords::Key::focus);
+    }
+}
+
+// Hints that come while a notice shows cut it short: it shows again, in
+// full, once they are gone.
+TEST_F(FeatureWiringTest, ANoticeCutShortByTheHintsShowsAgainInFull)
+{
+    launch();
+    const QString text = "Settings can't be saved: the disk is full";
+    const QStringList notice = drawn(NotchStates::noticeChip(text));
+    fake.defaults.saveFailureHandler(text);
+    fake.queue.advance(0.5);
+    ASSERT_EQ(chip(), notice);
+    fake.queue.advance(3);
+    showFeatureHints();
+    EXPECT_TRUE(chip().isEmpty());
+    fake.queue.advance(AppDelegate::noticeDuration);
+    EXPECT_TRUE(chip().isEmpty()) << "not over the hints";
+    app->leaderKeys().onRelease();
+    fake.queue.advance(0.5);
+    EXPECT_EQ(chip(), notice);
+    fake.queue.advance(AppDelegate::noticeDuration - 0.5);
+    EXPECT_EQ(chip(), notice) << "for its full time";
+    fake.queue.advance(1);
+    EXPECT_TRUE(chip().isEmpty());
 }
 
 TEST_F(FeatureWiringTest, ProfileChordsSwitchSayAlreadyOrSayTheProfileCannotOpen)

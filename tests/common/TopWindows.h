@@ -70,6 +70,27 @@ inline std::vector<TopWindow> overrideRedirectWindows(platform::linux_::X11Conne
     return result;
 }
 
+/// The root window's width.
+inline int screenWidth(platform::linux_::X11Connection& x)
+{
+    platform::linux_::XcbReply<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), x.root()), nullptr));
+    return root ? root->width : 0;
+}
+
+/// A bar at the notch: at the top, across the screen's centre, as high as
+/// the notch with the strip below it.
+inline std::optional<QRect> notchBar(platform::linux_::X11Connection& x)
+{
+    const int centre = screenWidth(x) / 2;
+    for (const TopWindow& w : overrideRedirectWindows(x)) {
+        const QRect& g = w.geometry;
+        if (g.top() == 0 && g.left() < centre && g.right() > centre && g.height() >= 20 && g.height() <= 60)
+            return g;
+    }
+    return std::nullopt;
+}
+
 /// Light pixels (text, a glyph) in a part of the screen as it shows: none
 /// where a window is mapped but nothing is drawn on the dark desktop.
 inline int lightPixels(platform::linux_::X11Connection& x, const QRect& area)

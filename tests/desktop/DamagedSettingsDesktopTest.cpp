@@ -16,18 +16,10 @@
 namespace {
 
 using namespace quillon::testing;
-using quillon::platform::linux_::XcbReply;
 
 class DamagedSettingsDesktop : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QUILLON_REQUIRE_DESKTOP();
-        XcbReply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
-            typist.x().get(), xcb_get_geometry(typist.x().get(), typist.x().root()), nullptr));
-        ASSERT_TRUE(root);
-        centre = root->width / 2;
-    }
+    void SetUp() override { QUILLON_REQUIRE_DESKTOP(); }
     QString folder() const { return home.path() + "/config/Quillon"; }
     /// What was moved aside, by name; empty while nothing was.
     QStringList asides() const
@@ -39,22 +31,10 @@ protected:
         QFile file(folder() + "/" + name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    /// A bar at the notch: at the top, across the centre, as high as the
-    /// notch with the strip below it.
-    std::optional<QRect> notchBar()
-    {
-        for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
-            const QRect& g = w.geometry;
-            if (g.top() == 0 && g.left() < centre && g.right() > centre && g.height() >= 20 &&
-                g.height() <= 60)
-                return g;
-        }
-        return std::nullopt;
-    }
+    std::optional<QRect> notchBar() { return quillon::testing::notchBar(typist.x()); }
 
     QTemporaryDir home;
     Typist typist;
-    int centre = 0;
 };
 
 // Logging is one of the settings the damage took: what the person sees is
@@ -76,10 +56,11 @@ TEST_F(DamagedSettingsDesktop, AValueThatCannotBeReadIsToldAtTheNotchAndTheFileK
                                  "breaks.breakSeconds": {"type": "seconds", "value": 33}})";
     QuillonRun quillon(home, typed);
     ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Notice at the notch: Settings: 1 value in "); }))
-        << quillon.log().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return quillon.log().contains("Notice at the notch: Settings: breaks.breakSeconds in ");
+    })) << quillon.log().toStdString();
     ASSERT_EQ(asides().size(), 1);
-    EXPECT_TRUE(quillon.log().contains("Notice at the notch: Settings: 1 value in " QUILLON_APP_ID
+    EXPECT_TRUE(quillon.log().contains("Notice at the notch: Settings: breaks.breakSeconds in " QUILLON_APP_ID
                                        ".json can't be read; defaults stand in, and the file as it was is "
                                        "kept as " +
                                        asides().front()))

@@ -1,6 +1,7 @@
 #include "common/Desktop.h"
 #include "common/QuillonRun.h"
 #include "common/Service.h"
+#include "common/SmallerMode.h"
 #include "common/TopWindows.h"
 
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 using namespace quillon;
 using namespace quillon::platform::linux_;
+using quillon::testing::SmallerMode;
 using quillon::testing::TopWindow;
 
 namespace {
@@ -69,25 +71,6 @@ TEST_F(NowPlayingBar, ALongTitleIsCutSoTheBarStaysWithinHalfTheScreen)
     EXPECT_LE(shown->geometry.right(), 1919);
 }
 
-// The virtual screen switched to a smaller mode, and back when done: the
-// other desktop tests share this X server.
-class SmallerMode {
-public:
-    SmallerMode()
-    {
-        quillon::testing::run("xrandr", {"--newmode", "1280x800", "83.50", "1280", "1352", "1480", "1680",
-                                         "800", "803", "809", "831", "-hsync", "+vsync"});
-        quillon::testing::run("xrandr", {"--addmode", "screen", "1280x800"});
-        switched = QProcess::execute("xrandr",
-                                     {"--output", "screen", "--mode", "1280x800", "--fb", "1280x800"}) == 0;
-    }
-    ~SmallerMode()
-    {
-        QProcess::execute("xrandr", {"--output", "screen", "--mode", "1920x1080", "--fb", "1920x1080"});
-    }
-    bool switched = false;
-};
-
 /// The middle of a window, in whole pixels.
 int centreOf(const TopWindow& w)
 {
@@ -102,12 +85,13 @@ TEST_F(NowPlayingBar, FollowsTheScreenWhenItsSizeOrMonitorsChange)
     {
         SmallerMode mode;
         ASSERT_TRUE(mode.switched) << "xrandr could not switch the virtual screen";
-        EXPECT_TRUE(quillon::testing::waitFor(
-            [&] { return bar() && std::abs(centreOf(*bar()) - offset - 640) <= 2; }))
-            << "the bar stayed at x " << (bar() ? bar()->geometry.x() : -1);
+        EXPECT_TRUE(quillon::testing::waitFor([&] {
+            return bar() && std::abs(centreOf(*bar()) - offset - 640) <= 2;
+        })) << "the bar stayed at x "
+            << (bar() ? bar()->geometry.x() : -1);
     }
-    EXPECT_TRUE(quillon::testing::waitFor(
-        [&] { return bar() && std::abs(centreOf(*bar()) - offset - 960) <= 2; }));
+    EXPECT_TRUE(
+        quillon::testing::waitFor([&] { return bar() && std::abs(centreOf(*bar()) - offset - 960) <= 2; }));
 
     // A monitor added beside the screen and removed again leaves the bar on
     // the primary one. Quillon logs each change of the displays it sees.

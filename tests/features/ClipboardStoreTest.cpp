@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace quillon {
 namespace {
@@ -273,7 +276,10 @@ TEST_F(ClipboardStoreTest, NeverLoadedStoreKeepsFilesOnIngestAndPin)
     EXPECT_TRUE(reader.pinsManualOrder);
 }
 
-TEST_F(ClipboardStoreTest, FailedWritesAreToldOnceUntilOneWorks)
+// Each failed write is a change lost, so each goes to the notices (which
+// show one again only once the last has left); the log hears of a run of
+// failures once.
+TEST_F(ClipboardStoreTest, FailedWritesAreEachToldAndLoggedOnceUntilOneWorks)
 {
     ClipboardStore store = makeStore();
     QStringList notices;
@@ -287,7 +293,7 @@ TEST_F(ClipboardStoreTest, FailedWritesAreToldOnceUntilOneWorks)
     fake.queue.drain();
     EXPECT_EQ(textsOf(store.entries), (QStringList{"c", "b"}));
     EXPECT_EQ(notices,
-              QStringList{"Clipboard history can't be saved: it cannot be replaced (Is a directory)"});
+              QStringList(3, "Clipboard history can't be saved: it cannot be replaced (Is a directory)"));
     const auto logged = [&] {
         return std::count_if(fake.log.lines.begin(), fake.log.lines.end(),
                              [](const auto& line) { return line.message.startsWith("Could not write"); });
@@ -302,8 +308,37 @@ TEST_F(ClipboardStoreTest, FailedWritesAreToldOnceUntilOneWorks)
     QFile::remove(historyPath());
     QDir().mkpath(historyPath());
     store.ingest("e");
-    EXPECT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices.size(), 4);
     EXPECT_EQ(logged(), 2);
+}
+
+// On a full disk even "[]" cannot be written, but the history can still be
+// removed: it is cleared, and nothing says it can't be saved.
+TEST_F(ClipboardStoreTest, ClearOnAFullDiskRemovesTheHistoryAndTellsNoFailure)
+{
+    ClipboardStore store = makeStore();
+    QStringList notices;
+    store.saveReport().setHandler([&](const QString& notice) { notices << notice; });
+    store.load();
+    store.ingest("a secret");
+    fake.queue.drain();
+    ASSERT_TRUE(QFile::exists(historyPath()));
+    {
+        // A file may grow to one byte: every write fails as on a full disk.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit full{1, old.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool cleared = store.clearHistory();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(cleared);
+    }
+    fake.queue.drain();
+    EXPECT_FALSE(QFile::exists(historyPath()));
+    EXPECT_TRUE(store.entries.empty());
+    EXPECT_EQ(notices, QStringList());
 }
 
 TEST_F(ClipboardStoreTest, HistoryIsItsOwnersOnlyWhateverTheUmask)

@@ -165,8 +165,8 @@ TEST_F(SnippetStoreTest, BadFileReadsEmptyAndIsMovedAside)
 }
 
 // A write cut short by a crash leaves its temporary file with every snippet
-// body in it: the first read removes it, and a failing write is told once.
-TEST_F(SnippetStoreTest, LeftoversGoAtTheFirstReadAndFailuresAreToldOnce)
+// body in it: the first read removes it, and each failing write is told.
+TEST_F(SnippetStoreTest, LeftoversGoAtTheFirstReadAndEachFailureIsTold)
 {
     writeFile(R"([{"id":"6F1C2B1E-2D1A-4C59-9B0C-1C2D3E4F5A6B","trigger":"a","body":"b"}])");
     QFile leftover(path() + ".tmp-Qx81zT");
@@ -184,7 +184,7 @@ TEST_F(SnippetStoreTest, LeftoversGoAtTheFirstReadAndFailuresAreToldOnce)
     reader.save(make("x"));
     reader.save(make("y"));
     EXPECT_EQ(triggersOf(reader.all()), (QStringList{"a", "x", "y"}));
-    EXPECT_EQ(notices, QStringList{"Snippets can't be saved: it cannot be replaced (Is a directory)"});
+    EXPECT_EQ(notices, QStringList(2, "Snippets can't be saved: it cannot be replaced (Is a directory)"));
 }
 
 TEST_F(SnippetStoreTest, ExportThroughSettingsImportsIntoAFreshStoreWithNewIds)

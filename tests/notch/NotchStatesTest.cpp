@@ -1,8 +1,13 @@
 #include "notch/NotchStates.h"
 
+#include "fakes/FakePlatform.h"
+#include "notch/NotchBarLayout.h"
+#include "notch/NotchBarView.h"
+#include "notch/NotchController.h"
 #include "support/DS.h"
 
 #include "common/QtPrint.h"
+#include <QFontMetricsF>
 #include <QPixmap>
 #include <QTextBoundaryFinder>
 
@@ -269,3 +274,55 @@ TEST(NotchStates, TextPreviewKeepsOneLineAndCutsTheMiddle)
 }
 
 } // namespace
+
+// On a 1280-point screen a notice with a long path keeps 24 points clear on
+// each side: the path gives up the middle of its folders, never the file's
+// name or a word of the sentence; a sentence too long even so loses its
+// own middle. Short notices are left as they are.
+TEST(NotchStates, ANoticeFitsItsScreenByShorteningItsPathInTheMiddle)
+{
+    fakes::FakePlatform fake;
+    const QRectF screen(0, 0, 1280, 800);
+    const QRectF notch(640 - 92.5, 800 - 32, 185, 32);
+    const double limit = NotchStates::noticeCaptionLimit(screen, notch);
+    EXPECT_DOUBLE_EQ(limit, 1280 - 2 * 24 - 2 * NotchBarLayout::margin);
+
+    const QString deep = "/home/ann/" + QString("a-folder-with-a-long-name/").repeated(30);
+    struct Case {
+        const char* name;
+        QString text;
+        QString head;
+        QString tail;
+    };
+    const Case cases[] = {
+        {"a folder", deep + "Quillon belongs to another account, so Quillon leaves it alone",
+         "/home/ann/a-folder", "/Quillon belongs to another account, so Quillon leaves it alone"},
+        {"a file, then more of the sentence",
+         "Couldn't stash " + deep + "photo.raw: the disk is full; and 2 more", "Couldn't stash /home/ann/a",
+         "/photo.raw: the disk is full; and 2 more"},
+        {"no path", QString("the disk is full and nothing more can be kept ").repeated(12),
+         "the disk is full", "nothing more can be kept "},
+        {"short", "Settings can't be saved: /home/ann/.config/Quillon cannot be written",
+         "Settings can't be saved: /home/ann/.config/Quillon cannot be written", ""},
+    };
+    const QFontMetricsF metrics(DS::captionFont());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fitted = NotchStates::fittedNotice(c.text, limit);
+        EXPECT_LE(metrics.horizontalAdvance(fitted), limit) << fitted.toStdString();
+        EXPECT_TRUE(fitted.startsWith(c.head)) << fitted.toStdString();
+        EXPECT_TRUE(fitted.endsWith(c.tail)) << fitted.toStdString();
+        if (c.tail.isEmpty()) {
+            EXPECT_EQ(fitted, c.text);
+        } else {
+            EXPECT_TRUE(fitted.contains(QStringLiteral("…")));
+            EXPECT_GT(metrics.horizontalAdvance(fitted), limit - 40) << "as long as fits";
+        }
+
+        // The bar made from it lies on the screen with room to spare.
+        NotchBarView bar(NotchStates::noticeChip(c.text, limit), notch.size(), NotchController::drop);
+        const QRectF frame = NotchController::frameAt(bar, notch);
+        EXPECT_GE(frame.left(), screen.left() + 24) << rectText(frame.toRect());
+        EXPECT_LE(frame.right(), screen.right() - 24) << rectText(frame.toRect());
+    }
+}

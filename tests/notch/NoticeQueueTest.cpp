@@ -16,8 +16,13 @@ struct NoticeRig {
         : queue(NoticeQueue::Route{
                     [this] { return notchOn; },
                     [this] { return !stage.arbiter().takeovers.empty(); },
-                    [this](const QString& text, double seconds) {
+                    [this] { return slotBusy; },
+                    [this](const QString& text, double seconds, std::function<void()> cutShort) {
+                        if (!barsCanBeMade)
+                            return false;
                         atNotch << QStringLiteral("%1 for %2 s").arg(text).arg(seconds);
+                        cut = std::move(cutShort);
+                        return true;
                     },
                     [this](const QString& text, std::function<void(bool)> taken) {
                         if (serverAnswers)
@@ -35,6 +40,10 @@ struct NoticeRig {
     NotchStage stage;
     bool notchOn = true;
     bool serverAnswers = true;
+    bool slotBusy = false;
+    bool barsCanBeMade = true;
+    /// Cuts the notice at the notch short.
+    std::function<void()> cut;
     QStringList atNotch;
     QStringList onDesktop;
     NoticeQueue queue;
@@ -106,6 +115,46 @@ TEST(NoticeQueue, TwoNoticesInARowEachGetTheirFullTime)
     rig.stage.release(NotchTakeover::shelfExpanded);
     rig.fake.queue.advance(6.1);
     EXPECT_EQ(rig.atNotch, (QStringList{"C for 6 s", "D for 6 s"}));
+}
+
+// The chip slot taken (hints, a chord's chip): a notice waits, is not
+// queued twice, and shows for its full time once the slot is free; one cut
+// short goes back to the head of the line and shows again in full.
+TEST(NoticeQueue, ANoticeWaitsForTheChipSlotAndACutOneShowsAgainInFull)
+{
+    NoticeRig rig;
+    rig.slotBusy = true;
+    EXPECT_TRUE(rig.queue.notice("A"));
+    EXPECT_FALSE(rig.queue.notice("A")) << "waiting already";
+    EXPECT_TRUE(rig.queue.notice("B"));
+    rig.fake.queue.advance(10);
+    EXPECT_TRUE(rig.atNotch.isEmpty());
+
+    rig.slotBusy = false;
+    rig.queue.notchFreed();
+    EXPECT_EQ(rig.atNotch, QStringList{"A for 6 s"});
+    EXPECT_FALSE(rig.queue.notice("A")) << "showing already";
+
+    rig.fake.queue.advance(2);
+    rig.slotBusy = true;
+    rig.cut();
+    rig.fake.queue.advance(10);
+    EXPECT_EQ(rig.queue.waiting(), (std::deque<QString>{"A", "B"}));
+    rig.slotBusy = false;
+    rig.queue.notchFreed();
+    rig.fake.queue.advance(5.9);
+    EXPECT_EQ(rig.atNotch, (QStringList{"A for 6 s", "A for 6 s"}));
+    rig.fake.queue.advance(0.2);
+    EXPECT_EQ(rig.atNotch, (QStringList{"A for 6 s", "A for 6 s", "B for 6 s"}));
+    rig.fake.queue.advance(6.1);
+    EXPECT_TRUE(rig.queue.notice("A")) << "gone from the notch, it is told again";
+    EXPECT_EQ(rig.atNotch.size(), 4);
+
+    // Where no bar can be made, the desktop shows it.
+    rig.fake.queue.advance(6.1);
+    rig.barsCanBeMade = false;
+    rig.queue.notice("C");
+    EXPECT_EQ(rig.onDesktop, QStringList{"C"});
 }
 
 } // namespace

@@ -52,6 +52,29 @@ TEST_F(JsonUserDefaultsTest, EveryKindSurvivesAReload)
     EXPECT_EQ(reloaded.standard().integerForKey("a.int"), 2);
 }
 
+// Values of a type no store knows are named in the notice, each by its key,
+// so the person can find them in the file kept aside; the readable ones stay.
+TEST_F(JsonUserDefaultsTest, UnreadableValuesAreNamedByTheirKeys)
+{
+    QDir().mkpath(folder);
+    {
+        QFile file(standardFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"breaks.breakSeconds": {"type": "seconds", "value": 33},
+                       "a.int": {"type": "int", "value": 4},
+                       "focus.alpha": {"type": "percent", "value": 30}})");
+    }
+    JsonUserDefaults defaults(folder, "app.quillon.Quillon");
+    QStringList notices;
+    defaults.setSaveFailureHandler([&](const QString& notice) { notices << notice; });
+    const QStringList aside = QDir(folder).entryList({"app.quillon.Quillon.json.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(notices, QStringList{"Settings: breaks.breakSeconds, focus.alpha in app.quillon.Quillon.json "
+                                   "can't be read; defaults stand in, and the file as it was is kept as " +
+                                   aside.first()});
+    EXPECT_EQ(defaults.standard().integerForKey("a.int"), 4);
+}
+
 TEST_F(JsonUserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten)
 {
     {
@@ -149,8 +172,10 @@ TEST_F(JsonUserDefaultsTest, AWriteCutShortLeavesNothingTheNextStartReadsOrKeeps
 }
 
 // A file where the settings folder should be: told at start, before any
-// change, once, to the handler set afterwards; the settings work in memory.
-TEST_F(JsonUserDefaultsTest, AnUnusableFolderIsToldAtStartAndOnce)
+// change, to the handler set afterwards, and again at each change (the
+// notices show it again once the last has left); logged once; the settings
+// work in memory.
+TEST_F(JsonUserDefaultsTest, AnUnusableFolderIsToldAtStartAndAtEachChange)
 {
     QDir().mkpath(QFileInfo(folder).path());
     QFile blocker(folder);
@@ -166,7 +191,7 @@ TEST_F(JsonUserDefaultsTest, AnUnusableFolderIsToldAtStartAndOnce)
     defaults.standard().set("k", qint64(1));
     defaults.suite("app.quillon.Quillon.profile2")->set("k", qint64(2));
     EXPECT_EQ(defaults.standard().integerForKey("k"), 1);
-    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices, QStringList(3, "Settings can't be saved: " + folder + " is not a folder"));
     EXPECT_EQ(fake.log.lines.size(), 1u) << "logged once";
 
     // Once saving works again, a later failure is told anew.
@@ -176,7 +201,7 @@ TEST_F(JsonUserDefaultsTest, AnUnusableFolderIsToldAtStartAndOnce)
     QFile::remove(standardFile);
     QDir().mkpath(standardFile);
     defaults.standard().set("k", qint64(4));
-    EXPECT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices.size(), 4);
     EXPECT_EQ(notices.back(), "Settings can't be saved: it cannot be replaced (Is a directory)");
 }
 

@@ -98,6 +98,50 @@ TEST_F(SettingRangesFile, AHandEditedFileIsReadInRangeAndRewrittenOnlyAtTheNextC
     EXPECT_EQ(reread.standard().storedValue(Keys::breaksWorkIntervalMinutes), PlistValue(qint64(60)));
 }
 
+// A value of another type under a key with a range is out of range: its
+// default stands and the log says so; a key without a range keeps what it
+// holds.
+TEST_F(SettingRangesFile, ANonNumberUnderARangedKeyLeavesItsDefault)
+{
+    struct Case {
+        const char* stored;
+        qint64 breakSeconds;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"({"type": "string", "value": "abc"})", 20,
+         "Settings: breaks.breakSeconds was out of range; using 20"},
+        {R"({"type": "bool", "value": true})", 20,
+         "Settings: breaks.breakSeconds was out of range; using 20"},
+        {R"({"type": "string", "value": ""})", 20,
+         "Settings: breaks.breakSeconds was out of range; using 20"},
+        {R"({"type": "int", "value": 45})", 45, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QDir().mkpath(folder);
+        const QByteArray edited = QByteArray(R"({"breaks.breakSeconds": )") + c.stored +
+                                  R"(, "autoQuit.listMode": {"type": "string", "value": "exceptListed"}})";
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(edited);
+        }
+        fake.log.lines.clear();
+        platform::linux_::JsonUserDefaults database(folder, appId);
+        Settings settings(database, appId);
+        EXPECT_EQ(settings.breaksBreakSeconds(), c.breakSeconds);
+        if (c.logged)
+            EXPECT_TRUE(fake.log.contains(c.logged));
+        else
+            EXPECT_FALSE(fake.log.contains("out of range"));
+        EXPECT_EQ(settings.defaults().storedValue(Keys::autoQuitListMode),
+                  PlistValue(QStringLiteral("exceptListed")))
+            << "a key without a range keeps its typed read";
+        EXPECT_EQ(fileBytes(), edited) << "reading a file never rewrites it";
+    }
+}
+
 TEST_F(SettingRangesFile, AnImportSaysWhichValuesItAdjusted)
 {
     platform::linux_::JsonUserDefaults database(folder, appId);

@@ -561,6 +561,9 @@ TEST_F(ShelfStoreTest, AStashThatFailsLeavesNothingHalfMadeTellsWhyAndTouchesNoS
     for (int i = 0; i < 20; ++i)
         source(QString("album/%1.txt").arg(i));
     source("album/video.bin", QByteArray(2 << 20, 'v'));
+    QStringList fiveBig;
+    for (int i = 1; i <= 5; ++i)
+        fiveBig << source(QString("big%1.bin").arg(i), QByteArray(2 << 20, 'b'));
     const auto before = tree(sources.path());
 
     struct Step {
@@ -573,8 +576,13 @@ TEST_F(ShelfStoreTest, AStashThatFailsLeavesNothingHalfMadeTellsWhyAndTouchesNoS
         {"a file and a folder that fill the disk beside one that fits",
          {ok, big, sources.path() + "/album"},
          {"ok.txt"},
-         "Couldn't stash big.bin: the disk is full (and 1 more)"},
+         "Couldn't stash big.bin: the disk is full; album: the disk is full"},
         {"nothing that fits", {big}, {}, "Couldn't stash big.bin: the disk is full"},
+        {"five that fail: three named, the rest counted",
+         fiveBig,
+         {},
+         "Couldn't stash big1.bin: the disk is full; big2.bin: the disk is full; big3.bin: the disk is full; "
+         "and 2 more"},
         {"a file that is gone", {sources.path() + "/gone.txt"}, {}, "Couldn't stash gone.txt: it is gone"},
     };
     for (const Step& step : steps) {

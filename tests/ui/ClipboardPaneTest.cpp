@@ -168,9 +168,13 @@ TEST(ClipboardPaneState, DropGapCountsTheRowsAboveThePointer)
     EXPECT_EQ(ClipboardPane::dropGap(centres, 29), 1);
     EXPECT_EQ(ClipboardPane::dropGap(centres, 55), 3);
     EXPECT_EQ(
-        ClipboardPane::privacyText("/home/ann/.local/share/Quillon", "/home/ann"),
+        ClipboardPane::privacyText("/home/ann/.local/share/Quillon", "/home/ann", false),
         "copies that password managers mark as secret are never stored. What is kept is a plain file in "
         "~/.local/share/Quillon, readable only by your account — Clear empties it.");
+    // Another account's data folder is left alone: nothing is kept there.
+    EXPECT_EQ(ClipboardPane::privacyText("/home/ann/.local/share/Quillon", "/home/ann", true),
+              "copies that password managers mark as secret are never stored. Nothing is kept: "
+              "~/.local/share/Quillon belongs to another account.");
 }
 
 struct ClipboardPaneTest : testing::PaneFixture<ClipboardPane> {

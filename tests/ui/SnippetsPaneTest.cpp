@@ -57,6 +57,10 @@ TEST_F(SnippetsPaneTest, StateListsRowsEmptyTextAndExamples)
     EXPECT_EQ(empty.storageHelp,
               "a plain file in ~/.local/share/Quillon, readable only by your account. Deleting "
               "a snippet here deletes it there.");
+    EXPECT_EQ(SnippetsPane::state({}, std::nullopt, "/home/ann/.local/share/Quillon", "/home/ann", true, true)
+                  .storageHelp,
+              "Nothing is kept: ~/.local/share/Quillon belongs to another account.")
+        << "another account's data folder";
     EXPECT_EQ(
         empty.placeholderHelp,
         "a body of “Sending this on {date+1d}.” inserts as “Sending this on Feb 1, 2024.” Type { in the body "

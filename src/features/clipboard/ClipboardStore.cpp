@@ -368,14 +368,26 @@ bool ClipboardStore::writePins()
 bool ClipboardStore::clearHistory()
 {
     entries.clear();
-    // The write waits for every queued one, so none lands after it and puts
-    // the entries back.
-    bool cleared = write({}, m_fileURL);
-    if (!cleared && !isLeftAlone(m_fileURL)) {
-        // A history that cannot be emptied in place may still be removed.
+    ++m_clears;
+    // Waits for every queued write, so none lands after it and puts the
+    // entries back.
+    drainQueue();
+    if (isLeftAlone(m_fileURL)) {
+        removeLeftovers();
+        return false;
+    }
+    QString error;
+    bool cleared = AtomicFile::write(m_fileURL, encode({}), &error);
+    if (!cleared) {
+        // A history that cannot be emptied in place (a full disk) may still
+        // be removed; then it is cleared, and nothing failed.
         QFile::remove(m_fileURL);
         cleared = !QFileInfo::exists(m_fileURL);
     }
+    if (cleared)
+        m_saveReport.worked();
+    else
+        writeFailed(m_fileURL, error);
     removeLeftovers();
     return cleared;
 }
@@ -399,9 +411,11 @@ void ClipboardStore::queueWrite(const QString& path, QByteArray data)
             --pending->count;
             pending->idle.notify_all();
         },
-        [self = std::weak_ptr<ClipboardStore*>(m_self), path, error] {
+        [self = std::weak_ptr<ClipboardStore*>(m_self), path, error, clears = m_clears] {
             const auto store = self.lock();
             if (!store)
+                return;
+            if (path == (*store)->m_fileURL && clears != (*store)->m_clears)
                 return;
             if (error->isEmpty())
                 (*store)->m_saveReport.worked();

@@ -150,6 +150,9 @@ private:
     std::unique_ptr<platform::SerialQueue> m_queue;
     std::shared_ptr<Pending> m_pending;
     SaveReport m_saveReport{QStringLiteral("Clipboard history")};
+    /// Clears so far: a history write queued before a clear is overtaken by
+    /// it, and its failure is no change lost.
+    quint64 m_clears = 0;
     /// Lets a queued write's report find the store, while it lives.
     std::shared_ptr<ClipboardStore*> m_self;
 };

@@ -297,12 +297,12 @@ ClipboardPaneState ClipboardPane::state(const std::vector<ClipboardEntry>& histo
     return state;
 }
 
-QString ClipboardPane::privacyText(const QString& root, const QString& home)
+QString ClipboardPane::privacyText(const QString& root, const QString& home, bool refused)
 {
-    return QStringLiteral(
-               "copies that password managers mark as secret are never stored. What is kept is a plain "
-               "file in ") +
-           ShelfPane::displayPath(root, home) +
+    const QString secrets = QStringLiteral("copies that password managers mark as secret are never stored. ");
+    if (refused)
+        return secrets + ShelfPane::nothingKept(root, home) + QLatin1Char('.');
+    return secrets + QStringLiteral("What is kept is a plain file in ") + ShelfPane::displayPath(root, home) +
            QStringLiteral(", readable only by your account — Clear empties it.");
 }
 
@@ -583,7 +583,8 @@ void ClipboardPane::reload()
 {
     PaneView::reload();
     m_gate->setGranted(sendKeystrokesGranted());
-    m_privacy->subLabel()->setText(privacyText(AppFiles::root(), platform::platform().paths().home()));
+    m_privacy->subLabel()->setText(privacyText(AppFiles::root(), platform::platform().paths().home(),
+                                               AppFiles::isRefused(AppFiles::root())));
     showLists();
 }
 

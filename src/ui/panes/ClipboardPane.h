@@ -137,8 +137,9 @@ public:
                                     const QString& search, const QSet<QString>& excluded,
                                     bool suggestionsHidden, const QStringList& installedRemoteApps,
                                     ClipboardPreviews* previews = nullptr);
-    /// "Privacy": where the history is kept.
-    static QString privacyText(const QString& root, const QString& home);
+    /// "Privacy": where the history is kept; with the data folder another
+    /// account's (`refused`), that nothing is.
+    static QString privacyText(const QString& root, const QString& home, bool refused);
     /// The gap a pin dropped at `y` lands in, given the rows' vertical
     /// centres: the number of rows whose centre is above it.
     static int dropGap(const std::vector<int>& rowCentres, int y);

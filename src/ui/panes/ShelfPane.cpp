@@ -46,6 +46,11 @@ QString ShelfPane::displayPath(const QString& path, const QString& home)
     return path;
 }
 
+QString ShelfPane::nothingKept(const QString& root, const QString& home)
+{
+    return QStringLiteral("Nothing is kept: %1 belongs to another account").arg(displayPath(root, home));
+}
+
 ShelfPaneState ShelfPane::state(const Settings& settings, const platform::ScreenshotPrefs& prefs,
                                 const ScreenshotFolderFacts& folder, platform::AutomationConsent consent)
 {

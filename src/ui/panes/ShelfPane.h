@@ -56,6 +56,9 @@ public:
                                 const ScreenshotFolderFacts& folder, platform::AutomationConsent consent);
     /// The folder path as text, the home folder as "~".
     static QString displayPath(const QString& path, const QString& home);
+    /// What a pane says of a data folder that belongs to another account
+    /// (left alone for the run), in place of where things are kept.
+    static QString nothingKept(const QString& root, const QString& home);
     /// The state now, from the platform.
     ShelfPaneState currentState() const;
 

@@ -93,7 +93,7 @@ QString SnippetRow::previewText() const
 
 SnippetsPaneState SnippetsPane::state(const std::vector<Snippet>& snippets,
                                       const std::optional<QString>& clipboard, const QString& root,
-                                      const QString& home, bool postEventsAllowed)
+                                      const QString& home, bool postEventsAllowed, bool refused)
 {
     SnippetsPaneState state;
     state.snippets = snippets;
@@ -104,8 +104,10 @@ SnippetsPaneState SnippetsPane::state(const std::vector<Snippet>& snippets,
         QStringLiteral(
             ".” Type { in the body editor to pick one; the full list is at the bottom of this pane.");
     state.storageHelp =
-        QStringLiteral("a plain file in ") + ShelfPane::displayPath(root, home) +
-        QStringLiteral(", readable only by your account. Deleting a snippet here deletes it there.");
+        refused ? ShelfPane::nothingKept(root, home) + QLatin1Char('.')
+                : QStringLiteral("a plain file in ") + ShelfPane::displayPath(root, home) +
+                      QStringLiteral(
+                          ", readable only by your account. Deleting a snippet here deletes it there.");
     for (const auto& [token, help] : SnippetStore::placeholderCatalog())
         state.placeholders.push_back(
             {token, help, SnippetStore::placeholderExample(token, clipboard), token != cursorToken});
@@ -116,7 +118,8 @@ SnippetsPaneState SnippetsPane::state(const std::vector<Snippet>& snippets,
 SnippetsPaneState SnippetsPane::currentState() const
 {
     return state(model().features.snippets.store().all(), m_clipboard->text(), AppFiles::root(),
-                 platform::platform().paths().home(), sendKeystrokesGranted());
+                 platform::platform().paths().home(), sendKeystrokesGranted(),
+                 AppFiles::isRefused(AppFiles::root()));
 }
 
 SnippetsPane::SnippetsPane(SettingsModel& model, QWidget* parent)

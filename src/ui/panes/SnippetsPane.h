@@ -84,7 +84,7 @@ public:
 
     static SnippetsPaneState state(const std::vector<Snippet>& snippets,
                                    const std::optional<QString>& clipboard, const QString& root,
-                                   const QString& home, bool postEventsAllowed);
+                                   const QString& home, bool postEventsAllowed, bool refused = false);
     /// The state now.
     SnippetsPaneState currentState() const;
 
