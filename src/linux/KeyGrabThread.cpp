@@ -1,6 +1,7 @@
 #include "linux/KeyGrabThread.h"
 
 #include "linux/X11Connection.h"
+#include "linux/XcbIdle.h"
 #include "platform/KeyFlags.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <linux/input-event-codes.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcbext.h>
@@ -323,7 +323,7 @@ bool KeyGrabThread::takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags hel
 
 void KeyGrabThread::run()
 {
-    pollfd fds[2] = {{xcb_get_file_descriptor(m_c), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    XcbIdle idle(m_c, m_wakeFd);
     bool lost = false;
     while (!m_stop) {
         // Before the events: waiting for a reply may queue events, which the
@@ -374,21 +374,28 @@ void KeyGrabThread::run()
             break;
         }
         checkPending();
-        xcb_flush(m_c);
-        int timeout = -1;
-        {
-            std::lock_guard lock(m_lock);
-            if (m_pending) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                    m_pending->deadline - std::chrono::steady_clock::now());
-                timeout = m_pending->state == State::answered ? 0 : int(std::max<int64_t>(0, left.count()));
-            }
-        }
-        if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) {
-            uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(m_wakeFd, &count, sizeof count);
-        }
+        bool replied = false;
+        const auto queued = idle.flushAndSleep(sleepTimeout(), [this] { return fenceReturned(); }, &replied);
+        for (const auto& event : queued)
+            handle(event.get());
     }
+}
+
+// While our grab may hold the keyboard frozen the thread never sleeps for
+// good: should a key it must answer ever sit where the socket does not tell
+// of it, the next look finds it.
+int KeyGrabThread::sleepTimeout()
+{
+    constexpr auto recheck = std::chrono::milliseconds(50);
+    std::lock_guard lock(m_lock);
+    if (m_pending) {
+        if (m_pending->state == State::answered)
+            return 0;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_pending->deadline -
+                                                                        std::chrono::steady_clock::now());
+        return int(std::clamp<int64_t>(left.count(), 0, recheck.count()));
+    }
+    return m_grabKey || m_fence ? int(recheck.count()) : -1;
 }
 
 void KeyGrabThread::handle(const xcb_generic_event_t* event)

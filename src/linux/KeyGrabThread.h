@@ -179,6 +179,9 @@ private:
     KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opcode, Callbacks callbacks);
 
     void run();
+    /// How long the loop may sleep: up to the pending press's deadline, a
+    /// moment while our grab may hold the keyboard, for good otherwise.
+    int sleepTimeout();
     void handle(const xcb_generic_event_t* event);
     void rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t sourceId);
     void pressed(const xcb_generic_event_t* event);
