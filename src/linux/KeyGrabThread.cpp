@@ -289,7 +289,7 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change)
     }
 }
 
-KeyGrabThread::ChordAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
+KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
 {
     const ChordArming::Combo combo{xKey, modifiers};
     if (m_arming.armed().count(combo)) {
@@ -297,28 +297,33 @@ KeyGrabThread::ChordAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t mod
         const auto live = m_arming.live();
         if (m_swallowed.test(xKey) ||
             (live && m_arming.sets()[*live].combos.count(combo) && m_chordSets[*live].grab.admits(held)))
-            return ChordAnswer::take;
+            return PressAnswer::take;
     }
     if (m_leaderCombos.count({xKey, modifiers}))
-        return ChordAnswer::pass;
-    return ChordAnswer::none;
+        return PressAnswer::pass;
+    return PressAnswer::none;
 }
 
-bool KeyGrabThread::takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags held)
+KeyGrabThread::PressAnswer KeyGrabThread::tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
 {
     std::lock_guard lock(m_lock);
+    bool closedHolds = false;
     for (const TapOrder& tap : m_tapOrder) {
         if (!tap.combos.count({xKey, modifiers}) && !tap.combos.count({xKey, anyModifier}))
             continue;
-        if (!tap.grab.takesEveryPress || !tap.grab.admits(held) || m_closedTaps.count(tap.token))
-            return false;
-        // The flow is over once the main thread hears this key; until it has
-        // disarmed the tap, the handlers decide on what is typed after it.
+        // The flow is over once the main thread hears its closing key: what
+        // is typed after it, before the tap is disarmed, is not the tap's.
+        if (m_closedTaps.count(tap.token)) {
+            closedHolds = true;
+            continue;
+        }
+        if (!tap.grab.takesEveryPress || !tap.grab.admits(held))
+            return PressAnswer::none;
         if (tap.closingKeys.count(xKey))
             m_closedTaps.insert(tap.token);
-        return true;
+        return PressAnswer::take;
     }
-    return false;
+    return closedHolds ? PressAnswer::pass : PressAnswer::none;
 }
 
 void KeyGrabThread::run()
@@ -773,24 +778,30 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     // handlers hear of the press whenever the main thread comes to it.
     // A tap armed over a held leader whose answer is fixed (the paste menu
     // opened by a chord, the shelf) comes first, as the newest tap would.
-    if (takenAtOnce(xKey, press.modifiers, press.event.flags)) {
+    const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags);
+    if (taps == PressAnswer::take) {
         allow(event->deviceid, true, event->time, xKey);
         post([this, press] { m_callbacks.onTaken(press); });
         return;
     }
     switch (chordAnswer(xKey, press.modifiers, press.event.flags)) {
-    case ChordAnswer::take:
+    case PressAnswer::take:
         allow(event->deviceid, true, event->time, xKey);
         m_arming.swallowed(xKey);
         press.chord = true;
         post([this, press] { m_callbacks.onTaken(press); });
         return;
-    case ChordAnswer::pass:
+    case PressAnswer::pass:
         // Its set was taken as its raw press came through, before this.
         allow(event->deviceid, ours, event->time, xKey);
         return;
-    case ChordAnswer::none:
+    case PressAnswer::none:
         break;
+    }
+    // Only a closed tap holds it: the window's, without the main thread.
+    if (taps == PressAnswer::pass) {
+        allow(event->deviceid, ours, event->time, xKey);
+        return;
     }
     {
         std::lock_guard lock(m_lock);
