@@ -82,7 +82,7 @@ protected:
             return false;
         // Its settings window opens at start and takes the focus: the test's
         // windows come forward after it.
-        return waitFor([&] { return m_quillon->log().contains(jump ? "Feature Jump: ON" : "Feature Jump: OFF"); }) &&
+        return waitFor([&] { return m_quillon->log().contains(jump ? "Feature Jump: ON" : "Feature Notch: ON"); }) &&
                m_quillon->waitForSettingsWindow();
     }
     void activate(quint32 window)
@@ -364,6 +364,10 @@ protected:
             slowest = std::max(slowest, took);
             late += took > 100;
         }
+        if (jump) {
+            // The jumps a stopped main thread owes come once it runs again.
+            waitFor([&] { return int(m_quillon->log().count(jumped) - jumpsBefore) >= burst.bursts * burst.chords; });
+        }
         const int letters = window.count("press", letter);
         const int jumps = int(m_quillon->log().count(jumped) - jumpsBefore);
         std::cout << "frozen keyboards: " << burst.bursts << " bursts of " << burst.chords << " chords, " << frozen
@@ -373,9 +377,7 @@ protected:
         EXPECT_EQ(frozen, 0);
         if (jump) {
             EXPECT_EQ(letters, 0) << "a chord's letter reached the window\n" << log();
-            EXPECT_TRUE(waitFor([&] {
-                return int(m_quillon->log().count(jumped) - jumpsBefore) >= burst.bursts * burst.chords;
-            })) << log();
+            EXPECT_EQ(jumps, burst.bursts * burst.chords) << log();
         } else {
             // No tool serves the letter: every one is the window's, none lost.
             EXPECT_TRUE(waitFor([&] { return window.count("release", letter) >= burst.bursts * burst.chords; }))
@@ -385,7 +387,8 @@ protected:
     }
     void runUnserved(bool stop)
     {
-        ASSERT_TRUE(startQuillon({}, false)) << log();
+        // Snippets on: right Ctrl leads its ';', and no tool serves Q.
+        ASSERT_TRUE(startQuillon(R"("snippets.isEnabled": {"type": "bool", "value": true},)", false)) << log();
         KeyWindow window;
         ASSERT_TRUE(window.waitReady());
         // Right Ctrl leads the keys of other tools: once its keys are armed
