@@ -196,12 +196,16 @@ platform::KeyGrab KeyTap::grabFor(Leader leader)
     addKeys(grab.keyCodes, KeyCodes::letterByKeyCode);
     // Right Ctrl leads whether or not left Ctrl is down too: the keys are
     // taken with both held, so the key thread takes each press at once.
-    const auto alsoLeftCommand = [](std::vector<platform::EventFlags> modifiers) {
-        const size_t count = modifiers.size();
-        for (size_t i = 0; i < count; ++i)
-            modifiers.push_back(modifiers[i] | F::leftCommand);
-        return modifiers;
+    const auto also = [](platform::EventFlags extra) {
+        return [extra](std::vector<platform::EventFlags> modifiers) {
+            const size_t count = modifiers.size();
+            for (size_t i = 0; i < count; ++i)
+                modifiers.push_back(modifiers[i] | extra);
+            return modifiers;
+        };
     };
+    const auto alsoLeftCommand = also(F::leftCommand);
+    const auto alsoShift = also(F::shift);
     switch (leader) {
     case Leader::command:
         addKeys(grab.keyCodes, KeyCodes::digitByKeyCode);
@@ -212,9 +216,12 @@ platform::KeyGrab KeyTap::grabFor(Leader leader)
     case Leader::feature:
         addKeys(grab.keyCodes, KeyCodes::digitByKeyCode);
         grab.keyCodes.push_back(KeyCode::grave);
+        // Right Ctrl with either Alt key, or both (xdotool's keydown Alt_R
+        // presses left Alt too); both named apart so that under a layout
+        // where right Alt is AltGr the two modifier bits are taken together.
         grab.modifiers = alsoLeftCommand({F::rightCommand | F::leftOption, F::rightCommand | F::rightOption,
-                                          F::rightCommand | F::leftOption | F::shift,
-                                          F::rightCommand | F::rightOption | F::shift});
+                                          F::rightCommand | F::leftOption | F::rightOption});
+        grab.modifiers = alsoShift(grab.modifiers);
         break;
     case Leader::option:
         grab.modifiers = {F::rightOption, F::rightOption | F::shift, F::rightOption | F::leftOption,
@@ -238,7 +245,9 @@ std::vector<platform::KeyGrab> KeyTap::leaderKeyGrabs(Leader leader)
         return {{{KeyCode::leftOption, KeyCode::rightOption}, {F::command, F::command | F::shift}},
                 {{KeyCode::rightCommand},
                  {F::option, F::option | F::shift, F::option | F::leftCommand,
-                  F::option | F::leftCommand | F::shift}}};
+                  F::option | F::leftCommand | F::shift, F::leftOption | F::rightOption,
+                  F::leftOption | F::rightOption | F::shift, F::leftOption | F::rightOption | F::leftCommand,
+                  F::leftOption | F::rightOption | F::leftCommand | F::shift}}};
     case Leader::option:
         return {{{KeyCode::rightOption}, {0, F::shift}}};
     }

@@ -58,6 +58,13 @@ void TransientKeyTap::disarm()
     m_scroll.reset();
 }
 
+void TransientKeyTap::setClosingKeys(std::vector<uint16_t> keys)
+{
+    m_keys.closingKeys = std::move(keys);
+    if (m_tap && m_consuming)
+        platform::platform().keyInterceptor().setClosingKeys(*m_tap, m_keys.closingKeys);
+}
+
 void TransientKeyTap::afterRelease(std::function<void()> done)
 {
     auto& p = platform::platform();

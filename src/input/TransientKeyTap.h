@@ -52,6 +52,9 @@ public:
     void arm();
     void disarm();
     bool isArmed() const { return m_tap.has_value(); }
+    /// The keys that close a consuming tap's flow, from now on (and at the
+    /// next arm).
+    void setClosingKeys(std::vector<uint16_t> keys);
     /// `done` runs on the main thread, later, once the keys a disarmed tap
     /// took are the focused window's again.
     void afterRelease(std::function<void()> done);
@@ -66,7 +69,7 @@ private:
     const bool m_consuming;
     const bool m_watchKeyUp;
     const uint64_t m_alsoWatch;
-    const platform::KeyGrab m_keys;
+    platform::KeyGrab m_keys;
     std::optional<int> m_tap;
     std::optional<int> m_scroll;
 };

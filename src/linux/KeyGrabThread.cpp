@@ -1,6 +1,7 @@
 #include "linux/KeyGrabThread.h"
 
 #include "linux/X11Connection.h"
+#include "linux/XcbIdle.h"
 #include "platform/KeyFlags.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <linux/input-event-codes.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcbext.h>
@@ -289,7 +289,7 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change)
     }
 }
 
-KeyGrabThread::ChordAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
+KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
 {
     const ChordArming::Combo combo{xKey, modifiers};
     if (m_arming.armed().count(combo)) {
@@ -297,33 +297,38 @@ KeyGrabThread::ChordAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t mod
         const auto live = m_arming.live();
         if (m_swallowed.test(xKey) ||
             (live && m_arming.sets()[*live].combos.count(combo) && m_chordSets[*live].grab.admits(held)))
-            return ChordAnswer::take;
+            return PressAnswer::take;
     }
     if (m_leaderCombos.count({xKey, modifiers}))
-        return ChordAnswer::pass;
-    return ChordAnswer::none;
+        return PressAnswer::pass;
+    return PressAnswer::none;
 }
 
-bool KeyGrabThread::takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags held)
+KeyGrabThread::PressAnswer KeyGrabThread::tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
 {
     std::lock_guard lock(m_lock);
+    bool closedHolds = false;
     for (const TapOrder& tap : m_tapOrder) {
         if (!tap.combos.count({xKey, modifiers}) && !tap.combos.count({xKey, anyModifier}))
             continue;
-        if (!tap.grab.takesEveryPress || !tap.grab.admits(held) || m_closedTaps.count(tap.token))
-            return false;
-        // The flow is over once the main thread hears this key; until it has
-        // disarmed the tap, the handlers decide on what is typed after it.
+        // The flow is over once the main thread hears its closing key: what
+        // is typed after it, before the tap is disarmed, is not the tap's.
+        if (m_closedTaps.count(tap.token)) {
+            closedHolds = true;
+            continue;
+        }
+        if (!tap.grab.takesEveryPress || !tap.grab.admits(held))
+            return PressAnswer::none;
         if (tap.closingKeys.count(xKey))
             m_closedTaps.insert(tap.token);
-        return true;
+        return PressAnswer::take;
     }
-    return false;
+    return closedHolds ? PressAnswer::pass : PressAnswer::none;
 }
 
 void KeyGrabThread::run()
 {
-    pollfd fds[2] = {{xcb_get_file_descriptor(m_c), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    XcbIdle idle(m_c, m_wakeFd);
     bool lost = false;
     while (!m_stop) {
         // Before the events: waiting for a reply may queue events, which the
@@ -374,21 +379,28 @@ void KeyGrabThread::run()
             break;
         }
         checkPending();
-        xcb_flush(m_c);
-        int timeout = -1;
-        {
-            std::lock_guard lock(m_lock);
-            if (m_pending) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                    m_pending->deadline - std::chrono::steady_clock::now());
-                timeout = m_pending->state == State::answered ? 0 : int(std::max<int64_t>(0, left.count()));
-            }
-        }
-        if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) {
-            uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(m_wakeFd, &count, sizeof count);
-        }
+        bool replied = false;
+        const auto queued = idle.flushAndSleep(sleepTimeout(), [this] { return fenceReturned(); }, &replied);
+        for (const auto& event : queued)
+            handle(event.get());
     }
+}
+
+// While our grab may hold the keyboard frozen the thread never sleeps for
+// good: should a key it must answer ever sit where the socket does not tell
+// of it, the next look finds it.
+int KeyGrabThread::sleepTimeout()
+{
+    constexpr auto recheck = std::chrono::milliseconds(50);
+    std::lock_guard lock(m_lock);
+    if (m_pending) {
+        if (m_pending->state == State::answered)
+            return 0;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_pending->deadline -
+                                                                        std::chrono::steady_clock::now());
+        return int(std::clamp<int64_t>(left.count(), 0, recheck.count()));
+    }
+    return m_grabKey || m_fence ? int(recheck.count()) : -1;
 }
 
 void KeyGrabThread::handle(const xcb_generic_event_t* event)
@@ -766,24 +778,30 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     // handlers hear of the press whenever the main thread comes to it.
     // A tap armed over a held leader whose answer is fixed (the paste menu
     // opened by a chord, the shelf) comes first, as the newest tap would.
-    if (takenAtOnce(xKey, press.modifiers, press.event.flags)) {
+    const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags);
+    if (taps == PressAnswer::take) {
         allow(event->deviceid, true, event->time, xKey);
         post([this, press] { m_callbacks.onTaken(press); });
         return;
     }
     switch (chordAnswer(xKey, press.modifiers, press.event.flags)) {
-    case ChordAnswer::take:
+    case PressAnswer::take:
         allow(event->deviceid, true, event->time, xKey);
         m_arming.swallowed(xKey);
         press.chord = true;
         post([this, press] { m_callbacks.onTaken(press); });
         return;
-    case ChordAnswer::pass:
+    case PressAnswer::pass:
         // Its set was taken as its raw press came through, before this.
         allow(event->deviceid, ours, event->time, xKey);
         return;
-    case ChordAnswer::none:
+    case PressAnswer::none:
         break;
+    }
+    // Only a closed tap holds it: the window's, without the main thread.
+    if (taps == PressAnswer::pass) {
+        allow(event->deviceid, ours, event->time, xKey);
+        return;
     }
     {
         std::lock_guard lock(m_lock);

@@ -120,7 +120,8 @@ public:
     };
     /// Main thread: the armed taps, newest first. A press whose newest tap
     /// takes every press is swallowed at once, until a closing key of the
-    /// tap was: its later presses wait for the main thread.
+    /// tap was: the tap is then over, and a later press only it holds passes
+    /// at once.
     void setTapOrder(std::vector<TapOrder> taps);
     using Combo = std::pair<uint8_t, uint16_t>;
     /// One chord set in X terms: its keys with every X modifier set they are
@@ -179,6 +180,9 @@ private:
     KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opcode, Callbacks callbacks);
 
     void run();
+    /// How long the loop may sleep: up to the pending press's deadline, a
+    /// moment while our grab may hold the keyboard, for good otherwise.
+    int sleepTimeout();
     void handle(const xcb_generic_event_t* event);
     void rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t sourceId);
     void pressed(const xcb_generic_event_t* event);
@@ -187,12 +191,14 @@ private:
     /// repeats when the answer ends the grab.
     void allow(uint16_t deviceId, bool swallow, uint32_t time, std::optional<uint8_t> pressed);
     void checkPending();
-    /// Whether the newest tap holding the press takes it whatever happens.
-    bool takenAtOnce(uint8_t xKey, uint16_t modifiers, EventFlags held);
-    enum class ChordAnswer { none, take, pass };
+    enum class PressAnswer { none, take, pass };
+    /// What the taps make of a press at once: taken, when the newest open
+    /// tap holding it takes every press; passed, when only taps a closing
+    /// key has closed hold it; otherwise nothing (the main thread decides).
+    PressAnswer tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
     /// What the chord sets make of a press: a taken key, a leader key (which
     /// passes), or nothing of theirs.
-    ChordAnswer chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
+    PressAnswer chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
     /// Probes the new table's combinations, leaves out those another client
     /// holds and takes over what the held modifiers lead.
     void installChords(ChordTable table);

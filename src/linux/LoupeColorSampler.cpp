@@ -150,8 +150,10 @@ void LoupeColorSampler::sample(std::function<void(std::optional<QColor>)> done)
     }
     // Esc is the loupe's whatever happens while it is open: the key thread
     // swallows it at once, and the main thread closes the loupe when it can.
+    // The first closes it: a second one typed meanwhile is the window's.
     KeyGrab escape{{escapeKey()}, everyModifierCombination()};
     escape.takesEveryPress = true;
+    escape.closingKeys = {escapeKey()};
     m_escape =
         platform().keyInterceptor().arm(escape, [this](const KeyEvent& key) {
             if (key.keyCode != escapeKey() || key.type != KeyEvent::Type::keyDown)

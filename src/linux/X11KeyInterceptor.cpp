@@ -326,6 +326,15 @@ void X11KeyInterceptor::disarm(int token)
     updateListening();
 }
 
+void X11KeyInterceptor::setClosingKeys(int token, std::vector<uint16_t> keys)
+{
+    const auto it = m_taps.find(token);
+    if (it == m_taps.end() || it->second.grab.closingKeys == keys)
+        return;
+    it->second.grab.closingKeys = std::move(keys);
+    shareCombos();
+}
+
 void X11KeyInterceptor::updateListening()
 {
     const bool needed = !m_taps.empty() || m_chordHandler;

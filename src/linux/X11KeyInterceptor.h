@@ -34,6 +34,7 @@ public:
     bool isAvailable() override { return connect(); }
     std::optional<int> arm(const KeyGrab& keys, Handler handler) override;
     void disarm(int token) override;
+    void setClosingKeys(int token, std::vector<uint16_t> keys) override;
     void afterRelease(std::function<void()> done) override;
     void setChords(Chords chords, Handler handler) override;
 

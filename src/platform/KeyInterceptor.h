@@ -56,10 +56,10 @@ struct KeyGrab {
     /// thread never lets one through to the focused window.
     bool takesEveryPress = false;
     /// Keys whose press closes the flow of a tap that takes every press (its
-    /// Esc): once the interceptor has swallowed one, the tap stops taking
-    /// presses on its own, and a key typed before the tap is disarmed waits
-    /// for the handler's answer instead, which lets it through once the flow
-    /// is closed. A digit typed right behind the Esc reaches the window.
+    /// Esc, its Return, a digit that picks): once the interceptor has
+    /// swallowed one, the tap is over for it, and a key of the tap typed
+    /// before the main thread disarms it passes to the focused window at
+    /// once. A digit typed right behind the Esc reaches the window.
     std::vector<uint16_t> closingKeys{};
 
     /// Whether the modifier keys held are one of `modifiers`: a side bit
@@ -114,6 +114,9 @@ public:
     /// its press was, so the focused window never sees half a key stroke.
     virtual std::optional<int> arm(const KeyGrab& keys, Handler handler) = 0;
     virtual void disarm(int token) = 0;
+    /// New closing keys for an armed tap (what the flow shows changed: the
+    /// number of entries a digit picks).
+    virtual void setClosingKeys(int token, std::vector<uint16_t> keys) = 0;
     /// Runs `done` on the main thread, later, once the desktop has acted on
     /// every tap disarmed so far: the keys are the focused window's again. A
     /// flow that took the keyboard shows itself over only then, so that a

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -135,6 +137,16 @@ protected:
         ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
         typist.key(xV, false);
     }
+    /// Ctrl+V held past the hold time, through XTest, then both let go with
+    /// the menu open.
+    void openMenu()
+    {
+        holdCtrl();
+        typist.key(xV, true);
+        ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
+        typist.key(xV, false);
+        typist.key(xCtrl, false);
+    }
     /// The paste menu: an override-redirect window just below and right of
     /// the pointer.
     std::optional<QRect> menu()
@@ -176,11 +188,7 @@ TEST_F(ClipboardFeatureDesktop, CopiedTextIsStoredAndAHeldCtrlVPastesThePick)
 
     // Hold Ctrl+V past the hold time: the menu opens instead of a paste.
     typist.tap(xEnd);
-    holdCtrl();
-    typist.key(xV, true);
-    ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
-    typist.key(xV, false);
-    typist.key(xCtrl, false);
+    ASSERT_NO_FATAL_FAILURE(openMenu());
     staysAt("hi");
     typist.tap(xDigit1);
     EXPECT_TRUE(waitFor([&] { return edit->text == "hihi"; })) << edit->text.toStdString();
@@ -194,17 +202,46 @@ TEST_F(ClipboardFeatureDesktop, CopiedTextIsStoredAndAHeldCtrlVPastesThePick)
 
     // In the menu, a letter reaches the line edit and Escape closes it
     // without pasting.
-    holdCtrl();
-    typist.key(xV, true);
-    ASSERT_TRUE(waitFor([&] { return menu().has_value(); })) << quillon->log().toStdString();
-    typist.key(xV, false);
-    typist.key(xCtrl, false);
+    ASSERT_NO_FATAL_FAILURE(openMenu());
     typist.tap(xA);
     EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia"; })) << edit->text.toStdString();
     typist.tap(xEscape);
     typist.tap(xDigit1);
     EXPECT_TRUE(waitFor([&] { return edit->text == "hihihia1"; }))
         << "the digit after Escape went to the menu: " << edit->text.toStdString();
+}
+
+// The Return that picks closes the menu on the key thread: a digit typed
+// right behind it (0, 5 or 20 ms later) is the window's, never swallowed by a
+// menu that is already over. The paste comes after a clipboard round trip, so
+// the two may land in either order.
+TEST_F(ClipboardFeatureDesktop, ADigitTypedRightBehindAReturnPickReachesTheWindow)
+{
+    copy("hi");
+    typist.tap(xEnd);
+    const int gaps[] = {0, 5, 20};
+    const int rounds = qEnvironmentVariableIntValue("QUILLON_PICK_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("QUILLON_PICK_ROUNDS")
+                           : 3;
+    int arrived = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const int gap = gaps[round % 3];
+        SCOPED_TRACE("round " + std::to_string(round + 1) + ", digit " + std::to_string(gap) + " ms behind");
+        const QString before = edit->text;
+        ASSERT_NO_FATAL_FAILURE(openMenu());
+        typist.tap(xReturn);
+        // The typing cadence under test, not a wait for anything.
+        if (gap > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+        typist.tap(xDigit1);
+        const bool both = waitFor([&] { return edit->text == before + "hi1" || edit->text == before + "1hi"; });
+        EXPECT_TRUE(both) << edit->text.toStdString() << "\n" << quillon->log().toStdString();
+        arrived += both;
+        ASSERT_TRUE(waitFor([&] { return !menu().has_value(); }));
+        if (!both)
+            break;
+    }
+    std::cout << "digit behind a Return pick: " << arrived << " of " << rounds << " arrived" << std::endl;
 }
 
 // Copies land newest first; one whose owner marks it secret, as password

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -72,16 +73,16 @@ protected:
         }
     }
 
-    bool startQuillon(const QByteArray& more = {})
+    bool startQuillon(const QByteArray& more = {}, bool jump = true)
     {
         m_quillon = std::make_unique<QuillonRun>(
             m_home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},)") + more +
-                        R"("jump.isEnabled": {"type": "bool", "value": true}})");
+                        R"("jump.isEnabled": {"type": "bool", "value": )" + (jump ? "true" : "false") + "}}");
         if (!m_quillon->start())
             return false;
         // Its settings window opens at start and takes the focus: the test's
         // windows come forward after it.
-        return waitFor([&] { return m_quillon->log().contains("Feature Jump: ON"); }) &&
+        return waitFor([&] { return m_quillon->log().contains(jump ? "Feature Jump: ON" : "Feature Notch: ON"); }) &&
                m_quillon->waitForSettingsWindow();
     }
     void activate(quint32 window)
@@ -293,6 +294,128 @@ TEST_F(ChordBurst, AlternatingBetweenTwoWindowsNoLetterLeaksAndEveryChordJumps)
 {
     QUILLON_REQUIRE_DESKTOP();
     run(chordRounds(40), std::chrono::milliseconds(0));
+}
+
+// Bursts of right-Ctrl chords, each followed by a plain key that must reach
+// the window: the keyboard is never left frozen under a grab of ours, with or
+// without quillon's main thread stopped (ptrace, from outside) at a random
+// chord for a random 0.1-3 s while the rest of the burst is typed. The letters
+// are ones no tool serves (Jump off: they pass to the window) or jump chords.
+// Prints one line for bench/key-races: the bursts, the keyboards found
+// frozen, and the slowest plain key.
+class FrozenKeyboard : public JumpDesktop {
+protected:
+    struct Burst {
+        int bursts = 0;
+        int chords = 0;
+        bool stop = false;
+    };
+    static Burst burstsFromEnvironment(bool stop)
+    {
+        const int bursts = qEnvironmentVariableIntValue("QUILLON_FREEZE_BURSTS");
+        const int chords = qEnvironmentVariableIntValue("QUILLON_FREEZE_CHORDS");
+        return {bursts > 0 ? bursts : 3, chords > 0 ? chords : 40, stop};
+    }
+    void run(const Burst& burst, bool jump, KeyWindow& window, uint8_t letter)
+    {
+        std::random_device device;
+        const unsigned seed = qEnvironmentVariableIsSet("QUILLON_FREEZE_SEED")
+                                  ? unsigned(qEnvironmentVariableIntValue("QUILLON_FREEZE_SEED"))
+                                  : device();
+        std::mt19937 random(seed);
+        const QString jumped = QStringLiteral("Jump: open ");
+        const qsizetype jumpsBefore = m_quillon->log().count(jumped);
+        int frozen = 0, late = 0;
+        qint64 slowest = 0;
+        for (int round = 1; round <= burst.bursts; ++round) {
+            const int stopAt = std::uniform_int_distribution<int>(0, burst.chords - 1)(random);
+            const auto stopFor = std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 3000)(random));
+            std::optional<StoppedThread> stopped;
+            QElapsedTimer stoppedFor;
+            for (int chord = 0; chord < burst.chords; ++chord) {
+                if (burst.stop && chord == stopAt) {
+                    stopped.emplace(pid_t(m_quillon->process.processId()));
+                    ASSERT_TRUE(stopped->isStopped()) << stopped->error;
+                    stoppedFor.start();
+                }
+                m_typist.key(xRightCtrl, true);
+                m_typist.tap(letter);
+                m_typist.key(xRightCtrl, false);
+            }
+            if (stopped) {
+                waitFor([&] { return stoppedFor.elapsed() >= stopFor.count(); }, int(stopFor.count()) + 1000);
+                stopped.reset();
+            }
+            // Every key of the burst has left the server once a key typed
+            // after it, by another connection, comes back round.
+            const int before = window.count("release", xS);
+            QElapsedTimer typed;
+            typed.start();
+            m_typist.tap(xS);
+            const bool reached = window.waitReleased(xS, before + 1);
+            const qint64 took = typed.elapsed();
+            if (!reached) {
+                ++frozen;
+                ADD_FAILURE() << "burst " << round << " (seed " << seed << ", stop at chord " << stopAt << " for "
+                              << stopFor.count() << " ms): the keyboard stayed frozen\n"
+                              << log();
+                break;
+            }
+            slowest = std::max(slowest, took);
+            late += took > 100;
+        }
+        if (jump) {
+            // The jumps a stopped main thread owes come once it runs again.
+            waitFor([&] { return int(m_quillon->log().count(jumped) - jumpsBefore) >= burst.bursts * burst.chords; });
+        }
+        const int letters = window.count("press", letter);
+        const int jumps = int(m_quillon->log().count(jumped) - jumpsBefore);
+        std::cout << "frozen keyboards: " << burst.bursts << " bursts of " << burst.chords << " chords, " << frozen
+                  << " frozen, " << late << " plain keys over 100 ms, slowest " << slowest << " ms; "
+                  << letters << " letters reached the window, " << jumps << " jumps (seed " << seed << ")"
+                  << std::endl;
+        EXPECT_EQ(frozen, 0);
+        if (jump) {
+            EXPECT_EQ(letters, 0) << "a chord's letter reached the window\n" << log();
+            EXPECT_EQ(jumps, burst.bursts * burst.chords) << log();
+        } else {
+            // No tool serves the letter: every one is the window's, none lost.
+            EXPECT_TRUE(waitFor([&] { return window.count("release", letter) >= burst.bursts * burst.chords; }))
+                << window.count("release", letter) << " of " << burst.bursts * burst.chords << "\n"
+                << log();
+        }
+    }
+    void runUnserved(bool stop)
+    {
+        // Snippets on: right Ctrl leads its ';', and no tool serves Q.
+        ASSERT_TRUE(startQuillon(R"("snippets.isEnabled": {"type": "bool", "value": true},)", false)) << log();
+        KeyWindow window;
+        ASSERT_TRUE(window.waitReady());
+        // Right Ctrl leads the keys of other tools: once its keys are armed
+        // the key thread holds its grabs.
+        ASSERT_TRUE(m_quillon->holdLeader("command", [&] { HeldKeys held(m_typist, {xRightCtrl}); })) << log();
+        run(burstsFromEnvironment(stop), false, window, xQ);
+    }
+};
+
+TEST_F(FrozenKeyboard, UnservedRightCtrlLettersWithTheMainThreadStoppedNeverLeaveItFrozen)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    runUnserved(true);
+}
+
+TEST_F(FrozenKeyboard, UnservedRightCtrlLettersNeverLeaveItFrozen)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    runUnserved(false);
+}
+
+TEST_F(FrozenKeyboard, JumpChordsWithTheMainThreadStoppedNeverLeaveItFrozen)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    std::optional<KeyWindow> kiwi;
+    ASSERT_NO_FATAL_FAILURE(startOverKiwiWindow(kiwi));
+    run(burstsFromEnvironment(true), true, *kiwi, xK);
 }
 
 // The windows of a class the window manager manages, by xdotool.

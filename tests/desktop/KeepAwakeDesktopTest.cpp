@@ -7,6 +7,7 @@
 #include "common/QuillonRun.h"
 #include "common/Service.h"
 #include "common/TestWindows.h"
+#include "common/Typist.h"
 #include "fakes/ForwardingPlatform.h"
 #include "features/awake/AwakeFeature.h"
 #include "features/awake/SleepAssertion.h"
@@ -31,6 +32,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
 
 namespace quillon {
 namespace {
@@ -384,20 +387,27 @@ TEST(KeepAwakeDesktop, AnExternalDriveMountedHoldsASession)
     EXPECT_TRUE(rig.heldWhile(false)) << "a drive pulled out while mounted";
 }
 
+// The real binary, logging, once its settings window is up: no tray runs
+// here, so the window opens at launch, and a leader held while it takes the
+// focus would be cut short.
+void startForChords(testing::QuillonRun& quillon)
+{
+    ASSERT_TRUE(quillon.start());
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }))
+        << quillon.log().toStdString();
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
+}
+
+const QByteArray loggingSettings = R"({"diagnostics.logging": {"type": "bool", "value": true}})";
+
 TEST(KeepAwakeDesktop, TheChordInTheRealBinaryHoldsOneIdleInhibitor)
 {
     QUILLON_REQUIRE_DESKTOP();
     TestLogind logind;
     ASSERT_TRUE(logind.started);
     QTemporaryDir home;
-    testing::QuillonRun quillon(home,
-                                QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true}})"));
-    ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }))
-        << quillon.log().toStdString();
-    // No tray runs here, so the settings window opens at launch; a leader
-    // held while it takes the focus would be cut short.
-    ASSERT_TRUE(quillon.waitForSettingsWindow());
+    testing::QuillonRun quillon(home, loggingSettings);
+    ASSERT_NO_FATAL_FAILURE(startForChords(quillon));
     // X key codes of the physical keys (evdev code + 8).
     constexpr uint8_t xRightCtrl = 105, xRightAlt = 108, xA = 38;
     const QString settingsFile = home.path() + "/config/Quillon/" QUILLON_APP_ID ".json";
@@ -417,6 +427,49 @@ TEST(KeepAwakeDesktop, TheChordInTheRealBinaryHoldsOneIdleInhibitor)
     EXPECT_TRUE(logind.waitForLine("released 1")) << logind.lines.join('\n').toStdString();
     EXPECT_TRUE(waitFor([&] { return testing::storedBool(settingsFile, "awake.isEnabled") == false; }));
     EXPECT_EQ(logind.lines.filter("inhibit ").size(), 1) << "exactly one inhibitor";
+}
+
+// The feature chord fires whichever other Alt is down too: left Alt, then
+// right Ctrl and right Alt (what xdotool's keydown of the right keys sends),
+// then A flips keep-awake, every time; also where right Alt is AltGr.
+TEST(KeepAwakeDesktop, TheChordWithLeftAltAlsoDownFlipsItEveryTime)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    // X key codes of the physical keys (evdev code + 8).
+    constexpr uint8_t xLeftAlt = 64, xRightCtrl = 105, xRightAlt = 108, xA = 38;
+    for (const QString& option : {QString(), QStringLiteral("lv3:ralt_switch")}) {
+        SCOPED_TRACE(option.isEmpty() ? "right Alt as Alt" : "right Alt as AltGr");
+        std::optional<testing::KeyboardOptions> layout;
+        if (!option.isEmpty())
+            layout.emplace(option);
+        TestLogind logind;
+        ASSERT_TRUE(logind.started);
+        QTemporaryDir home;
+        testing::QuillonRun quillon(home, loggingSettings);
+        ASSERT_NO_FATAL_FAILURE(startForChords(quillon));
+        const QString settingsFile = home.path() + "/config/Quillon/" QUILLON_APP_ID ".json";
+        testing::Typist typist;
+        const int rounds = 5;
+        int flipped = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            {
+                std::optional<testing::HeldKeys> held;
+                ASSERT_TRUE(quillon.holdLeader("feature", [&] {
+                    held.emplace(typist, std::vector<uint8_t>{xLeftAlt, xRightCtrl, xRightAlt});
+                })) << quillon.log().toStdString();
+                typist.tap(xA);
+            }
+            const bool on = round % 2 == 1;
+            const bool flips =
+                waitFor([&] { return testing::storedBool(settingsFile, "awake.isEnabled") == on; });
+            EXPECT_TRUE(flips) << "round " << round << "\n" << quillon.log().toStdString();
+            flipped += flips;
+            if (!flips)
+                break;
+        }
+        std::cout << "keep-awake flipped by left Alt + right Ctrl + right Alt + A"
+                  << (option.isEmpty() ? "" : " (AltGr)") << ": " << flipped << " of " << rounds << std::endl;
+    }
 }
 
 } // namespace

@@ -720,66 +720,65 @@ TEST_F(LeaderKeys, ABusyMainThreadNeverHoldsTheKeyboard)
     platform.interceptor.disarm(*kTap);
 }
 
-// A tap that takes every press stops doing so by itself once it has taken
-// one of its closing keys (the Esc that closes a menu): a key typed right
-// behind the Esc reaches the window, whether the main thread has closed the
-// flow by then (its handler lets the key go) or is busy (the keyboard's wait
-// runs out). Before the Esc the same key is the tap's, busy or not.
-TEST_F(Keys, AKeyTypedRightBehindAClosingEscReachesTheWindow)
+// A tap that takes every press is over once it has taken one of its closing
+// keys (the Esc that dismisses a menu, the Return that picks): a key of the
+// tap typed right behind it passes to the window at once, on the key thread,
+// whatever the handler would still make of it (a flow that swallows until
+// the main thread has disarmed it) and whether the main thread is busy or
+// not. Before the closing key the same key is the tap's, busy or not.
+TEST_F(Keys, AKeyTypedRightBehindAClosingKeyReachesTheWindow)
 {
     const uint16_t v1 = KeyCodes::keyCode('1').value();
-    platform::KeyGrab keys{{vEscape, v1}};
+    const uint16_t vReturn = KeyCode::returnKey;
+    platform::KeyGrab keys{{vEscape, vReturn, v1}};
     keys.takesEveryPress = true;
-    keys.closingKeys = {vEscape};
-    // Busy first: the blocking wait looks for the window's first 1.
-    for (const bool busy : {true, false}) {
-        SCOPED_TRACE(busy ? "main thread busy" : "main thread free");
-        bool open = true;
-        std::vector<int> heard;
-        const auto tap = platform.interceptor.arm(keys, [&](const platform::KeyEvent& e) {
-            if (e.type != platform::KeyEvent::Type::keyDown)
-                return false;
-            heard.push_back(e.keyCode);
-            const bool mine = open;
-            if (e.keyCode == vEscape)
-                open = false;
-            return mine;
-        });
-        ASSERT_TRUE(tap);
-        const int ones = window.count("press", x1);
-        const int escapes = window.count("press", xEscape);
-        const auto type = [&] {
-            typist.tap(x1);
-            typist.tap(xEscape);
-            typist.tap(x1);
-        };
-        if (busy) {
-            bool passed = false, returned = false;
-            QTimer::singleShot(0, [&] {
-                type();
-                passed = window.blockingWaitFor("release", x1, quillon::testing::patientMs);
-                returned = true;
+    keys.closingKeys = {vEscape, vReturn};
+    struct Closing {
+        uint16_t key;
+        uint8_t xKey;
+    };
+    for (const Closing closing : {Closing{vEscape, xEscape}, Closing{vReturn, xReturn}}) {
+        // Busy first: the blocking wait looks for the window's first 1.
+        for (const bool busy : {true, false}) {
+            SCOPED_TRACE(std::string(busy ? "main thread busy, " : "main thread free, ") +
+                         (closing.key == vEscape ? "Esc" : "Return"));
+            std::vector<int> heard;
+            const auto tap = platform.interceptor.arm(keys, [&](const platform::KeyEvent& e) {
+                if (e.type == platform::KeyEvent::Type::keyDown)
+                    heard.push_back(e.keyCode);
+                return true;
             });
-            ASSERT_TRUE(quillon::testing::waitFor([&] { return returned; }));
-            EXPECT_TRUE(passed) << "the key behind the Esc never reached the window";
-        } else {
-            type();
-            ASSERT_TRUE(window.waitReleased(x1, ones + 1));
+            ASSERT_TRUE(tap);
+            const int ones = window.count("press", x1);
+            const int closings = window.count("press", closing.xKey);
+            const int stallsBefore = stalls();
+            const auto type = [&] {
+                typist.tap(x1);
+                typist.tap(closing.xKey);
+                typist.tap(x1);
+            };
+            if (busy) {
+                bool passed = false, returned = false;
+                QTimer::singleShot(0, [&] {
+                    type();
+                    passed = window.blockingWaitFor("release", x1, quillon::testing::patientMs);
+                    returned = true;
+                });
+                ASSERT_TRUE(quillon::testing::waitFor([&] { return returned; }));
+                EXPECT_TRUE(passed) << "the key behind the closing key never reached the window";
+            } else {
+                type();
+                ASSERT_TRUE(window.waitReleased(x1, ones + 1));
+            }
+            EXPECT_EQ(window.count("press", x1), ones + 1);
+            EXPECT_EQ(window.count("press", closing.xKey), closings);
+            // The handler hears what the tap took, and nothing of the key that
+            // passed; that key never waited for the main thread.
+            ASSERT_TRUE(quillon::testing::waitFor([&] { return heard.size() >= 2u; }));
+            EXPECT_EQ(heard, (std::vector<int>{v1, closing.key}));
+            EXPECT_EQ(stalls(), stallsBefore);
+            platform.interceptor.disarm(*tap);
         }
-        EXPECT_EQ(window.count("press", x1), ones + 1);
-        EXPECT_EQ(window.count("press", xEscape), escapes);
-        // The handler hears what the tap took; a key that passed while the
-        // main thread was away is never handed to it.
-        ASSERT_TRUE(quillon::testing::waitFor([&] { return heard.size() >= (busy ? 2u : 3u); }));
-        const std::vector<int> expected =
-            busy ? std::vector<int>{v1, vEscape} : std::vector<int>{v1, vEscape, v1};
-        EXPECT_EQ(heard, expected);
-        if (busy) {
-            // The stall is told after the late press was handed over: from
-            // then on presses wait for the main thread again.
-            EXPECT_TRUE(quillon::testing::waitFor([&] { return stalls() > 0; }));
-        }
-        platform.interceptor.disarm(*tap);
     }
 }
 

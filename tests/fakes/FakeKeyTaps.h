@@ -28,6 +28,11 @@ public:
     bool isAvailable() override { return available; }
     std::optional<int> arm(const platform::KeyGrab& keys, Handler handler) override;
     void disarm(int token) override { taps.erase(token); }
+    void setClosingKeys(int token, std::vector<uint16_t> keys) override
+    {
+        if (const auto tap = taps.find(token); tap != taps.end())
+            tap->second.keys.closingKeys = std::move(keys);
+    }
     /// At once, unless `holdReleases`: then `finishReleases()` runs them.
     void afterRelease(std::function<void()> done) override
     {

@@ -1,12 +1,15 @@
 #include "features/clipboard/ClipboardFeature.h"
 
 #include "fakes/FakePlatform.h"
+#include "input/KeyCodes.h"
 #include "input/ModifierWatcher.h"
 #include "settings/Settings.h"
 
 #include "support/Log.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace quillon {
 namespace {
@@ -229,6 +232,36 @@ TEST_F(ClipboardFeatureTest, SlotOneKeepsClipboardOtherSlotRewritesIt)
     EXPECT_EQ(history().value(0), "one");
     EXPECT_EQ(fake.keySynthImpl.strokes.size(), 2u);
     EXPECT_FALSE(feature.menuTapArmed());
+}
+
+// The menu's closing keys are what closes it as it shows: Esc, Return,
+// keypad Enter and the digit of each entry on its tab, told again when the
+// tab changes; a digit past the entries leaves it open, so it is not one.
+TEST_F(ClipboardFeatureTest, TheMenuTellsTheKeysThatCloseItOnEachTab)
+{
+    copy("one");
+    copy("two");
+    copy("three");
+    feature.openMenu();
+    const auto closingKeys = [&] {
+        for (const auto& [token, tap] : fake.interceptorImpl.taps) {
+            const auto& codes = tap.keys.keyCodes;
+            if (std::find(codes.begin(), codes.end(), KeyCode::grave) != codes.end())
+                return std::set<uint16_t>(tap.keys.closingKeys.begin(), tap.keys.closingKeys.end());
+        }
+        return std::set<uint16_t>{0xFFFF};
+    };
+    const std::set<uint16_t> always{KeyCode::escape, KeyCode::returnKey, KeyCode::keypadEnter};
+    std::set<uint16_t> threeEntries = always;
+    for (const QChar digit : {QChar('1'), QChar('2'), QChar('3')})
+        threeEntries.insert(KeyCodes::keyCode(digit).value());
+    EXPECT_EQ(closingKeys(), threeEntries);
+    // The pins' tab, with no pins.
+    EXPECT_TRUE(fake.interceptorImpl.press(KeyCode::grave));
+    EXPECT_TRUE(feature.menuEntries().empty());
+    EXPECT_EQ(closingKeys(), always);
+    EXPECT_TRUE(fake.interceptorImpl.press(KeyCode::grave));
+    EXPECT_EQ(closingKeys(), threeEntries);
 }
 
 // A pick in a terminal is pasted with the terminal's own key; in xterm,

@@ -89,6 +89,10 @@ TEST_F(LeaderTap, EachLeaderTakesTheKeysItsConsumersCanBeHanded)
         {rightCommand | leftOption, key1, rightCommand | leftOption, true},
         {rightCommand | rightOption, keyJ, rightCommand | rightOption, true},
         {rightCommand | leftOption, keySemicolon, rightCommand | leftOption, false},
+        // Both Alt keys down (xdotool's keydown Alt_R presses left Alt too).
+        {rightCommand | leftOption | rightOption, keyGrave, rightCommand | leftOption | rightOption, true},
+        {rightCommand | leftOption | rightOption, key1, rightCommand | leftOption | rightOption | leftShift,
+         true},
         {rightOption, keyJ, rightOption, true},
         {rightOption, keyJ, rightOption | leftShift, true},
         {rightOption, key1, rightOption, false},

@@ -22,8 +22,9 @@ constexpr int previewLimit = 34;
 // The menu ignores modifiers on its keys, so it takes them with any held.
 // While it is open every one of them is the menu's whatever the flow makes of
 // it, so the key thread swallows each at once: a busy main thread never lets
-// an Enter or a digit through to the window below. Esc closes the menu and
-// does nothing else, so a key typed right behind it is the window's.
+// an Enter or a digit through to the window below. The keys that close it
+// (see menuClosingKeys) end that on the key thread, so a key typed right
+// behind one is the window's.
 platform::KeyGrab menuGrab()
 {
     platform::KeyGrab grab;
@@ -31,8 +32,20 @@ platform::KeyGrab menuGrab()
         grab.keyCodes.push_back(uint16_t(key));
     grab.modifiers = platform::KeyGrab::everyModifier();
     grab.takesEveryPress = true;
-    grab.closingKeys = {KeyCode::escape};
     return grab;
+}
+
+// Esc dismisses the menu; Return, keypad Enter and the digit of an entry shown
+// pick. A digit past the entries shown leaves the menu open.
+std::vector<uint16_t> menuClosingKeys(size_t entries)
+{
+    std::vector<uint16_t> keys{KeyCode::escape, KeyCode::returnKey, KeyCode::keypadEnter};
+    for (const auto& [code, character] : KeyCodes::digitByKeyCode) {
+        const int digit = character.digitValue();
+        if (digit >= 1 && size_t(digit) <= entries)
+            keys.push_back(uint16_t(code));
+    }
+    return keys;
 }
 
 std::vector<ClipboardEntry> firstNine(std::vector<ClipboardEntry> list)
@@ -401,6 +414,7 @@ void ClipboardFeature::showMenu()
     // goes to it, not to the window below, and a click outside it as soon as
     // it is on screen dismisses it (a watch for clicks asked for after the
     // menu showed may reach the server after that click).
+    m_menuTap.setClosingKeys(menuClosingKeys(m_menuEntries.size()));
     m_menuTap.arm();
     installOutsideClickMonitor();
     m_menu.show(previews, pinned, m_activeTab);
@@ -413,6 +427,7 @@ void ClipboardFeature::switchTab(ClipboardTab tab)
     m_activeTab = tab;
     m_showsSamples = false;
     m_menuEntries = entries(tab);
+    m_menuTap.setClosingKeys(menuClosingKeys(m_menuEntries.size()));
     m_flow = PasteFlow::State::menu(1);
     std::vector<QString> previews;
     std::vector<bool> pinned;

@@ -15,6 +15,9 @@ platform::KeyGrab escapeGrab()
 {
     platform::KeyGrab grab{{KeyCode::escape}, platform::everyModifierCombination()};
     grab.takesEveryPress = true;
+    // The first Esc closes the overlay: a second one typed before it has
+    // gone is the window's.
+    grab.closingKeys = {KeyCode::escape};
     return grab;
 }
 
