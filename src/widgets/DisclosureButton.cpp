@@ -55,11 +55,24 @@ void DisclosureButton::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    // The AT-SPI bridge passes on no change of the expanded state, so a
+    // screen reader would stay silent after a press: the new state goes out
+    // as the description too, which it does pass on. Only while the button
+    // has the keyboard (the press was the listener's), and cleared when the
+    // keyboard leaves, so arriving on the button says the state once.
+    if (hasFocus())
+        setAccessibleDescription(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void DisclosureButton::focusOutEvent(QFocusEvent* event)
+{
+    setAccessibleDescription(QString());
+    QToolButton::focusOutEvent(event);
 }
 
 } // namespace quillon

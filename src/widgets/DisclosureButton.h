@@ -6,8 +6,9 @@ namespace quillon {
 
 /// A button that shows or hides what follows it, with an arrow pointing
 /// right while closed and down while open. To assistive technology it is an
-/// expandable push button that says whether it is expanded; its "press"
-/// action clicks it.
+/// expandable push button that says whether it is expanded, and a press
+/// made from the keyboard is followed by its new state in words; its
+/// "press" action clicks it.
 class DisclosureButton final : public QToolButton {
     Q_OBJECT
 
@@ -18,6 +19,9 @@ public:
     /// Turns the arrow and tells assistive technology; the owner shows or
     /// hides the content.
     void setExpanded(bool expanded);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool m_expanded = false;

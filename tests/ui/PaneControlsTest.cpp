@@ -1,15 +1,19 @@
 #include "UiFixture.h"
 
+#include "InputEvents.h"
+
 #include "settings/SettingsKeys.h"
 #include "ui/FormSection.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/HowItWorks.h"
 #include "ui/controls/RowLabel.h"
+#include "widgets/DisclosureButton.h"
 #include "widgets/Keycap.h"
 #include "widgets/ToggleSwitch.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QToolButton>
 
@@ -74,6 +78,32 @@ TEST_F(PaneControls, HowItWorksStartsExpandedAndRemembersPerPane)
     EXPECT_FALSE(helpOf(snap).isExpanded());
     EXPECT_TRUE(helpOf(jump).isExpanded());
     settings().setProfile(Settings::Profile::one);
+}
+
+// The AT-SPI bridge drops the expanded state's changes: a press from the
+// keyboard is told as the description too, which it passes on, and arriving
+// on the button says the state once (no description then).
+TEST_F(PaneControls, HowItWorksSaysItsNewStateAfterEachPressFromTheKeyboard)
+{
+    SettingsPaneView snap(*model, SettingsPane::snap);
+    snap.show();
+    QApplication::setActiveWindow(&snap);
+    DisclosureButton* button = helpOf(snap).disclosure();
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(told, nullptr);
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(told->text(QAccessible::Description), "");
+    for (const QString state : {"collapsed", "expanded", "collapsed"}) {
+        testing::keyClick(button, Qt::Key_Space);
+        EXPECT_EQ(helpOf(snap).isExpanded(), state == "expanded");
+        EXPECT_EQ(told->text(QAccessible::Description), state);
+    }
+    button->clearFocus();
+    EXPECT_EQ(told->text(QAccessible::Description), "") << "coming back says the state once";
+    button->click();
+    EXPECT_TRUE(helpOf(snap).isExpanded());
+    EXPECT_EQ(told->text(QAccessible::Description), "") << "a click from elsewhere has no words to add";
 }
 
 TEST_F(PaneControls, HowItWorksReadsAnythingButABooleanAsExpanded)
