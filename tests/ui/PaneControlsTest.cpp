@@ -81,8 +81,8 @@ TEST_F(PaneControls, HowItWorksStartsExpandedAndRemembersPerPane)
 }
 
 // The AT-SPI bridge drops the expanded state's changes: a press from the
-// keyboard is told as the description too, which it passes on, and arriving
-// on the button says the state once (no description then).
+// keyboard says the new state as a notification coming into view, and
+// arriving on the button says the state once (as a state).
 TEST_F(PaneControls, HowItWorksSaysItsNewStateAfterEachPressFromTheKeyboard)
 {
     SettingsPaneView snap(*model, SettingsPane::snap);
@@ -93,17 +93,25 @@ TEST_F(PaneControls, HowItWorksSaysItsNewStateAfterEachPressFromTheKeyboard)
     ASSERT_NE(told, nullptr);
     button->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(button->hasFocus());
-    EXPECT_EQ(told->text(QAccessible::Description), "");
-    for (const QString state : {"collapsed", "expanded", "collapsed"}) {
+    EXPECT_EQ(button->said(), "");
+    for (const char* state : {"collapsed", "expanded", "collapsed"}) {
         testing::keyClick(button, Qt::Key_Space);
-        EXPECT_EQ(helpOf(snap).isExpanded(), state == "expanded");
-        EXPECT_EQ(told->text(QAccessible::Description), state);
+        EXPECT_EQ(helpOf(snap).isExpanded(), QString(state) == "expanded");
+        EXPECT_EQ(button->said(), state);
+        EXPECT_EQ(told->text(QAccessible::Name), "How it works");
+        EXPECT_EQ(told->text(QAccessible::Description), "");
     }
+    ASSERT_EQ(told->childCount(), 1);
+    QAccessibleInterface* line = told->child(0);
+    EXPECT_EQ(line->role(), QAccessible::Notification);
+    EXPECT_EQ(line->text(QAccessible::Name), "collapsed");
+    EXPECT_FALSE(line->state().invisible);
     button->clearFocus();
-    EXPECT_EQ(told->text(QAccessible::Description), "") << "coming back says the state once";
+    EXPECT_EQ(button->said(), "") << "coming back says the state once";
+    EXPECT_TRUE(line->state().invisible);
     button->click();
     EXPECT_TRUE(helpOf(snap).isExpanded());
-    EXPECT_EQ(told->text(QAccessible::Description), "") << "a click from elsewhere has no words to add";
+    EXPECT_EQ(button->said(), "") << "a click from elsewhere has no words to add";
 }
 
 TEST_F(PaneControls, HowItWorksReadsAnythingButABooleanAsExpanded)
