@@ -25,6 +25,10 @@ public:
     /// Reloads every bound control inside the pane (switches and the like);
     /// panes that show more extend it and call this too.
     void reload() override;
+    /// Where the keyboard goes when the pane opens with no sidebar row to
+    /// keep it (a heading that says where the person is); none leaves it on
+    /// the pane itself.
+    virtual QWidget* arrivalFocus() const { return nullptr; }
 
 private:
     SettingsModel& m_model;

@@ -1,6 +1,7 @@
 #include "ui/SettingsWindow.h"
 
 #include "permissions/AccessibilityPermission.h"
+#include "ui/PaneView.h"
 #include "ui/ReadingOrder.h"
 #include "ui/SettingsModel.h"
 #include "ui/SettingsPaneView.h"
@@ -31,14 +32,17 @@ constexpr int rowWidth = SidebarRow::rowWidth;
 constexpr int firstRowY = 4;
 
 /// The controls inside `root` that Tab stops at, in reading order.
-QList<QWidget*> readingTabStops(const QWidget& root)
+/// `root`'s Tab stops in reading order; `placed`, when inside `root`, takes
+/// its place among them though Tab never stops on it (a heading the focus
+/// was moved to), so Tab goes on from where it stands.
+QList<QWidget*> readingTabStops(const QWidget& root, const QWidget* placed = nullptr)
 {
     QList<QWidget*> stops;
     std::vector<QRect> boxes;
     const QWidget* window = root.window();
     for (QWidget* w : root.findChildren<QWidget*>()) {
-        if (w->window() != window || !w->isVisible() || !w->isEnabled() || w->focusProxy() ||
-            (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+        const bool stop = w->isEnabled() && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        if (w->window() != window || !w->isVisible() || (!stop && w != placed))
             continue;
         stops << w;
         boxes.emplace_back(w->mapTo(window, QPoint(0, 0)), w->size());
@@ -232,6 +236,8 @@ void SettingsWindow::showPane(SettingsPane pane)
     if (paneHadFocus) {
         if (row(pane)->isVisible())
             row(pane)->setFocus(Qt::OtherFocusReason);
+        else if (QWidget* arrival = view->paneView().arrivalFocus())
+            arrival->setFocus(Qt::OtherFocusReason);
         else
             view->setFocus(Qt::OtherFocusReason);
     }
@@ -356,11 +362,11 @@ void SettingsWindow::redrawRows()
         row->update();
 }
 
-QList<QWidget*> SettingsWindow::tabStops() const
+QList<QWidget*> SettingsWindow::tabStops(const QWidget* placed) const
 {
-    QList<QWidget*> stops = readingTabStops(*m_sidebar);
+    QList<QWidget*> stops = readingTabStops(*m_sidebar, placed);
     if (m_pane)
-        stops << readingTabStops(*m_pane);
+        stops << readingTabStops(*m_pane, placed);
     return stops;
 }
 
@@ -368,7 +374,7 @@ bool SettingsWindow::focusNextPrevChild(bool next)
 {
     // Panes add and rebuild controls as they change (a chip row, a new
     // snippet), which leaves Qt's creation-order chain out of reading order.
-    const QList<QWidget*> stops = tabStops();
+    const QList<QWidget*> stops = tabStops(focusWidget());
     if (stops.isEmpty())
         return false;
     qsizetype at = -1;

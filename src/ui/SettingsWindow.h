@@ -47,8 +47,9 @@ public:
     void showPane(SettingsPane pane);
     void syncRowStates();
     void layoutSidebar();
-    /// The controls Tab visits, in its order: the sidebar's, then the pane's.
-    QList<QWidget*> tabStops() const;
+    /// The controls Tab visits, in its order: the sidebar's, then the pane's;
+    /// `placed` among them where it stands on screen, though no Tab stop.
+    QList<QWidget*> tabStops(const QWidget* placed = nullptr) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

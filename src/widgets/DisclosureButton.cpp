@@ -1,5 +1,6 @@
 #include "widgets/DisclosureButton.h"
 
+#include "widgets/Announcement.h"
 #include "widgets/ButtonAccessible.h"
 
 #include <QAccessible>
@@ -37,6 +38,7 @@ QAccessibleInterface* disclosureFactory(const QString& key, QObject* object)
 
 DisclosureButton::DisclosureButton(const QString& title, QWidget* parent)
     : QToolButton(parent)
+    , m_said(new Announcement(this))
 {
     static const bool installed = [] {
         QAccessible::installFactory(disclosureFactory);
@@ -55,11 +57,28 @@ void DisclosureButton::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    // The AT-SPI bridge passes on no change of the expanded state, so a
+    // screen reader would stay silent after a press: the new state is said
+    // too. Only while the button has the keyboard (the press was the
+    // listener's); arriving on the button says the state once, as a state.
+    if (hasFocus())
+        m_said->say(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+QString DisclosureButton::said() const
+{
+    return m_said->isHidden() ? QString() : m_said->line();
+}
+
+void DisclosureButton::focusOutEvent(QFocusEvent* event)
+{
+    m_said->quiet();
+    QToolButton::focusOutEvent(event);
 }
 
 } // namespace quillon

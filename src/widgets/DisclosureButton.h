@@ -4,9 +4,12 @@
 
 namespace quillon {
 
+class Announcement;
+
 /// A button that shows or hides what follows it, with an arrow pointing
 /// right while closed and down while open. To assistive technology it is an
-/// expandable push button that says whether it is expanded; its "press"
+/// expandable push button that says whether it is expanded, and a press
+/// made from the keyboard is followed by its new state, said; its "press"
 /// action clicks it.
 class DisclosureButton final : public QToolButton {
     Q_OBJECT
@@ -18,8 +21,14 @@ public:
     /// Turns the arrow and tells assistive technology; the owner shows or
     /// hides the content.
     void setExpanded(bool expanded);
+    /// What the button last said of its state; empty once the keyboard left.
+    QString said() const;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    Announcement* m_said;
     bool m_expanded = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <vector>
 #include "InputEvents.h"
 #include <gtest/gtest.h>
 
@@ -59,6 +60,13 @@ struct AppChips : ::testing::Test {
         AppPickerSheet* sheet = chips.addButton()->sheet();
         EXPECT_TRUE(sheet && sheet->isVisible());
         return sheet;
+    }
+    /// Types `typed` into the picker's search, then presses `keys` there.
+    static void search(AppPickerSheet& sheet, const QString& typed, const std::vector<int>& keys)
+    {
+        testing::keyClicks(sheet.searchField(), typed);
+        for (const int key : keys)
+            testing::keyClick(sheet.searchField(), key);
     }
 
     fakes::FakePlatform fake;
@@ -190,9 +198,7 @@ TEST_F(AppChips, ReturnPicksTheRowShownSelected)
         auto chips = row({"kiwi"});
         AppPickerSheet* sheet = openPicker(*chips);
         ASSERT_TRUE(sheet);
-        testing::keyClicks(sheet->searchField(), c.typed);
-        for (const int key : c.keys)
-            testing::keyClick(sheet->searchField(), key);
+        search(*sheet, c.typed, c.keys);
         const QList<QListWidgetItem*> selected = sheet->list()->selectedItems();
         ASSERT_EQ(selected.size(), 1);
         EXPECT_EQ(selected[0]->data(Qt::UserRole).toString(), c.picked) << "what Return picks is what shows";
@@ -224,6 +230,61 @@ TEST_F(AppChips, APickerRowsAccessibleActionAddsIt)
     pear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(changes, QStringList{"pear"});
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// Qt names a list's rows in its selection and focus events by their place
+// among the shown rows: the accessible list counts the same rows, so what a
+// screen reader speaks is the app shown selected, with a search or without.
+TEST_F(AppChips, ThePickersAccessibleRowsAreTheShownOnesAndTheSelectedOneIsNamedSo)
+{
+    fake.appDirectoryImpl.list.push_back(entry("copyq", "CopyQ"));
+    fake.appDirectoryImpl.list.push_back(entry("imagemagick", "ImageMagick"));
+    fake.appDirectoryImpl.list.push_back(entry("mpv", "mpv Media Player"));
+    fake.appDirectoryImpl.list.push_back(entry("vim", "Vim"));
+    struct Case {
+        const char* what;
+        QString typed;
+        std::vector<int> keys;
+        QStringList shown;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"no search", "", {}, {"Fig", "CopyQ", "ImageMagick", "mpv Media Player", "Pear", "Vim"}, "Fig"},
+        {"a search leaving one row", "mpv", {}, {"mpv Media Player"}, "mpv Media Player"},
+        {"a search's first match", "im", {}, {"ImageMagick", "Vim"}, "ImageMagick"},
+        {"Down to its second", "im", {Qt::Key_Down}, {"ImageMagick", "Vim"}, "Vim"},
+        {"and Up again", "im", {Qt::Key_Down, Qt::Key_Up}, {"ImageMagick", "Vim"}, "ImageMagick"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto chips = row({"kiwi"});
+        AppPickerSheet* sheet = openPicker(*chips);
+        ASSERT_TRUE(sheet);
+        search(*sheet, c.typed, c.keys);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sheet->list());
+        ASSERT_NE(list, nullptr);
+        QStringList named;
+        QStringList selected;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* item = list->child(i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(list->indexOfChild(item), i);
+            EXPECT_FALSE(item->state().invisible);
+            named << item->text(QAccessible::Name);
+            if (item->state().selected)
+                selected << item->text(QAccessible::Name);
+        }
+        EXPECT_EQ(named, c.shown);
+        EXPECT_EQ(selected, QStringList{c.selected});
+        // The row the list's own events name: the current one, by its place
+        // among the shown rows.
+        const int current = sheet->list()->currentRow();
+        QAccessibleInterface* told = list->child(sheet->list()->shownIndexOf(current));
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->text(QAccessible::Name), c.selected);
+        EXPECT_EQ(list->child(list->childCount()), nullptr);
+        sheet->reject();
+    }
 }
 
 TEST_F(AppChips, RemovingAChipHandsTheFocusToItsNeighbour)

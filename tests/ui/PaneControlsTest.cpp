@@ -1,15 +1,19 @@
 #include "UiFixture.h"
 
+#include "InputEvents.h"
+
 #include "settings/SettingsKeys.h"
 #include "ui/FormSection.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/controls/FeatureHeader.h"
 #include "ui/controls/HowItWorks.h"
 #include "ui/controls/RowLabel.h"
+#include "widgets/DisclosureButton.h"
 #include "widgets/Keycap.h"
 #include "widgets/ToggleSwitch.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QToolButton>
 
@@ -74,6 +78,40 @@ TEST_F(PaneControls, HowItWorksStartsExpandedAndRemembersPerPane)
     EXPECT_FALSE(helpOf(snap).isExpanded());
     EXPECT_TRUE(helpOf(jump).isExpanded());
     settings().setProfile(Settings::Profile::one);
+}
+
+// The AT-SPI bridge drops the expanded state's changes: a press from the
+// keyboard says the new state as a notification coming into view, and
+// arriving on the button says the state once (as a state).
+TEST_F(PaneControls, HowItWorksSaysItsNewStateAfterEachPressFromTheKeyboard)
+{
+    SettingsPaneView snap(*model, SettingsPane::snap);
+    snap.show();
+    QApplication::setActiveWindow(&snap);
+    DisclosureButton* button = helpOf(snap).disclosure();
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(told, nullptr);
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(button->said(), "");
+    for (const char* state : {"collapsed", "expanded", "collapsed"}) {
+        testing::keyClick(button, Qt::Key_Space);
+        EXPECT_EQ(helpOf(snap).isExpanded(), QString(state) == "expanded");
+        EXPECT_EQ(button->said(), state);
+        EXPECT_EQ(told->text(QAccessible::Name), "How it works");
+        EXPECT_EQ(told->text(QAccessible::Description), "");
+    }
+    ASSERT_EQ(told->childCount(), 1);
+    QAccessibleInterface* line = told->child(0);
+    EXPECT_EQ(line->role(), QAccessible::Notification);
+    EXPECT_EQ(line->text(QAccessible::Name), "collapsed");
+    EXPECT_FALSE(line->state().invisible);
+    button->clearFocus();
+    EXPECT_EQ(button->said(), "") << "coming back says the state once";
+    EXPECT_TRUE(line->state().invisible);
+    button->click();
+    EXPECT_TRUE(helpOf(snap).isExpanded());
+    EXPECT_EQ(button->said(), "") << "a click from elsewhere has no words to add";
 }
 
 TEST_F(PaneControls, HowItWorksReadsAnythingButABooleanAsExpanded)

@@ -8,7 +8,9 @@
 #include "ui/panes/GeneralPane.h"
 #include "ui/tour/ShelfDragSample.h"
 #include "ui/tour/TourPane.h"
+#include "widgets/HeadingLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -422,6 +424,58 @@ TEST_F(TourWindow, AReturnRightBehindTheClickOnTakeTheTourMovesItOn)
     testing::keyClick(focus, Qt::Key_Return);
     fake.queue.drain();
     EXPECT_EQ(stored(), 1);
+    controller().window()->hide();
+}
+
+// A listener hears where the tour is: "Take the Tour" and every step put
+// the keyboard on the new card's heading, named with its title and place,
+// while Return still answers Next wherever the keyboard is.
+TEST_F(TourWindow, TheKeyboardLandsOnEachCardsHeadingNamedWithItsPlace)
+{
+    GeneralPane* general = openOnGeneral();
+    ASSERT_NE(general, nullptr) << "the window is not active on General";
+    general->tourButton()->setFocus(Qt::TabFocusReason);
+    general->tourButton()->click();
+    fake.queue.drain();
+    QApplication::processEvents();
+    ASSERT_NE(tour(), nullptr);
+
+    const auto headingHasFocus = [this](const QString& name) {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        EXPECT_EQ(focus, tour()->heading());
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(focus);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->role(), QAccessible::Heading);
+        EXPECT_EQ(told->text(QAccessible::Name), name);
+        EXPECT_TRUE(told->state().focused);
+    };
+    headingHasFocus("Welcome, 1 of 14");
+    pressReturn();
+    headingHasFocus("Snap, 2 of 14");
+    // Return on "Skip the tour" answers Next too, and says where it went.
+    tour()->skipButton()->setFocus(Qt::TabFocusReason);
+    pressReturn();
+    EXPECT_EQ(stored(), 2);
+    headingHasFocus("Jump, 3 of 14");
+    tour()->backButton()->click();
+    fake.queue.drain();
+    headingHasFocus("Snap, 2 of 14");
+
+    // Tab goes on from the heading to the card's first control below it.
+    QWidget* heading = tour()->heading();
+    const int headingTop = heading->mapTo(tour(), QPoint(0, 0)).y();
+    testing::keyClick(heading, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(tour()->isAncestorOf(next)) << next->metaObject()->className();
+    EXPECT_GT(next->mapTo(tour(), QPoint(0, 0)).y(), headingTop);
+
+    settings().set(platform::PlistValue(qint64(13)), SettingsKeys::onboardingIndex);
+    fake.queue.drain();
+    tour()->heading()->setFocus(Qt::OtherFocusReason);
+    pressReturn();
+    headingHasFocus("All set, Done");
     controller().window()->hide();
 }
 

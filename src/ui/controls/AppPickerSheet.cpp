@@ -38,6 +38,7 @@ class AppPickerItemAccessible final : public EntryOf<AppPickerList> {
 public:
     using EntryOf::EntryOf;
 
+    int row() const { return m_index; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_owner.data()); }
     QString text(QAccessible::Text t) const override
     {
@@ -82,7 +83,11 @@ protected:
     }
 };
 
-/// The list with every application as an item, shown or narrowed away.
+/// The list with the applications shown now as its items, in the order
+/// shown. Qt names a list's rows in its selection and focus events by their
+/// place among the shown rows, so the list counts those alone: counting the
+/// rows narrowed away too would have a screen reader speak another app than
+/// the one selected.
 class AppPickerListAccessible final : public QAccessibleWidget {
 public:
     explicit AppPickerListAccessible(AppPickerList* list)
@@ -92,23 +97,26 @@ public:
 
     AppPickerList* list() const { return static_cast<AppPickerList*>(widget()); }
 
-    int childCount() const override { return list()->count(); }
+    int childCount() const override { return list()->shownCount(); }
     QAccessibleInterface* child(int index) const override
     {
-        if (index < 0 || index >= list()->count())
-            return nullptr;
         AppPickerList* owner = list();
-        return owner->accessibleParts().part(index, [owner, index] { return new AppPickerItemAccessible(owner, index); });
+        const int row = owner->rowAtShown(index);
+        if (row < 0)
+            return nullptr;
+        return owner->accessibleParts().part(row, [owner, row] { return new AppPickerItemAccessible(owner, row); });
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return indexAmongChildren(*this, child);
+        const auto* item = dynamic_cast<const AppPickerItemAccessible*>(child);
+        if (!item || child->parent() != this)
+            return -1;
+        return list()->shownIndexOf(item->row());
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
-        const int row = list()->row(list()->itemAt(local));
-        return row >= 0 ? child(row) : nullptr;
+        return child(list()->shownIndexOf(list()->row(list()->itemAt(local))));
     }
 };
 
@@ -133,6 +141,35 @@ AppPickerList::AppPickerList(QWidget* parent)
 }
 
 AppPickerList::~AppPickerList() = default;
+
+int AppPickerList::shownCount() const
+{
+    int shown = 0;
+    for (int row = 0; row < count(); ++row)
+        shown += isRowHidden(row) ? 0 : 1;
+    return shown;
+}
+
+int AppPickerList::rowAtShown(int index) const
+{
+    if (index < 0)
+        return -1;
+    for (int row = 0; row < count(); ++row) {
+        if (!isRowHidden(row) && index-- == 0)
+            return row;
+    }
+    return -1;
+}
+
+int AppPickerList::shownIndexOf(int row) const
+{
+    if (row < 0 || row >= count() || isRowHidden(row))
+        return -1;
+    int index = 0;
+    for (int before = 0; before < row; ++before)
+        index += isRowHidden(before) ? 0 : 1;
+    return index;
+}
 
 /// Draws a row of the list: the icon (or its empty place, so names line
 /// up), the name elided to fit, and "running" at the trailing edge.

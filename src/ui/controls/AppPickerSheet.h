@@ -19,8 +19,8 @@ namespace quillon {
 
 class AccessibleParts;
 
-/// The sheet's list of applications. To assistive technology each row is
-/// a list item whose action picks it, as a click does.
+/// The sheet's list of applications. To assistive technology each shown
+/// row is a list item whose action picks it, as a click does.
 class AppPickerList final : public QListWidget {
     Q_OBJECT
 
@@ -30,6 +30,11 @@ public:
 
     /// Picks row `row` (a model row; a hidden one picks nothing).
     std::function<void(int)> onPick;
+    /// The rows the search leaves shown, and where a model row stands
+    /// among them (-1 for a hidden row), and the other way round.
+    int shownCount() const;
+    int shownIndexOf(int row) const;
+    int rowAtShown(int index) const;
     AccessibleParts& accessibleParts() { return *m_parts; }
 
 private:

@@ -15,6 +15,7 @@
 #include "ui/panes/TextRows.h"
 #include "ui/tour/ShelfDragSample.h"
 #include "ui/tour/TourSample.h"
+#include "widgets/HeadingLabel.h"
 #include "widgets/ToggleSwitch.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <utility>
 
 namespace quillon {
 
@@ -242,11 +244,8 @@ void TourPane::showCard(qint64 index, const TourState& state)
     const bool first = !m_shownIndex.has_value();
     m_shownIndex = index;
     m_slide->stop();
-    if (m_card) {
-        m_card->hide();
-        m_card->deleteLater();
-    }
-    m_card = nullptr;
+    QWidget* const old = std::exchange(m_card, nullptr);
+    m_heading = nullptr;
     m_demo.reset();
     m_showMe = nullptr;
     m_demoText = nullptr;
@@ -270,12 +269,40 @@ void TourPane::showCard(qint64 index, const TourState& state)
         m_card = featureCard(*state.card.pane);
         break;
     }
+    m_heading->setAccessibleName(state.spokenTitle());
     m_card->setMaximumWidth(560);
     static_cast<QHBoxLayout*>(m_cardHolder->layout())->insertWidget(0, m_card, 1);
+    // Shown now, not when the layout would from the event loop: the focus
+    // below goes to a heading a screen reader finds on screen.
+    m_card->show();
+    // A step taken from inside the tour puts the keyboard on the new card's
+    // heading, so a screen reader says where the tour went ("Snap, 2 of
+    // 14"); and before the old card hides, which would hand the keyboard to
+    // whatever Tab stop follows it and have that spoken first.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (isAncestorOf(focus) || focus == parentWidget()))
+        m_heading->setFocus(Qt::OtherFocusReason);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
     if (!first && !platform::platform().motionPreference().reduceMotion())
         slideIn();
     else
         cardInPlace();
+}
+
+QWidget* TourPane::arrivalFocus() const
+{
+    return m_heading;
+}
+
+HeadingLabel* TourPane::cardHeading(const QString& text, double pixelSize)
+{
+    m_heading = new HeadingLabel(text);
+    m_heading->setWordWrap(true);
+    m_heading->setFont(pixelFont(m_heading->font(), pixelSize, QFont::DemiBold));
+    return m_heading;
 }
 
 void TourPane::cardInPlace()
@@ -298,7 +325,7 @@ QWidget* TourPane::welcomeCard()
     auto* card = new QWidget;
     auto* layout = column(card, 14);
     layout->addWidget(iconLabel(AppIcon::icon(), 72));
-    layout->addWidget(paneLabel(QStringLiteral("Welcome to Quillon"), 22, QFont::DemiBold));
+    layout->addWidget(cardHeading(QStringLiteral("Welcome to Quillon"), 22));
     layout->addWidget(paneLabel(
         QStringLiteral(
             "Fourteen small utilities in one tray app — window snapping, a clipboard history, a file "
@@ -319,7 +346,7 @@ QWidget* TourPane::finaleCard()
     auto* card = new QWidget;
     auto* layout = column(card, 14);
     layout->addWidget(glyphLabel(QStringLiteral("checkmark.seal.fill"), 34, DS::accent()));
-    layout->addWidget(paneLabel(QStringLiteral("That's all of it."), 21, QFont::DemiBold));
+    layout->addWidget(cardHeading(QStringLiteral("That's all of it."), 21));
     layout->addWidget(
         paneLabel(QStringLiteral("Everything you switched on is running now. Everything you left off "
                                  "costs nothing at all — no timer, no watcher, no memory."),
@@ -342,7 +369,7 @@ QWidget* TourPane::featureCard(SettingsPane pane)
     top->addWidget(paneTile(pane), 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
-    names->addWidget(paneLabel(pane.title(), 19, QFont::DemiBold));
+    names->addWidget(cardHeading(pane.title(), 19));
     if (const QString key = TourState::firstKey(pane); !key.isEmpty()) {
         auto* keyLabel = new QLabel(key);
         keyLabel->setFont(monospacedFont(11.5));

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace quillon {
 
+class HeadingLabel;
 class ShelfDragSample;
 class ToggleSwitch;
 
@@ -56,6 +57,9 @@ public:
     /// What Return presses: Next, or Done on the finale.
     QPushButton* defaultButton() const;
     QWidget* card() const { return m_card; }
+    /// The shown card's heading, named with the card's title and place.
+    HeadingLabel* heading() const { return m_heading; }
+    QWidget* arrivalFocus() const override;
     /// The parts of a feature card; none on the other cards or where the
     /// card has no such part.
     QPushButton* showMeButton() const { return m_showMe; }
@@ -78,6 +82,8 @@ private:
     QWidget* welcomeCard();
     QWidget* finaleCard();
     QWidget* featureCard(SettingsPane pane);
+    /// The card's title, kept as the card's heading.
+    HeadingLabel* cardHeading(const QString& text, double pixelSize);
     QWidget* makeDemoBlock(SettingsPane pane);
     QWidget* makePermissionBlock();
     void updateFeatureCard(SettingsPane pane);
@@ -95,6 +101,7 @@ private:
     QVBoxLayout* m_cardLayout = nullptr;
     QWidget* m_cardHolder = nullptr;
     QWidget* m_card = nullptr;
+    HeadingLabel* m_heading = nullptr;
     QPushButton* m_back = nullptr;
     QPushButton* m_skip = nullptr;
     QPushButton* m_next = nullptr;

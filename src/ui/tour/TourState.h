@@ -40,6 +40,10 @@ struct TourState {
     bool backEnabled = false;
     std::vector<TourButton> buttons;
 
+    /// The card's title and where it stands, as one line for a listener:
+    /// "Snap, 2 of 14".
+    QString spokenTitle() const { return title + QStringLiteral(", ") + counter; }
+
     /// The tour's steps: every feature pane in tour order (13).
     static const std::vector<SettingsPane>& steps();
     static TourState at(qint64 index, const std::vector<SettingsPane>& steps = TourState::steps());

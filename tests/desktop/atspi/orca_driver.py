@@ -11,6 +11,7 @@ ends the run with Orca's words so far and exit status 1.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -18,7 +19,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import settings_driver as sd  # noqa: E402
-from settings_driver import Atspi, Failure, S, key, node_named, states, wait_for  # noqa: E402
+from settings_driver import Atspi, Failure, S, go_to, key, node_named, states, wait_for  # noqa: E402
+from panes_driver import CHIP_PANES  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -138,16 +140,197 @@ def check_chip_remove(window, speech):
     speech.wait_for_words("Tab onto the chip's cross", name)
 
 
+# Apps of the test's own, so a search finds the same rows on any machine:
+# "im" finds ImageMagick and Vim, with other rows narrowed away before them.
+PICKER_APPS = {"com.github.hluk.copyq": "CopyQ", "display-im6.q16": "ImageMagick",
+               "mpv": "mpv Media Player", "vim": "Vim"}
+
+
+def picker_entries():
+    return {"data/applications/%s.desktop" % app_id:
+            "[Desktop Entry]\nType=Application\nName=%s\nExec=/bin/true\n" % name
+            for app_id, name in PICKER_APPS.items()}
+
+
+def selected_row(sheet):
+    return next((r for r in sd.picker_rows(sheet) if states(r).contains(S.SELECTED)), None)
+
+
+def search_text(sheet):
+    text = node_named(sheet, None, "Search installed apps").get_text_iface()
+    return text.get_text(0, text.get_character_count())
+
+
+def hear_the_selected_app(speech, sheet, what, keys, moved):
+    """Presses `keys` in the picker's search; once they are all in and the
+    row shown selected is one `moved` accepts, Orca says that app (the app
+    spoken is the app a Return would add). Answers the selected row's name."""
+    before = selected_row(sheet)
+    before = before.get_name() if before is not None else None
+    typed = search_text(sheet) + "".join(k for k in keys if len(k) == 1)
+    speech.set_mark()
+    key(*keys)
+    wait_for("%s: %r in the search" % (what, typed), lambda: search_text(sheet) == typed)
+    row = wait_for("%s: the selection after %s" % (what, " ".join(keys)),
+                   lambda: (lambda r: r if r is not None and moved(r.get_name()) else None)(selected_row(sheet)))
+    name = row.get_name()
+    if name != before:
+        speech.wait_for_words("%s: %s" % (what, " ".join(keys)), name)
+    return name
+
+
+def open_picker_by_keys(window, speech, pane, add_name):
+    go_to(window, pane)
+    add = node_named(window, Atspi.Role.PUSH_BUTTON, add_name)
+    if not states(add).contains(S.FOCUSED):
+        focus_and_hear(speech, add, add_name)
+    speech.set_mark()
+    key("Return")
+    sheet = sd.picker_window()
+    speech.wait_for_words("%s: the picker's search" % pane, "Search installed apps")
+    wait_for("%s: a row shown selected" % pane, lambda: selected_row(sheet))
+    return sheet
+
+
+def close_picker(speech, sheet, pane, add_name, closing_key):
+    """`closing_key` closes the picker; Orca follows the focus back to the
+    pane's "+ Add"."""
+    speech.set_mark()
+    key(closing_key)
+    speech.wait_for_words("%s: the focus back after %s" % (pane, closing_key), add_name)
+
+    def gone():
+        try:
+            return not states(sheet).contains(S.SHOWING)
+        except Exception:  # noqa: BLE001 - a window already off the bus is gone too
+            return True
+    wait_for("%s: the picker closed" % pane, gone)
+
+
+def check_picker_speech(window, speech):
+    """In every pane that adds apps: "mpv" says mpv, the one match, and
+    Return adds it; "im" then Down and Up say each app as it is selected."""
+    for pane, add_name in CHIP_PANES:
+        sheet = open_picker_by_keys(window, speech, pane, add_name)
+        mpv = PICKER_APPS["mpv"]
+        hear_the_selected_app(speech, sheet, pane, ("m", "p", "v"), lambda n: n == mpv)
+        shown = [r.get_name() for r in sd.picker_rows(sheet)]
+        if shown != [mpv]:
+            raise Failure("%s: \"mpv\" shows %s" % (pane, shown))
+        close_picker(speech, sheet, pane, add_name, "Return")
+        chip = wait_for("%s: a chip for %s" % (pane, mpv), lambda: next(
+            (n for n in sd.walk(window) if n.get_role() == Atspi.Role.PUSH_BUTTON
+             and n.get_name() == "Remove " + mpv and states(n).contains(S.SHOWING)), None))
+
+        sheet = open_picker_by_keys(window, speech, pane, add_name)
+        first = hear_the_selected_app(speech, sheet, pane, ("i", "m"), lambda n: True)
+        shown = [r.get_name() for r in sd.picker_rows(sheet)]
+        if "ImageMagick" not in shown or "Vim" not in shown or "CopyQ" in shown:
+            raise Failure("%s: \"im\" shows %s" % (pane, shown))
+        second = hear_the_selected_app(speech, sheet, pane + " after im", ("Down",), lambda n: n != first)
+        hear_the_selected_app(speech, sheet, pane + " after im, Down", ("Up",), lambda n: n != second)
+        close_picker(speech, sheet, pane, add_name, "Escape")
+        # The next pane starts from the same list.
+        sd.do_action(chip, {"press"})
+        wait_for("%s: the chip for %s gone" % (pane, mpv), lambda: not any(
+            n.get_name() == "Remove " + mpv and states(n).contains(S.SHOWING) for n in sd.walk(window)))
+
+
+def focused_heading(window, suffix):
+    return next((n for n in sd.walk(window) if n.get_role() == Atspi.Role.HEADING
+                 and (n.get_name() or "").endswith(suffix) and states(n).contains(S.FOCUSED)), None)
+
+
+def check_tour_speech(window, speech):
+    """"Take the Tour" and every Next after it say the card's title and
+    place ("Snap, 2 of 14"); so does Return on "Skip the tour", which
+    answers Next as it does everywhere in the tour."""
+    go_to(window, "General")
+    take = node_named(window, Atspi.Role.PUSH_BUTTON, "Take the Tour")
+    focus_and_hear(speech, take, "Take the Tour")
+    speech.set_mark()
+    key("Return")
+    welcome = wait_for("the welcome card's heading focused", lambda: focused_heading(window, ", 1 of 14"))
+    speech.wait_for_words("Take the Tour", welcome.get_name())
+    for k in range(2, 15):
+        if k == 3:
+            skip = node_named(window, Atspi.Role.PUSH_BUTTON, "Skip the tour")
+            focus_and_hear(speech, skip, "Skip the tour")
+        speech.set_mark()
+        key("Return")
+        heading = wait_for("card %d's heading focused" % k, lambda: focused_heading(window, ", %d of 14" % k))
+        if k == 2 and heading.get_name() != "Snap, 2 of 14":
+            raise Failure("the first step's heading is %s" % sd.describe(heading))
+        speech.wait_for_words("Next to card %d" % k, heading.get_name())
+    speech.set_mark()
+    key("Return")
+    speech.wait_for_words("Next to the finale", "All set, Done")
+    key("Return")
+    wait_for("the tour done", lambda: window.get_name() == "General")
+
+
+STATE_WORDS = re.compile(r"\b(expanded|collapsed)\b")
+
+
+def check_how_it_works_speech(window, speech):
+    """Arriving on "How it works" says its state once; each press by Space
+    or Return says the new state, once."""
+    go_to(window, "Snap")
+    button = node_named(window, Atspi.Role.PUSH_BUTTON, "How it works")
+    expanded = states(button).contains(S.EXPANDED)
+    word = "expanded" if expanded else "collapsed"
+    focus_and_hear(speech, button, "How it works")
+    speech.wait_for_words("the state on arrival", word)
+    # The search field's name marks where what the button says ends.
+    said = words_until(speech, window, "Search settings")
+    if said != [word]:
+        raise Failure("arriving on \"How it works\" says %s" % said)
+
+    focus_and_hear(speech, button, "How it works")
+    speech.set_mark()
+    start = speech.mark
+    heard = []
+    for press in ("space", "Return", "space"):
+        expanded = not expanded
+        heard.append("expanded" if expanded else "collapsed")
+        speech.set_mark()
+        key(press)
+        wait_for("How it works %s by %s" % (heard[-1], press),
+                 lambda: states(button).contains(S.EXPANDED) == expanded)
+        speech.wait_for_words("%s on How it works" % press, heard[-1])
+    speech.mark = start
+    said = words_until(speech, window, "Search settings")
+    if said != heard:
+        raise Failure("presses on \"How it works\" said %s, not %s" % (said, heard))
+
+
+def words_until(speech, window, name):
+    """The state words Orca said from the mark until the focus reached
+    `name` (moved there now, its name heard)."""
+    search = node_named(window, None, name)
+    start = speech.mark
+    search.get_component_iface().grab_focus()
+    wait_for("%s focused" % name, lambda: states(search).contains(S.FOCUSED))
+    speech.wait_for_words("the focus on %s" % name, name)
+    said = speech.said()[start:]
+    end = next(i for i, line in enumerate(said) if name in line)
+    return [w for line in said[:end] for w in STATE_WORDS.findall(line)]
+
+
 def main():
     binary = sys.argv[1]
     processes = []
     try:
         window, _ = sd.start_quillon(binary, sys.argv[2], processes,
-                                     seed={"breaks.excludedApps": ("strings", [EXCLUDED_APP])})
+                                     seed={"breaks.excludedApps": ("strings", [EXCLUDED_APP])},
+                                     files=picker_entries())
         speech = start_orca(processes)
         check_drop_down_by_keys(window, speech)
         check_every_drop_down_by_keys(window, speech)
         check_chip_remove(window, speech)
+        check_picker_speech(window, speech)
+        check_tour_speech(window, speech)
+        check_how_it_works_speech(window, speech)
     finally:
         sd.stop(processes)
     print("ok")

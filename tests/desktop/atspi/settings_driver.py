@@ -743,11 +743,12 @@ def bus_owned(name):
         capture_output=True, text=True).stdout.strip().endswith("true")
 
 
-def start_quillon(binary, app_id, processes, seed=None):
+def start_quillon(binary, app_id, processes, seed=None, files=None):
     """The accessibility bus, then Quillon with private folders (its settings
-    file holding `seed`, {key: (kind, value)}, when given): its settings
-    window once on the bus, and the settings file's path. What is started is
-    added to `processes`, for the caller to end."""
+    file holding `seed`, {key: (kind, value)}, when given, and `files`,
+    {path under its home: text}): its settings window once on the bus, and
+    the settings file's path. What is started is added to `processes`, for
+    the caller to end."""
     global FOCUS
     processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
     wait_for("the accessibility bus", lambda: bus_owned("org.a11y.Bus"))
@@ -757,6 +758,10 @@ def start_quillon(binary, app_id, processes, seed=None):
     if seed:
         with open(settings_path, "w", encoding="utf-8") as f:
             json.dump({name: {"type": kind, "value": value} for name, (kind, value) in seed.items()}, f)
+    for path, text in (files or {}).items():
+        os.makedirs(os.path.dirname(os.path.join(home, path)), exist_ok=True)
+        with open(os.path.join(home, path), "w", encoding="utf-8") as f:
+            f.write(text)
     env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state",
                XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     processes.append(subprocess.Popen([binary], env=env))
