@@ -7,6 +7,7 @@
 #include "ui/controls/Glyph.h"
 #include "widgets/AccessibleItem.h"
 #include "widgets/AccessibleParts.h"
+#include "widgets/HintLineEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -207,8 +208,9 @@ AppPickerSheet::AppPickerSheet(std::set<QString> excluding, std::function<void(c
     title->setFont(pixelFont(title->font(), 15, QFont::DemiBold));
     layout->addWidget(title);
 
-    m_search = new QLineEdit;
-    m_search->setPlaceholderText(QStringLiteral("Search installed apps"));
+    auto* search = new HintLineEdit;
+    search->setHint(QStringLiteral("Search installed apps"));
+    m_search = search;
     m_search->setAccessibleName(QStringLiteral("Search installed apps"));
     m_search->setClearButtonEnabled(true);
     m_search->installEventFilter(this);

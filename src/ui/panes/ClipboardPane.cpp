@@ -28,6 +28,7 @@
 #include "ui/panes/TextRows.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/HintLineEdit.h"
 #include "widgets/Keycap.h"
 #include "widgets/SegmentedControl.h"
 
@@ -400,8 +401,9 @@ ClipboardPane::ClipboardPane(SettingsModel& model, QWidget* parent)
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(4);
-    m_search = new QLineEdit;
-    m_search->setPlaceholderText(QStringLiteral("Search history"));
+    auto* search = new HintLineEdit;
+    search->setHint(QStringLiteral("Search history"));
+    m_search = search;
     m_search->setAccessibleName(QStringLiteral("Search history"));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
