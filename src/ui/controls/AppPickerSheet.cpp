@@ -174,7 +174,9 @@ public:
             const QString word = QStringLiteral("running");
             const int width = QFontMetrics(small).horizontalAdvance(word);
             painter->setFont(small);
-            painter->setPen(DS::menuTextTertiary());
+            // On the washed selected row the secondary tone would fall under 4.5:1.
+            painter->setPen(option.state & QStyle::State_Selected ? primary
+                                                                  : DS::secondaryText(option.palette));
             painter->drawText(QRect(area.right() - width, area.top(), width, area.height()),
                               Qt::AlignVCenter | Qt::AlignRight, word);
             area.setRight(area.right() - width - rowSpacing);

@@ -170,7 +170,7 @@ ClipboardHistoryRow::ClipboardHistoryRow(std::function<void(const ClipboardEntry
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(9);
-    m_pin = glyphButton(QStringLiteral("pin"), 11, DS::menuTextTertiary(), QString());
+    m_pin = glyphButton(QStringLiteral("pin"), 11, DS::controlEdge(palette()), QString());
     layout->addWidget(m_pin, 0, Qt::AlignVCenter);
     m_preview = new ElidedLabel;
     layout->addWidget(m_preview, 1);
@@ -200,7 +200,7 @@ void ClipboardHistoryRow::display(const ClipboardRowState& row, std::optional<in
     setAccessibleName(row.preview);
     if (pinChanged) {
         setGlyph(m_pin, row.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"), 11,
-                 row.pinned ? DS::accent() : DS::menuTextTertiary());
+                 row.pinned ? DS::accent() : DS::controlEdge(palette()));
     }
     const QString pinHelp = row.pinned ? QStringLiteral("Unpin")
                                        : paneText("Pin — kept forever and shown first in the ⌘V picker");
@@ -453,7 +453,7 @@ ClipboardPane::ClipboardPane(SettingsModel& model, QWidget* parent)
     suggestedHead->addWidget(new RowLabel(QStringLiteral("Suggested"),
                                           QStringLiteral("installed apps that forward keystrokes elsewhere")),
                              1);
-    m_stopSuggesting = glyphButton(QStringLiteral("xmark"), 9, DS::menuTextTertiary(),
+    m_stopSuggesting = glyphButton(QStringLiteral("xmark"), 9, DS::controlEdge(palette()),
                                    QStringLiteral("Stop suggesting apps"));
     connect(m_stopSuggesting, &QAbstractButton::clicked, this, [this] {
         this->model().features.settings.set(true, SettingsKeys::clipboardSuggestionsHidden);
