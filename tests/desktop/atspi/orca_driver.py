@@ -164,13 +164,24 @@ def check_open_lists_spoken(window, speech):
         wait_for("%s's list closed" % name, lambda: not states(box).contains(S.EXPANDED))
 
 
-def focus_from_elsewhere(window, speech, node, name):
-    """Gives `node` the focus from another control of its pane (Awake's
-    "Timed"), so that the focus arrives anew."""
-    other = node_named(window, Atspi.Role.RADIO_BUTTON, "Timed")
-    other.get_component_iface().grab_focus()
-    wait_for("Timed focused", lambda: states(other).contains(S.FOCUSED))
-    focus_and_hear(speech, node, name)
+def length_from_first(speech, box, first):
+    """Awake's Length at its first preset, chosen while the control before
+    it has the focus, and then focused by Tab: the focus arrives anew, with
+    nothing of the choice left to be said. (Orca follows a focus moved by
+    keys; one moved by the bus alone it may not hear.)"""
+    box.get_component_iface().grab_focus()
+    wait_for("Length focused", lambda: states(box).contains(S.FOCUSED))
+    speech.set_mark()
+    key("shift+Tab")
+    wait_for("the focus off Length", lambda: not states(box).contains(S.FOCUSED))
+    wait_for("Orca to follow the focus off Length",
+             lambda: any("established" not in line for line in said_since_mark(speech)))
+    sd.do_action(sd.combo_items(box)[0], {"press"})
+    wait_for("Length at %r" % first, lambda: sd.combo_text(box) == first)
+    speech.set_mark()
+    key("Tab")
+    wait_for("Length focused by Tab", lambda: states(box).contains(S.FOCUSED))
+    speech.wait_for_words("the focus back on Length", "Length")
 
 
 def check_length_keys_spoken(window, speech):
@@ -182,9 +193,7 @@ def check_length_keys_spoken(window, speech):
     presets = [t for t in titles if not t.endswith("…")]
     last = presets[-1]
     for end_key in ("End", "Page_Down"):
-        sd.do_action(sd.combo_items(box)[0], {"press"})
-        wait_for("Length at %r" % presets[0], lambda: sd.combo_text(box) == presets[0])
-        focus_from_elsewhere(window, speech, box, "Length")
+        length_from_first(speech, box, presets[0])
         speech.set_mark()
         key(end_key)
         wait_for("Length at %r after %s" % (last, end_key), lambda: sd.combo_text(box) == last)
@@ -200,9 +209,7 @@ def check_length_keys_spoken(window, speech):
         raise Failure("Down on the last preset was spoken as %s" % said_since_mark(speech))
 
     # From the focus, Down twice: the first change is spoken as the second.
-    sd.do_action(sd.combo_items(box)[0], {"press"})
-    wait_for("Length at %r" % presets[0], lambda: sd.combo_text(box) == presets[0])
-    focus_from_elsewhere(window, speech, box, "Length")
+    length_from_first(speech, box, presets[0])
     heard = []
     for entry in presets[1:3]:
         speech.set_mark()
