@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "support/KeyNames.h"
 #include "ui/panes/PaneKit.h"
+#include "widgets/HintLineEdit.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -81,9 +82,9 @@ QDialog* AwakeDurationPrompt::make()
 {
     auto* accessory = new QWidget;
     accessory->setFixedSize(172, 24);
-    auto* field = new QLineEdit(accessory);
+    auto* field = new HintLineEdit(QString(), accessory);
     field->setObjectName(QStringLiteral("duration"));
-    field->setPlaceholderText(QStringLiteral("30"));
+    field->setHint(QStringLiteral("30"));
     // The field has no label beside it; a screen reader would read only "30".
     field->setAccessibleName(QStringLiteral("Duration"));
     field->setGeometry(0, 0, 56, 24);
@@ -125,9 +126,10 @@ std::optional<QString> JumpLetterPrompt::letter(const QString& text)
 
 QDialog* JumpLetterPrompt::make(const QString& appName)
 {
-    auto* field = new QLineEdit;
+    auto* field = new HintLineEdit;
     field->setObjectName(QStringLiteral("letter"));
-    field->setPlaceholderText(QStringLiteral("Letter (blank to clear)"));
+    field->setHint(QStringLiteral("Letter (blank to clear)"));
+    field->setAccessibleName(QStringLiteral("Letter"));
     field->setFixedSize(172, 24);
     const QString informative =
         QStringLiteral("r⌘ + this letter will always switch to ") + appName +

@@ -9,6 +9,7 @@
 #include "ui/SidebarScroll.h"
 #include "ui/StandardShortcuts.h"
 #include "widgets/FocusRing.h"
+#include "widgets/HintLineEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -89,10 +90,11 @@ SettingsWindow::SettingsWindow(SettingsModel& model, Hooks hooks)
     sideColumn->setContentsMargins(0, 10, 0, 8);
     sideColumn->setSpacing(6);
 
-    m_search = new QLineEdit(m_sidebar);
+    auto* search = new HintLineEdit(QString(), m_sidebar);
+    search->setHint(QStringLiteral("Search"));
+    m_search = search;
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setFixedSize(rowWidth, 26);
-    m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setAccessibleName(QStringLiteral("Search settings"));
     m_search->setClearButtonEnabled(true);
     m_search->setFocusPolicy(Qt::StrongFocus);

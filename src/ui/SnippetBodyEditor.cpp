@@ -131,6 +131,15 @@ void SnippetBodyEditor::keyPressEvent(QKeyEvent* event)
             break;
         }
     }
+    // Tab is text in a body; Ctrl+Tab and Ctrl+Shift+Tab are the keys that
+    // still leave the field, as in any multi-line editor.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        // QPlainTextEdit's own refuses while Tab is text.
+        QWidget::focusNextPrevChild(!back);
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 

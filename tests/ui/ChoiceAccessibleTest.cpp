@@ -52,7 +52,7 @@ TEST_F(ChoiceAccessibleTest, ABoxIsNamedByItsLabelAndValuedByItsChoice)
 
     ASSERT_EQ(box->childCount(), 1);
     QAccessibleInterface* list = box->child(0);
-    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->role(), QAccessible::Grouping);
     EXPECT_EQ(list->parent(), box);
     EXPECT_EQ(box->indexOfChild(list), 0);
     QStringList names;
@@ -129,11 +129,14 @@ TEST_F(ChoiceAccessibleTest, IncreaseAndDecreaseStepToTheNextChoice)
 TEST_F(ChoiceAccessibleTest, ArrowKeysOnAClosedBoxNeverChooseAnEntryThatAsks)
 {
     // A box whose last entry asks ("Custom…"): Down on the last preset stays,
-    // and nothing is reported chosen; Up and Down between presets choose.
+    // and nothing is reported chosen; Up and Down between presets choose;
+    // Home and Page Up reach the first preset, End and Page Down the last.
     ChoiceBox box(QStringLiteral("Length"));
     box.setNumeric(true);
-    box.setChoices(
-        {{QStringLiteral("1 hour"), 60}, {QStringLiteral("5 hours"), 300}, {QStringLiteral("Custom…"), -1}});
+    box.setChoices({{QStringLiteral("1 hour"), 60},
+                    {QStringLiteral("2 hours"), 120},
+                    {QStringLiteral("5 hours"), 300},
+                    {QStringLiteral("Custom…"), -1}});
     // A standard vector: Qt 6.4 compares two empty lists through memcmp of null.
     std::vector<int> chosen;
     QObject::connect(&box, &QComboBox::activated, [&](int index) { chosen.push_back(box.tagAt(index)); });
@@ -146,9 +149,10 @@ TEST_F(ChoiceAccessibleTest, ArrowKeysOnAClosedBoxNeverChooseAnEntryThatAsks)
         std::vector<int> expectedChosen;
     };
     const Case cases[] = {
-        {Qt::Key_Down, 300, {}}, {Qt::Key_End, 300, {}},   {Qt::Key_PageDown, 300, {}},
-        {Qt::Key_Up, 60, {60}},  {Qt::Key_Up, 60, {}},     {Qt::Key_Down, 300, {300}},
-        {Qt::Key_Down, 300, {}}, {Qt::Key_Home, 60, {60}},
+        {Qt::Key_Down, 300, {}},    {Qt::Key_End, 300, {}},         {Qt::Key_PageDown, 300, {}},
+        {Qt::Key_Up, 120, {120}},   {Qt::Key_Home, 60, {60}},       {Qt::Key_Up, 60, {}},
+        {Qt::Key_PageUp, 60, {}},   {Qt::Key_PageDown, 300, {300}}, {Qt::Key_PageUp, 60, {60}},
+        {Qt::Key_Down, 120, {120}}, {Qt::Key_End, 300, {300}},      {Qt::Key_Down, 300, {}},
     };
     for (const Case& c : cases) {
         chosen.clear();
@@ -159,10 +163,29 @@ TEST_F(ChoiceAccessibleTest, ArrowKeysOnAClosedBoxNeverChooseAnEntryThatAsks)
         EXPECT_FALSE(box.view()->isVisible());
     }
     // The open list still chooses "Custom…" as a click or Return does.
-    QAccessibleInterface* custom = QAccessible::queryAccessibleInterface(&box)->child(0)->child(2);
+    QAccessibleInterface* custom = QAccessible::queryAccessibleInterface(&box)->child(0)->child(3);
     chosen.clear();
     custom->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(chosen, std::vector<int>{-1});
+}
+
+TEST_F(ChoiceAccessibleTest, TheOpenListIsNamedAfterItsBox)
+{
+    ChoiceBox* box = pane().workIntervalBox();
+    pane().resize(600, 800);
+    pane().show();
+    box->showPopup();
+    ASSERT_TRUE(box->view()->isVisible());
+    QAccessibleInterface* open = QAccessible::queryAccessibleInterface(box->view());
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->role(), QAccessible::List);
+    EXPECT_EQ(open->text(QAccessible::Name), box->accessibleName());
+    // Open, the box's child is the list that shows, and the list knows its place.
+    EXPECT_EQ(workBox()->child(0), open);
+    EXPECT_EQ(open->parent(), workBox());
+    EXPECT_EQ(workBox()->indexOfChild(open), 0);
+    box->hidePopup();
+    EXPECT_EQ(workBox()->child(0)->role(), QAccessible::Grouping) << "closed, the entries again";
 }
 
 TEST_F(ChoiceAccessibleTest, AnEntrysPartsGoWithTheBox)

@@ -1,22 +1,29 @@
 #include "UiFixture.h"
 
+#include "features/clipboard/ClipboardFeature.h"
 #include "features/jump/JumpFeature.h"
 #include "features/snap/SnapFeature.h"
+#include "features/snippets/SnippetsFeature.h"
 #include "platform/HotKeys.h"
 #include "support/DS.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/StatusMenuController.h"
 #include "ui/controls/AppChips.h"
+#include "ui/controls/AppPickerSheet.h"
 #include "ui/controls/SnapNowRow.h"
+#include "ui/panes/ClipboardPane.h"
 #include "widgets/SegmentButton.h"
 #include "widgets/ToggleSwitch.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolButton>
+#include <QUuid>
 #include <cmath>
 
 namespace quillon {
@@ -221,6 +228,86 @@ TEST_P(Contrast, EveryTextControlAndFocusRingOfEveryPaneIsReadable)
         EXPECT_TRUE(seen.contains(QStringLiteral("auto"))) << "Jump's automatic letter was not measured";
         EXPECT_TRUE(seen.contains(QString::fromUtf8(SnapNowRow::heldElsewhereText)))
             << "Snap's held chord was not measured";
+    }
+}
+
+/// The strongest ink drawn inside `widget` against what lies at its
+/// top-left corner (a borderless button shows its background there).
+double markContrast(const QImage& capture, QWidget& root, QWidget& widget)
+{
+    const QRect r(widget.mapTo(&root, QPoint(0, 0)), widget.size());
+    const QColor back = capture.pixelColor(r.topLeft() * capture.devicePixelRatio());
+    return contrast(inkIn(capture, r, back), back);
+}
+
+TEST_P(Contrast, MarksThatAreAControlsOnlyVisualHoldThreeToOne)
+{
+    const bool dark = GetParam();
+    UiFixture f;
+    f.app->snippets().store().save(
+        {QUuid::createUuid(), QStringLiteral("addr"), QStringLiteral("12 Main St")});
+    f.app->clipboard().store().ingest(QStringLiteral("copied text"));
+    QStringList measured;
+    for (const SettingsPane pane : {SettingsPane::snippets, SettingsPane::clipboard}) {
+        SettingsPaneView view(*f.model, pane);
+        view.resize(653, 3000);
+        view.show();
+        f.fake.queue.drain();
+        // The suggestions show only where a remote-desktop app is installed;
+        // their cross is drawn the same whether or not one is.
+        if (const auto* clipboard = view.findChild<ClipboardPane*>())
+            clipboard->suggestionsBlock()->show();
+        QCoreApplication::processEvents();
+        const QImage capture = view.grab().toImage();
+        for (QToolButton* mark : view.findChildren<QToolButton*>()) {
+            if (!mark->isVisibleTo(&view) || !mark->text().isEmpty() || mark->icon().isNull())
+                continue;
+            const double ratio = markContrast(capture, view, *mark);
+            EXPECT_GE(ratio, 3.0) << (dark ? "dark: " : "light: ") << mark->accessibleName().toStdString();
+            measured << mark->accessibleName();
+        }
+        view.hide();
+    }
+    for (const char* name : {"Delete :addr", "Stop suggesting apps"})
+        EXPECT_TRUE(measured.contains(QString::fromUtf8(name))) << name << " was not measured";
+    EXPECT_TRUE(measured.filter(QStringLiteral("Pin")).size() == 1) << measured.join(", ").toStdString();
+}
+
+TEST_P(Contrast, ThePickersRunningNoteIsReadableOnPlainAndSelectedRows)
+{
+    const bool dark = GetParam();
+    fakes::FakePlatform fake;
+    platform::AppEntry kiwi;
+    kiwi.appId = QStringLiteral("org.example.Kiwi");
+    kiwi.name = QStringLiteral("Kiwi");
+    kiwi.path = QStringLiteral("/usr/share/applications/org.example.Kiwi.desktop");
+    fake.appDirectoryImpl.list = {kiwi};
+    std::vector<platform::RunningApp> running;
+    for (const char* name : {"Fig", "Lime"}) {
+        platform::RunningApp app;
+        app.pid = 7 + int(running.size());
+        app.appId = QStringLiteral("org.example.") + QString::fromUtf8(name);
+        app.name = QString::fromUtf8(name);
+        app.regular = true;
+        running.push_back(app);
+    }
+    fake.workspaceImpl.apps = running;
+    AppPickerSheet sheet({}, [](const QString&) {});
+    sheet.show();
+    QCoreApplication::processEvents();
+    QListWidget* list = sheet.list();
+    ASSERT_GE(list->count(), 2);
+    ASSERT_TRUE(sheet.shown()[0].isRunning && sheet.shown()[1].isRunning);
+    list->setCurrentRow(0);
+    const QImage capture = list->viewport()->grab().toImage();
+    for (const int row : {0, 1}) {
+        const QRect box = list->visualItemRect(list->item(row));
+        // The note sits at the row's right end; the row's own fill is at its centre-right edge.
+        const QColor back =
+            capture.pixelColor(QPoint(box.right() - 3, box.center().y()) * capture.devicePixelRatio());
+        const QRect note(box.right() - 60, box.top(), 60, box.height());
+        EXPECT_GE(contrast(inkIn(capture, note, back), back), 4.5)
+            << (dark ? "dark" : "light") << (row == 0 ? ", selected row" : ", plain row");
     }
 }
 

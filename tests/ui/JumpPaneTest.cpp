@@ -74,6 +74,23 @@ TEST_F(JumpPaneTest, RunningAppsComeFirstThenPinnedOnesByIdListedOnce)
     EXPECT_EQ(rowNames(), (QStringList{"Mango", "Zeta"}));
 }
 
+TEST_F(JumpPaneTest, EachRowSaysItsLetterThatTheBadgeOnlyDraws)
+{
+    // Zeta and Mango run (automatic letters); Alpha is pinned but not running.
+    app->jump().rebuildAutoBindings();
+    setForced({{"q", "org.alpha"}});
+    settle();
+    QMap<QString, QString> described;
+    for (JumpBindingRow* row : pane().letterRows())
+        described[row->accessibleName()] = row->accessibleDescription();
+    EXPECT_EQ(described.value("Alpha"), "letter Q");
+    for (const QString& running : {QStringLiteral("Mango"), QStringLiteral("Zeta")}) {
+        const auto binding = app->jump().binding(running == "Mango" ? "org.mango" : "org.zeta");
+        ASSERT_TRUE(binding && !binding->isPinned) << running.toStdString();
+        EXPECT_EQ(described.value(running), "letter " + QString(binding->letter).toUpper() + ", automatic");
+    }
+}
+
 TEST_F(JumpPaneTest, MalformedPinnedLettersReadAsTheStoreSays)
 {
     const platform::PlistValue values[] = {

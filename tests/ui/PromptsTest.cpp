@@ -1,5 +1,8 @@
 #include "ui/Prompts.h"
 #include "fakes/FakePlatform.h"
+#include "widgets/HintLineEdit.h"
+
+#include <QAccessible>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -62,10 +65,10 @@ struct PromptDialogs : ::testing::Test {
 TEST_F(PromptDialogs, DurationDialogGivesMinutesOrHours)
 {
     std::unique_ptr<QDialog> dialog(AwakeDurationPrompt::make());
-    auto* field = dialog->findChild<QLineEdit*>("duration");
+    auto* field = dialog->findChild<HintLineEdit*>("duration");
     auto* unit = dialog->findChild<QComboBox*>("unit");
     ASSERT_TRUE(field && unit);
-    EXPECT_EQ(field->placeholderText(), "30");
+    EXPECT_EQ(field->hint(), "30");
     EXPECT_EQ(field->width(), 56);
     EXPECT_EQ(unit->count(), 2);
     EXPECT_EQ(field->parentWidget()->size(), QSize(172, 24));
@@ -110,8 +113,13 @@ TEST_F(PromptDialogs, LetterDialogNamesTheAppAndTheKey)
     }
     EXPECT_TRUE(informative.startsWith("Right Ctrl + this letter will always switch to Firefox"))
         << informative.toStdString();
-    auto* field = dialog->findChild<QLineEdit*>("letter");
-    EXPECT_EQ(field->placeholderText(), "Letter (blank to clear)");
+    auto* field = dialog->findChild<HintLineEdit*>("letter");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->hint(), "Letter (blank to clear)");
+    // Named, as the duration field is, and the hint not read as what it holds.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+    EXPECT_EQ(face->text(QAccessible::Name), "Letter");
+    EXPECT_EQ(face->text(QAccessible::Description), "");
     QStringList buttons;
     for (const QPushButton* button : dialog->findChildren<QPushButton*>())
         buttons << button->text();

@@ -8,13 +8,17 @@
 #include "InputEvents.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace quillon {
 namespace {
@@ -193,6 +197,40 @@ TEST_F(SnippetEditorKeys, EscapeClosesTheCompletionListBeforeCancelling)
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(answer) << "Escape stores nothing";
+}
+
+TEST_F(SnippetEditorKeys, CtrlTabLeavesTheBodyBothWaysWhereTabIsText)
+{
+    SnippetEditor& sheet = open({QUuid::createUuid(), "addr", "12"});
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* lands; // none: the key stays in the body as text
+    };
+    // X11 reports Shift+Tab as Backtab with Shift held; some input paths keep Tab.
+    const Case cases[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, sheet.cancelButton()},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, sheet.nameField()},
+        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, sheet.nameField()},
+        {Qt::Key_Tab, Qt::NoModifier, nullptr},
+    };
+    for (const Case& c : cases) {
+        sheet.bodyEditor()->setFocus();
+        ASSERT_EQ(sheet.focusWidget(), sheet.bodyEditor());
+        const QString before = sheet.bodyEditor()->text();
+        const QString text = c.modifiers == Qt::NoModifier ? QStringLiteral("\t") : QString();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, text);
+        QApplication::sendEvent(sheet.bodyEditor(), &press);
+        const std::string said =
+            QKeySequence(QKeyCombination(c.modifiers, Qt::Key(c.key))).toString().toStdString();
+        if (c.lands) {
+            EXPECT_EQ(sheet.focusWidget(), c.lands) << said;
+            EXPECT_EQ(sheet.bodyEditor()->text(), before) << said << " typed into the body";
+        } else {
+            EXPECT_EQ(sheet.focusWidget(), sheet.bodyEditor()) << said;
+            EXPECT_EQ(sheet.bodyEditor()->text().count(u'\t'), before.count(u'\t') + 1) << "Tab writes a tab";
+        }
+    }
 }
 
 TEST_F(SnippetEditorKeys, ClosingAnyOtherWayStoresNothingOnce)

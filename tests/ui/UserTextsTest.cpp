@@ -4,6 +4,7 @@
 #include "ui/SettingsPaneView.h"
 #include "ui/StatusMenuController.h"
 #include "ui/tour/TourState.h"
+#include "widgets/HintLineEdit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -42,6 +43,8 @@ QStringList textsIn(QWidget& root)
                 texts << box->itemText(i);
         } else if (auto* field = qobject_cast<QLineEdit*>(w)) {
             texts << field->text() << field->placeholderText();
+            if (auto* hinted = qobject_cast<HintLineEdit*>(field))
+                texts << hinted->hint();
         }
         if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w))
             texts << face->text(QAccessible::Name) << face->text(QAccessible::Description);

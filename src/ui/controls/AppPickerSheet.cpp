@@ -7,6 +7,7 @@
 #include "ui/controls/Glyph.h"
 #include "widgets/AccessibleItem.h"
 #include "widgets/AccessibleParts.h"
+#include "widgets/HintLineEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -210,7 +211,9 @@ public:
             const QString word = QStringLiteral("running");
             const int width = QFontMetrics(small).horizontalAdvance(word);
             painter->setFont(small);
-            painter->setPen(DS::menuTextTertiary());
+            // On the washed selected row the secondary tone would fall under 4.5:1.
+            painter->setPen(option.state & QStyle::State_Selected ? primary
+                                                                  : DS::secondaryText(option.palette));
             painter->drawText(QRect(area.right() - width, area.top(), width, area.height()),
                               Qt::AlignVCenter | Qt::AlignRight, word);
             area.setRight(area.right() - width - rowSpacing);
@@ -244,8 +247,9 @@ AppPickerSheet::AppPickerSheet(std::set<QString> excluding, std::function<void(c
     title->setFont(pixelFont(title->font(), 15, QFont::DemiBold));
     layout->addWidget(title);
 
-    m_search = new QLineEdit;
-    m_search->setPlaceholderText(QStringLiteral("Search installed apps"));
+    auto* search = new HintLineEdit;
+    search->setHint(QStringLiteral("Search installed apps"));
+    m_search = search;
     m_search->setAccessibleName(QStringLiteral("Search installed apps"));
     m_search->setClearButtonEnabled(true);
     m_search->installEventFilter(this);

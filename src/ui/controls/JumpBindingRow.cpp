@@ -46,6 +46,12 @@ void JumpBindingRow::reload()
     qDeleteAll(m_badge->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     auto* layout = static_cast<QHBoxLayout*>(m_badge->layout());
     const auto binding = m_model.features.jump.binding(m_appId);
+    // The badge's keycaps are drawings: the row says its letter itself.
+    QString said = QStringLiteral("no letter");
+    if (binding)
+        said = QStringLiteral("letter ") + QString(binding->letter).toUpper() +
+               (binding->isPinned ? QString() : QStringLiteral(", automatic"));
+    setAccessibleDescription(said);
     if (binding && binding->isPinned) {
         layout->addWidget(new KeyChip(QString(binding->letter).toUpper()));
     } else if (binding) {

@@ -83,8 +83,11 @@ protected:
     }
 };
 
-/// The drop-down's pop-up list: every entry, the current one selected,
-/// whether or not the list is open.
+/// The closed drop-down's entries, the current one selected. A group
+/// rather than a list: a screen reader announces a list around the entry
+/// that takes the focus when an arrow first changes the box ("List with 6
+/// items"), and passes over a plain group of entries, as it passes over the
+/// menu of other toolkits' drop-downs. The open list is the pop-up's own.
 class ChoiceListAccessible final : public QAccessibleInterface {
 public:
     explicit ChoiceListAccessible(ChoiceBox* box)
@@ -115,7 +118,7 @@ public:
         }
         return nullptr;
     }
-    QAccessible::Role role() const override { return QAccessible::List; }
+    QAccessible::Role role() const override { return QAccessible::Grouping; }
     QString text(QAccessible::Text t) const override
     {
         return m_box && t == QAccessible::Name ? m_box->accessibleName() : QString();
@@ -147,8 +150,8 @@ private:
 /// A drop-down named by its label and valued by its choice. Qt's own names a
 /// drop-down by its current text on Linux ("200 ms"), leaving the label to a
 /// relation that no label of ours sets. The value is the text of the choice
-/// (and its number where the choices are numbers), and the list with its
-/// entries is the box's one child.
+/// (and its number where the choices are numbers), and its entries (or,
+/// while it is open, the pop-up's list) are the box's one child.
 class ChoiceAccessible final : public QAccessibleWidget,
                                public QAccessibleTextInterface,
                                public QAccessibleValueInterface {
@@ -189,14 +192,14 @@ public:
         return s;
     }
 
+    // The one child: the pop-up's list while it shows (Qt gives the pop-up's
+    // view the box as its parent, and a screen reader passes over a list
+    // missing from its parent's children), else the entries.
     int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index == 0 ? listOf(box()) : nullptr;
-    }
+    QAccessibleInterface* child(int index) const override { return index == 0 ? shownList() : nullptr; }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return child && child == listOf(box()) ? 0 : -1;
+        return child && (child == shownList() || child == listOf(box())) ? 0 : -1;
     }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
@@ -269,6 +272,11 @@ public:
     QVariant minimumStepSize() const override { return 0; }
 
 private:
+    QAccessibleInterface* shownList() const
+    {
+        return popupShown(box()) ? QAccessible::queryAccessibleInterface(box()->view()) : listOf(box());
+    }
+
     /// The entry a value set from outside chooses: the entry holding it, or
     /// else the farthest entry toward it no further than it, or at least the
     /// next one that way. A client stepping by any amount (the minimum
@@ -336,6 +344,16 @@ void announceCurrentEntry(ChoiceBox& box)
     // Qt's bridge reports a focus event as the focus leaving the object that
     // had it last (the box, or the entry current until now) for this one.
     QAccessibleEvent focus(itemOf(&box, box.currentIndex()), QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
+void announceOpenEntry(ChoiceBox& box)
+{
+    if (!QAccessible::isActive() || !popupShown(&box) || box.currentIndex() < 0)
+        return;
+    // The pop-up's view reports the entry by its row, as its own focus moves do.
+    QAccessibleEvent focus(box.view(), QAccessible::Focus);
+    focus.setChild(box.currentIndex());
     QAccessible::updateAccessibility(&focus);
 }
 

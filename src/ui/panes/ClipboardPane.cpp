@@ -28,6 +28,7 @@
 #include "ui/panes/TextRows.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/HintLineEdit.h"
 #include "widgets/Keycap.h"
 #include "widgets/SegmentedControl.h"
 
@@ -169,7 +170,7 @@ ClipboardHistoryRow::ClipboardHistoryRow(std::function<void(const ClipboardEntry
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(9);
-    m_pin = glyphButton(QStringLiteral("pin"), 11, DS::menuTextTertiary(), QString());
+    m_pin = glyphButton(QStringLiteral("pin"), 11, DS::controlEdge(palette()), QString());
     layout->addWidget(m_pin, 0, Qt::AlignVCenter);
     m_preview = new ElidedLabel;
     layout->addWidget(m_preview, 1);
@@ -199,7 +200,7 @@ void ClipboardHistoryRow::display(const ClipboardRowState& row, std::optional<in
     setAccessibleName(row.preview);
     if (pinChanged) {
         setGlyph(m_pin, row.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"), 11,
-                 row.pinned ? DS::accent() : DS::menuTextTertiary());
+                 row.pinned ? DS::accent() : DS::controlEdge(palette()));
     }
     const QString pinHelp = row.pinned ? QStringLiteral("Unpin")
                                        : paneText("Pin — kept forever and shown first in the ⌘V picker");
@@ -400,8 +401,9 @@ ClipboardPane::ClipboardPane(SettingsModel& model, QWidget* parent)
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(4);
-    m_search = new QLineEdit;
-    m_search->setPlaceholderText(QStringLiteral("Search history"));
+    auto* search = new HintLineEdit;
+    search->setHint(QStringLiteral("Search history"));
+    m_search = search;
     m_search->setAccessibleName(QStringLiteral("Search history"));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -451,7 +453,7 @@ ClipboardPane::ClipboardPane(SettingsModel& model, QWidget* parent)
     suggestedHead->addWidget(new RowLabel(QStringLiteral("Suggested"),
                                           QStringLiteral("installed apps that forward keystrokes elsewhere")),
                              1);
-    m_stopSuggesting = glyphButton(QStringLiteral("xmark"), 9, DS::menuTextTertiary(),
+    m_stopSuggesting = glyphButton(QStringLiteral("xmark"), 9, DS::controlEdge(palette()),
                                    QStringLiteral("Stop suggesting apps"));
     connect(m_stopSuggesting, &QAbstractButton::clicked, this, [this] {
         this->model().features.settings.set(true, SettingsKeys::clipboardSuggestionsHidden);

@@ -176,6 +176,25 @@ PermissionGate* accessibilityGate(SettingsModel& model, const QString& sub)
                               });
 }
 
+namespace {
+
+bool choiceNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 ChoiceBox::ChoiceBox(const QString& accessibleName, QWidget* parent)
     : QComboBox(parent)
     , m_parts(std::make_unique<AccessibleParts>())
@@ -230,7 +249,43 @@ void ChoiceBox::keyPressEvent(QKeyEvent* event)
         QComboBox::keyPressEvent(event);
         return;
     }
+    // The navigation keys are ours: Qt's would first select "Custom…" and
+    // then be put back, telling a screen reader of two changes that never
+    // were, and End would never reach the last preset.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && choiceNavigationKey(event->key())) {
+        if (const auto target = keyTarget(event->key()); target && *target != currentIndex())
+            choose(*target);
+        event->accept();
+        return;
+    }
     changeClosed([this, event] { QComboBox::keyPressEvent(event); });
+}
+
+std::optional<int> ChoiceBox::keyTarget(int key) const
+{
+    switch (key) {
+    case Qt::Key_Up:
+        return currentIndex() < 0 ? stepFrom(-1, 1) : stepFrom(currentIndex(), -1);
+    case Qt::Key_Down:
+        return stepFrom(currentIndex(), 1);
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        return stepFrom(-1, 1);
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+        return stepFrom(count(), -1);
+    default:
+        return std::nullopt;
+    }
+}
+
+void ChoiceBox::showPopup()
+{
+    // The pop-up's list is a view of its own, unnamed unless told.
+    view()->setAccessibleName(accessibleName());
+    QComboBox::showPopup();
+    announceOpenEntry(*this);
 }
 
 void ChoiceBox::wheelEvent(QWheelEvent* event)

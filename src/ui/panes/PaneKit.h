@@ -85,7 +85,7 @@ private:
 /// A pop-up of titled integer choices. Only a person's choice is reported,
 /// through `activated`; showing a value never stores it. To assistive
 /// technology a combo box named by its label whose value is the current
-/// title, with its entries as a list a screen reader can choose from.
+/// title, with its entries as a group a screen reader can choose from.
 class ChoiceBox final : public QComboBox {
     Q_OBJECT
 
@@ -123,6 +123,14 @@ public:
     void setNumeric(bool numeric) { m_numeric = numeric; }
     bool isNumeric() const { return m_numeric; }
     AccessibleParts& accessibleParts() { return *m_parts; }
+    /// The entry a navigation key on the closed box moves to: Up and Down
+    /// the nearest entry holding a value, Home and Page Up the first, End
+    /// and Page Down the last ("Custom…" is never one); none for another
+    /// key or where the key leads nowhere.
+    std::optional<int> keyTarget(int key) const;
+
+    /// Opens the list named after the box, its current entry read out.
+    void showPopup() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

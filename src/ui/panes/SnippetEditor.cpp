@@ -6,6 +6,7 @@
 #include "ui/SnippetBodyEditor.h"
 #include "ui/controls/Glyph.h"
 #include "ui/panes/PasteboardText.h"
+#include "widgets/HintLineEdit.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -131,8 +132,9 @@ SnippetEditor::SnippetEditor(const Snippet& snippet, std::function<void(std::opt
     auto* colon = secondary(QStringLiteral(":"), 13);
     colon->setFont(monospaced(13));
     nameRow->addWidget(colon);
-    m_name = new QLineEdit(snippet.trigger);
-    m_name->setPlaceholderText(QStringLiteral("addr"));
+    auto* name = new HintLineEdit(snippet.trigger);
+    name->setHint(QStringLiteral("addr"));
+    m_name = name;
     m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setFont(monospaced(13));
     m_name->setFixedWidth(160);

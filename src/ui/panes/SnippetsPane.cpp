@@ -61,7 +61,7 @@ SnippetRow::SnippetRow(std::function<void(const Snippet&)> edit, std::function<v
     m_trigger->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_preview->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_edit, 1);
-    m_remove = glyphButton(QStringLiteral("xmark"), 9, DS::menuTextTertiary(), QStringLiteral("Delete"));
+    m_remove = glyphButton(QStringLiteral("xmark"), 9, DS::controlEdge(palette()), QStringLiteral("Delete"));
     layout->addWidget(m_remove, 0, Qt::AlignVCenter);
     connect(m_edit, &QAbstractButton::clicked, this, [this, edit = std::move(edit)] { edit(m_snippet); });
     connect(m_remove, &QAbstractButton::clicked, this,

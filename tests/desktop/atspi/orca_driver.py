@@ -317,17 +317,145 @@ def words_until(speech, window, name):
     return [w for line in said[:end] for w in STATE_WORDS.findall(line)]
 
 
+# A pinned Jump letter, for an app no desktop need have installed.
+PINNED_APP, PINNED_LETTER = "org.example.Editor", "m"
+
+
+def said_since_mark(speech):
+    return list(speech.since_mark())
+
+
+def check_open_lists_spoken(window, speech):
+    """Space on each drop-down opens its list, spoken with the drop-down's
+    name and the entry it opens on."""
+    for pane, name, _, _ in sd.DROP_DOWNS:
+        box = sd.numeric_box(window, pane, name)
+        current = sd.combo_text(box)
+        focus_and_hear(speech, box, name)
+        speech.set_mark()
+        key("space")
+        wait_for("%s's list open" % name, lambda: states(box).contains(S.EXPANDED))
+        speech.wait_for_words("%s opened" % name, current)
+        opened = said_since_mark(speech)
+        if not any(name in line for line in opened):
+            raise Failure("%s opened as %s, without its name" % (name, opened))
+        key("Escape")
+        wait_for("%s's list closed" % name, lambda: not states(box).contains(S.EXPANDED))
+
+
+def length_from_first(speech, box, first):
+    """Awake's Length at its first preset, chosen while the control before
+    it has the focus, and then focused by Tab: the focus arrives anew, with
+    nothing of the choice left to be said. (Orca follows a focus moved by
+    keys; one moved by the bus alone it may not hear.)"""
+    box.get_component_iface().grab_focus()
+    wait_for("Length focused", lambda: states(box).contains(S.FOCUSED))
+    speech.set_mark()
+    key("shift+Tab")
+    wait_for("the focus off Length", lambda: not states(box).contains(S.FOCUSED))
+    wait_for("Orca to follow the focus off Length",
+             lambda: any("established" not in line for line in said_since_mark(speech)))
+    sd.do_action(sd.combo_items(box)[0], {"press"})
+    wait_for("Length at %r" % first, lambda: sd.combo_text(box) == first)
+    speech.set_mark()
+    key("Tab")
+    wait_for("Length focused by Tab", lambda: states(box).contains(S.FOCUSED))
+    speech.wait_for_words("the focus back on Length", "Length")
+
+
+def check_length_keys_spoken(window, speech):
+    """On Awake's Length: End and Page Down reach the last preset, Down there
+    says nothing of a change that was not, and the first arrow after the
+    focus arrives is spoken as the next one is."""
+    box = sd.numeric_box(window, "Awake", "Length")
+    titles = [i.get_name() for i in sd.combo_items(box)]
+    presets = [t for t in titles if not t.endswith("…")]
+    last = presets[-1]
+    for end_key in ("End", "Page_Down"):
+        length_from_first(speech, box, presets[0])
+        speech.set_mark()
+        key(end_key)
+        wait_for("Length at %r after %s" % (last, end_key), lambda: sd.combo_text(box) == last)
+        speech.wait_for_words("%s on Length" % end_key, last)
+
+    # Down on the last preset changes nothing and says nothing of a change;
+    # Up after it is heard as the entry before.
+    speech.set_mark()
+    key("Down")
+    key("Up")
+    speech.wait_for_words("Up after Down on the last preset", presets[-2])
+    if any("collapsed" in line for line in said_since_mark(speech)):
+        raise Failure("Down on the last preset was spoken as %s" % said_since_mark(speech))
+
+    # From the focus, Down twice: the first change is spoken as the second.
+    length_from_first(speech, box, presets[0])
+    heard = []
+    for entry in presets[1:3]:
+        speech.set_mark()
+        key("Down")
+        speech.wait_for_words("Down to %s" % entry, entry)
+        heard.append([line.replace(entry, "<entry>") for line in said_since_mark(speech)])
+    if heard[0] != heard[1]:
+        raise Failure("the first change was spoken as %s, the next as %s" % (heard[0], heard[1]))
+
+
+def check_letters_and_fields_spoken(window, speech):
+    """Jump's pinned row says its letter and its prompt's field its name; no
+    empty field says the hint it shows."""
+    sd.go_to(window, "Jump")
+    row = node_named(window, Atspi.Role.PUSH_BUTTON, PINNED_APP)
+    focus_and_hear(speech, row, PINNED_APP)
+    speech.wait_for_words("the pinned row", "letter " + PINNED_LETTER.upper())
+
+    def opened(title, field, hint, *keys):
+        speech.set_mark()
+        key(*keys)
+        wait_for("%s open" % title, sd.dialog_named(title))
+        # The field's own line, after the dialog's title and text.
+        try:
+            wait_for("Orca to say the field %r of %s" % (field, title),
+                     lambda: any(line.startswith(field) for line in said_since_mark(speech)))
+        except Failure as failure:
+            raise Failure("%s; Orca said %s" % (failure, said_since_mark(speech))) from None
+        if any(hint in line for line in said_since_mark(speech)):
+            raise Failure("%s: its empty field read its hint %r: %s" % (title, hint, said_since_mark(speech)))
+        key("Escape")
+        wait_for("%s closed" % title, lambda: not sd.dialog_named(title)())
+
+    opened("Force a Switcher Letter", "Letter", "Letter (blank to clear)", "space")
+
+    sd.go_to(window, "Snippets")
+    new = node_named(window, Atspi.Role.PUSH_BUTTON, "New Snippet")
+    focus_and_hear(speech, new, "New Snippet")
+    opened("Snippet", "Name", "addr", "space")
+
+    box = sd.numeric_box(window, "Awake", "Length")
+    focus_and_hear(speech, box, "Length")
+    key("space")
+    wait_for("Length's list open", lambda: states(box).contains(S.EXPANDED))
+    opened("Custom Keep-Awake Duration", "Duration", "30", "End", "Return")
+
+
+def check_drop_downs_letters_and_fields(window, speech):
+    """The lists, keys, letters and fields above, in turn."""
+    check_open_lists_spoken(window, speech)
+    check_length_keys_spoken(window, speech)
+    check_letters_and_fields_spoken(window, speech)
+
+
 def main():
     binary = sys.argv[1]
     processes = []
     try:
         window, _ = sd.start_quillon(binary, sys.argv[2], processes,
-                                     seed={"breaks.excludedApps": ("strings", [EXCLUDED_APP])},
+                                     seed={"breaks.excludedApps": ("strings", [EXCLUDED_APP]),
+                                           "jump.forced": ("dictionary", {PINNED_LETTER: PINNED_APP})},
                                      files=picker_entries())
         speech = start_orca(processes)
         check_drop_down_by_keys(window, speech)
         check_every_drop_down_by_keys(window, speech)
         check_chip_remove(window, speech)
+        check_drop_downs_letters_and_fields(window, speech)
         check_picker_speech(window, speech)
         check_tour_speech(window, speech)
         check_how_it_works_speech(window, speech)

@@ -3,7 +3,9 @@
 every app chip's Remove is a named push button inside a plain chip, and
 adding an app by keys leaves the focus on "+ Add"; "How it works" is an
 expandable button that says whether it is open; a Snap row and a snippet row
-describe what is drawn beside their names; a segment names its group.
+describe what is drawn beside their names; a segment names its group; a
+drop-down's open list is named after it and opens on its entry; a Jump row
+says its letter; an empty field is named and not described by its hint.
 
     panes_driver.py QUILLON_BINARY APP_ID
 
@@ -165,6 +167,104 @@ def check_segment_groups(window):
                 raise Failure("%s: segment %s is labelled by %s, not %r" % (pane, describe(radio), labels, group))
 
 
+# The pinned letter of an app no desktop need have installed: its row shows its id.
+PINNED_APP, PINNED_LETTER = "org.example.Editor", "m"
+
+
+def quillon_top(title):
+    """A window of Quillon's titled `title`, once it shows."""
+    return wait_for("the window %r" % title, sd.dialog_named(title))
+
+
+def open_by_key(window, pane, role, name, *keys):
+    """Focuses `name` in `pane` and presses `keys` there."""
+    go_to(window, pane)
+    node = node_named(window, role, name)
+    wait_for("%s enabled" % name, lambda: states(node).contains(S.ENABLED))
+    node.get_component_iface().grab_focus()
+    wait_for("%s focused" % name, lambda: states(node).contains(S.FOCUSED))
+    key(*keys)
+
+
+def open_custom_duration(window):
+    sd.numeric_box(window, "Awake", "Length")
+    open_by_key(window, "Awake", Atspi.Role.COMBO_BOX, "Length", "space")
+    box = node_named(window, Atspi.Role.COMBO_BOX, "Length")
+    wait_for("Length's list open", lambda: states(box).contains(S.EXPANDED))
+    key("End", "Return")
+
+
+# Each field that shows a hint while empty: how it is reached, the window it
+# is in (None: the settings window), its name and the hint it shows.
+HINTED_FIELDS = (
+    (lambda window: None, None, "Search settings", "Search"),
+    (lambda window: open_by_key(window, "Snippets", Atspi.Role.PUSH_BUTTON, "New Snippet", "space"),
+     "Snippet", "Name", "addr"),
+    (open_custom_duration, "Custom Keep-Awake Duration", "Duration", "30"),
+    (lambda window: open_by_key(window, "Jump", Atspi.Role.PUSH_BUTTON, PINNED_APP, "space"),
+     "Force a Switcher Letter", "Letter", "Letter (blank to clear)"),
+)
+
+
+def check_hinted_fields(window):
+    """An empty field is named, holds no text and is not described by the
+    hint it shows: a screen reader would read "30" as typed in."""
+    for open_it, title, name, hint in HINTED_FIELDS:
+        open_it(window)
+        where = quillon_top(title) if title else window
+        field = node_named(where, Atspi.Role.TEXT, name)
+        said = (field.get_name(), field.get_description(), sd.combo_text(field))
+        if said != (name, "", ""):
+            raise Failure("the empty field %r reads as name, description, text %s (its hint is %r)" % (
+                name, said, hint))
+        if title:
+            key("Escape")
+            wait_for("%s closed by Escape" % title, lambda: not sd.dialog_named(title)())
+
+
+def check_jump_rows(window):
+    """A Jump row names its app and says its letter: pinned ("letter M") or
+    given while the app runs; the keycaps drawn on the row are no text."""
+    go_to(window, "Jump")
+    row = node_named(window, Atspi.Role.PUSH_BUTTON, PINNED_APP)
+    if row.get_description() != "letter " + PINNED_LETTER.upper():
+        raise Failure("Jump: the row of %s is described as %r" % (PINNED_APP, row.get_description()))
+    rows = [n for n in walk(window) if n.get_role() == Atspi.Role.PUSH_BUTTON
+            and (n.get_description() or "").startswith("letter ")]
+    for each in rows:
+        if not re.match(r"^letter [A-Z0-9](, automatic)?$", each.get_description()):
+            raise Failure("Jump: %s is described as %r" % (describe(each), each.get_description()))
+
+
+def open_list_of(box):
+    """The pop-up list of the drop-down `box` while it shows: the box's one
+    child then (closed, its child is the group of its entries)."""
+    def find():
+        box.clear_cache()
+        shown = [c for c in children(box) if c is not None and c.get_role() == Atspi.Role.LIST
+                 and states(c).contains(S.SHOWING)]
+        return shown[0] if len(shown) == 1 else None
+    return find
+
+
+def check_open_lists(window):
+    """Every drop-down's pop-up list is named after the drop-down, and the
+    entry it opens on is the box's."""
+    for pane, name, _, _ in sd.DROP_DOWNS:
+        box = sd.numeric_box(window, pane, name)
+        current = sd.combo_text(box)
+        do_action(box, {"press"})
+        wait_for("%s's list open" % name, lambda: states(box).contains(S.EXPANDED))
+        shown = wait_for("%s's open list" % name, open_list_of(box))
+        if shown.get_name() != name:
+            raise Failure("%s's open list is named %r" % (name, shown.get_name()))
+        chosen = [c.get_name() for c in children(shown) if c is not None and states(c).contains(S.SELECTED)]
+        if chosen != [current]:
+            raise Failure("%s: the open list marks %s, the box reads %r" % (name, chosen, current))
+        key("Escape")
+        wait_for("%s's list closed" % name, lambda: not states(box).contains(S.EXPANDED))
+
+
 def main():
     binary = sys.argv[1]
     processes = []
@@ -176,6 +276,8 @@ def main():
         os.makedirs(home + "/data/Quillon")
         with open(home + "/data/Quillon/Snippets.json", "w", encoding="utf-8") as f:
             json.dump([SNIPPET], f)
+        with open(home + "/config/Quillon/" + sys.argv[2] + ".json", "w", encoding="utf-8") as f:
+            json.dump({"jump.forced": {"type": "dictionary", "value": {PINNED_LETTER: PINNED_APP}}}, f)
         env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state",
                    XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         processes.append(subprocess.Popen([binary], env=env))
@@ -190,6 +292,9 @@ def main():
         check_how_it_works(window)
         check_descriptions(window)
         check_segment_groups(window)
+        check_open_lists(window)
+        check_jump_rows(window)
+        check_hinted_fields(window)
     finally:
         for process in reversed(processes):
             process.terminate()

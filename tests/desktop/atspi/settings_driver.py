@@ -328,9 +328,11 @@ def combo_text(node):
 
 
 def combo_items(node):
-    lists = [c for c in children(node) if c is not None and c.get_role() == Atspi.Role.LIST]
+    """The entries of a drop-down: a group of them while it is closed, its
+    pop-up's list while it is open."""
+    lists = [c for c in children(node) if c is not None and c.get_role() in (Atspi.Role.PANEL, Atspi.Role.LIST)]
     if len(lists) != 1:
-        raise Failure("%s has %d lists as children" % (describe(node), len(lists)))
+        raise Failure("%s has %d groups or lists of entries as children" % (describe(node), len(lists)))
     return [c for c in children(lists[0]) if c is not None]
 
 
@@ -513,16 +515,20 @@ def check_steps(window, settings_path):
             check_value(box, name, numeric, settings_path, setting)
 
 
+def quillon_windows():
+    """Quillon's top-level windows that show."""
+    desktop = Atspi.get_desktop(0)
+    for app in children(desktop):
+        if app is None or "quillon" not in (app.get_name() or "").lower():
+            continue
+        for top in children(app):
+            if top is not None and states(top).contains(S.SHOWING):
+                yield top
+
+
 def dialog_named(title):
     def find():
-        desktop = Atspi.get_desktop(0)
-        for app in children(desktop):
-            if app is None or "quillon" not in (app.get_name() or "").lower():
-                continue
-            for top in children(app):
-                if top is not None and top.get_name() == title and states(top).contains(S.SHOWING):
-                    return top
-        return None
+        return next((top for top in quillon_windows() if top.get_name() == title), None)
     return find
 
 
