@@ -8,7 +8,10 @@
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "support/Config.h"
+#include "support/Log.h"
 #include "support/Symbols.h"
+
+#include <QStringList>
 
 namespace quillon {
 
@@ -223,6 +226,16 @@ void NotchFeature::showLeaderHints(const std::vector<NotchBarItem>& items,
         caption == kFeaturesCaption ? m_settings.notchFeatureHints() : m_settings.notchLeaderHints();
     if (!allowed)
         return;
+    // Which keycaps a held leader shows, for the diagnostics file: what a
+    // person saw promised when a chord went elsewhere.
+    Log::debug([&] {
+        QStringList badges;
+        for (const NotchBarItem& item : items) {
+            if (item.badge)
+                badges.append(*item.badge);
+        }
+        return QStringLiteral("Notch: leader hints: ") + badges.join(' ');
+    });
     showHintRow(NotchStates::leaderHints(items, caption), autoHideAfter);
 }
 

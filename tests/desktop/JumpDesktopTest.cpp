@@ -26,6 +26,7 @@
 #include <random>
 #include <set>
 #include <vector>
+#include <xcb/xproto.h>
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(m_home.path() + "/data/applications");
-        for (const char* name : {"Kiwi", "Mango"}) {
+        for (const char* name : {"Kiwi", "Mango", "Grape"}) {
             QFile file(m_home.path() + "/data/applications/" + QString(name).toLower() + "-fixture.desktop");
             file.open(QIODevice::WriteOnly);
             // Started by quillon when pinned: the test window, under the app's class.
@@ -626,6 +627,57 @@ TEST_F(JumpDesktop, ALetterBringsBackEveryXtermItHid)
         process->kill();
         process->waitForFinished(5000);
     }
+}
+
+// A program's shortcut taken before quillon starts stays the program's: right
+// Ctrl + G (Ctrl+G to the server) reaches it every time, and the hint strip
+// shows no G for the app that letter would otherwise bring forward. The
+// program holding Ctrl+G is that app itself, so a G tile would be promised.
+TEST_F(JumpDesktop, ALetterAnotherProgramHoldsReachesItAndShowsNoHint)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    KeyWindow grape(
+        {"--class", "grape,Grape", "--grab", QStringLiteral("%1,%2").arg(xG).arg(XCB_MOD_MASK_CONTROL)});
+    ASSERT_TRUE(grape.waitReady());
+    ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
+    KeyWindow kiwi({"--class", "kiwi,Kiwi"});
+    ASSERT_TRUE(kiwi.waitReady());
+    ASSERT_TRUE(waitFor([&] {
+        return m_quillon->log().contains("Jump auto groups: {g: [grape-fixture], k: [kiwi-fixture]");
+    })) << log();
+    // The chords have found the program's grab.
+    ASSERT_TRUE(waitFor([&] {
+        return m_quillon->log().contains(
+            QStringLiteral("key %1 with modifiers 0x4 is grabbed by another program").arg(xG));
+    })) << log();
+
+    const QString hintsLine = QStringLiteral("Notch: leader hints:");
+    const auto lastHints = [&] {
+        const QString text = m_quillon->log();
+        const qsizetype at = text.lastIndexOf(hintsLine);
+        return text.mid(at + hintsLine.size()).section('\n', 0, 0).split(' ', Qt::SkipEmptyParts);
+    };
+    constexpr int rounds = 10;
+    for (int round = 1; round <= rounds; ++round) {
+        {
+            const qsizetype shown = m_quillon->log().count(hintsLine);
+            std::optional<HeldKeys> held;
+            ASSERT_TRUE(m_quillon->holdLeader("command", [&] {
+                held.emplace(m_typist, std::vector<uint8_t>{xRightCtrl});
+            })) << log();
+            ASSERT_TRUE(waitFor([&] { return m_quillon->log().count(hintsLine) > shown; })) << log();
+            const QStringList badges = lastHints();
+            EXPECT_TRUE(badges.contains("K")) << badges.join(' ').toStdString();
+            EXPECT_FALSE(badges.contains("G")) << "round " << round << ": " << badges.join(' ').toStdString();
+            m_typist.tap(xG);
+        }
+        ASSERT_TRUE(grape.waitReleased(xG, round)) << "round " << round << "\n" << log();
+    }
+    m_typist.tap(xS);
+    ASSERT_TRUE(kiwi.waitReleased(xS));
+    EXPECT_EQ(grape.count("press", xG), rounds);
+    EXPECT_EQ(kiwi.count("press", xG), 0);
+    EXPECT_FALSE(m_quillon->log().contains("Jump: open grape-fixture")) << log();
 }
 
 } // namespace

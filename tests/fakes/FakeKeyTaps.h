@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace quillon::fakes {
@@ -63,8 +64,14 @@ public:
     void flagsChanged(const platform::KeyEvent& event);
     /// Whether an armed tap holds the key with these modifiers held.
     bool holds(uint16_t keyCode, platform::EventFlags flags = 0) const;
+    /// Held by another program: the keys and modifier flags in `refused`.
+    bool isRefused(uint16_t keyCode, platform::EventFlags flags) override
+    {
+        return refused.count({keyCode, flags}) > 0;
+    }
 
     std::map<int, Tap> taps;
+    std::set<std::pair<uint16_t, platform::EventFlags>> refused;
     platform::Chords chords;
     /// Every published table, in order.
     int chordPublishes = 0;

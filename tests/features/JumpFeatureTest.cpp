@@ -1,7 +1,9 @@
 #include "features/jump/JumpFeature.h"
 #include "SweepFixture.h"
+#include "input/KeyCodes.h"
 #include "input/LeaderWatcher.h"
 #include "input/ModifierWatcher.h"
+#include "platform/KeyFlags.h"
 #include "spaceswitch/SpaceSwitch.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,11 @@ TEST(JumpFeatureTest, CommandHintsOrderLimitAndTrailingItems)
     EXPECT_EQ(r.jump.binding("safari"), (JumpFeature::Binding{'s', true}));
     EXPECT_EQ(r.jump.binding("slack"), (JumpFeature::Binding{'s', false}));
     EXPECT_EQ(r.jump.binding("nobody"), std::nullopt);
+    // A letter whose chord another program holds is that program's: no keycap.
+    r.fake.interceptorImpl.refused.insert({*KeyCodes::keyCode('x'), platform::KeyFlags::rightCommand});
+    EXPECT_EQ(r.badges(Leader::command), (std::vector<QString>{"S/slack", "S/sublime", "S/safari", "/extra"}));
+    r.fake.interceptorImpl.refused.insert({*KeyCodes::keyCode('s'), platform::KeyFlags::rightOption});
+    EXPECT_EQ(r.badges(Leader::command).size(), 4u) << "held with another leader: still ours";
 
     const struct {
         qint64 limit;

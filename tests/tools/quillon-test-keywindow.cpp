@@ -9,6 +9,9 @@
 // Key codes are X key codes, states X modifier masks, all in decimal.
 // --class instance,Class names it (with its process id) as an application's
 // window, for tests that bring it forward by its application.
+// --grab keycode,modifiers first grabs that key with that core modifier mask
+// on the root window, as a program's global shortcut does (its presses are
+// printed like the window's own); it exits when another client holds it.
 
 #include <xcb/xcb.h>
 
@@ -21,14 +24,29 @@
 int main(int argc, char** argv)
 {
     std::string wmClass;
+    std::string grab;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--class") == 0)
             wmClass = argv[++i];
+        else if (std::strcmp(argv[i], "--grab") == 0)
+            grab = argv[++i];
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 1;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!grab.empty()) {
+        unsigned keycode = 0, modifiers = 0;
+        if (std::sscanf(grab.c_str(), "%u,%u", &keycode, &modifiers) != 2 || keycode < 8 || keycode > 255)
+            return 2;
+        xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_grab_key_checked(c, 1, screen->root, uint16_t(modifiers), xcb_keycode_t(keycode),
+                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        if (error) {
+            std::free(error);
+            return 3;
+        }
+    }
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                                         XCB_EVENT_MASK_FOCUS_CHANGE |

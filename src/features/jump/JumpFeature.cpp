@@ -4,6 +4,8 @@
 #include "input/LeaderWatcher.h"
 #include "platform/AppDirectory.h"
 #include "platform/Clock.h"
+#include "platform/KeyFlags.h"
+#include "platform/KeyInterceptor.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/Spaces.h"
@@ -531,6 +533,12 @@ std::optional<QIcon> JumpFeature::iconFor(const QString& appId)
     return icon;
 }
 
+bool JumpFeature::isHeldElsewhere(QChar letter)
+{
+    const auto code = KeyCodes::keyCode(letter);
+    return code && sys().keyInterceptor().isRefused(*code, platform::KeyFlags::rightCommand);
+}
+
 std::vector<NotchBarItem> JumpFeature::hintItems(Leader leader)
 {
     if (leader == Leader::feature)
@@ -572,6 +580,9 @@ std::vector<NotchBarItem> JumpFeature::hintItems(Leader leader)
                 pairs.push_back({letter, id});
         }
     }
+    // A letter another program holds is that program's shortcut: its press
+    // reaches the program, so no keycap may promise a jump.
+    std::erase_if(pairs, [](const Pair& pair) { return isHeldElsewhere(pair.letter); });
     std::set<QString> running;
     for (const auto& app : sys().workspace().runningApps())
         running.insert(app.appId);

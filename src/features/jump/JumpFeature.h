@@ -72,6 +72,9 @@ public:
     static std::vector<uint16_t> keyCodes(Leader leader);
 
 private:
+    /// Whether another program holds the letter's chord (right Ctrl and
+    /// the letter): the chords leave it to that program.
+    static bool isHeldElsewhere(QChar letter);
     bool activateApp(QChar letter);
     QStringList groupForLetter(QChar letter) const;
     void launch(const QString& appId, QChar letter);

@@ -1,0 +1,127 @@
+#include "linux/KeyGrabThread.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <xcb/xcbext.h>
+
+namespace quillon::platform::linux_ {
+
+// Raw events give the modifier keys held (by side, whatever the layout makes
+// of them) and every release, also of presses that were replayed.
+void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t sourceId)
+{
+    auto keyEvent = m_stream.handle(xKey, isPress);
+    if (keyEvent) {
+        keyEvent->time = time;
+        keyEvent->fromSyntheticDevice = isSyntheticDevice(sourceId);
+    }
+    if (!isPress) {
+        // A swallowed key let go while no grab of ours is active: its release
+        // went to the focused window, so nothing of it is ours any more.
+        // During a grab the release itself comes next and is answered.
+        if (!m_grabKey && m_swallowed.test(xKey)) {
+            m_swallowed.reset(xKey);
+            updateHolding();
+        }
+        releaseHeldKey(xKey);
+    }
+    hear(Heard{xKey, isPress, m_stream.flags(), keyEvent});
+}
+
+bool KeyGrabThread::keyboardWaits()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pending)
+            return true;
+    }
+    return m_grabKey || m_fence;
+}
+
+void KeyGrabThread::hear(Heard heard)
+{
+    // Bounded, should the server never answer the fence: the oldest goes as
+    // it is.
+    constexpr size_t aheadLimit = 512;
+    if (!keyboardWaits()) {
+        for (const Heard& earlier : m_ahead)
+            deliver(earlier);
+        m_ahead.clear();
+        deliver(heard);
+        return;
+    }
+    m_ahead.push_back(std::move(heard));
+    if (m_ahead.size() > aheadLimit) {
+        deliver(m_ahead.front());
+        m_ahead.pop_front();
+    }
+}
+
+void KeyGrabThread::deliver(const Heard& heard)
+{
+    // The chord keys follow the modifiers as the keys around them saw them:
+    // a leader's letters are taken before the leader's own press goes on,
+    // and given back after the keys typed under it came through.
+    if (heard.flags != m_deliveredFlags)
+        applyChords(m_arming.flags(heard.flags));
+    m_deliveredFlags = heard.flags;
+    if (!heard.isPress)
+        applyChords(m_arming.released(heard.xKey));
+    if (!heard.event)
+        return;
+    if (heard.event->type == KeyEvent::Type::flagsChanged && m_callbacks.onFlags)
+        post([this, event = *heard.event] { m_callbacks.onFlags(event); });
+    else if (heard.event->type == KeyEvent::Type::keyUp)
+        post([this, xKey = heard.xKey, event = *heard.event] { m_callbacks.onRelease(xKey, event); });
+}
+
+void KeyGrabThread::catchUp(uint8_t xKey, bool isPress)
+{
+    const auto own = std::find_if(m_ahead.begin(), m_ahead.end(), [&](const Heard& heard) {
+        return heard.xKey == xKey && heard.isPress == isPress;
+    });
+    if (own == m_ahead.end())
+        return;
+    const auto end = std::next(own);
+    for (auto it = m_ahead.begin(); it != end; ++it)
+        deliver(*it);
+    m_ahead.erase(m_ahead.begin(), end);
+}
+
+// The server acts on our requests in order, and plays the keys an answer
+// thaws before it reads the next request: once this reply is back, every key
+// held back until the answer has been delivered, to a grab of ours (and so
+// heard before the reply) or to a window.
+void KeyGrabThread::fence()
+{
+    if (m_fence)
+        xcb_discard_reply(m_c, *m_fence);
+    m_fence = xcb_get_input_focus(m_c).sequence;
+}
+
+bool KeyGrabThread::fenceReturned()
+{
+    if (!m_fence)
+        return false;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(m_c, *m_fence, &reply, &error))
+        return false;
+    std::free(reply);
+    std::free(error);
+    m_fence.reset();
+    // The events before the reply on the wire, which xcb queued with it.
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+        handle(event);
+        std::free(event);
+    }
+    if (!keyboardWaits()) {
+        for (const Heard& heard : m_ahead)
+            deliver(heard);
+        m_ahead.clear();
+    }
+    return true;
+}
+
+} // namespace quillon::platform::linux_
