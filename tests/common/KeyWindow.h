@@ -68,13 +68,13 @@ public:
     }
     /// Blocks (no event loop) until the window has received a key event:
     /// for a test whose main thread is meant to be busy.
-    bool blockingWaitFor(const QString& kind, int code, int timeoutMs)
+    bool blockingWaitFor(const QString& kind, int code, int timeoutMs, int atLeast = 1)
     {
         QElapsedTimer timer;
         timer.start();
-        while (count(kind, code) == 0 && timer.elapsed() < timeoutMs)
+        while (count(kind, code) < atLeast && timer.elapsed() < timeoutMs)
             m_process.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - timer.elapsed())));
-        return count(kind, code) > 0;
+        return count(kind, code) >= atLeast;
     }
     /// Focus changes of grabs that activated (one per grab).
     int grabFocusOuts() const

@@ -738,7 +738,6 @@ TEST_F(Keys, AKeyTypedRightBehindAClosingKeyReachesTheWindow)
         uint8_t xKey;
     };
     for (const Closing closing : {Closing{vEscape, xEscape}, Closing{vReturn, xReturn}}) {
-        // Busy first: the blocking wait looks for the window's first 1.
         for (const bool busy : {true, false}) {
             SCOPED_TRACE(std::string(busy ? "main thread busy, " : "main thread free, ") +
                          (closing.key == vEscape ? "Esc" : "Return"));
@@ -761,7 +760,7 @@ TEST_F(Keys, AKeyTypedRightBehindAClosingKeyReachesTheWindow)
                 bool passed = false, returned = false;
                 QTimer::singleShot(0, [&] {
                     type();
-                    passed = window.blockingWaitFor("release", x1, quillon::testing::patientMs);
+                    passed = window.blockingWaitFor("release", x1, quillon::testing::patientMs, ones + 1);
                     returned = true;
                 });
                 ASSERT_TRUE(quillon::testing::waitFor([&] { return returned; }));
