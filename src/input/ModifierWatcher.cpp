@@ -27,13 +27,15 @@ void ModifierWatcher::start()
 {
     if (m_tap)
         return;
-    m_tap = platform::platform().keyEvents().addListener([this](const platform::KeyEvent& event) {
-        // A synthetic stroke of ours lets go of the person's modifiers and
-        // presses them again: that is not the person's doing.
-        if (event.type == platform::KeyEvent::Type::flagsChanged &&
-            !platform::platform().keySynth().isOwn(event))
-            m_handlers.notify(event.flags);
-    });
+    m_tap = platform::platform().keyEvents().addListener(
+        [this](const platform::KeyEvent& event) {
+            // A synthetic stroke of ours lets go of the person's modifiers and
+            // presses them again: that is not the person's doing.
+            if (event.type == platform::KeyEvent::Type::flagsChanged &&
+                !platform::platform().keySynth().isOwn(event))
+                m_handlers.notify(event.flags);
+        },
+        platform::KeyInterest::modifierChanges());
     // The handlers stay: a later add() tries again.
     if (!m_tap)
         Log::error(

@@ -33,7 +33,7 @@ void TransientKeyTap::arm()
     if (m_consuming)
         m_tap = p.keyInterceptor().arm(m_keys, handler);
     else
-        m_tap = p.keyEvents().addListener(handler);
+        m_tap = p.keyEvents().addListener(handler, listenedKeys());
     if (!m_tap)
         return;
     if (m_alsoWatch & scrollWheelMask) {
@@ -72,6 +72,18 @@ void TransientKeyTap::afterRelease(std::function<void()> done)
         p.keyInterceptor().afterRelease(std::move(done));
     else
         p.mainQueue().post(std::move(done));
+}
+
+// No modifier change: the tap hands on none.
+platform::KeyInterest TransientKeyTap::listenedKeys() const
+{
+    if (m_keys.keyCodes.empty())
+        return {false, true, {}};
+    // The modifiers every combination it names holds.
+    platform::EventFlags held = m_keys.modifiers.empty() ? 0 : ~platform::EventFlags(0);
+    for (const platform::EventFlags combination : m_keys.modifiers)
+        held &= combination;
+    return platform::KeyInterest::keysOf(m_keys.keyCodes, held);
 }
 
 bool TransientKeyTap::handle(const platform::KeyEvent& event)

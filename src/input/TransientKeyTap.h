@@ -38,7 +38,8 @@ public:
     /// `consuming`: the tap may swallow events, else it only listens.
     /// `watchKeyUp`: releases are delivered as well as presses. `keys`: what a
     /// consuming tap takes over while armed (only those keys pass through the
-    /// application; listening taps hear every key).
+    /// application); a listening tap hears only its keys, while the modifiers
+    /// all its combinations share are held, or every key when it names none.
     TransientKeyTap(bool consuming, bool watchKeyUp, uint64_t alsoWatch = 0, platform::KeyGrab keys = {});
     ~TransientKeyTap();
     TransientKeyTap(const TransientKeyTap&) = delete;
@@ -65,6 +66,8 @@ public:
 
 private:
     bool handle(const platform::KeyEvent& event);
+    /// What a listening tap hears.
+    platform::KeyInterest listenedKeys() const;
 
     const bool m_consuming;
     const bool m_watchKeyUp;

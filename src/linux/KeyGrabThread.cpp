@@ -8,6 +8,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xinput.h>
@@ -178,6 +179,8 @@ void KeyGrabThread::setChords(ChordTable table)
 
 void KeyGrabThread::run()
 {
+    // Named for whoever looks at the process's threads (top -H, /proc).
+    pthread_setname_np(pthread_self(), "quillon-keys");
     XcbIdle idle(m_c, m_wakeFd);
     bool lost = false;
     while (!m_stop) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linux/KeyCodeMap.h"
+#include "linux/KeyListenerTable.h"
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
@@ -80,6 +81,12 @@ public:
         /// On the main thread: chord combinations another client holds, left
         /// out of the chord sets.
         std::function<void(const std::vector<std::pair<uint8_t, uint16_t>>&)> onRefused;
+        /// Read on the thread for every key event: what the main thread's
+        /// key listeners want (it outlives the thread); none: no listeners.
+        KeyListenerTable* listeners = nullptr;
+        /// On the main thread: a key event `listeners` wants, in order with
+        /// the presses and releases around it.
+        std::function<void(const KeyEvent&)> onListened;
     };
 
     /// Connects and starts the thread; none without an X server with
@@ -223,6 +230,9 @@ private:
     bool keyboardWaits();
     void hear(Heard heard);
     void deliver(const Heard& heard);
+    /// Whether an armed tap holds the key, so that its handlers need its
+    /// release (the chords need the releases of the presses they took).
+    bool tapsHold(uint8_t xKey);
     /// Delivers what was heard up to this key's own raw event: the device
     /// event of that key has now come through.
     void catchUp(uint8_t xKey, bool isPress);

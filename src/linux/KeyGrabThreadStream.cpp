@@ -66,14 +66,27 @@ void KeyGrabThread::deliver(const Heard& heard)
     if (heard.flags != m_deliveredFlags)
         applyChords(m_arming.flags(heard.flags));
     m_deliveredFlags = heard.flags;
+    const bool chordTook = !heard.isPress && m_arming.isDown(heard.xKey);
     if (!heard.isPress)
         applyChords(m_arming.released(heard.xKey));
     if (!heard.event)
         return;
+    if (m_callbacks.listeners && m_callbacks.listeners->hear(*heard.event))
+        post([this, event = *heard.event] { m_callbacks.onListened(event); });
     if (heard.event->type == KeyEvent::Type::flagsChanged && m_callbacks.onFlags)
         post([this, event = *heard.event] { m_callbacks.onFlags(event); });
-    else if (heard.event->type == KeyEvent::Type::keyUp)
+    else if (heard.event->type == KeyEvent::Type::keyUp && (chordTook || tapsHold(heard.xKey)))
         post([this, xKey = heard.xKey, event = *heard.event] { m_callbacks.onRelease(xKey, event); });
+}
+
+// The release of a key no tool serves wakes nobody.
+bool KeyGrabThread::tapsHold(uint8_t xKey)
+{
+    std::lock_guard lock(m_lock);
+    return std::any_of(m_tapOrder.begin(), m_tapOrder.end(), [xKey](const TapOrder& tap) {
+        return std::any_of(tap.combos.begin(), tap.combos.end(),
+                           [xKey](const Combo& combo) { return combo.first == xKey; });
+    });
 }
 
 void KeyGrabThread::catchUp(uint8_t xKey, bool isPress)

@@ -94,6 +94,9 @@ struct LinuxPlatform::Parts {
     JournalLog log;
     std::unique_ptr<JsonUserDefaults> defaults;
     std::unique_ptr<QtDisplays> displays;
+    // The key listeners hear the key interceptor's thread, and the input
+    // idle time the listeners: each outlives what reads it.
+    std::unique_ptr<X11KeyInterceptor> keyInterceptor;
     std::unique_ptr<X11KeyEvents> keyEvents;
     std::unique_ptr<X11Pointer> pointer;
     std::unique_ptr<X11HotKeys> hotKeys;
@@ -117,7 +120,6 @@ struct LinuxPlatform::Parts {
     std::unique_ptr<UPowerSources> power;
     std::unique_ptr<LogindPowerAssertions> powerAssertions;
     std::unique_ptr<BluezBluetooth> bluetooth;
-    std::unique_ptr<X11KeyInterceptor> keyInterceptor;
     std::unique_ptr<X11KeySynth> keySynth;
     std::unique_ptr<XkbKeyCharacters> keyCharacters;
     std::unique_ptr<X11InputAccess> inputAccess;
@@ -200,7 +202,7 @@ Displays& LinuxPlatform::displays()
 
 KeyEvents& LinuxPlatform::keyEvents()
 {
-    return lazy(m->keyEvents);
+    return lazy(m->keyEvents, [&] { return std::make_unique<X11KeyEvents>(lazy(m->keyInterceptor)); });
 }
 
 Pointer& LinuxPlatform::pointer()
@@ -434,7 +436,10 @@ Thumbnails& LinuxPlatform::thumbnails()
 
 InputIdle& LinuxPlatform::inputIdle()
 {
-    return lazy(m->inputIdle);
+    return lazy(m->inputIdle, [&] {
+        LinuxPlatform::keyEvents();
+        return std::make_unique<X11InputIdle>(*m->keyEvents);
+    });
 }
 
 SessionEvents& LinuxPlatform::sessionEvents()

@@ -1,14 +1,19 @@
 #include "linux/X11InputIdle.h"
 
 #include "linux/X11Connection.h"
+#include "linux/X11KeyEvents.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <xcb/screensaver.h>
 
 namespace quillon::platform::linux_ {
 
-X11InputIdle::X11InputIdle() = default;
+X11InputIdle::X11InputIdle(X11KeyEvents& keys)
+    : m_keys(keys)
+{
+}
 
 X11InputIdle::~X11InputIdle()
 {
@@ -32,22 +37,22 @@ double X11InputIdle::secondsSinceKeyDown()
 {
     if (!m_listener)
         return 0;
-    return std::max(0.0, platform().clock().uptime() - m_lastKeyDown);
+    double last = m_since;
+    // The key thread's clock is the monotonic one the platform clock reads.
+    if (const auto down = m_keys.lastKeyDown())
+        last = std::max(last, std::chrono::duration<double>(down->time_since_epoch()).count());
+    return std::max(0.0, platform().clock().uptime() - last);
 }
 
 void X11InputIdle::listen(bool on)
 {
-    if (!hasPlatform())
-        return;
-    auto& keys = platform().keyEvents();
     if (on && !m_listener) {
-        m_lastKeyDown = platform().clock().uptime();
-        m_listener = keys.addListener([this](const KeyEvent& event) {
-            if (event.type == KeyEvent::Type::keyDown)
-                m_lastKeyDown = platform().clock().uptime();
-        });
+        if (!hasPlatform())
+            return;
+        m_since = platform().clock().uptime();
+        m_listener = m_keys.addListener([](const KeyEvent&) {}, KeyInterest::nothing());
     } else if (!on && m_listener) {
-        keys.removeListener(*m_listener);
+        m_keys.removeListener(*m_listener);
         m_listener.reset();
     }
 }

@@ -68,6 +68,12 @@ bool X11KeyInterceptor::connect()
     };
     callbacks.onRelease = [this](uint8_t xKey, const KeyEvent& event) { released(xKey, event); };
     callbacks.onFlags = [this](const KeyEvent& event) { flagsChanged(event); };
+    callbacks.listeners = &m_listenerTable;
+    callbacks.onListened = [this](const KeyEvent& event) {
+        // The listener may stop itself while it runs: called on a copy.
+        if (const auto heard = m_keyListener)
+            heard(event);
+    };
     callbacks.onMappingChange = [this] {
         m_modifiers.reset();
         // Another keyboard may bring other key codes for the same keys.
@@ -323,9 +329,19 @@ void X11KeyInterceptor::setClosingKeys(int token, std::vector<uint16_t> keys)
     shareCombos();
 }
 
+bool X11KeyInterceptor::setKeyListener(std::function<void(const KeyEvent&)> heard)
+{
+    if (heard && !connect())
+        return false;
+    m_keyListener = std::move(heard);
+    if (m_thread)
+        updateListening();
+    return m_thread != nullptr;
+}
+
 void X11KeyInterceptor::updateListening()
 {
-    const bool needed = !m_taps.empty() || m_chordHandler;
+    const bool needed = !m_taps.empty() || m_chordHandler || m_keyListener;
     if (needed != m_listening) {
         m_listening = needed;
         m_thread->listen(needed);

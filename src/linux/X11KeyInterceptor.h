@@ -2,6 +2,7 @@
 
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyGrabThread.h"
+#include "linux/KeyListenerTable.h"
 #include "linux/ModifierMap.h"
 #include "platform/KeyInterceptor.h"
 
@@ -55,6 +56,14 @@ public:
     /// published last: a leader pressed before then is ordinary typing.
     int leaderGrabCount() const { return m_thread ? m_thread->leaderGrabCount() : 0; }
     bool isRefused(uint16_t keyCode, EventFlags flags) override;
+
+    /// What the key listeners of this process want from the key thread's
+    /// stream.
+    KeyListenerTable& listenerTable() { return m_listenerTable; }
+    /// `heard` gets the events the table says a listener wants, on the main
+    /// thread, in order with the taps' keys; the key thread hears raw key
+    /// events while it is set. Null stops it. False without a key thread.
+    bool setKeyListener(std::function<void(const KeyEvent&)> heard);
 
 private:
     /// An X key code with an X modifier set, or with `anyModifier`.
@@ -111,6 +120,9 @@ private:
     /// first.
     void tell(const std::function<bool(const Tap&)>& hears, const KeyEvent& event);
 
+    // Read by the key thread: it outlives the thread.
+    KeyListenerTable m_listenerTable;
+    std::function<void(const KeyEvent&)> m_keyListener;
     std::unique_ptr<KeyGrabThread> m_thread;
     std::optional<ModifierMap> m_modifiers;
     std::map<int, Tap> m_taps;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quillon::platform {
 
@@ -40,14 +41,41 @@ struct KeyEvent {
 /// A number for a new stream of key events, unique in this process.
 int newKeyStream();
 
+/// Which key events a listener wants. Only what some listener wants reaches
+/// the main thread: a key nobody asked for does not wake it.
+struct KeyInterest {
+    /// The modifier keys held changed (flagsChanged).
+    bool modifiers = true;
+    /// Every key's presses and releases.
+    bool everyKey = true;
+    /// Presses and releases of these virtual keys.
+    std::vector<uint16_t> keys;
+    /// The keys (every key's or `keys`) only while all these modifier flags
+    /// are held; 0: whatever is held.
+    EventFlags held = 0;
+
+    static KeyInterest all() { return {}; }
+    static KeyInterest modifierChanges() { return {true, false, {}}; }
+    static KeyInterest keysOf(std::vector<uint16_t> keys, EventFlags held = 0)
+    {
+        return {false, false, std::move(keys), held};
+    }
+    /// No event: the stream only stays open (for the time of the last key
+    /// press).
+    static KeyInterest nothing() { return {false, false, {}}; }
+
+    bool covers(const KeyEvent& event) const;
+};
+
 /// Listen-only key events of the whole desktop: nothing is consumed, and the
 /// stream is open only while somebody listens.
 class KeyEvents {
 public:
     virtual ~KeyEvents() = default;
-    /// Starts listening; none when the session gives no such stream. Handlers
-    /// run on the main thread.
-    virtual std::optional<int> addListener(std::function<void(const KeyEvent&)> handler) = 0;
+    /// Starts listening for what `interest` covers; none when the session
+    /// gives no such stream. Handlers run on the main thread.
+    virtual std::optional<int> addListener(std::function<void(const KeyEvent&)> handler,
+                                           KeyInterest interest = KeyInterest::all()) = 0;
     virtual void removeListener(int token) = 0;
 };
 

@@ -26,11 +26,13 @@ void ShelfCutPaste::staged(const QSet<QUuid>& ids, int changeCount)
     removePasteMonitor();
     if (ids.isEmpty())
         return;
-    m_pasteMonitor = platform::platform().keyEvents().addListener([this](const platform::KeyEvent& event) {
-        if (event.type == platform::KeyEvent::Type::keyDown && event.keyCode == KeyCode::v &&
-            (event.flags & platform::KeyFlags::command))
-            pastePerformed();
-    });
+    m_pasteMonitor = platform::platform().keyEvents().addListener(
+        [this](const platform::KeyEvent& event) {
+            if (event.type == platform::KeyEvent::Type::keyDown && event.keyCode == KeyCode::v &&
+                (event.flags & platform::KeyFlags::command))
+                pastePerformed();
+        },
+        platform::KeyInterest::keysOf({KeyCode::v}, platform::KeyFlags::command));
 }
 
 void ShelfCutPaste::pastePerformed()

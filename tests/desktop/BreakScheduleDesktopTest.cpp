@@ -40,7 +40,7 @@ public:
 
     platform::linux_::SystemClock clockImpl;
     platform::linux_::X11KeyEvents keys;
-    platform::linux_::X11InputIdle idle;
+    platform::linux_::X11InputIdle idle{keys};
 };
 
 TEST(BreakScheduleDesktop, AMoveIsInputButNoKeyAndAKeyIsBoth)

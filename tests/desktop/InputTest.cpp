@@ -1,6 +1,7 @@
 // The X11 key, pointer and hot-key sources against a real X server: keys and
 // buttons are typed with XTest, as a person would press them.
 #include "common/Desktop.h"
+#include "common/KeysListening.h"
 #include "common/Typist.h"
 #include "fakes/ForwardingPlatform.h"
 #include "input/DragWatcher.h"
@@ -64,6 +65,7 @@ TEST_F(Input, ModifierWatcherSeesEachModifierKeyWithItsSideAlsoWhenRightAltIsAlt
     std::vector<platform::EventFlags> seen;
     watcher.add(this, [&](platform::EventFlags flags) { seen.push_back(flags); });
     ASSERT_TRUE(watcher.isRunning());
+    ASSERT_TRUE(quillon::testing::waitListening(platform.keys));
 
     struct Row {
         uint8_t key;

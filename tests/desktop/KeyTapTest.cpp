@@ -4,6 +4,7 @@
 #include "input/KeyTap.h"
 #include "common/Desktop.h"
 #include "common/KeyWindow.h"
+#include "common/KeysListening.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
 #include "fakes/ForwardingPlatform.h"
@@ -57,9 +58,10 @@ public:
     platform::KeyCharacters& keyCharacters() override { return characters; }
     platform::InputAccess& inputAccess() override { return access; }
 
-    X11KeyEvents keys;
     X11Pointer mouse;
     X11KeyInterceptor interceptor;
+    // As in the product: the key listeners hear the interceptor's thread.
+    X11KeyEvents keys{interceptor};
     X11KeySynth synth;
     XkbKeyCharacters characters;
     X11InputAccess access;
@@ -464,6 +466,8 @@ TEST_F(Keys, ACtrlLetGoJustBeforeOurPasteStaysSomebodyElsesInEveryStream)
             tokens[s].push_back(*token);
         }
     }
+    ASSERT_TRUE(quillon::testing::waitListening(platform.keys));
+    ASSERT_TRUE(quillon::testing::waitListening(second));
     const auto heardBoth = [&](size_t count) {
         return quillon::testing::waitFor(
             [&] { return heard[0].size() >= count && heard[1].size() >= count; });

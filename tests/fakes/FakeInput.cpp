@@ -2,12 +2,18 @@
 
 namespace quillon::fakes {
 
-std::optional<int> FakeKeyEvents::addListener(std::function<void(const platform::KeyEvent&)> handler)
+std::optional<int> FakeKeyEvents::addListener(std::function<void(const platform::KeyEvent&)> handler,
+                                              platform::KeyInterest interest)
 {
     if (!available)
         return std::nullopt;
     ++installs;
-    return m_listeners.add(std::move(handler));
+    // As on the desktop: what a listener did not ask for never reaches it.
+    return m_listeners.add(
+        [handler = std::move(handler), interest = std::move(interest)](const platform::KeyEvent& event) {
+            if (interest.covers(event))
+                handler(event);
+        });
 }
 
 std::optional<int> FakePointer::addMouseDownMonitor(std::function<void(const platform::MouseDown&)> handler)

@@ -15,9 +15,11 @@ namespace quillon::fakes {
 /// session without a global key stream does.
 class FakeKeyEvents final : public platform::KeyEvents {
 public:
-    std::optional<int> addListener(std::function<void(const platform::KeyEvent&)> handler) override;
+    std::optional<int> addListener(std::function<void(const platform::KeyEvent&)> handler,
+                                   platform::KeyInterest interest = platform::KeyInterest::all()) override;
     void removeListener(int token) override { m_listeners.remove(token); }
 
+    /// Hands the event to the listeners whose interest covers it.
     void send(const platform::KeyEvent& event)
     {
         m_listeners.notify(event);

@@ -62,7 +62,7 @@ ClipboardFeature::ClipboardFeature(Settings& settings, ModifierWatcher& modifier
     , m_modifiers(modifiers)
     , m_store(AppFiles::root() + QStringLiteral("/Clipboard.json"),
               AppFiles::root() + QStringLiteral("/ClipboardPins.json"))
-    , m_captureTap(false, false)
+    , m_captureTap(false, false, 0, platform::KeyGrab{{KeyCode::x, KeyCode::c}, {F::command}})
     , m_pasteTap(true, true, 0, platform::KeyGrab{{KeyCode::v}, {F::command}})
     , m_menuTap(true, true, 0, menuGrab())
 {
@@ -104,8 +104,12 @@ void ClipboardFeature::activate()
     m_modifiers.add(this, [this](platform::EventFlags flags) { flagsChanged(flags); });
     // Ctrl+V is taken over for as long as the feature is on, not from the
     // moment Ctrl is seen to go down: a V typed right behind Ctrl would beat
-    // a grab made then, and paste without us.
+    // a grab made then, and paste without us. The copies are listened for
+    // as long too: a C typed right behind Ctrl would be heard before a
+    // listener added once Ctrl is seen to go down, and the stream hands on
+    // nothing nobody listens for.
     m_pasteTap.arm();
+    m_captureTap.arm();
     const bool allowed = permissions.postEventsAllowed();
     Log::debug([allowed] {
         return QStringLiteral("Clipboard activated (paste interception: %1)")
@@ -121,6 +125,7 @@ void ClipboardFeature::deactivate()
     m_modifiers.remove(this);
     run({PasteFlow::EventType::deactivate});
     m_pasteTap.disarm();
+    m_captureTap.disarm();
     Log::debug("Clipboard deactivated");
 }
 
@@ -339,7 +344,6 @@ void ClipboardFeature::flagsChanged(platform::EventFlags flags)
         return;
     m_commandHeld = command;
     if (command) {
-        m_captureTap.arm();
         if (m_pasteTap.isArmed() && pasteServed())
             Log::debug("Clipboard: paste tap armed");
     } else {
@@ -349,7 +353,6 @@ void ClipboardFeature::flagsChanged(platform::EventFlags flags)
 
 void ClipboardFeature::commandTeardown()
 {
-    m_captureTap.disarm();
     cancelHold();
     m_commandHeld = false;
 }
