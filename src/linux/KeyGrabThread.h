@@ -34,8 +34,10 @@ namespace quillon::platform::linux_ {
 /// press is swallowed at once, without the main thread.
 ///
 /// Requests (grabs, event selection) may be sent on `connection()` from the
-/// main thread; everything the thread hears it hands to the main thread
-/// through the callbacks, in the order the server delivers the keys. Raw
+/// main thread; what the thread hears and the main thread needs (the taps'
+/// keys, the modifier changes, what the key listeners asked for) it hands to
+/// the main thread through the callbacks, in the order the server delivers
+/// the keys: a key nobody needs wakes nobody else. Raw
 /// events run ahead of a keyboard our grab holds frozen (a right Ctrl let go
 /// is heard before the letter typed under it is delivered): what the raw
 /// stream says is held back until the keys before it have come through, so
@@ -63,8 +65,9 @@ public:
         /// On the main thread: a press the thread swallowed at once, for a
         /// tap that takes every press of its keys; it needs no answer.
         std::function<void(const Press&)> onTaken;
-        /// On the main thread: a key released (by any device), for the
-        /// handlers that hold it; it needs no answer.
+        /// On the main thread: a key released (by any device) that an armed
+        /// tap holds or whose press the chords took, for the handlers that
+        /// hold it; it needs no answer. A key nobody holds is not told.
         std::function<void(uint8_t xKey, const KeyEvent&)> onRelease;
         /// On the main thread: the modifier keys held changed (a flagsChanged
         /// event), in order with the presses and releases around it.
