@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -68,6 +69,17 @@ inline std::vector<TopWindow> overrideRedirectWindows(platform::linux_::X11Conne
                 {children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
     }
     return result;
+}
+
+/// The override-redirect window whose top left corner is at `corner`, within
+/// a pixel (a menu opened at the pointer).
+inline std::optional<QRect> overrideRedirectWindowAt(platform::linux_::X11Connection& x, QPoint corner)
+{
+    for (const TopWindow& w : overrideRedirectWindows(x)) {
+        if (std::abs(w.geometry.left() - corner.x()) <= 1 && std::abs(w.geometry.top() - corner.y()) <= 1)
+            return w.geometry;
+    }
+    return std::nullopt;
 }
 
 /// The root window's width.

@@ -149,14 +149,7 @@ protected:
     }
     /// The paste menu: an override-redirect window just below and right of
     /// the pointer.
-    std::optional<QRect> menu()
-    {
-        for (const TopWindow& w : overrideRedirectWindows(typist.x()))
-            if (std::abs(w.geometry.left() - (pointerX + 4)) <= 1 &&
-                std::abs(w.geometry.top() - (pointerY + 4)) <= 1)
-                return w.geometry;
-        return std::nullopt;
-    }
+    std::optional<QRect> menu() { return overrideRedirectWindowAt(typist.x(), {pointerX + 4, pointerY + 4}); }
     /// The text stays as it is for a while: nothing pasted twice.
     void staysAt(const QString& text)
     {

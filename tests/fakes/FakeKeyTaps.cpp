@@ -101,9 +101,58 @@ bool FakeKeyInterceptor::holds(uint16_t keyCode, platform::EventFlags flags) con
     return false;
 }
 
+FakeKeyInterceptor::Answer FakeKeyInterceptor::fixedAnswer(uint16_t keyCode, platform::EventFlags flags)
+{
+    bool closedHolds = false;
+    for (auto it = taps.rbegin(); it != taps.rend(); ++it) {
+        const Tap& tap = it->second;
+        if (!tapHolds(tap, keyCode, flags))
+            continue;
+        // What is typed after a closing key, before the flow disarms its
+        // tap, is not the tap's.
+        if (m_closed.count(it->first)) {
+            closedHolds = true;
+            continue;
+        }
+        if (!tap.keys.takesEveryPress)
+            return Answer::none;
+        const auto& closing = tap.keys.closingKeys;
+        if (std::find(closing.begin(), closing.end(), keyCode) != closing.end())
+            m_closed.insert(it->first);
+        return Answer::take;
+    }
+    return closedHolds ? Answer::pass : Answer::none;
+}
+
+bool FakeKeyInterceptor::ask(const platform::KeyEvent& event)
+{
+    const std::vector<int> tokens =
+        tokensOf([&event](const Tap& tap) { return tapHolds(tap, uint16_t(event.keyCode), event.flags); });
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        const auto tap = taps.find(*it);
+        if (tap == taps.end())
+            continue;
+        // A handler may disarm its own tap while it runs.
+        const Handler handler = tap->second.handler;
+        if (handler(event))
+            return true;
+    }
+    return false;
+}
+
 bool FakeKeyInterceptor::press(const platform::KeyEvent& event)
 {
     const auto keyCode = uint16_t(event.keyCode);
+    // The newest open tap holding the key answers for it at once when its
+    // answer is fixed: a flow opened over a held leader (the paste menu
+    // opened by its chord) comes before the chords.
+    const Answer fixed = fixedAnswer(keyCode, event.flags);
+    if (fixed == Answer::take) {
+        m_swallowed.insert(keyCode);
+        // The handlers hear it afterwards; their answer is only a report.
+        ask(event);
+        return true;
+    }
     if (m_chordHandler && chordTakes(keyCode, event.flags)) {
         m_arming.swallowed(keyCode);
         m_chordDown.insert(keyCode);
@@ -118,29 +167,13 @@ bool FakeKeyInterceptor::press(const platform::KeyEvent& event)
         flagsChanged({platform::KeyEvent::Type::flagsChanged, event.keyCode, event.flags, false});
         return false;
     }
-    std::vector<int> tokens;
-    for (const auto& [token, tap] : taps) {
-        if (tapHolds(tap, uint16_t(event.keyCode), event.flags))
-            tokens.push_back(token);
-    }
-    if (tokens.empty())
+    // Only taps a closing key has closed hold it: the window's, unasked.
+    if (fixed == Answer::pass)
         return false;
-    // The newest tap takes the press whatever its handler answers.
-    bool swallowed = taps.at(tokens.back()).keys.takesEveryPress;
-    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
-        const auto tap = taps.find(*it);
-        if (tap == taps.end())
-            continue;
-        // A handler may disarm its own tap while it runs.
-        const Handler handler = tap->second.handler;
-        if (handler(event)) {
-            swallowed = true;
-            break;
-        }
-    }
-    if (swallowed)
-        m_swallowed.insert(uint16_t(event.keyCode));
-    return swallowed;
+    if (!ask(event))
+        return false;
+    m_swallowed.insert(keyCode);
+    return true;
 }
 
 bool FakeKeyInterceptor::press(uint16_t keyCode, platform::EventFlags flags, bool isRepeat)
@@ -176,13 +209,19 @@ void FakeKeyInterceptor::flagsChanged(const platform::KeyEvent& event)
     }
 }
 
-void FakeKeyInterceptor::tell(const std::function<bool(const Tap&)>& hears, const platform::KeyEvent& event)
+std::vector<int> FakeKeyInterceptor::tokensOf(const std::function<bool(const Tap&)>& which) const
 {
     std::vector<int> tokens;
     for (const auto& [token, tap] : taps) {
-        if (hears(tap))
+        if (which(tap))
             tokens.push_back(token);
     }
+    return tokens;
+}
+
+void FakeKeyInterceptor::tell(const std::function<bool(const Tap&)>& hears, const platform::KeyEvent& event)
+{
+    const std::vector<int> tokens = tokensOf(hears);
     for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
         const auto tap = taps.find(*it);
         if (tap != taps.end()) {

@@ -28,7 +28,11 @@ public:
 
     bool isAvailable() override { return available; }
     std::optional<int> arm(const platform::KeyGrab& keys, Handler handler) override;
-    void disarm(int token) override { taps.erase(token); }
+    void disarm(int token) override
+    {
+        taps.erase(token);
+        m_closed.erase(token);
+    }
     void setClosingKeys(int token, std::vector<uint16_t> keys) override
     {
         if (const auto tap = taps.find(token); tap != taps.end())
@@ -53,8 +57,12 @@ public:
     /// modifiers told by `flagsChanged` and by a leader key's press.
     void setChords(platform::Chords chords, Handler handler) override;
 
-    /// A press as the desktop delivers it: to the taps holding the key with
-    /// these modifiers, newest first, until one swallows it. True = swallowed.
+    /// A press as the desktop's key thread decides it: the newest open tap
+    /// holding the key takes it at once when it takes every press (a closing
+    /// key of it closes it: from then on a key only closed taps hold passes
+    /// unasked); then the chords take a key of the set the held lead leads
+    /// (a leader key's own press passes); then the taps holding the key are
+    /// asked, newest first, until one swallows it. True = swallowed.
     bool press(const platform::KeyEvent& event);
     bool press(uint16_t keyCode, platform::EventFlags flags = 0, bool isRepeat = false);
     /// A release: every tap holding the key hears it. True = swallowed, which
@@ -82,13 +90,24 @@ public:
     std::vector<std::function<void()>> heldReleases;
 
 private:
+    enum class Answer { none, take, pass };
+    /// What the taps with a fixed answer make of a press: taken, passed (only
+    /// closed taps hold it) or nothing of theirs.
+    Answer fixedAnswer(uint16_t keyCode, platform::EventFlags flags);
+    /// The handlers of the taps holding the key, newest first, until one
+    /// swallows it.
+    bool ask(const platform::KeyEvent& event);
     /// Whether the chords take this press now.
     bool chordTakes(uint16_t keyCode, platform::EventFlags flags) const;
     bool isLeaderKey(uint16_t keyCode, platform::EventFlags flags) const;
+    /// The tokens of the taps `which` picks, oldest first.
+    std::vector<int> tokensOf(const std::function<bool(const Tap&)>& which) const;
     /// An event that needs no answer, to the taps that hear it, newest first.
     void tell(const std::function<bool(const Tap&)>& hears, const platform::KeyEvent& event);
 
     std::set<uint16_t> m_swallowed;
+    /// Taps a swallowed closing key has closed, until they are disarmed.
+    std::set<int> m_closed;
     int m_lastToken = 0;
     Handler m_chordHandler;
     platform::ChordArming m_arming;

@@ -6,6 +6,8 @@
 #include "common/HookKeys.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace quillon;
 using namespace quillon::testing::hook;
@@ -271,6 +273,109 @@ TEST_F(Transient, WithoutKeyTapsArmingDoesNothing)
     tap.arm();
     EXPECT_FALSE(tap.isArmed());
     EXPECT_EQ(fake.pointerImpl.scrollMonitorCount(), 0);
+}
+
+// --- The interceptor's order
+
+// A press is decided as the desktop's key thread decides it: the newest open
+// tap with a fixed answer first, then the chords, then the taps that are
+// asked. A fixed tap closed by one of its closing keys takes no more, and a
+// key only it holds passes to the window unasked.
+struct PressOrder : KeyTaps {
+    PressOrder()
+    {
+        platform::Chords chords;
+        chords.sets.push_back({rightCommand, platform::KeyGrab{{keyJ, keyK}, {rightCommand}}});
+        chords.leaders.push_back(platform::KeyGrab{{rightCommandKey}});
+        interceptor.setChords(chords, [this](const KeyEvent& event) {
+            if (event.type == KeyEvent::Type::keyDown)
+                heard += 'c';
+            return true;
+        });
+        // Asked: swallows K only.
+        interceptor.arm(platform::KeyGrab{{keyK, keyS}}, [this](const KeyEvent& event) {
+            heard += 'a';
+            return event.keyCode == keyK;
+        });
+        // Like the paste menu's keys, taken with whatever modifiers are held.
+        platform::KeyGrab fixed{{keyJ, keyEscape, key1}, platform::KeyGrab::everyModifier()};
+        fixed.takesEveryPress = true;
+        fixed.closingKeys = {keyEscape};
+        menu = *interceptor.arm(fixed, [this](const KeyEvent& event) {
+            if (event.type == KeyEvent::Type::keyDown)
+                heard += 'm';
+            return false;
+        });
+    }
+    struct Step {
+        uint16_t key;
+        platform::EventFlags held;
+        bool swallowed;
+        // Who heard the press, in order: m the fixed tap, c the chords, a the
+        // asked tap.
+        std::string heard;
+    };
+    void run(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            heard.clear();
+            interceptor.flagsChanged({KeyEvent::Type::flagsChanged, 0, step.held, false});
+            EXPECT_EQ(interceptor.press(step.key, step.held), step.swallowed)
+                << step.key << " with " << std::hex << step.held;
+            EXPECT_EQ(heard, step.heard) << step.key << " with " << std::hex << step.held;
+            EXPECT_EQ(interceptor.release(step.key, step.held), step.swallowed) << step.key;
+        }
+    }
+    static constexpr uint16_t rightCommandKey = 54;
+    int menu = 0;
+    std::string heard;
+};
+
+TEST_F(PressOrder, FixedTapsThenChordsThenAskedTapsAndAClosedTapTakesNoMore)
+{
+    run({
+        // The open fixed tap comes before the chords, whatever it answers.
+        {keyJ, rightCommand, true, "m"},
+        {keyJ, 0, true, "m"},
+        // The chords come before the asked tap.
+        {keyK, rightCommand, true, "c"},
+        {rightCommandKey, rightCommand, false, ""},
+        {keyK, 0, true, "a"},
+        {keyS, 0, false, "a"},
+        // Its closing key is taken and closes it.
+        {keyEscape, 0, true, "m"},
+        // Typed behind it: a key only the closed tap holds passes unasked,
+        // one the chords take is theirs again.
+        {key1, 0, false, ""},
+        {keyJ, 0, false, ""},
+        {keyJ, rightCommand, true, "c"},
+        {keyK, 0, true, "a"},
+    });
+}
+
+TEST_F(PressOrder, NewClosingKeysReplaceTheOldAndDisarmingForgetsTheClosing)
+{
+    interceptor.setClosingKeys(menu, {key1});
+    run({{keyEscape, 0, true, "m"}, {keyJ, 0, true, "m"}, {key1, 0, true, "m"}, {keyJ, 0, false, ""}});
+
+    // Closed by 1; an older open fixed tap takes what the closed one held.
+    interceptor.disarm(menu);
+    platform::KeyGrab older{{key1}};
+    older.takesEveryPress = true;
+    interceptor.arm(older, [this](const KeyEvent&) {
+        heard += 'o';
+        return false;
+    });
+    platform::KeyGrab newer{{key1}};
+    newer.takesEveryPress = true;
+    newer.closingKeys = {key1};
+    interceptor.arm(newer, [this](const KeyEvent&) {
+        heard += 'n';
+        return false;
+    });
+    // The newer one takes 1 and is closed by it; the older one takes the
+    // next. Both handlers hear each, newest first, as neither swallows it.
+    run({{key1, 0, true, "no"}, {key1, 0, true, "no"}});
 }
 
 // --- SyntheticPaste
