@@ -14,28 +14,30 @@ namespace quillon::platform::linux_ {
 // of our own, given up in the request right after it, tells whether another
 // client holds the combination. Each is asked once, here and not at a
 // leader's press, where the answer would keep the keyboard waiting.
-void KeyGrabThread::installChords(ChordTable table)
+void KeyGrabThread::installChords()
 {
-    std::set<Combo> ours;
-    {
-        std::lock_guard lock(m_comboLock);
-        ours = m_tapCombos;
-        ours.insert(m_chordHeld.begin(), m_chordHeld.end());
-    }
-    std::set<Combo> asked = table.leaders;
-    for (const ChordSet& set : table.sets)
+    std::vector<ChordSet> table;
+    for (const ChordKeys& set : m_chords.sets)
+        table.push_back({set.lead, KeyCombos::combosFor(m_modifiers, set.keys), set.keys});
+    std::set<Combo> tableLeaders;
+    for (const KeyGrab& leader : m_chords.leaders)
+        tableLeaders.merge(KeyCombos::combosFor(m_modifiers, leader));
+    std::set<Combo> ours = tapCombos();
+    ours.insert(m_chordHeld.begin(), m_chordHeld.end());
+    std::set<Combo> asked = tableLeaders;
+    for (const ChordSet& set : table)
         asked.insert(set.combos.begin(), set.combos.end());
     std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
     for (const Combo& combo : asked) {
         if (m_probed.count(combo) || ours.count(combo) || ours.count({combo.first, anyModifier}))
             continue;
-        probes.emplace_back(combo, xcb_grab_key_checked(m_c, 0, m_root, combo.second, combo.first,
+        probes.emplace_back(combo, xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
-        xcb_ungrab_key(m_c, combo.first, m_root, combo.second);
+        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
     }
     std::vector<Combo> refused;
     for (const auto& [combo, cookie] : probes) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(m_c, cookie));
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
         m_probed[combo] = static_cast<bool>(error);
         if (error)
             refused.push_back(combo);
@@ -47,9 +49,9 @@ void KeyGrabThread::installChords(ChordTable table)
         return probed == m_probed.end() || !probed->second;
     };
     std::set<Combo> leaders;
-    std::copy_if(table.leaders.begin(), table.leaders.end(), std::inserter(leaders, leaders.end()), held);
+    std::copy_if(tableLeaders.begin(), tableLeaders.end(), std::inserter(leaders, leaders.end()), held);
     std::vector<ChordArming::Set> sets;
-    for (ChordSet& set : table.sets) {
+    for (ChordSet& set : table) {
         std::erase_if(set.combos, [&](const Combo& combo) { return !held(combo); });
         ChordArming::Set plain{set.lead, {}};
         for (const Combo& combo : set.combos)
@@ -65,10 +67,11 @@ void KeyGrabThread::installChords(ChordTable table)
                         std::inserter(change.release, change.release.end()));
     m_leaderCombos = std::move(leaders);
     applyChords(change);
-    m_chordSets = std::move(table.sets);
+    m_chordSets = std::move(table);
     applyChords(m_arming.publish(std::move(sets)));
-    xcb_flush(m_c);
+    xcb_flush(conn());
     m_leaderGrabs = int(m_leaderCombos.size());
+    countGrabs();
 }
 
 void KeyGrabThread::applyChords(const ChordArming::Change& change)
@@ -76,10 +79,6 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change)
     if (change.grab.empty() && change.release.empty())
         return;
     std::map<uint8_t, std::vector<uint32_t>> grabs, ungrabs;
-    std::lock_guard lock(m_comboLock);
-    const auto tapHolds = [this](const Combo& combo) {
-        return m_tapCombos.count(combo) || m_tapCombos.count({combo.first, anyModifier});
-    };
     for (const auto& [key, set] : change.grab) {
         const Combo combo{uint8_t(key), set};
         m_chordHeld.insert(combo);
@@ -96,21 +95,20 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change)
         if (!tapHolds(combo))
             ungrabs[combo.first].push_back(combo.second);
     }
-    // Sent under the lock: the main thread's grabs and ungrabs of the same
-    // combinations go out before or after these, never between.
     for (const uint16_t keyboard : m_keyboards) {
         for (const auto& [xKey, sets] : grabs) {
             xcb_discard_reply(
-                m_c, xcb_input_xi_passive_grab_device(m_c, XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard,
+                conn(), xcb_input_xi_passive_grab_device(conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard,
                                                       uint16_t(sets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
                                                       XCB_INPUT_GRAB_MODE_22_SYNC,
                                                       XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &grabMask, sets.data())
                          .sequence);
         }
         for (const auto& [xKey, sets] : ungrabs)
-            xcb_input_xi_passive_ungrab_device(m_c, m_root, xKey, keyboard, uint16_t(sets.size()),
+            xcb_input_xi_passive_ungrab_device(conn(), m_root, xKey, keyboard, uint16_t(sets.size()),
                                                XCB_INPUT_GRAB_TYPE_KEYCODE, sets.data());
     }
+    countGrabs();
 }
 
 KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
@@ -130,9 +128,8 @@ KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t mod
 
 KeyGrabThread::PressAnswer KeyGrabThread::tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
 {
-    std::lock_guard lock(m_lock);
     bool closedHolds = false;
-    for (const TapOrder& tap : m_tapOrder) {
+    for (const ArmedTap& tap : m_taps) {
         if (!tap.combos.count({xKey, modifiers}) && !tap.combos.count({xKey, anyModifier}))
             continue;
         // The flow is over once the main thread hears its closing key: what
@@ -148,6 +145,28 @@ KeyGrabThread::PressAnswer KeyGrabThread::tapAnswer(uint8_t xKey, uint16_t modif
         return PressAnswer::take;
     }
     return closedHolds ? PressAnswer::pass : PressAnswer::none;
+}
+
+std::vector<int> KeyGrabThread::tapsFor(uint8_t xKey, uint16_t modifiers) const
+{
+    std::vector<int> exact, byKey;
+    for (const ArmedTap& tap : m_taps) {
+        if (tap.combos.count({xKey, modifiers}) || tap.combos.count({xKey, anyModifier}))
+            exact.push_back(tap.token);
+        else if (tap.keys.count(xKey))
+            byKey.push_back(tap.token);
+    }
+    return exact.empty() ? byKey : exact;
+}
+
+std::vector<int> KeyGrabThread::tapsHolding(uint8_t xKey) const
+{
+    std::vector<int> tokens;
+    for (const ArmedTap& tap : m_taps) {
+        if (tap.keys.count(xKey))
+            tokens.push_back(tap.token);
+    }
+    return tokens;
 }
 
 } // namespace quillon::platform::linux_
