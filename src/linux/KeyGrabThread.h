@@ -2,6 +2,7 @@
 
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyCombos.h"
+#include "linux/KeyGrabLedger.h"
 #include "linux/ModifierMap.h"
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
@@ -216,17 +217,20 @@ private:
     struct ArmedTap;
     ArmedTap armTap(const TapOrder& order);
     void disarmTap(const std::set<Combo>& combos);
-    void grab(const std::map<uint8_t, std::vector<uint32_t>>& combos);
-    /// Grabs each key with AnyModifier where the server lets us, and punches
-    /// out of it the modifier sets another client holds.
-    void grabAnyModifier(const std::vector<uint8_t>& keys);
-    void ungrab(const std::map<uint8_t, std::vector<uint32_t>>& combos);
-    /// After an ungrab, which drops more of a key's grabs than asked for:
-    /// grabs again what the armed taps still count for each key.
-    void restore(const std::set<uint8_t>& keys);
-    /// Gives up a core grab made to see whether another client holds a
-    /// combination, in the request right after it.
-    void giveUpProbe(uint8_t xKey, uint16_t modifiers);
+    /// What a key's grabs must cover now: the taps' combinations (those
+    /// others hold left out), the chords' and a swallowed key's repeats.
+    KeyGrabLedger::Want wantFor(uint8_t xKey) const;
+    /// Sends what the ledger makes of the keys' wants; with `replies`, reads
+    /// the grabs' replies and leaves out what another client's XInput grab
+    /// holds.
+    void sync(const std::set<uint8_t>& keys, bool replies = false);
+    /// Core grabs given up at once, to see whether another client holds each
+    /// combination (its bindings never stand in the way of our XInput
+    /// grabs): those another client holds.
+    std::set<Combo> probe(const std::set<Combo>& combos);
+    /// Before a key is grabbed with AnyModifier: the modifier sets another
+    /// client holds it with, punched out of the grab.
+    void probeAnyModifier(const std::set<uint8_t>& keys);
     /// Another client holds the combination: it is not ours.
     void refuse(const Combo& combo);
     /// Whether a tap holds the combination (by itself or with AnyModifier).
@@ -407,9 +411,10 @@ private:
     std::bitset<256> m_swallowed;
     /// The key whose press activated the grab that is active now.
     std::optional<uint8_t> m_grabKey;
-    /// Swallowed keys still down after their grab ended, grabbed on their own
-    /// so their auto-repeats never reach the focused window.
-    std::map<uint8_t, std::vector<uint32_t>> m_heldGrabs;
+    /// Swallowed keys still down after their grab ended, grabbed with every
+    /// modifier set so their auto-repeats never reach the focused window.
+    std::bitset<256> m_repeatKeys;
+    KeyGrabLedger m_ledger;
     std::thread m_thread;
 };
 

@@ -78,37 +78,20 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change)
 {
     if (change.grab.empty() && change.release.empty())
         return;
-    std::map<uint8_t, std::vector<uint32_t>> grabs, ungrabs;
+    std::set<uint8_t> keys;
     for (const auto& [key, set] : change.grab) {
-        const Combo combo{uint8_t(key), set};
-        m_chordHeld.insert(combo);
-        if (!tapHolds(combo))
-            grabs[combo.first].push_back(combo.second);
+        m_chordHeld.insert({uint8_t(key), set});
+        keys.insert(uint8_t(key));
     }
     for (const auto& [key, set] : change.release) {
-        const Combo combo{uint8_t(key), set};
-        // A leader key and a letter never share a combination, but a tap and
-        // a chord may: it stays for the tap.
-        if (m_leaderCombos.count(combo) || m_arming.armed().count({key, set}))
+        // A leader key and a letter never share a combination.
+        if (m_leaderCombos.count({uint8_t(key), set}) || m_arming.armed().count({key, set}))
             continue;
-        m_chordHeld.erase(combo);
-        if (!tapHolds(combo))
-            ungrabs[combo.first].push_back(combo.second);
+        m_chordHeld.erase({uint8_t(key), set});
+        keys.insert(uint8_t(key));
     }
-    for (const uint16_t keyboard : m_keyboards) {
-        for (const auto& [xKey, sets] : grabs) {
-            xcb_discard_reply(
-                conn(), xcb_input_xi_passive_grab_device(conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard,
-                                                      uint16_t(sets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
-                                                      XCB_INPUT_GRAB_MODE_22_SYNC,
-                                                      XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &grabMask, sets.data())
-                         .sequence);
-        }
-        for (const auto& [xKey, sets] : ungrabs)
-            xcb_input_xi_passive_ungrab_device(conn(), m_root, xKey, keyboard, uint16_t(sets.size()),
-                                               XCB_INPUT_GRAB_TYPE_KEYCODE, sets.data());
-    }
-    countGrabs();
+    // What a tap or a swallowed key's repeats hold of the same keys stays.
+    sync(keys);
 }
 
 KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)

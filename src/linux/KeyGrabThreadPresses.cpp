@@ -163,83 +163,25 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, uint32_t time, std::o
     xcb_flush(conn());
 }
 
-// Every modifier set but those a tap grabs already (a grab of ours for the
-// same combination would replace it, and the ungrab remove it).
 void KeyGrabThread::grabHeldKeys()
 {
-    // What the chords hold is theirs as well: a grab of ours for it would
-    // replace theirs, and its ungrab remove it.
-    std::set<Combo> taps = tapCombos();
-    taps.insert(m_chordHeld.begin(), m_chordHeld.end());
+    std::set<uint8_t> keys;
     for (int key = 8; key < 256; ++key) {
-        if (!m_swallowed.test(size_t(key)) || m_heldGrabs.count(uint8_t(key)))
-            continue;
-        // A tap's AnyModifier grab takes the repeats already; an ungrab of
-        // ours for any set would punch a hole in it.
-        if (taps.count({uint8_t(key), anyModifier}))
-            continue;
-        std::vector<uint32_t> sets;
-        for (uint32_t set = 0; set < 256; ++set) {
-            if (!taps.count({uint8_t(key), uint16_t(set)}))
-                sets.push_back(set);
+        if (m_swallowed.test(size_t(key)) && !m_repeatKeys.test(size_t(key))) {
+            m_repeatKeys.set(size_t(key));
+            keys.insert(uint8_t(key));
         }
-        for (const uint16_t keyboard : m_keyboards) {
-            xcb_discard_reply(conn(), xcb_input_xi_passive_grab_device(
-                                       conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, uint32_t(key), keyboard,
-                                       uint16_t(sets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
-                                       XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
-                                       &grabMask, sets.data())
-                                       .sequence);
-        }
-        m_heldGrabs[uint8_t(key)] = std::move(sets);
     }
+    if (!keys.empty())
+        sync(keys);
 }
 
 void KeyGrabThread::releaseHeldKey(uint8_t xKey)
 {
-    const auto it = m_heldGrabs.find(xKey);
-    if (it == m_heldGrabs.end())
+    if (!m_repeatKeys.test(xKey))
         return;
-    for (const uint16_t keyboard : m_keyboards) {
-        xcb_input_xi_passive_ungrab_device(conn(), m_root, xKey, keyboard, uint16_t(it->second.size()),
-                                           XCB_INPUT_GRAB_TYPE_KEYCODE, it->second.data());
-    }
-    m_heldGrabs.erase(it);
-    // A tap armed with AnyModifier while the key was held lost those sets
-    // to the ungrab: its grab is made whole again, the holes others hold
-    // punched anew.
-    std::vector<uint32_t> holes;
-    const bool anyTap = m_grabCount.count({xKey, anyModifier}) && !m_refused.count({xKey, anyModifier});
-    if (const auto found = m_holes.find(xKey); found != m_holes.end())
-        holes = found->second;
-    std::vector<uint32_t> chordSets;
-    for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it)
-        chordSets.push_back(it->second);
-    // A chord taken over while the key was held replaced the held grab's
-    // set, which the ungrab has just removed: it is grabbed again.
-    if (!chordSets.empty()) {
-        for (const uint16_t keyboard : m_keyboards) {
-            xcb_discard_reply(conn(), xcb_input_xi_passive_grab_device(
-                                       conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard,
-                                       uint16_t(chordSets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
-                                       XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
-                                       &grabMask, chordSets.data())
-                                       .sequence);
-        }
-    }
-    if (anyTap) {
-        const uint32_t any = XCB_INPUT_MODIFIER_MASK_ANY;
-        for (const uint16_t keyboard : m_keyboards) {
-            xcb_discard_reply(conn(), xcb_input_xi_passive_grab_device(
-                                       conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, 1, 1,
-                                       XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC,
-                                       XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &grabMask, &any)
-                                       .sequence);
-            if (!holes.empty())
-                xcb_input_xi_passive_ungrab_device(conn(), m_root, xKey, keyboard, uint16_t(holes.size()),
-                                                   XCB_INPUT_GRAB_TYPE_KEYCODE, holes.data());
-        }
-    }
+    m_repeatKeys.reset(xKey);
+    sync({xKey});
     xcb_flush(conn());
 }
 

@@ -8,19 +8,6 @@
 
 namespace quillon::platform::linux_ {
 
-namespace {
-
-// The X form of a modifier set of ours.
-std::vector<uint32_t> xSets(const std::vector<uint32_t>& sets)
-{
-    std::vector<uint32_t> result;
-    for (const uint32_t set : sets)
-        result.push_back(set == KeyGrabThread::anyModifier ? uint32_t(XCB_INPUT_MODIFIER_MASK_ANY) : set);
-    return result;
-}
-
-} // namespace
-
 void KeyGrabThread::takeOrders()
 {
     std::optional<std::vector<TapOrder>> taps;
@@ -94,43 +81,181 @@ void KeyGrabThread::applyTaps(std::vector<TapOrder> taps)
     std::erase_if(m_closedTaps, [&](int token) { return find(m_taps, token) == m_taps.end(); });
 }
 
+// A window manager's bindings are core grabs, which never stand in the way
+// of our XInput grabs: which one a press activates is chance. So each new
+// combination is probed with a core grab of our own first, and where another
+// client holds it, it stays that program's.
 KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
 {
     ArmedTap tap{order.token, order.grab, KeyCombos::combosFor(m_modifiers, order.grab), {}, {}};
-    std::map<uint8_t, std::vector<uint32_t>> fresh;
-    std::vector<uint8_t> freshAny;
+    std::set<Combo> fresh;
+    std::set<uint8_t> freshAny;
     for (const Combo& combo : tap.combos) {
         tap.keys.insert(combo.first);
         if (m_grabCount[combo]++ > 0)
             continue;
         if (combo.second == anyModifier)
-            freshAny.push_back(combo.first);
+            freshAny.insert(combo.first);
         else
-            fresh[combo.first].push_back(combo.second);
+            fresh.insert(combo);
     }
-    grab(fresh);
-    grabAnyModifier(freshAny);
+    // The AnyModifier probes come before our grab: the ungrab of such a
+    // probe was seen to cut into our grabs of the key.
+    probeAnyModifier(freshAny);
+    std::set<uint8_t> keys = freshAny;
+    for (const Combo& combo : fresh)
+        keys.insert(combo.first);
+    sync(keys, true);
+    std::set<uint8_t> othersHold;
+    for (const Combo& combo : probe(fresh)) {
+        refuse(combo);
+        othersHold.insert(combo.first);
+    }
+    sync(othersHold);
     return tap;
 }
 
 void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
 {
-    std::map<uint8_t, std::vector<uint32_t>> unused;
     std::set<uint8_t> touched;
     for (const Combo& combo : combos) {
+        touched.insert(combo.first);
         if (--m_grabCount[combo] > 0)
             continue;
         m_grabCount.erase(combo);
         if (combo.second == anyModifier)
             m_holes.erase(combo.first);
         // A refused combination was never ours; the next arm asks again.
-        if (!m_refused.erase(combo)) {
-            unused[combo.first].push_back(combo.second);
-            touched.insert(combo.first);
+        m_refused.erase(combo);
+    }
+    sync(touched);
+}
+
+KeyGrabLedger::Want KeyGrabThread::wantFor(uint8_t xKey) const
+{
+    KeyGrabLedger::Want want;
+    want.any = tapHolds({xKey, anyModifier}) && m_grabCount.count({xKey, anyModifier});
+    if (const auto holes = m_holes.find(xKey); want.any && holes != m_holes.end())
+        want.holes.insert(holes->second.begin(), holes->second.end());
+    for (auto it = m_grabCount.lower_bound({xKey, 0}); it != m_grabCount.end() && it->first.first == xKey; ++it) {
+        if (it->first.second != anyModifier && !m_refused.count(it->first))
+            want.sets.insert(it->first.second);
+    }
+    for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it)
+        want.sets.insert(it->second);
+    // A tap's AnyModifier grab takes the repeats already.
+    if (m_repeatKeys.test(xKey) && !want.any) {
+        for (int set = 0; set < 256; ++set)
+            want.sets.insert(uint16_t(set));
+    }
+    return want;
+}
+
+// Each master keyboard is grabbed by its own id: the server does not replay
+// presses that a grab for all master devices caught. All requests first,
+// then the replies: one round trip for every key.
+void KeyGrabThread::sync(const std::set<uint8_t>& keys, bool replies)
+{
+    std::vector<std::pair<uint8_t, xcb_input_xi_passive_grab_device_cookie_t>> cookies;
+    for (const uint8_t xKey : keys) {
+        for (const KeyGrabLedger::Request& request : m_ledger.change(xKey, wantFor(xKey))) {
+            std::vector<uint32_t> sets;
+            for (const uint16_t set : request.sets)
+                sets.push_back(set == anyModifier ? uint32_t(XCB_INPUT_MODIFIER_MASK_ANY) : set);
+            for (const uint16_t keyboard : m_keyboards) {
+                if (request.kind == KeyGrabLedger::Request::Kind::ungrab) {
+                    xcb_input_xi_passive_ungrab_device(conn(), m_root, xKey, keyboard, uint16_t(sets.size()),
+                                                       XCB_INPUT_GRAB_TYPE_KEYCODE, sets.data());
+                    continue;
+                }
+                const auto cookie = xcb_input_xi_passive_grab_device(
+                    conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, uint16_t(sets.size()), 1,
+                    XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
+                    &grabMask, sets.data());
+                if (replies)
+                    cookies.emplace_back(xKey, cookie);
+                else
+                    xcb_discard_reply(conn(), cookie.sequence);
+            }
         }
     }
-    ungrab(unused);
-    restore(touched);
+    std::set<uint8_t> refusedKeys;
+    for (const auto& [xKey, cookie] : cookies) {
+        XcbReply<xcb_input_xi_passive_grab_device_reply_t> reply(
+            xcb_input_xi_passive_grab_device_reply(conn(), cookie, nullptr));
+        if (!reply)
+            continue;
+        // The reply lists the modifier sets that could not be grabbed:
+        // another client's XInput grab holds them.
+        const xcb_input_grab_modifier_info_t* failed = xcb_input_xi_passive_grab_device_modifiers(reply.get());
+        const int count = xcb_input_xi_passive_grab_device_modifiers_length(reply.get());
+        std::vector<uint16_t> sets;
+        for (int i = 0; i < count; ++i) {
+            const uint16_t set = failed[i].modifiers == XCB_INPUT_MODIFIER_MASK_ANY ? anyModifier
+                                                                                     : uint16_t(failed[i].modifiers);
+            sets.push_back(set);
+            if (m_grabCount.count({xKey, set}))
+                refuse({xKey, set});
+            if (set == anyModifier)
+                m_holes.erase(xKey);
+        }
+        if (!sets.empty()) {
+            m_ledger.refused(xKey, sets);
+            refusedKeys.insert(xKey);
+        }
+    }
+    // Whatever else the key still wants (another keyboard's grab that went
+    // through) follows the refusal.
+    if (!refusedKeys.empty())
+        sync(refusedKeys);
+    countGrabs();
+}
+
+std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combos)
+{
+    // A probe goes in the request right after it, before its answer is read.
+    // A key typed while a probe stands still activates it: the probe holds
+    // the keyboard frozen (a synchronous grab), and the loop replays the key
+    // to the focused window. An ungrab drops only this connection's own core
+    // grab, so one whose probe another client refused removes nothing.
+    std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
+    for (const Combo& combo : combos) {
+        probes.emplace_back(combo, xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
+    }
+    std::set<Combo> held;
+    for (const auto& [combo, cookie] : probes) {
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
+        if (error)
+            held.insert(combo);
+    }
+    return held;
+}
+
+// Only a key another client holds with some modifiers is asked set by set,
+// for each set a tap may mean.
+void KeyGrabThread::probeAnyModifier(const std::set<uint8_t>& keys)
+{
+    if (keys.empty())
+        return;
+    std::set<Combo> whole;
+    for (const uint8_t xKey : keys) {
+        whole.insert({xKey, uint16_t(XCB_MOD_MASK_ANY)});
+        m_ledger.unsure(xKey);
+    }
+    std::set<uint16_t> sets;
+    for (const EventFlags combination : KeyGrab::everyModifier())
+        sets.merge(KeyCombos::xModifierSets(m_modifiers, combination));
+    std::set<Combo> each;
+    for (const Combo& shared : probe(whole)) {
+        for (const uint16_t set : sets)
+            each.insert({shared.first, set});
+    }
+    for (const Combo& combo : probe(each)) {
+        m_holes[combo.first].push_back(combo.second);
+        m_newRefusals.push_back(combo);
+    }
 }
 
 bool KeyGrabThread::tapHolds(const Combo& combo) const
@@ -151,7 +276,7 @@ std::set<KeyGrabThread::Combo> KeyGrabThread::tapCombos() const
 
 void KeyGrabThread::countGrabs()
 {
-    m_grabs = int(m_grabCount.size() - m_refused.size() + m_chordHeld.size());
+    m_grabs = m_ledger.count();
 }
 
 void KeyGrabThread::publishRefusals()
@@ -218,224 +343,10 @@ void KeyGrabThread::seed()
         m_deliveredFlags = m_stream.flags();
 }
 
-void KeyGrabThread::grab(const std::map<uint8_t, std::vector<uint32_t>>& combos)
-{
-    if (combos.empty())
-        return;
-    xcb_connection_t* c = conn();
-    // All requests first, then the replies: one round trip for every key.
-    // Each master keyboard is grabbed by its own id: the server does not
-    // replay presses that a grab for all master devices caught.
-    std::vector<std::pair<uint8_t, xcb_input_xi_passive_grab_device_cookie_t>> cookies;
-    for (const uint16_t keyboard : m_keyboards) {
-        for (const auto& [xKey, sets] : combos) {
-            cookies.emplace_back(xKey, xcb_input_xi_passive_grab_device(
-                                           c, XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard,
-                                           uint16_t(sets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
-                                           XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
-                                           &grabMask, sets.data()));
-        }
-    }
-    for (const auto& [xKey, cookie] : cookies) {
-        XcbReply<xcb_input_xi_passive_grab_device_reply_t> reply(
-            xcb_input_xi_passive_grab_device_reply(c, cookie, nullptr));
-        if (!reply)
-            continue;
-        // The reply lists the modifier sets that could not be grabbed.
-        const xcb_input_grab_modifier_info_t* failed =
-            xcb_input_xi_passive_grab_device_modifiers(reply.get());
-        const int count = xcb_input_xi_passive_grab_device_modifiers_length(reply.get());
-        for (int i = 0; i < count; ++i)
-            refuse({xKey, uint16_t(failed[i].modifiers)});
-    }
-    // A window manager's bindings are core grabs, which never stand in the
-    // way of ours: which one a press activates is chance. A core grab of our
-    // own, given up at once, tells whether another client holds the
-    // combination; where one does, it stays that program's.
-    std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
-    for (const auto& [xKey, sets] : combos) {
-        for (const uint32_t set : sets) {
-            probes.emplace_back(Combo{xKey, uint16_t(set)},
-                                xcb_grab_key_checked(c, 0, m_root, uint16_t(set), xKey, XCB_GRAB_MODE_ASYNC,
-                                                     XCB_GRAB_MODE_SYNC));
-            giveUpProbe(xKey, uint16_t(set));
-        }
-    }
-    std::map<uint8_t, std::vector<uint32_t>> othersHold;
-    for (const auto& [combo, cookie] : probes) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-        if (error) {
-            if (!m_refused.count(combo))
-                othersHold[combo.first].push_back(combo.second);
-            refuse(combo);
-        }
-    }
-    ungrab(othersHold);
-}
-
-// A probe goes in the request right after it, before its answer is read. A
-// key typed while a probe stands still activates it: the probe holds the
-// keyboard frozen (a synchronous grab), and the loop replays the key to the
-// focused window. An ungrab drops only this connection's own core grab, so
-// one whose probe another client refused removes nothing.
-void KeyGrabThread::giveUpProbe(uint8_t xKey, uint16_t modifiers)
-{
-    xcb_ungrab_key(conn(), xKey, m_root, modifiers);
-}
-
 void KeyGrabThread::refuse(const Combo& combo)
 {
     if (m_refused.insert(combo).second)
         m_newRefusals.push_back(combo);
-}
-
-void KeyGrabThread::ungrab(const std::map<uint8_t, std::vector<uint32_t>>& combos)
-{
-    if (combos.empty())
-        return;
-    for (const uint16_t keyboard : m_keyboards) {
-        for (const auto& [xKey, all] : combos) {
-            // What a chord holds now stays: the chords give it back.
-            std::vector<uint32_t> sets;
-            for (const uint32_t set : all) {
-                if (!m_chordHeld.count({xKey, uint16_t(set)}))
-                    sets.push_back(set);
-            }
-            if (sets.empty())
-                continue;
-            const std::vector<uint32_t> x = xSets(sets);
-            xcb_input_xi_passive_ungrab_device(conn(), m_root, xKey, keyboard, uint16_t(x.size()),
-                                               XCB_INPUT_GRAB_TYPE_KEYCODE, x.data());
-        }
-    }
-    // Not flushed: what the caller restores goes out with it, so no key
-    // slips through between the two.
-}
-
-// An ungrab with AnyModifier drops every grab of ours on the key, and one of
-// a single set punches it out of our AnyModifier grab: what the other armed
-// taps still count for the key is grabbed again (no reply needed: it was
-// ours before), and the holes others hold punched anew.
-void KeyGrabThread::restore(const std::set<uint8_t>& keys)
-{
-    for (const uint8_t xKey : keys) {
-        std::vector<uint32_t> sets;
-        for (auto it = m_grabCount.lower_bound({xKey, 0}); it != m_grabCount.end() && it->first.first == xKey;
-             ++it) {
-            if (!m_refused.count(it->first))
-                sets.push_back(it->first.second);
-        }
-        for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it) {
-            if (std::find(sets.begin(), sets.end(), it->second) == sets.end())
-                sets.push_back(it->second);
-        }
-        if (sets.empty())
-            continue;
-        const std::vector<uint32_t> x = xSets(sets);
-        const auto holes = m_holes.find(xKey);
-        for (const uint16_t keyboard : m_keyboards) {
-            xcb_discard_reply(
-                conn(), xcb_input_xi_passive_grab_device(conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey,
-                                                         keyboard, uint16_t(x.size()), 1,
-                                                         XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC,
-                                                         XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &grabMask, x.data())
-                            .sequence);
-            if (holes != m_holes.end())
-                xcb_input_xi_passive_ungrab_device(conn(), m_root, xKey, keyboard,
-                                                   uint16_t(holes->second.size()),
-                                                   XCB_INPUT_GRAB_TYPE_KEYCODE, holes->second.data());
-        }
-    }
-}
-
-void KeyGrabThread::grabAnyModifier(const std::vector<uint8_t>& keys)
-{
-    if (keys.empty())
-        return;
-    xcb_connection_t* c = conn();
-    // A window manager's bindings are core grabs, which never stand in the
-    // way of ours: which one a press activates would be chance. A core grab
-    // of our own, given up at once, tells whether another client holds the
-    // key with some modifiers; only then is each set a tap may mean asked on
-    // its own. The probes and their ungrabs come before our grab: an ungrab
-    // of a probe made after it was seen to cut into it.
-    std::vector<std::pair<uint8_t, xcb_void_cookie_t>> probes;
-    for (const uint8_t xKey : keys) {
-        probes.emplace_back(xKey, xcb_grab_key_checked(c, 0, m_root, XCB_MOD_MASK_ANY, xKey,
-                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
-        giveUpProbe(xKey, XCB_MOD_MASK_ANY);
-    }
-    std::vector<uint8_t> shared;
-    for (const auto& [xKey, cookie] : probes) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-        if (error)
-            shared.push_back(xKey);
-    }
-    std::set<uint16_t> sets;
-    if (!shared.empty()) {
-        for (const EventFlags combination : KeyGrab::everyModifier())
-            sets.merge(KeyCombos::xModifierSets(m_modifiers, combination));
-    }
-    std::vector<std::pair<Combo, xcb_void_cookie_t>> setProbes;
-    for (const uint8_t xKey : shared) {
-        for (const uint16_t set : sets) {
-            setProbes.emplace_back(
-                Combo{xKey, set},
-                xcb_grab_key_checked(c, 0, m_root, set, xKey, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
-            giveUpProbe(xKey, set);
-        }
-    }
-    std::map<uint8_t, std::vector<uint32_t>> holes;
-    for (const auto& [combo, cookie] : setProbes) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-        if (!error)
-            continue;
-        holes[combo.first].push_back(combo.second);
-        m_newRefusals.push_back(combo);
-    }
-    // Then our grabs, one per key and keyboard, with the holes punched out.
-    const uint32_t any = XCB_INPUT_MODIFIER_MASK_ANY;
-    std::vector<std::pair<uint8_t, xcb_input_xi_passive_grab_device_cookie_t>> grabs;
-    for (const uint16_t keyboard : m_keyboards) {
-        for (const uint8_t xKey : keys) {
-            grabs.emplace_back(xKey, xcb_input_xi_passive_grab_device(
-                                         c, XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, 1, 1,
-                                         XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC,
-                                         XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &grabMask, &any));
-        }
-    }
-    for (const auto& [xKey, punched] : holes) {
-        m_holes[xKey] = punched;
-        for (const uint16_t keyboard : m_keyboards)
-            xcb_input_xi_passive_ungrab_device(c, m_root, xKey, keyboard, uint16_t(punched.size()),
-                                               XCB_INPUT_GRAB_TYPE_KEYCODE, punched.data());
-    }
-    // Another client's XInput grab of the key: the key is not ours at all.
-    std::set<uint8_t> taken;
-    for (const auto& [xKey, cookie] : grabs) {
-        XcbReply<xcb_input_xi_passive_grab_device_reply_t> reply(
-            xcb_input_xi_passive_grab_device_reply(c, cookie, nullptr));
-        if (reply && xcb_input_xi_passive_grab_device_modifiers_length(reply.get()) > 0)
-            taken.insert(xKey);
-    }
-    std::map<uint8_t, std::vector<uint32_t>> dropped;
-    for (const uint8_t xKey : taken) {
-        refuse({xKey, anyModifier});
-        m_holes.erase(xKey);
-        dropped[xKey].push_back(anyModifier);
-    }
-    ungrab(dropped);
-    // The probes' ungrabs may have cut into other taps' grabs of the keys.
-    std::set<uint8_t> others;
-    for (const uint8_t xKey : keys) {
-        const auto next = m_grabCount.lower_bound({xKey, 0});
-        const auto chord = m_chordHeld.lower_bound({xKey, 0});
-        if (taken.count(xKey) ||
-            (next != m_grabCount.end() && next->first.first == xKey && next->first.second != anyModifier) ||
-            (chord != m_chordHeld.end() && chord->first == xKey))
-            others.insert(xKey);
-    }
-    restore(others);
 }
 
 } // namespace quillon::platform::linux_
