@@ -176,7 +176,8 @@ void KeyGrabThread::run()
         }
         // Once the fence is back, what was held back is delivered; then round
         // again, for events read with its reply.
-        if (fenceReturned())
+        const bool fenced = fenceReturned();
+        if (readChecks() || fenced)
             continue;
         if (xcb_connection_has_error(m_c)) {
             if (!lost)
@@ -185,6 +186,8 @@ void KeyGrabThread::run()
                                                      "connection; key taps stop"));
                 });
             lost = true;
+            m_checks.clear();
+            m_checking = 0;
             {
                 std::lock_guard lock(m_lock);
                 m_lost = true;
@@ -196,7 +199,15 @@ void KeyGrabThread::run()
         }
         checkPending();
         bool replied = false;
-        const auto queued = idle.flushAndSleep(sleepTimeout(), [this] { return fenceReturned(); }, &replied);
+        const auto queued = idle.flushAndSleep(
+            sleepTimeout(),
+            [this] {
+                // Called right after the flush.
+                countGrabs();
+                const bool fenced = fenceReturned();
+                return readChecks() || fenced;
+            },
+            &replied);
         for (const auto& event : queued)
             handle(event.get());
     }

@@ -98,6 +98,8 @@ public:
         /// On the main thread: combinations another client holds, left out
         /// of our grabs.
         std::function<void(const std::vector<std::pair<uint8_t, uint16_t>>&)> onRefused;
+        /// On the main thread: what `isRefused` answers has changed.
+        std::function<void()> onRefusalsChanged;
     };
 
     /// Connects and starts the thread; none without an X server with
@@ -132,8 +134,9 @@ public:
     /// lead is held, in virtual keys. Combinations another client holds are
     /// left out (`onRefused`).
     void setChords(Chords chords);
-    /// Whether the thread has sent everything published so far.
-    bool settled() const { return m_settled.load() == m_published.load(); }
+    /// Whether the thread has sent everything published so far, and heard
+    /// back whether others hold what it asked for.
+    bool settled() const { return m_settled.load() == m_published.load() && m_checking.load() == 0; }
     /// How many key-and-modifier combinations the server grabs for us, the
     /// taps' and the chords', as the thread last left them.
     int grabCount() const { return m_grabs.load(); }
@@ -220,27 +223,40 @@ private:
     /// What a key's grabs must cover now: the taps' combinations (those
     /// others hold left out), the chords' and a swallowed key's repeats.
     KeyGrabLedger::Want wantFor(uint8_t xKey) const;
-    /// Sends what the ledger makes of the keys' wants; with `replies`, reads
-    /// the grabs' replies and leaves out what another client's XInput grab
-    /// holds.
-    void sync(const std::set<uint8_t>& keys, bool replies = false);
-    /// Core grabs given up at once, to see whether another client holds each
-    /// combination (its bindings never stand in the way of our XInput
-    /// grabs): those another client holds.
+    /// Sends what the ledger makes of the keys' wants.
+    void sync(const std::set<uint8_t>& keys);
+
+    // Others' grabs (KeyGrabThreadOthers.cpp).
+    /// A request whose answer the loop reads as it comes.
+    struct Check {
+        enum class Kind { probe, grab, marker } kind = Kind::marker;
+        unsigned int sequence = 0;
+        /// The probed combination; the grabbed key.
+        Combo combo;
+    };
+    /// Asks whether another client holds each combination, without waiting.
+    void askOthers(const std::set<Combo>& combos);
+    void expect(Check check);
+    /// Reads the answers that are in; true when any was.
+    bool readChecks();
+    /// Another client holds a combination, or no longer does: it is left
+    /// out of our grabs, or taken again.
+    void heard(const Combo& combo, bool othersHold);
+    /// Core grabs given up at once, waited for: those another client holds.
     std::set<Combo> probe(const std::set<Combo>& combos);
     /// Before a key is grabbed with AnyModifier: the modifier sets another
     /// client holds it with, punched out of the grab.
     void probeAnyModifier(const std::set<uint8_t>& keys);
+    /// Tells the main thread what changed of others' grabs.
+    void tellRefusals();
     /// Another client holds the combination: it is not ours.
     void refuse(const Combo& combo);
     /// Whether a tap holds the combination (by itself or with AnyModifier).
     bool tapHolds(const Combo& combo) const;
     /// The combinations the taps hold, those others refused left out.
     std::set<Combo> tapCombos() const;
-    /// Shares how many combinations are ours.
+    /// Shares how many combinations are ours, after a flush.
     void countGrabs();
-    /// Shares what others hold, for `isRefused`.
-    void publishRefusals();
     /// Reads the modifier map afresh: a layout change (right Alt becoming a
     /// level three shift) may be only just under way, its notice not yet
     /// here.
@@ -255,9 +271,9 @@ private:
     /// Probes the table's combinations, leaves out those another client
     /// holds and takes over what the held modifiers lead.
     void installChords();
-    /// Grabs and gives back chord combinations, leaving alone what a tap
-    /// holds.
-    void applyChords(const ChordArming::Change& change);
+    /// Grabs and gives back chord combinations, leaving out what another
+    /// client holds; with `ask`, asks others again about what it grabs.
+    void applyChords(const ChordArming::Change& change, bool ask = true);
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -316,6 +332,7 @@ private:
     std::atomic<int> m_leaderGrabs{0};
     std::atomic<uint64_t> m_published{0};
     std::atomic<uint64_t> m_settled{0};
+    std::atomic<int> m_checking{0};
 
     // Shared with the main thread, under m_lock.
     enum class State { waiting, claimed, answered };
@@ -397,8 +414,12 @@ private:
     ChordArming m_arming;
     std::vector<ChordSet> m_chordSets;
     std::set<Combo> m_leaderCombos;
-    /// Chord combinations probed, and whether another client holds each.
-    std::map<Combo, bool> m_probed;
+    /// Combinations another client holds, as last heard: left out of the
+    /// chords until a probe finds them free.
+    std::set<Combo> m_othersHold;
+    std::deque<Check> m_checks;
+    bool m_refusalsChanged = true;
+    bool m_countsStale = false;
     KeyStream m_stream;
     /// Raw events heard while the keyboard waits, oldest first.
     std::deque<Heard> m_ahead;

@@ -9,50 +9,24 @@
 
 namespace quillon::platform::linux_ {
 
-// Window managers' bindings are core grabs, which never stand in the way of
-// our XInput grabs: which one a press activates would be chance. A core grab
-// of our own, given up in the request right after it, tells whether another
-// client holds the combination. Each is asked once, here and not at a
-// leader's press, where the answer would keep the keyboard waiting.
+// Every combination of the table is asked of others as it is published (so
+// that the hints know at once), and each letter again whenever its lead arms
+// it; one another client holds is left out of our grabs meanwhile.
 void KeyGrabThread::installChords()
 {
     std::vector<ChordSet> table;
     for (const ChordKeys& set : m_chords.sets)
         table.push_back({set.lead, KeyCombos::combosFor(m_modifiers, set.keys), set.keys});
-    std::set<Combo> tableLeaders;
+    std::set<Combo> leaders;
     for (const KeyGrab& leader : m_chords.leaders)
-        tableLeaders.merge(KeyCombos::combosFor(m_modifiers, leader));
-    std::set<Combo> ours = tapCombos();
-    ours.insert(m_chordHeld.begin(), m_chordHeld.end());
-    std::set<Combo> asked = tableLeaders;
+        leaders.merge(KeyCombos::combosFor(m_modifiers, leader));
+    std::set<Combo> asked = leaders;
     for (const ChordSet& set : table)
         asked.insert(set.combos.begin(), set.combos.end());
-    std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
-    for (const Combo& combo : asked) {
-        if (m_probed.count(combo) || ours.count(combo) || ours.count({combo.first, anyModifier}))
-            continue;
-        probes.emplace_back(combo, xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
-                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
-        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
-    }
-    std::vector<Combo> refused;
-    for (const auto& [combo, cookie] : probes) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
-        m_probed[combo] = static_cast<bool>(error);
-        if (error)
-            refused.push_back(combo);
-    }
-    if (!refused.empty() && m_callbacks.onRefused)
-        post([this, refused] { m_callbacks.onRefused(refused); });
-    const auto held = [this](const Combo& combo) {
-        const auto probed = m_probed.find(combo);
-        return probed == m_probed.end() || !probed->second;
-    };
-    std::set<Combo> leaders;
-    std::copy_if(tableLeaders.begin(), tableLeaders.end(), std::inserter(leaders, leaders.end()), held);
+    std::erase_if(asked, [this](const Combo& combo) { return tapHolds(combo); });
+    askOthers(asked);
     std::vector<ChordArming::Set> sets;
-    for (ChordSet& set : table) {
-        std::erase_if(set.combos, [&](const Combo& combo) { return !held(combo); });
+    for (const ChordSet& set : table) {
         ChordArming::Set plain{set.lead, {}};
         for (const Combo& combo : set.combos)
             plain.combos.emplace(combo.first, combo.second);
@@ -66,21 +40,23 @@ void KeyGrabThread::installChords()
     std::set_difference(m_leaderCombos.begin(), m_leaderCombos.end(), leaders.begin(), leaders.end(),
                         std::inserter(change.release, change.release.end()));
     m_leaderCombos = std::move(leaders);
-    applyChords(change);
+    applyChords(change, false);
     m_chordSets = std::move(table);
-    applyChords(m_arming.publish(std::move(sets)));
-    xcb_flush(conn());
-    m_leaderGrabs = int(m_leaderCombos.size());
-    countGrabs();
+    applyChords(m_arming.publish(std::move(sets)), false);
 }
 
-void KeyGrabThread::applyChords(const ChordArming::Change& change)
+void KeyGrabThread::applyChords(const ChordArming::Change& change, bool ask)
 {
     if (change.grab.empty() && change.release.empty())
         return;
     std::set<uint8_t> keys;
+    std::set<Combo> asked;
     for (const auto& [key, set] : change.grab) {
-        m_chordHeld.insert({uint8_t(key), set});
+        const Combo combo{uint8_t(key), set};
+        if (!m_othersHold.count(combo))
+            m_chordHeld.insert(combo);
+        if (ask && !tapHolds(combo))
+            asked.insert(combo);
         keys.insert(uint8_t(key));
     }
     for (const auto& [key, set] : change.release) {
@@ -90,6 +66,9 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change)
         m_chordHeld.erase({uint8_t(key), set});
         keys.insert(uint8_t(key));
     }
+    // Asked before the grabs go out: a combination another client took since
+    // the last time is given back as soon as its answer is in.
+    askOthers(asked);
     // What a tap or a swallowed key's repeats hold of the same keys stays.
     sync(keys);
 }

@@ -34,13 +34,9 @@ void KeyGrabThread::takeOrders()
         installChords();
     if (taps || chords) {
         xcb_flush(conn());
-        publishRefusals();
         countGrabs();
     }
-    if (!m_newRefusals.empty() && m_callbacks.onRefused) {
-        post([this, refused = std::move(m_newRefusals)] { m_callbacks.onRefused(refused); });
-        m_newRefusals.clear();
-    }
+    tellRefusals();
     runWholeOrders(std::move(orders));
     m_settled = published;
 }
@@ -105,13 +101,13 @@ KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
     std::set<uint8_t> keys = freshAny;
     for (const Combo& combo : fresh)
         keys.insert(combo.first);
-    sync(keys, true);
-    std::set<uint8_t> othersHold;
-    for (const Combo& combo : probe(fresh)) {
-        refuse(combo);
-        othersHold.insert(combo.first);
+    sync(keys);
+    std::set<Combo> asked;
+    for (const Combo& combo : tap.combos) {
+        if (combo.second != anyModifier)
+            asked.insert(combo);
     }
-    sync(othersHold);
+    askOthers(asked);
     return tap;
 }
 
@@ -152,11 +148,10 @@ KeyGrabLedger::Want KeyGrabThread::wantFor(uint8_t xKey) const
 }
 
 // Each master keyboard is grabbed by its own id: the server does not replay
-// presses that a grab for all master devices caught. All requests first,
-// then the replies: one round trip for every key.
-void KeyGrabThread::sync(const std::set<uint8_t>& keys, bool replies)
+// presses that a grab for all master devices caught. A grab's reply (the
+// sets another client's XInput grab holds) is read in the loop as it comes.
+void KeyGrabThread::sync(const std::set<uint8_t>& keys)
 {
-    std::vector<std::pair<uint8_t, xcb_input_xi_passive_grab_device_cookie_t>> cookies;
     for (const uint8_t xKey : keys) {
         for (const KeyGrabLedger::Request& request : m_ledger.change(xKey, wantFor(xKey))) {
             std::vector<uint32_t> sets;
@@ -172,90 +167,11 @@ void KeyGrabThread::sync(const std::set<uint8_t>& keys, bool replies)
                     conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, uint16_t(sets.size()), 1,
                     XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
                     &grabMask, sets.data());
-                if (replies)
-                    cookies.emplace_back(xKey, cookie);
-                else
-                    xcb_discard_reply(conn(), cookie.sequence);
+                expect({Check::Kind::grab, cookie.sequence, {xKey, 0}});
             }
         }
     }
-    std::set<uint8_t> refusedKeys;
-    for (const auto& [xKey, cookie] : cookies) {
-        XcbReply<xcb_input_xi_passive_grab_device_reply_t> reply(
-            xcb_input_xi_passive_grab_device_reply(conn(), cookie, nullptr));
-        if (!reply)
-            continue;
-        // The reply lists the modifier sets that could not be grabbed:
-        // another client's XInput grab holds them.
-        const xcb_input_grab_modifier_info_t* failed = xcb_input_xi_passive_grab_device_modifiers(reply.get());
-        const int count = xcb_input_xi_passive_grab_device_modifiers_length(reply.get());
-        std::vector<uint16_t> sets;
-        for (int i = 0; i < count; ++i) {
-            const uint16_t set = failed[i].modifiers == XCB_INPUT_MODIFIER_MASK_ANY ? anyModifier
-                                                                                     : uint16_t(failed[i].modifiers);
-            sets.push_back(set);
-            if (m_grabCount.count({xKey, set}))
-                refuse({xKey, set});
-            if (set == anyModifier)
-                m_holes.erase(xKey);
-        }
-        if (!sets.empty()) {
-            m_ledger.refused(xKey, sets);
-            refusedKeys.insert(xKey);
-        }
-    }
-    // Whatever else the key still wants (another keyboard's grab that went
-    // through) follows the refusal.
-    if (!refusedKeys.empty())
-        sync(refusedKeys);
-    countGrabs();
-}
-
-std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combos)
-{
-    // A probe goes in the request right after it, before its answer is read.
-    // A key typed while a probe stands still activates it: the probe holds
-    // the keyboard frozen (a synchronous grab), and the loop replays the key
-    // to the focused window. An ungrab drops only this connection's own core
-    // grab, so one whose probe another client refused removes nothing.
-    std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
-    for (const Combo& combo : combos) {
-        probes.emplace_back(combo, xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
-                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
-        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
-    }
-    std::set<Combo> held;
-    for (const auto& [combo, cookie] : probes) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
-        if (error)
-            held.insert(combo);
-    }
-    return held;
-}
-
-// Only a key another client holds with some modifiers is asked set by set,
-// for each set a tap may mean.
-void KeyGrabThread::probeAnyModifier(const std::set<uint8_t>& keys)
-{
-    if (keys.empty())
-        return;
-    std::set<Combo> whole;
-    for (const uint8_t xKey : keys) {
-        whole.insert({xKey, uint16_t(XCB_MOD_MASK_ANY)});
-        m_ledger.unsure(xKey);
-    }
-    std::set<uint16_t> sets;
-    for (const EventFlags combination : KeyGrab::everyModifier())
-        sets.merge(KeyCombos::xModifierSets(m_modifiers, combination));
-    std::set<Combo> each;
-    for (const Combo& shared : probe(whole)) {
-        for (const uint16_t set : sets)
-            each.insert({shared.first, set});
-    }
-    for (const Combo& combo : probe(each)) {
-        m_holes[combo.first].push_back(combo.second);
-        m_newRefusals.push_back(combo);
-    }
+    m_countsStale = true;
 }
 
 bool KeyGrabThread::tapHolds(const Combo& combo) const
@@ -274,43 +190,23 @@ std::set<KeyGrabThread::Combo> KeyGrabThread::tapCombos() const
     return combos;
 }
 
+// Only once what they count has been flushed: a test that types right
+// after reading them finds the grabs in place.
 void KeyGrabThread::countGrabs()
 {
+    if (!m_countsStale)
+        return;
+    m_countsStale = false;
     m_grabs = m_ledger.count();
-}
-
-void KeyGrabThread::publishRefusals()
-{
-    Refusals heard{m_modifiers, m_refused, m_holes};
-    for (const auto& [combo, refused] : m_probed) {
-        if (refused)
-            heard.refused.insert(combo);
-    }
-    std::lock_guard lock(m_heldLock);
-    m_heard = std::move(heard);
-}
-
-bool KeyGrabThread::isRefused(uint16_t keyCode, EventFlags flags) const
-{
-    const auto xKey = KeyCodeMap::xKeyCode(keyCode);
-    if (!xKey)
-        return false;
-    std::lock_guard lock(m_heldLock);
-    const auto holes = m_heard.holes.find(*xKey);
-    for (const uint16_t set : KeyCombos::xModifierSets(m_heard.modifiers, flags)) {
-        if (m_heard.refused.count({*xKey, set}))
-            return true;
-        if (holes != m_heard.holes.end() &&
-            std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end())
-            return true;
-    }
-    return m_heard.refused.count({*xKey, anyModifier}) > 0;
+    m_leaderGrabs = int(std::count_if(m_leaderCombos.begin(), m_leaderCombos.end(),
+                                      [this](const Combo& combo) { return m_chordHeld.count(combo) > 0; }));
 }
 
 void KeyGrabThread::loadModifiers()
 {
     if (auto map = ModifierMap::load(conn()))
         m_modifiers = std::move(*map);
+    m_refusalsChanged = true;
 }
 
 void KeyGrabThread::updateListening()
@@ -341,12 +237,6 @@ void KeyGrabThread::seed()
         hear(Heard{0, true, m_stream.flags(), change});
     else if (m_ahead.empty())
         m_deliveredFlags = m_stream.flags();
-}
-
-void KeyGrabThread::refuse(const Combo& combo)
-{
-    if (m_refused.insert(combo).second)
-        m_newRefusals.push_back(combo);
 }
 
 } // namespace quillon::platform::linux_

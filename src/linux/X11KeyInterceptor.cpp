@@ -41,6 +41,11 @@ bool X11KeyInterceptor::connect()
         for (const KeyGrabThread::Combo& combo : combos)
             report(combo);
     };
+    callbacks.onRefusalsChanged = [this] {
+        // A callback may replace itself: called on a copy.
+        if (const auto changed = m_refusalsChanged)
+            changed();
+    };
     callbacks.onLog = [](const QString& line) {
         Log::error(line);
         // Also in the diagnostics file: it tells why a key reached the window

@@ -37,6 +37,7 @@ public:
     void afterRelease(std::function<void()> done) override;
     void setChords(Chords chords, Handler handler) override;
     bool isRefused(uint16_t keyCode, EventFlags flags) override;
+    void onRefusalsChanged(std::function<void()> changed) override { m_refusalsChanged = std::move(changed); }
 
     /// Whether a press we swallowed may still hold the keyboard's grab.
     bool holdsKeyboard() const { return m_thread && m_thread->holdsKeyboard(); }
@@ -86,6 +87,7 @@ private:
     std::map<int, Tap> m_taps;
     int m_lastToken = 0;
     std::set<KeyGrabThread::Combo> m_reported;
+    std::function<void()> m_refusalsChanged;
     Handler m_chordHandler;
     /// Keys whose press the chords took, until their release.
     std::set<uint16_t> m_chordDown;

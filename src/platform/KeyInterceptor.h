@@ -134,20 +134,26 @@ public:
     /// keys over itself the moment its lead is held, and gives them back once
     /// the lead is let go and no key swallowed under it is still down; a press
     /// of a taken key is swallowed at once, whatever the handler answers.
-    /// Keys another program holds are left out, found once here. `handler`
+    /// Keys another program holds are left out: asked when published and
+    /// again each time a lead arms them, and taken again once let go. `handler`
     /// hears, in the order they were typed, every change of the modifier keys
     /// held (flagsChanged), each taken press and the release of each.
     virtual void setChords(Chords chords, Handler handler) = 0;
     /// Whether another program holds the key with these modifier flags, so
-    /// that no tap of ours gets it, as the interceptor last heard: known once
-    /// a tap or a chord tried to grab it, and only as fresh as that try.
-    /// Asks the desktop nothing.
+    /// that no tap of ours gets it, as the interceptor last heard: asked each
+    /// time a tap or a chord's letters take it, so a program that took it
+    /// since or let it go is known from then on (`onRefusalsChanged`). Asks
+    /// the desktop nothing.
     virtual bool isRefused(uint16_t keyCode, EventFlags flags)
     {
         (void)keyCode;
         (void)flags;
         return false;
     }
+    /// `changed` runs on the main thread whenever what `isRefused` answers
+    /// may have changed (another program took a key or let it go); one
+    /// callback, replaced by the next, none for nullptr.
+    virtual void onRefusalsChanged(std::function<void()> changed) { (void)changed; }
 };
 
 } // namespace quillon::platform
