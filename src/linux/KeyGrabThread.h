@@ -253,8 +253,6 @@ private:
     void refuse(const Combo& combo);
     /// Whether a tap holds the combination (by itself or with AnyModifier).
     bool tapHolds(const Combo& combo) const;
-    /// The combinations the taps hold, those others refused left out.
-    std::set<Combo> tapCombos() const;
     /// Shares how many combinations are ours, after a flush.
     void countGrabs();
     /// Reads the modifier map afresh: a layout change (right Alt becoming a

@@ -180,16 +180,6 @@ bool KeyGrabThread::tapHolds(const Combo& combo) const
     return holds(combo) || holds({combo.first, anyModifier});
 }
 
-std::set<KeyGrabThread::Combo> KeyGrabThread::tapCombos() const
-{
-    std::set<Combo> combos;
-    for (const auto& [combo, count] : m_grabCount) {
-        if (!m_refused.count(combo))
-            combos.insert(combo);
-    }
-    return combos;
-}
-
 // Only once what they count has been flushed: a test that types right
 // after reading them finds the grabs in place.
 void KeyGrabThread::countGrabs()
