@@ -110,6 +110,13 @@ void LeaderWatcher::cancelHold()
 {
     m_hold.cancel();
     m_hold = {};
+    m_shown.reset();
+}
+
+void LeaderWatcher::refreshHints()
+{
+    if (m_shown)
+        holdElapsed(*m_shown);
 }
 
 bool LeaderWatcher::deliver(Leader leader, QChar character)
@@ -165,8 +172,10 @@ void LeaderWatcher::holdElapsed(Leader leader)
             badges << item.badge.value_or(QStringLiteral("-"));
         return QStringLiteral("LeaderWatcher: hint tiles: %1").arg(badges.join(QLatin1Char(' ')));
     });
-    if (items && onHold)
+    if (items && onHold) {
+        m_shown = leader;
         onHold(leader, *items);
+    }
 }
 
 std::optional<std::vector<NotchBarItem>> LeaderWatcher::tiles(Leader leader,

@@ -69,6 +69,9 @@ public:
     /// take no key has its own key left alone. Call after a change that may
     /// change what they take (settings); a leader's release does it too.
     void refreshKeys();
+    /// Asks the consumers for their tiles again while the hints show: what
+    /// they offer changed (a key another program took or let go).
+    void refreshHints();
     /// Every key the consumers declare for the leader, each once.
     std::vector<uint16_t> declaredKeys(Leader leader) const;
 
@@ -100,6 +103,8 @@ private:
     std::map<const void*, Consumer> m_consumers;
     std::vector<const void*> m_order;
     platform::WorkItem m_hold;
+    /// The leader whose hints show.
+    std::optional<Leader> m_shown;
     bool m_running = false;
     // The hold work item holds this weakly.
     std::shared_ptr<LeaderWatcher*> m_self = std::make_shared<LeaderWatcher*>(this);

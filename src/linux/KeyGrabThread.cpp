@@ -1,6 +1,5 @@
 #include "linux/KeyGrabThread.h"
 
-#include "linux/KeyGrabMasks.h"
 #include "linux/X11Connection.h"
 #include "linux/XcbIdle.h"
 
@@ -70,7 +69,6 @@ KeyGrabThread::KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opc
     : m_c(c)
     , m_root(root)
     , m_opcode(opcode)
-    , m_keyboards(masterKeyboardsOf(c))
     , m_callbacks(std::move(callbacks))
     , m_main(std::make_unique<QObject>())
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -133,87 +131,68 @@ bool KeyGrabThread::answer(uint64_t id, bool swallow)
     return true;
 }
 
-void KeyGrabThread::listen(bool on)
-{
-    struct {
-        xcb_input_event_mask_t head;
-        uint32_t bits;
-    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? rawKeyMask : 0};
-    xcb_input_xi_select_events(m_c, m_root, 1, &selection.head);
-    xcb_flush(m_c);
-    wake();
-    if (on) {
-        // A modifier already held when listening starts still counts: the
-        // thread reads what is down once the selection is in place.
-        m_seed = true;
-        wake();
-    }
-}
-
-void KeyGrabThread::setTapCombos(std::set<std::pair<uint8_t, uint16_t>> combos,
-                                 std::map<uint8_t, std::vector<uint32_t>> holes)
-{
-    std::lock_guard lock(m_comboLock);
-    m_tapCombos = std::move(combos);
-    m_tapHoles = std::move(holes);
-}
-
-void KeyGrabThread::setTapOrder(std::vector<TapOrder> taps)
-{
-    std::lock_guard lock(m_lock);
-    m_tapOrder = std::move(taps);
-    std::erase_if(m_closedTaps, [this](int token) {
-        return std::none_of(m_tapOrder.begin(), m_tapOrder.end(),
-                            [token](const TapOrder& tap) { return tap.token == token; });
-    });
-}
-
-void KeyGrabThread::setChords(ChordTable table)
+// What the main thread publishes is only stored here: the thread makes the
+// requests, so the main thread never waits on the server nor holds a lock
+// the keyboard's answers need across one.
+void KeyGrabThread::setTaps(std::vector<TapOrder> taps)
 {
     {
         std::lock_guard lock(m_lock);
-        m_nextChords = std::move(table);
+        m_nextTaps = std::move(taps);
+        ++m_published;
     }
     wake();
+}
+
+void KeyGrabThread::setChords(Chords chords)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_nextChords = std::move(chords);
+        ++m_published;
+    }
+    wake();
+}
+
+void KeyGrabThread::setListenersWanted(bool wanted)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_listenersWanted == wanted)
+            return;
+        m_listenersWanted = wanted;
+        ++m_published;
+    }
+    wake();
+}
+
+void KeyGrabThread::begin()
+{
+    m_owner = std::this_thread::get_id();
+    m_keyboards = masterKeyboardsOf(conn());
+    KeyCodeMap::loadOnce(conn());
+    loadModifiers();
 }
 
 void KeyGrabThread::run()
 {
     // Named for whoever looks at the process's threads (top -H, /proc).
     pthread_setname_np(pthread_self(), "quillon-keys");
+    begin();
     XcbIdle idle(m_c, m_wakeFd);
     bool lost = false;
     while (!m_stop) {
         // Before the events: waiting for a reply may queue events, which the
         // socket then no longer announces.
-        runWholeOrders();
-        if (m_seed.exchange(false)) {
-            XcbReply<xcb_query_keymap_reply_t> keymap(
-                xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr));
-            if (keymap) {
-                // A modifier pressed before listening began (a leader held as
-                // the chord table is first published) is told as a change:
-                // its letters are armed and the leader's handler hears it.
-                if (const auto change = m_stream.seed(keymap->keys))
-                    hear(Heard{0, true, m_stream.flags(), change});
-                else if (m_ahead.empty())
-                    m_deliveredFlags = m_stream.flags();
-            }
-        }
-        std::optional<ChordTable> chords;
-        {
-            std::lock_guard lock(m_lock);
-            chords.swap(m_nextChords);
-        }
-        if (chords)
-            installChords(std::move(*chords));
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+        takeOrders();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(conn())) {
             handle(event);
             std::free(event);
         }
         // Once the fence is back, what was held back is delivered; then round
         // again, for events read with its reply.
-        if (fenceReturned())
+        const bool fenced = fenceReturned();
+        if (readChecks() || fenced)
             continue;
         if (xcb_connection_has_error(m_c)) {
             if (!lost)
@@ -222,18 +201,28 @@ void KeyGrabThread::run()
                                                      "connection; key taps stop"));
                 });
             lost = true;
+            m_checks.clear();
+            m_checking = 0;
             {
                 std::lock_guard lock(m_lock);
                 m_lost = true;
             }
             // What was asked before is answered: nothing taken, nothing to
             // wait for.
-            runWholeOrders();
+            takeOrders();
             break;
         }
         checkPending();
         bool replied = false;
-        const auto queued = idle.flushAndSleep(sleepTimeout(), [this] { return fenceReturned(); }, &replied);
+        const auto queued = idle.flushAndSleep(
+            sleepTimeout(),
+            [this] {
+                // Called right after the flush.
+                countGrabs();
+                const bool fenced = fenceReturned();
+                return readChecks() || fenced;
+            },
+            &replied);
         for (const auto& event : queued)
             handle(event.get());
     }
@@ -279,14 +268,19 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
         // whether another program holds its combination: the grab froze the
         // keyboard, and the key goes on to the focused window (a replay skips
         // the grabs on the root, ours too).
-        xcb_allow_events(m_c, XCB_ALLOW_REPLAY_KEYBOARD,
+        xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD,
                          reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
         fence();
-        xcb_flush(m_c);
+        xcb_flush(conn());
         return;
     }
     if (type == XCB_MAPPING_NOTIFY) {
-        post([this] { m_callbacks.onMappingChange(); });
+        // Another keyboard may bring other key codes for the same keys, and
+        // another layout other modifiers: the chords are made again from
+        // what was published.
+        KeyCodeMap::load(conn());
+        loadModifiers();
+        installChords();
         return;
     }
     if (type != XCB_GE_GENERIC)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "linux/KeyCodeMap.h"
+#include "linux/KeyCombos.h"
+#include "linux/KeyGrabLedger.h"
 #include "linux/KeyListenerTable.h"
+#include "linux/ModifierMap.h"
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
@@ -33,11 +36,14 @@ namespace quillon::platform::linux_ {
 /// a press is never both acted on and passed. A press whose tap takes every
 /// press is swallowed at once, without the main thread.
 ///
-/// Requests (grabs, event selection) may be sent on `connection()` from the
-/// main thread; what the thread hears and the main thread needs (the taps'
-/// keys, the modifier changes, what the key listeners asked for) it hands to
-/// the main thread through the callbacks, in the order the server delivers
-/// the keys: a key nobody needs wakes nobody else. Raw
+/// The thread alone makes requests on its connection (grabs, ungrabs,
+/// probes, answers, event selection, the key-code and modifier maps): the
+/// main thread publishes what it wants as tables (`setTaps`, `setChords`, the
+/// whole-keyboard orders) under a lock never held across a request, and the
+/// thread turns them into X combinations and grabs. What the thread hears
+/// that concerns a tap, a chord's key or the modifiers held it hands to the
+/// main thread through the callbacks, in the order the server delivers the
+/// keys; a key nothing of ours holds never reaches the main thread. Raw
 /// events run ahead of a keyboard our grab holds frozen (a right Ctrl let go
 /// is heard before the letter typed under it is delivered): what the raw
 /// stream says is held back until the keys before it have come through, so
@@ -57,6 +63,18 @@ public:
         KeyEvent event;
         /// Taken by the thread for the chord sets.
         bool chord = false;
+        /// The taps the press is for, newest first: those whose grab it
+        /// matched, or, when none did (a key during a grab an earlier
+        /// swallowed press activated), those that hold the key.
+        std::vector<int> tokens;
+    };
+    /// A key let go that a tap holds or whose press a chord took.
+    struct Release {
+        KeyEvent event;
+        /// The taps that hold the key, newest first.
+        std::vector<int> tokens;
+        /// A chord took its press.
+        bool chord = false;
     };
     struct Callbacks {
         /// On the main thread: a press to answer with `answer()` (after
@@ -68,12 +86,10 @@ public:
         /// On the main thread: a key released (by any device) that an armed
         /// tap holds or whose press the chords took, for the handlers that
         /// hold it; it needs no answer. A key nobody holds is not told.
-        std::function<void(uint8_t xKey, const KeyEvent&)> onRelease;
+        std::function<void(const Release&)> onRelease;
         /// On the main thread: the modifier keys held changed (a flagsChanged
         /// event), in order with the presses and releases around it.
         std::function<void(const KeyEvent&)> onFlags;
-        /// On the main thread: the keyboard mapping changed.
-        std::function<void()> onMappingChange;
         /// On the main thread: one line for the log.
         std::function<void(const QString&)> onLog;
         /// On the main thread: a press while the whole keyboard is ours; it
@@ -81,9 +97,11 @@ public:
         std::function<void(const KeyEvent&)> onHeldPress;
         /// On the main thread: Ctrl+Alt+Esc gave the whole keyboard back.
         std::function<void()> onKeyboardFreed;
-        /// On the main thread: chord combinations another client holds, left
-        /// out of the chord sets.
+        /// On the main thread: combinations another client holds, left out
+        /// of our grabs.
         std::function<void(const std::vector<std::pair<uint8_t, uint16_t>>&)> onRefused;
+        /// On the main thread: what `isRefused` answers has changed.
+        std::function<void()> onRefusalsChanged;
         /// Read on the thread for every key event: what the main thread's
         /// key listeners want (it outlives the thread); none: no listeners.
         KeyListenerTable* listeners = nullptr;
@@ -99,71 +117,51 @@ public:
     KeyGrabThread(const KeyGrabThread&) = delete;
     KeyGrabThread& operator=(const KeyGrabThread&) = delete;
 
-    xcb_connection_t* connection() const { return m_c; }
-    xcb_window_t root() const { return m_root; }
-    const std::vector<uint16_t>& masterKeyboards() const { return m_keyboards; }
-
     /// Main thread: takes a press for its handlers. False when it already
     /// passed for want of an answer: its handlers must not see it.
     bool claim(uint64_t id);
     /// Main thread: the answer to a claimed press. False when it came too
     /// late: the press has passed to the focused window.
     bool answer(uint64_t id, bool swallow);
-    /// Main thread: hears raw key events (every key's release) or stops.
-    void listen(bool on);
     /// The modifier set of a tap combination grabbed with AnyModifier.
-    static constexpr uint16_t anyModifier = 0x8000;
-    /// Main thread: the key-and-modifier combinations our taps grab, which a
-    /// grab for a held key must leave alone, and the sets punched out of the
-    /// keys grabbed with `anyModifier`.
-    void setTapCombos(std::set<std::pair<uint8_t, uint16_t>> combos,
-                      std::map<uint8_t, std::vector<uint32_t>> holes = {});
-    /// The combinations of one armed tap, with what it asked for (whether it
-    /// takes every press, with which modifier keys held).
+    static constexpr uint16_t anyModifier = KeyCombos::anyModifier;
+    using Combo = KeyCombos::Combo;
+    /// One armed tap as the main thread publishes it: its token and what it
+    /// asked for (keys, modifiers, whether it takes every press, its closing
+    /// keys).
     struct TapOrder {
-        std::set<std::pair<uint8_t, uint16_t>> combos;
-        KeyGrab grab;
-        /// The interceptor's token for the tap.
         int token = 0;
-        /// The X key codes of `grab.closingKeys`.
-        std::set<uint8_t> closingKeys;
-    };
-    /// Main thread: the armed taps, newest first. A press whose newest tap
-    /// takes every press is swallowed at once, until a closing key of the
-    /// tap was: the tap is then over, and a later press only it holds passes
-    /// at once.
-    void setTapOrder(std::vector<TapOrder> taps);
-    using Combo = std::pair<uint8_t, uint16_t>;
-    /// One chord set in X terms: its keys with every X modifier set they are
-    /// taken with, and what it asked for (the modifier keys held with them).
-    struct ChordSet {
-        EventFlags lead = 0;
-        std::set<Combo> combos;
         KeyGrab grab;
     };
-    struct ChordTable {
-        std::vector<ChordSet> sets;
-        /// The leading keys' combinations, held while the table stands; a
-        /// press of one passes at once, after its set is taken.
-        std::set<Combo> leaders;
-    };
+    /// Main thread: the armed taps, newest first. The thread turns them into
+    /// X combinations and grabs them; a press whose newest tap takes every
+    /// press is swallowed at once, until a closing key of the tap was: the
+    /// tap is then over, and a later press only it holds passes at once.
+    void setTaps(std::vector<TapOrder> taps);
     /// Main thread: the chord sets the thread takes over itself while their
-    /// lead is held. Combinations another client holds are left out, found on
-    /// the thread once for each (`onRefused`).
-    void setChords(ChordTable table);
-    /// The lock over which combinations the server grabs for us. The main
-    /// thread holds it from sending a tap's grab or ungrab to sharing the
-    /// taps' combinations, so that the thread never gives back a combination
-    /// a tap has just grabbed, nor the main thread one a chord holds.
-    std::unique_lock<std::recursive_mutex> lockCombos() { return std::unique_lock(m_comboLock); }
-    /// With `lockCombos()` held: the combinations the chords hold now.
-    const std::set<Combo>& chordCombos() const { return m_chordHeld; }
-    /// How many leader-key combinations the thread has asked the server for,
-    /// from the table published last.
+    /// lead is held, in virtual keys. Combinations another client holds are
+    /// left out (`onRefused`).
+    void setChords(Chords chords);
+    /// Main thread: whether key listeners want the raw key stream; the
+    /// thread hears it while they, a tap or the chords do.
+    void setListenersWanted(bool wanted);
+    /// Whether the thread has sent everything published so far, and heard
+    /// back whether others hold what it asked for.
+    bool settled() const { return m_settled.load() == m_published.load() && m_checking.load() == 0; }
+    /// How many key-and-modifier combinations the server grabs for us, the
+    /// taps' and the chords', as the thread last left them.
+    int grabCount() const { return m_grabs.load(); }
+    /// How many leader-key combinations the thread holds, from the chords
+    /// published last.
     int leaderGrabCount() const { return m_leaderGrabs.load(); }
+    /// Whether another client holds the key with these modifier flags, as
+    /// the thread last heard (any thread; no request).
+    bool isRefused(uint16_t keyCode, EventFlags flags) const;
+    /// Requests made on the connection from a thread other than the key
+    /// thread once it runs: none, by design.
+    int foreignRequests() const { return m_foreign.load(); }
 
-    /// Main thread: after waiting for a reply on the connection, whose events
-    /// xcb may then have queued without the socket waking the thread.
+    /// Wakes the thread to read what was published.
     void wake();
 
     /// Whether a grab of ours holds the keyboard, or a press we swallowed is
@@ -189,7 +187,17 @@ public:
 private:
     KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opcode, Callbacks callbacks);
 
+    /// The connection, for every request: counts a caller on another thread
+    /// than the key thread (`foreignRequests`).
+    xcb_connection_t* conn()
+    {
+        if (std::this_thread::get_id() != m_owner.load())
+            ++m_foreign;
+        return m_c;
+    }
     void run();
+    /// Thread: reads the maps, the devices and what is down as it starts.
+    void begin();
     /// How long the loop may sleep: up to the pending press's deadline, a
     /// moment while our grab may hold the keyboard, for good otherwise.
     int sleepTimeout();
@@ -206,15 +214,75 @@ private:
     /// tap holding it takes every press; passed, when only taps a closing
     /// key has closed hold it; otherwise nothing (the main thread decides).
     PressAnswer tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
+    /// The taps a press is for, newest first (`Press::tokens`).
+    std::vector<int> tapsFor(uint8_t xKey, uint16_t modifiers) const;
+    /// The taps that hold a key, newest first.
+    std::vector<int> tapsHolding(uint8_t xKey) const;
     /// What the chord sets make of a press: a taken key, a leader key (which
     /// passes), or nothing of theirs.
     PressAnswer chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
-    /// Probes the new table's combinations, leaves out those another client
+
+    // The taps' grabs (KeyGrabThreadTaps.cpp).
+    /// Carries out what was published: the taps, the chords, the listening,
+    /// then the whole-keyboard orders, in the order they were asked for.
+    void takeOrders();
+    /// Grabs what the new taps add and gives back what the gone ones held.
+    void applyTaps(std::vector<TapOrder> taps);
+    struct ArmedTap;
+    ArmedTap armTap(const TapOrder& order);
+    void disarmTap(const std::set<Combo>& combos);
+    /// What a key's grabs must cover now: the taps' combinations (those
+    /// others hold left out), the chords' and a swallowed key's repeats.
+    KeyGrabLedger::Want wantFor(uint8_t xKey) const;
+    /// Sends what the ledger makes of the keys' wants.
+    void sync(const std::set<uint8_t>& keys);
+
+    // Others' grabs (KeyGrabThreadOthers.cpp).
+    /// A request whose answer the loop reads as it comes.
+    struct Check {
+        enum class Kind { probe, grab, marker } kind = Kind::marker;
+        unsigned int sequence = 0;
+        /// The probed combination; the grabbed key.
+        Combo combo;
+    };
+    /// Asks whether another client holds each combination, without waiting.
+    void askOthers(const std::set<Combo>& combos);
+    void expect(Check check);
+    /// Reads the answers that are in; true when any was.
+    bool readChecks();
+    /// Another client holds a combination, or no longer does: it is left
+    /// out of our grabs, or taken again.
+    void heard(const Combo& combo, bool othersHold);
+    /// Core grabs given up at once, waited for: those another client holds.
+    std::set<Combo> probe(const std::set<Combo>& combos);
+    /// Before a key is grabbed with AnyModifier: the modifier sets another
+    /// client holds it with, punched out of the grab.
+    void probeAnyModifier(const std::set<uint8_t>& keys);
+    /// Tells the main thread what changed of others' grabs.
+    void tellRefusals();
+    /// Another client holds the combination: it is not ours.
+    void refuse(const Combo& combo);
+    /// Whether a tap holds the combination (by itself or with AnyModifier).
+    bool tapHolds(const Combo& combo) const;
+    /// Shares how many combinations are ours, after a flush.
+    void countGrabs();
+    /// Reads the modifier map afresh: a layout change (right Alt becoming a
+    /// level three shift) may be only just under way, its notice not yet
+    /// here.
+    void loadModifiers();
+    /// Hears raw key events (every key's release) while key listeners (`listeners`), a tap or
+    /// the chords need them.
+    void updateListening(bool listeners);
+    /// Reads what is down once the raw events are selected, so a modifier
+    /// already held counts.
+    void seed();
+
+    /// Probes the table's combinations, leaves out those another client
     /// holds and takes over what the held modifiers lead.
-    void installChords(ChordTable table);
-    /// Grabs and gives back chord combinations, leaving alone what a tap
-    /// holds.
-    void applyChords(const ChordArming::Change& change);
+    void installChords();
+    /// Grabs and gives back chord combinations, leaving out what another
+    /// client holds; with `ask`, asks others again about what it grabs.
+    void applyChords(const ChordArming::Change& change, bool ask = true);
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -254,27 +322,31 @@ private:
         std::function<void()> synced;
     };
     void queue(WholeOrder order);
-    /// Thread: carries out the orders asked for so far, in order.
-    void runWholeOrders();
+    /// Thread: carries out these orders, in order.
+    void runWholeOrders(std::deque<WholeOrder> orders);
     bool takeWholeKeyboard();
     void dropWholeKeyboard();
 
     xcb_connection_t* m_c;
     xcb_window_t m_root;
     uint8_t m_opcode;
-    std::vector<uint16_t> m_keyboards;
     Callbacks m_callbacks;
     /// Lives on the main thread: what the thread posts runs there, and stops
     /// with it.
     std::unique_ptr<QObject> m_main;
     int m_wakeFd = -1;
+    std::atomic<std::thread::id> m_owner;
+    std::atomic<int> m_foreign{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_holding{false};
     std::atomic<bool> m_whole{false};
-    /// The thread reads the keys down before it hears the next raw event.
-    std::atomic<bool> m_seed{false};
+    std::atomic<int> m_grabs{0};
+    std::atomic<int> m_leaderGrabs{0};
+    std::atomic<uint64_t> m_published{0};
+    std::atomic<uint64_t> m_settled{0};
+    std::atomic<int> m_checking{0};
 
-    // Shared with the main thread.
+    // Shared with the main thread, under m_lock.
     enum class State { waiting, claimed, answered };
     struct Pending {
         Press press;
@@ -285,16 +357,24 @@ private:
     };
     std::mutex m_lock;
     std::optional<Pending> m_pending;
-    std::optional<ChordTable> m_nextChords;
+    std::optional<std::vector<TapOrder>> m_nextTaps;
+    std::optional<Chords> m_nextChords;
+    bool m_listenersWanted = false;
     /// A press passed for want of an answer, and the main thread has not
     /// come back since: later presses pass at once, with one log line.
     bool m_stalled = false;
-    std::vector<TapOrder> m_tapOrder;
-    /// The taps of `m_tapOrder` a closing key has closed.
-    std::set<int> m_closedTaps;
     std::deque<WholeOrder> m_wholeOrders;
     /// The thread stopped reading its connection: no order is carried out.
     bool m_lost = false;
+
+    // What the thread last heard of others' grabs, under m_heldLock.
+    struct Refusals {
+        ModifierMap modifiers;
+        std::set<Combo> refused;
+        std::map<uint8_t, std::vector<uint32_t>> holes;
+    };
+    mutable std::mutex m_heldLock;
+    Refusals m_heard;
 
     // The main thread's own.
     /// The last grab or ungrab asked for; a grab's answer counts only while
@@ -303,20 +383,56 @@ private:
     std::map<uint64_t, std::function<void(bool)>> m_grabAnswers;
     /// A grab was asked for since the last ungrab.
     bool m_wholeAsked = false;
-    // Under m_comboLock.
-    std::recursive_mutex m_comboLock;
-    std::set<Combo> m_tapCombos;
-    std::map<uint8_t, std::vector<uint32_t>> m_tapHoles;
-    std::set<Combo> m_chordHeld;
 
     // The thread's own.
+    std::vector<uint16_t> m_keyboards;
+    ModifierMap m_modifiers;
+    /// One armed tap in X terms.
+    struct ArmedTap {
+        int token = 0;
+        KeyGrab grab;
+        std::set<Combo> combos;
+        std::set<uint8_t> keys;
+        /// The X key codes of `grab.closingKeys`.
+        std::set<uint8_t> closingKeys;
+    };
+    /// Newest first.
+    std::vector<ArmedTap> m_taps;
+    /// Combinations found held by others since the main thread last heard.
+    std::vector<Combo> m_newRefusals;
+    /// The taps of `m_taps` a closing key has closed.
+    std::set<int> m_closedTaps;
+    /// How many armed taps need each combination: X11 keeps one grab per
+    /// client and combination, and one tap's disarm must not drop another's.
+    std::map<Combo, int> m_grabCount;
+    /// Counted combinations that another client holds (a window manager's
+    /// bindings): they cannot be ours.
+    std::set<Combo> m_refused;
+    /// The modifier sets another client holds, punched out of each key's
+    /// AnyModifier grab.
+    std::map<uint8_t, std::vector<uint32_t>> m_holes;
+    bool m_listening = false;
+    /// One chord set in X terms: its keys with every X modifier set they are
+    /// taken with, and what it asked for.
+    struct ChordSet {
+        EventFlags lead = 0;
+        std::set<Combo> combos;
+        KeyGrab grab;
+    };
+    Chords m_chords;
+    std::set<Combo> m_chordHeld;
+    /// Keys whose press the chords took, until their release.
+    std::bitset<256> m_chordDown;
     uint64_t m_lastId = 0;
     ChordArming m_arming;
     std::vector<ChordSet> m_chordSets;
     std::set<Combo> m_leaderCombos;
-    std::atomic<int> m_leaderGrabs{0};
-    /// Chord combinations probed, and whether another client holds each.
-    std::map<Combo, bool> m_probed;
+    /// Combinations another client holds, as last heard: left out of the
+    /// chords until a probe finds them free.
+    std::set<Combo> m_othersHold;
+    std::deque<Check> m_checks;
+    bool m_refusalsChanged = true;
+    bool m_countsStale = false;
     KeyStream m_stream;
     /// Raw events heard while the keyboard waits, oldest first.
     std::deque<Heard> m_ahead;
@@ -329,9 +445,10 @@ private:
     std::bitset<256> m_swallowed;
     /// The key whose press activated the grab that is active now.
     std::optional<uint8_t> m_grabKey;
-    /// Swallowed keys still down after their grab ended, grabbed on their own
-    /// so their auto-repeats never reach the focused window.
-    std::map<uint8_t, std::vector<uint32_t>> m_heldGrabs;
+    /// Swallowed keys still down after their grab ended, grabbed with every
+    /// modifier set so their auto-repeats never reach the focused window.
+    std::bitset<256> m_repeatKeys;
+    KeyGrabLedger m_ledger;
     std::thread m_thread;
 };
 

@@ -43,6 +43,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     // A tap armed over a held leader whose answer is fixed (the paste menu
     // opened by a chord, the shelf) comes first, as the newest tap would.
     const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags);
+    press.tokens = tapsFor(xKey, press.modifiers);
     if (taps == PressAnswer::take) {
         allow(event->deviceid, true, event->time, xKey);
         post([this, press] { m_callbacks.onTaken(press); });
@@ -52,6 +53,8 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     case PressAnswer::take:
         allow(event->deviceid, true, event->time, xKey);
         m_arming.swallowed(xKey);
+        if (!isRepeat)
+            m_chordDown.set(xKey);
         press.chord = true;
         post([this, press] { m_callbacks.onTaken(press); });
         return;
@@ -129,7 +132,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         updateHolding();
         grabHeldKeys();
         fence();
-        xcb_flush(m_c);
+        xcb_flush(conn());
         return;
     }
     const bool swallow = event->detail <= 255 && m_swallowed.test(event->detail);
@@ -153,99 +156,33 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, uint32_t time, std::o
         grabHeldKeys();
     }
     updateHolding();
-    xcb_input_xi_allow_events(m_c, time, deviceId,
+    xcb_input_xi_allow_events(conn(), time, deviceId,
                               swallow ? XCB_INPUT_EVENT_MODE_SYNC_DEVICE : XCB_INPUT_EVENT_MODE_REPLAY_DEVICE,
                               0, XCB_NONE);
     fence();
-    xcb_flush(m_c);
+    xcb_flush(conn());
 }
 
-// Every modifier set but those a tap grabs already (a grab of ours for the
-// same combination would replace it, and the ungrab remove it).
 void KeyGrabThread::grabHeldKeys()
 {
-    std::set<std::pair<uint8_t, uint16_t>> taps;
-    {
-        // What the chords hold is theirs as well: a grab of ours for it would
-        // replace theirs, and its ungrab remove it.
-        std::lock_guard lock(m_comboLock);
-        taps = m_tapCombos;
-        taps.insert(m_chordHeld.begin(), m_chordHeld.end());
-    }
+    std::set<uint8_t> keys;
     for (int key = 8; key < 256; ++key) {
-        if (!m_swallowed.test(size_t(key)) || m_heldGrabs.count(uint8_t(key)))
-            continue;
-        // A tap's AnyModifier grab takes the repeats already; an ungrab of
-        // ours for any set would punch a hole in it.
-        if (taps.count({uint8_t(key), anyModifier}))
-            continue;
-        std::vector<uint32_t> sets;
-        for (uint32_t set = 0; set < 256; ++set) {
-            if (!taps.count({uint8_t(key), uint16_t(set)}))
-                sets.push_back(set);
+        if (m_swallowed.test(size_t(key)) && !m_repeatKeys.test(size_t(key))) {
+            m_repeatKeys.set(size_t(key));
+            keys.insert(uint8_t(key));
         }
-        for (const uint16_t keyboard : m_keyboards) {
-            xcb_discard_reply(m_c, xcb_input_xi_passive_grab_device(
-                                       m_c, XCB_CURRENT_TIME, m_root, XCB_NONE, uint32_t(key), keyboard,
-                                       uint16_t(sets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
-                                       XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
-                                       &grabMask, sets.data())
-                                       .sequence);
-        }
-        m_heldGrabs[uint8_t(key)] = std::move(sets);
     }
+    if (!keys.empty())
+        sync(keys);
 }
 
 void KeyGrabThread::releaseHeldKey(uint8_t xKey)
 {
-    const auto it = m_heldGrabs.find(xKey);
-    if (it == m_heldGrabs.end())
+    if (!m_repeatKeys.test(xKey))
         return;
-    for (const uint16_t keyboard : m_keyboards) {
-        xcb_input_xi_passive_ungrab_device(m_c, m_root, xKey, keyboard, uint16_t(it->second.size()),
-                                           XCB_INPUT_GRAB_TYPE_KEYCODE, it->second.data());
-    }
-    m_heldGrabs.erase(it);
-    // A tap armed with AnyModifier while the key was held lost those sets
-    // to the ungrab: its grab is made whole again, the holes others hold
-    // punched anew.
-    std::vector<uint32_t> holes;
-    bool anyTap = false;
-    std::vector<uint32_t> chordSets;
-    {
-        std::lock_guard lock(m_comboLock);
-        anyTap = m_tapCombos.count({xKey, anyModifier}) > 0;
-        if (const auto found = m_tapHoles.find(xKey); found != m_tapHoles.end())
-            holes = found->second;
-        for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it)
-            chordSets.push_back(it->second);
-    }
-    // A chord taken over while the key was held replaced the held grab's
-    // set, which the ungrab has just removed: it is grabbed again.
-    if (!chordSets.empty()) {
-        for (const uint16_t keyboard : m_keyboards) {
-            xcb_discard_reply(m_c, xcb_input_xi_passive_grab_device(
-                                       m_c, XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard,
-                                       uint16_t(chordSets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
-                                       XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
-                                       &grabMask, chordSets.data())
-                                       .sequence);
-        }
-    }
-    if (anyTap) {
-        const uint32_t any = XCB_INPUT_MODIFIER_MASK_ANY;
-        for (const uint16_t keyboard : m_keyboards) {
-            xcb_discard_reply(m_c, xcb_input_xi_passive_grab_device(
-                                       m_c, XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, 1, 1,
-                                       XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC,
-                                       XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &grabMask, &any)
-                                       .sequence);
-            if (!holes.empty())
-                xcb_input_xi_passive_ungrab_device(m_c, m_root, xKey, keyboard, uint16_t(holes.size()),
-                                                   XCB_INPUT_GRAB_TYPE_KEYCODE, holes.data());
-        }
-    }
-    xcb_flush(m_c);
+    m_repeatKeys.reset(xKey);
+    sync({xKey});
+    xcb_flush(conn());
 }
 
 bool KeyGrabThread::isSyntheticDevice(uint16_t deviceId)
@@ -256,13 +193,13 @@ bool KeyGrabThread::isSyntheticDevice(uint16_t deviceId)
     // The server marks its XTest devices with a property nobody can remove.
     static const char name[] = "XTEST Device";
     XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 1, uint16_t(sizeof name - 1), name), nullptr));
+        xcb_intern_atom_reply(conn(), xcb_intern_atom(conn(), 1, uint16_t(sizeof name - 1), name), nullptr));
     const xcb_atom_t marker = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     XcbReply<xcb_input_xi_get_property_reply_t> property(
         marker == XCB_ATOM_NONE
             ? nullptr
             : xcb_input_xi_get_property_reply(
-                  m_c, xcb_input_xi_get_property(m_c, deviceId, 0, marker, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+                  conn(), xcb_input_xi_get_property(conn(), deviceId, 0, marker, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
                   nullptr));
     const bool synthetic = property && property->type != XCB_ATOM_NONE;
     m_synthetic[deviceId] = synthetic;

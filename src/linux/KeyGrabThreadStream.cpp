@@ -66,27 +66,22 @@ void KeyGrabThread::deliver(const Heard& heard)
     if (heard.flags != m_deliveredFlags)
         applyChords(m_arming.flags(heard.flags));
     m_deliveredFlags = heard.flags;
-    const bool chordTook = !heard.isPress && m_arming.isDown(heard.xKey);
     if (!heard.isPress)
         applyChords(m_arming.released(heard.xKey));
     if (!heard.event)
         return;
     if (m_callbacks.listeners && m_callbacks.listeners->hear(*heard.event))
         post([this, event = *heard.event] { m_callbacks.onListened(event); });
-    if (heard.event->type == KeyEvent::Type::flagsChanged && m_callbacks.onFlags)
+    if (heard.event->type == KeyEvent::Type::flagsChanged && m_callbacks.onFlags) {
         post([this, event = *heard.event] { m_callbacks.onFlags(event); });
-    else if (heard.event->type == KeyEvent::Type::keyUp && (chordTook || tapsHold(heard.xKey)))
-        post([this, xKey = heard.xKey, event = *heard.event] { m_callbacks.onRelease(xKey, event); });
-}
-
-// The release of a key no tool serves wakes nobody.
-bool KeyGrabThread::tapsHold(uint8_t xKey)
-{
-    std::lock_guard lock(m_lock);
-    return std::any_of(m_tapOrder.begin(), m_tapOrder.end(), [xKey](const TapOrder& tap) {
-        return std::any_of(tap.combos.begin(), tap.combos.end(),
-                           [xKey](const Combo& combo) { return combo.first == xKey; });
-    });
+    } else if (heard.event->type == KeyEvent::Type::keyUp) {
+        // A key no tap holds and no chord took is nobody's here: the main
+        // thread does not hear of it.
+        Release release{*heard.event, tapsHolding(heard.xKey), m_chordDown.test(heard.xKey)};
+        m_chordDown.reset(heard.xKey);
+        if (release.chord || !release.tokens.empty())
+            post([this, release = std::move(release)] { m_callbacks.onRelease(release); });
+    }
 }
 
 void KeyGrabThread::catchUp(uint8_t xKey, bool isPress)
@@ -109,8 +104,8 @@ void KeyGrabThread::catchUp(uint8_t xKey, bool isPress)
 void KeyGrabThread::fence()
 {
     if (m_fence)
-        xcb_discard_reply(m_c, *m_fence);
-    m_fence = xcb_get_input_focus(m_c).sequence;
+        xcb_discard_reply(conn(), *m_fence);
+    m_fence = xcb_get_input_focus(conn()).sequence;
 }
 
 bool KeyGrabThread::fenceReturned()
@@ -119,13 +114,13 @@ bool KeyGrabThread::fenceReturned()
         return false;
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (!xcb_poll_for_reply(m_c, *m_fence, &reply, &error))
+    if (!xcb_poll_for_reply(conn(), *m_fence, &reply, &error))
         return false;
     std::free(reply);
     std::free(error);
     m_fence.reset();
     // The events before the reply on the wire, which xcb queued with it.
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(conn())) {
         handle(event);
         std::free(event);
     }

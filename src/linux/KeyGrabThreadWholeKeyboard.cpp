@@ -60,13 +60,8 @@ void KeyGrabThread::queue(WholeOrder order)
     }
 }
 
-void KeyGrabThread::runWholeOrders()
+void KeyGrabThread::runWholeOrders(std::deque<WholeOrder> orders)
 {
-    std::deque<WholeOrder> orders;
-    {
-        std::lock_guard lock(m_lock);
-        orders.swap(m_wholeOrders);
-    }
     for (WholeOrder& order : orders) {
         switch (order.kind) {
         case WholeOrder::Kind::grab: {
@@ -86,7 +81,7 @@ void KeyGrabThread::runWholeOrders()
             // Any reply will do: it comes once the server has handled every
             // request sent before it on this connection.
             XcbReply<xcb_get_input_focus_reply_t> focus(
-                xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+                xcb_get_input_focus_reply(conn(), xcb_get_input_focus(conn()), nullptr));
             post(std::move(order.synced));
             break;
         }
@@ -101,21 +96,21 @@ bool KeyGrabThread::takeWholeKeyboard()
     const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
     std::vector<xcb_input_xi_grab_device_cookie_t> cookies;
     for (const uint16_t keyboard : m_keyboards)
-        cookies.push_back(xcb_input_xi_grab_device(m_c, m_root, XCB_CURRENT_TIME, XCB_NONE, keyboard,
+        cookies.push_back(xcb_input_xi_grab_device(conn(), m_root, XCB_CURRENT_TIME, XCB_NONE, keyboard,
                                                    XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
                                                    0, 1, &mask));
     bool all = !cookies.empty();
     for (const auto cookie : cookies) {
         XcbReply<xcb_input_xi_grab_device_reply_t> reply(
-            xcb_input_xi_grab_device_reply(m_c, cookie, nullptr));
+            xcb_input_xi_grab_device_reply(conn(), cookie, nullptr));
         all = all && reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     }
     m_whole = all;
     if (!all) {
         for (const uint16_t keyboard : m_keyboards)
-            xcb_input_xi_ungrab_device(m_c, XCB_CURRENT_TIME, keyboard);
+            xcb_input_xi_ungrab_device(conn(), XCB_CURRENT_TIME, keyboard);
     }
-    xcb_flush(m_c);
+    xcb_flush(conn());
     return all;
 }
 
@@ -123,8 +118,8 @@ void KeyGrabThread::dropWholeKeyboard()
 {
     if (m_whole.exchange(false)) {
         for (const uint16_t keyboard : m_keyboards)
-            xcb_input_xi_ungrab_device(m_c, XCB_CURRENT_TIME, keyboard);
-        xcb_flush(m_c);
+            xcb_input_xi_ungrab_device(conn(), XCB_CURRENT_TIME, keyboard);
+        xcb_flush(conn());
     }
 }
 

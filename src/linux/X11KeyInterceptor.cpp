@@ -1,43 +1,12 @@
 #include "linux/X11KeyInterceptor.h"
 
-#include "linux/X11Connection.h"
 #include "support/Log.h"
 
+#include <QString>
 #include <QTimer>
 #include <algorithm>
-#include <xcb/xinput.h>
 
 namespace quillon::platform::linux_ {
-
-namespace {
-
-// Each modifier pair: its mask and the virtual key codes of its left and
-// right keys with their side bits.
-struct ModifierPair {
-    EventFlags mask;
-    uint16_t leftKey;
-    EventFlags leftBit;
-    uint16_t rightKey;
-    EventFlags rightBit;
-};
-constexpr ModifierPair modifierPairs[] = {
-    {KeyFlags::shift, 56, KeyFlags::leftShift, 60, KeyFlags::rightShift},
-    {KeyFlags::command, 55, KeyFlags::leftCommand, 54, KeyFlags::rightCommand},
-    {KeyFlags::option, 58, KeyFlags::leftOption, 61, KeyFlags::rightOption},
-    {KeyFlags::control, 59, KeyFlags::leftControl, 62, KeyFlags::rightControl},
-};
-
-// A tap that names every combination of the four modifier pairs ignores
-// modifiers: AnyModifier stands for them all.
-bool coversEveryModifier(const std::vector<EventFlags>& modifiers)
-{
-    for (const EventFlags flags : KeyGrab::everyModifier())
-        if (std::find(modifiers.begin(), modifiers.end(), flags) == modifiers.end())
-            return false;
-    return true;
-}
-
-} // namespace
 
 X11KeyInterceptor::~X11KeyInterceptor()
 {
@@ -66,7 +35,7 @@ bool X11KeyInterceptor::connect()
         if (!pressed(press))
             Log::debug([] { return QStringLiteral("Keys: no handler took a key its tap takes"); });
     };
-    callbacks.onRelease = [this](uint8_t xKey, const KeyEvent& event) { released(xKey, event); };
+    callbacks.onRelease = [this](const KeyGrabThread::Release& release) { released(release); };
     callbacks.onFlags = [this](const KeyEvent& event) { flagsChanged(event); };
     callbacks.listeners = &m_listenerTable;
     callbacks.onListened = [this](const KeyEvent& event) {
@@ -74,19 +43,14 @@ bool X11KeyInterceptor::connect()
         if (const auto heard = m_keyListener)
             heard(event);
     };
-    callbacks.onMappingChange = [this] {
-        m_modifiers.reset();
-        // Another keyboard may bring other key codes for the same keys.
-        KeyCodeMap::load(m_thread->connection());
-        m_thread->wake();
-        if (m_chordHandler)
-            shareChords();
-    };
-    callbacks.onRefused = [this](const std::vector<Combo>& combos) {
-        for (const Combo& combo : combos) {
-            m_chordRefused.insert(combo);
+    callbacks.onRefused = [this](const std::vector<KeyGrabThread::Combo>& combos) {
+        for (const KeyGrabThread::Combo& combo : combos)
             report(combo);
-        }
+    };
+    callbacks.onRefusalsChanged = [this] {
+        // A callback may replace itself: called on a copy.
+        if (const auto changed = m_refusalsChanged)
+            changed();
     };
     callbacks.onLog = [](const QString& line) {
         Log::error(line);
@@ -101,120 +65,29 @@ bool X11KeyInterceptor::connect()
             m_wholeRetry->stop();
     };
     m_thread = KeyGrabThread::start(std::move(callbacks));
-    if (m_thread) {
-        KeyCodeMap::loadOnce(m_thread->connection());
-        m_thread->wake();
-    }
     return m_thread != nullptr;
 }
 
-const ModifierMap& X11KeyInterceptor::modifiers()
+void X11KeyInterceptor::report(const KeyGrabThread::Combo& combo)
 {
-    if (!m_modifiers) {
-        m_modifiers = ModifierMap::load(m_thread->connection()).value_or(ModifierMap());
-        m_thread->wake();
+    if (m_reported.insert(combo).second) {
+        Log::debug([&] {
+            return QStringLiteral(
+                       "KeyInterceptor: key %1 with modifiers 0x%2 is grabbed by another program; it "
+                       "stays with that program")
+                .arg(combo.first)
+                .arg(combo.second, 0, 16);
+        });
     }
-    return *m_modifiers;
-}
-
-std::set<uint16_t> X11KeyInterceptor::xModifierSets(EventFlags combination)
-{
-    const ModifierMap& map = modifiers();
-    const auto bitsOf = [&](uint16_t virtualKey) -> uint16_t {
-        const auto xKey = KeyCodeMap::xKeyCode(virtualKey);
-        return xKey ? map.bitsOf(*xKey) : 0;
-    };
-    std::set<uint16_t> sets{0};
-    for (const ModifierPair& pair : modifierPairs) {
-        // The modifier bits this pair may add: the named keys together, or
-        // either key when the combination names no side.
-        std::set<uint16_t> choices;
-        if (combination & (pair.leftBit | pair.rightBit)) {
-            uint16_t bits = 0;
-            if (combination & pair.leftBit)
-                bits |= bitsOf(pair.leftKey);
-            if (combination & pair.rightBit)
-                bits |= bitsOf(pair.rightKey);
-            choices.insert(bits);
-        } else if (combination & pair.mask) {
-            choices = {bitsOf(pair.leftKey), bitsOf(pair.rightKey)};
-        } else {
-            continue;
-        }
-        std::set<uint16_t> next;
-        for (const uint16_t set : sets) {
-            for (const uint16_t choice : choices)
-                next.insert(uint16_t(set | choice));
-        }
-        sets = std::move(next);
-    }
-    std::set<uint16_t> withLocks;
-    for (const uint16_t set : sets) {
-        for (const uint16_t variant : map.lockVariants(set))
-            withLocks.insert(variant);
-    }
-    return withLocks;
-}
-
-std::set<X11KeyInterceptor::Combo> X11KeyInterceptor::combosFor(const KeyGrab& keys)
-{
-    std::set<uint16_t> sets;
-    if (coversEveryModifier(keys.modifiers)) {
-        sets = {anyModifier};
-    } else {
-        for (const EventFlags combination : keys.modifiers)
-            sets.merge(xModifierSets(combination));
-    }
-    std::vector<uint16_t> keyCodes = keys.keyCodes;
-    if (keys.everyKey) {
-        // Keys the server counts as modifiers (Num Lock, a layout's level
-        // shifts) stay free, or holding one would be read as a key press.
-        const ModifierMap& map = modifiers();
-        for (uint16_t virtualKey = 0; virtualKey < 128; ++virtualKey) {
-            const auto xKey = KeyCodeMap::xKeyCode(virtualKey);
-            if (xKey && map.bitsOf(*xKey) == 0 && KeyCodeMap::modifierSideFlag(virtualKey) == 0)
-                keyCodes.push_back(virtualKey);
-        }
-    }
-    std::set<Combo> combos;
-    for (const uint16_t keyCode : keyCodes) {
-        const auto xKey = KeyCodeMap::xKeyCode(keyCode);
-        if (!xKey)
-            continue;
-        for (const uint16_t set : sets)
-            combos.emplace(*xKey, set);
-    }
-    return combos;
 }
 
 std::optional<int> X11KeyInterceptor::arm(const KeyGrab& keys, Handler handler)
 {
     if (!connect())
         return std::nullopt;
-    // Read afresh for every tap: a layout change (right Alt becoming a level
-    // three shift) may be only just under way, its notice not yet here.
-    m_modifiers.reset();
-    Tap tap{combosFor(keys), {}, std::move(handler), false, false, keys};
-    const auto comboLock = m_thread->lockCombos();
-    std::map<uint8_t, std::vector<uint32_t>> fresh;
-    std::vector<uint8_t> freshAny;
-    for (const Combo& combo : tap.combos) {
-        tap.keys.insert(combo.first);
-        if (m_grabCount[combo]++ > 0)
-            continue;
-        if (combo.second == anyModifier)
-            freshAny.push_back(combo.first);
-        else
-            fresh[combo.first].push_back(combo.second);
-    }
-    grab(fresh);
-    grabAnyModifier(freshAny);
-    tap.whole = keys.wholeKeyboard;
-    tap.hearsModifiers = keys.modifierChanges;
     const int token = ++m_lastToken;
-    m_taps.emplace(token, std::move(tap));
-    shareCombos();
-    updateListening();
+    m_taps.emplace(token, Tap{std::move(handler), keys.wholeKeyboard, keys.modifierChanges, keys});
+    shareTaps();
     if (keys.wholeKeyboard) {
         m_wholeFreed = false;
         takeWholeKeyboard();
@@ -285,39 +158,15 @@ void X11KeyInterceptor::afterRelease(std::function<void()> done)
 
 void X11KeyInterceptor::disarm(int token)
 {
-    const auto it = m_taps.find(token);
-    if (it == m_taps.end())
+    if (!m_taps.erase(token))
         return;
-    std::map<uint8_t, std::vector<uint32_t>> unused;
-    std::set<uint8_t> touched;
-    const auto comboLock = m_thread->lockCombos();
-    for (const Combo& combo : it->second.combos) {
-        if (--m_grabCount[combo] > 0)
-            continue;
-        m_grabCount.erase(combo);
-        if (combo.second == anyModifier)
-            m_holes.erase(combo.first);
-        // A refused combination was never ours; the next arm asks again.
-        if (!m_refused.erase(combo)) {
-            unused[combo.first].push_back(combo.second);
-            touched.insert(combo.first);
-        }
-    }
-    m_taps.erase(it);
     if (!wantsWholeKeyboard()) {
         m_thread->ungrabKeyboard();
         m_wholeFreed = false;
         if (m_wholeRetry)
             m_wholeRetry->stop();
     }
-    ungrab(unused);
-    restore(touched);
-    xcb_flush(m_thread->connection());
-    // A flush that waits for room to write reads what the server sent
-    // meanwhile: a key now queued in xcb no longer wakes the thread.
-    m_thread->wake();
-    shareCombos();
-    updateListening();
+    shareTaps();
 }
 
 void X11KeyInterceptor::setClosingKeys(int token, std::vector<uint16_t> keys)
@@ -326,7 +175,7 @@ void X11KeyInterceptor::setClosingKeys(int token, std::vector<uint16_t> keys)
     if (it == m_taps.end() || it->second.grab.closingKeys == keys)
         return;
     it->second.grab.closingKeys = std::move(keys);
-    shareCombos();
+    shareTaps();
 }
 
 bool X11KeyInterceptor::setKeyListener(std::function<void(const KeyEvent&)> heard)
@@ -335,43 +184,28 @@ bool X11KeyInterceptor::setKeyListener(std::function<void(const KeyEvent&)> hear
         return false;
     m_keyListener = std::move(heard);
     if (m_thread)
-        updateListening();
+        m_thread->setListenersWanted(m_keyListener != nullptr);
     return m_thread != nullptr;
 }
 
-void X11KeyInterceptor::updateListening()
+void X11KeyInterceptor::shareTaps()
 {
-    const bool needed = !m_taps.empty() || m_chordHandler || m_keyListener;
-    if (needed != m_listening) {
-        m_listening = needed;
-        m_thread->listen(needed);
-    }
+    std::vector<KeyGrabThread::TapOrder> order;
+    for (auto it = m_taps.rbegin(); it != m_taps.rend(); ++it)
+        order.push_back({it->first, it->second.grab});
+    m_thread->setTaps(std::move(order));
 }
 
 void X11KeyInterceptor::setChords(Chords chords, Handler handler)
 {
     if (!connect())
         return;
-    m_chords = chords.isEmpty() ? Chords() : std::move(chords);
-    m_chordHandler = m_chords.sets.empty() ? nullptr : std::move(handler);
+    if (chords.isEmpty())
+        chords = Chords();
+    m_chordHandler = chords.sets.empty() ? nullptr : std::move(handler);
     if (!m_chordHandler)
         m_chordDown.clear();
-    // Raw events first: the thread follows the modifiers from then on.
-    updateListening();
-    // Read afresh, once for the whole table: a layout change (right Alt
-    // becoming a level three shift) may be only just under way.
-    m_modifiers.reset();
-    shareChords();
-}
-
-void X11KeyInterceptor::shareChords()
-{
-    KeyGrabThread::ChordTable table;
-    for (const ChordKeys& set : m_chords.sets)
-        table.sets.push_back({set.lead, combosFor(set.keys), set.keys});
-    for (const KeyGrab& leader : m_chords.leaders)
-        table.leaders.merge(combosFor(leader));
-    m_thread->setChords(std::move(table));
+    m_thread->setChords(std::move(chords));
 }
 
 void X11KeyInterceptor::chordPressed(const KeyEvent& event)
@@ -385,72 +219,39 @@ void X11KeyInterceptor::chordPressed(const KeyEvent& event)
     handler(event);
 }
 
-void X11KeyInterceptor::shareCombos()
-{
-    std::set<Combo> combos;
-    for (const auto& [combo, count] : m_grabCount) {
-        if (!m_refused.count(combo))
-            combos.insert(combo);
-    }
-    m_thread->setTapCombos(std::move(combos), m_holes);
-    std::vector<KeyGrabThread::TapOrder> order;
-    for (auto it = m_taps.rbegin(); it != m_taps.rend(); ++it) {
-        std::set<uint8_t> closing;
-        for (const uint16_t keyCode : it->second.grab.closingKeys) {
-            if (const auto xKey = KeyCodeMap::xKeyCode(keyCode))
-                closing.insert(*xKey);
-        }
-        order.push_back({it->second.combos, it->second.grab, it->first, std::move(closing)});
-    }
-    m_thread->setTapOrder(std::move(order));
-}
-
 bool X11KeyInterceptor::isRefused(uint16_t keyCode, EventFlags flags)
 {
-    if (!connect())
-        return false;
-    const auto xKey = KeyCodeMap::xKeyCode(keyCode);
-    if (!xKey)
-        return false;
-    const auto holes = m_holes.find(*xKey);
-    for (const uint16_t set : xModifierSets(flags)) {
-        if (m_refused.count({*xKey, set}) || m_chordRefused.count({*xKey, set}))
-            return true;
-        if (holes != m_holes.end() &&
-            std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end())
-            return true;
-    }
-    return m_refused.count({*xKey, anyModifier}) > 0;
+    return connect() && m_thread->isRefused(keyCode, flags);
 }
 
-void X11KeyInterceptor::released(uint8_t xKey, const KeyEvent& event)
+void X11KeyInterceptor::released(const KeyGrabThread::Release& release)
 {
-    tell([xKey](const Tap& tap) { return tap.keys.count(xKey) > 0; }, event);
-    if (m_chordHandler && m_chordDown.erase(uint16_t(event.keyCode))) {
+    tell(release.tokens, release.event);
+    if (m_chordHandler && m_chordDown.erase(uint16_t(release.event.keyCode))) {
         const Handler handler = m_chordHandler;
-        handler(event);
+        handler(release.event);
     }
 }
 
 void X11KeyInterceptor::flagsChanged(const KeyEvent& event)
 {
-    tell([](const Tap& tap) { return tap.hearsModifiers; }, event);
+    std::vector<int> tokens;
+    for (auto it = m_taps.rbegin(); it != m_taps.rend(); ++it) {
+        if (it->second.hearsModifiers)
+            tokens.push_back(it->first);
+    }
+    tell(tokens, event);
     if (m_chordHandler) {
         const Handler handler = m_chordHandler;
         handler(event);
     }
 }
 
-void X11KeyInterceptor::tell(const std::function<bool(const Tap&)>& hears, const KeyEvent& event)
+void X11KeyInterceptor::tell(const std::vector<int>& tokens, const KeyEvent& event)
 {
-    std::vector<int> tokens;
-    for (const auto& [token, tap] : m_taps) {
-        if (hears(tap))
-            tokens.push_back(token);
-    }
     // A handler may disarm taps, itself included: each is called on a copy.
-    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
-        const auto tap = m_taps.find(*it);
+    for (const int token : tokens) {
+        const auto tap = m_taps.find(token);
         if (tap != m_taps.end()) {
             const Handler handler = tap->second.handler;
             handler(event);
@@ -458,22 +259,13 @@ void X11KeyInterceptor::tell(const std::function<bool(const Tap&)>& hears, const
     }
 }
 
-// The taps whose grab this press matched; during a grab that an earlier
-// swallowed press activated, any key comes here, and goes to the taps that
-// hold that key.
+// The taps the key thread found for the press, newest first: those whose
+// grab it matched, or, during a grab an earlier swallowed press activated,
+// those that hold the key.
 bool X11KeyInterceptor::pressed(const KeyGrabThread::Press& press)
 {
-    const Combo combo{press.xKey, press.modifiers};
-    std::vector<int> exact, byKey;
-    for (const auto& [token, tap] : m_taps) {
-        if (tap.combos.count(combo) || tap.combos.count({press.xKey, anyModifier}))
-            exact.push_back(token);
-        else if (tap.keys.count(press.xKey))
-            byKey.push_back(token);
-    }
-    const std::vector<int>& tokens = exact.empty() ? byKey : exact;
-    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
-        const auto tap = m_taps.find(*it);
+    for (const int token : press.tokens) {
+        const auto tap = m_taps.find(token);
         if (tap == m_taps.end())
             continue;
         const Handler handler = tap->second.handler;

@@ -44,8 +44,6 @@ public:
     void swallowed(uint16_t key);
     /// The key came up.
     Change released(uint16_t key);
-    /// Whether a press of the key was swallowed and it is not up yet.
-    bool isDown(uint16_t key) const { return m_down.count(key) > 0; }
 
     /// The set the held modifiers lead, if any.
     std::optional<size_t> live() const { return m_live; }

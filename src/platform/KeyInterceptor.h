@@ -112,32 +112,48 @@ public:
     /// ones only while each newer one passes it. Releases of the tap's keys
     /// reach every tap that holds them; a release is swallowed exactly when
     /// its press was, so the focused window never sees half a key stroke.
+    /// Never waits: the tap is in effect once the interceptor has sent its
+    /// grabs to the desktop, a moment later; a key typed before then is the
+    /// focused window's.
     virtual std::optional<int> arm(const KeyGrab& keys, Handler handler) = 0;
+    /// Removes a tap at once for its handler, which hears nothing more; its
+    /// keys are the focused window's again once the interceptor has sent
+    /// their release (see `afterRelease`). Never waits.
     virtual void disarm(int token) = 0;
     /// New closing keys for an armed tap (what the flow shows changed: the
     /// number of entries a digit picks).
     virtual void setClosingKeys(int token, std::vector<uint16_t> keys) = 0;
     /// Runs `done` on the main thread, later, once the desktop has acted on
-    /// every tap disarmed so far: the keys are the focused window's again. A
-    /// flow that took the keyboard shows itself over only then, so that a
-    /// key typed the moment it goes reaches the window. Never waits.
+    /// every arm and disarm so far (the interceptor has sent them, and the
+    /// desktop has answered a request sent after them): the keys of a
+    /// disarmed tap are the focused window's again. A flow that took the
+    /// keyboard shows itself over only then, so that a key typed the moment
+    /// it goes reaches the window. Never waits.
     virtual void afterRelease(std::function<void()> done);
     /// Publishes the chord sets (empty: none). The interceptor takes a set's
     /// keys over itself the moment its lead is held, and gives them back once
     /// the lead is let go and no key swallowed under it is still down; a press
     /// of a taken key is swallowed at once, whatever the handler answers.
-    /// Keys another program holds are left out, found once here. `handler`
+    /// Keys another program holds are left out: asked when published and
+    /// again each time a lead arms them, and taken again once let go. `handler`
     /// hears, in the order they were typed, every change of the modifier keys
     /// held (flagsChanged), each taken press and the release of each.
     virtual void setChords(Chords chords, Handler handler) = 0;
     /// Whether another program holds the key with these modifier flags, so
-    /// that no tap of ours gets it (known once a tap tried to grab it).
+    /// that no tap of ours gets it, as the interceptor last heard: asked each
+    /// time a tap or a chord's letters take it, so a program that took it
+    /// since or let it go is known from then on (`onRefusalsChanged`). Asks
+    /// the desktop nothing.
     virtual bool isRefused(uint16_t keyCode, EventFlags flags)
     {
         (void)keyCode;
         (void)flags;
         return false;
     }
+    /// `changed` runs on the main thread whenever what `isRefused` answers
+    /// may have changed (another program took a key or let it go); one
+    /// callback, replaced by the next, none for nullptr.
+    virtual void onRefusalsChanged(std::function<void()> changed) { (void)changed; }
 };
 
 } // namespace quillon::platform

@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(m_home.path() + "/data/applications");
-        for (const char* name : {"Kiwi", "Mango", "Grape"}) {
+        for (const char* name : {"Kiwi", "Mango", "Grape", "Xylo"}) {
             QFile file(m_home.path() + "/data/applications/" + QString(name).toLower() + "-fixture.desktop");
             file.open(QIODevice::WriteOnly);
             // Started by quillon when pinned: the test window, under the app's class.
@@ -74,6 +74,20 @@ protected:
         }
     }
 
+    /// Holds the command leader (kept down by `held`) until its hints show:
+    /// their badges; none when they never showed.
+    std::optional<QStringList> holdForHints(std::optional<HeldKeys>& held)
+    {
+        const QString hintsLine = QStringLiteral("Notch: leader hints:");
+        const qsizetype shown = m_quillon->log().count(hintsLine);
+        const bool armed = m_quillon->holdLeader(
+            "command", [&] { held.emplace(m_typist, std::vector<uint8_t>{xRightCtrl}); });
+        if (!armed || !waitFor([&] { return m_quillon->log().count(hintsLine) > shown; }))
+            return std::nullopt;
+        const QString text = m_quillon->log();
+        const qsizetype at = text.lastIndexOf(hintsLine);
+        return text.mid(at + hintsLine.size()).section('\n', 0, 0).split(' ', Qt::SkipEmptyParts);
+    }
     bool startQuillon(const QByteArray& more = {}, bool jump = true)
     {
         m_quillon = std::make_unique<QuillonRun>(
@@ -651,22 +665,13 @@ TEST_F(JumpDesktop, ALetterAnotherProgramHoldsReachesItAndShowsNoHint)
             QStringLiteral("key %1 with modifiers 0x4 is grabbed by another program").arg(xG));
     })) << log();
 
-    const QString hintsLine = QStringLiteral("Notch: leader hints:");
-    const auto lastHints = [&] {
-        const QString text = m_quillon->log();
-        const qsizetype at = text.lastIndexOf(hintsLine);
-        return text.mid(at + hintsLine.size()).section('\n', 0, 0).split(' ', Qt::SkipEmptyParts);
-    };
     constexpr int rounds = 10;
     for (int round = 1; round <= rounds; ++round) {
         {
-            const qsizetype shown = m_quillon->log().count(hintsLine);
             std::optional<HeldKeys> held;
-            ASSERT_TRUE(m_quillon->holdLeader("command", [&] {
-                held.emplace(m_typist, std::vector<uint8_t>{xRightCtrl});
-            })) << log();
-            ASSERT_TRUE(waitFor([&] { return m_quillon->log().count(hintsLine) > shown; })) << log();
-            const QStringList badges = lastHints();
+            const auto hints = holdForHints(held);
+            ASSERT_TRUE(hints) << log();
+            const QStringList& badges = *hints;
             EXPECT_TRUE(badges.contains("K")) << badges.join(' ').toStdString();
             EXPECT_FALSE(badges.contains("G")) << "round " << round << ": " << badges.join(' ').toStdString();
             m_typist.tap(xG);
@@ -678,6 +683,63 @@ TEST_F(JumpDesktop, ALetterAnotherProgramHoldsReachesItAndShowsNoHint)
     EXPECT_EQ(grape.count("press", xG), rounds);
     EXPECT_EQ(kiwi.count("press", xG), 0);
     EXPECT_FALSE(m_quillon->log().contains("Jump: open grape-fixture")) << log();
+}
+
+// A program that takes a letter's chord after quillon started gets it from
+// then on: the letter is asked about again each time its lead arms it, and
+// given back while the program holds it; its hint goes with it.
+TEST_F(JumpDesktop, ALetterAnotherProgramTakesAfterStartReachesIt)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    KeyWindow xylo({"--class", "xylo,Xylo"});
+    ASSERT_TRUE(xylo.waitReady());
+    ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
+    KeyWindow kiwi({"--class", "kiwi,Kiwi"});
+    ASSERT_TRUE(kiwi.waitReady());
+    ASSERT_TRUE(waitFor([&] {
+        return m_quillon->log().contains(QRegularExpression("Jump auto groups: {k: \\[kiwi-fixture\\].* x: "
+                                                            "\\[xylo-fixture\\]"));
+    })) << log();
+    // Taken after quillon has published its chords: nothing found it yet.
+    KeyWindow taker(
+        {"--class", "quince,Quince", "--grab", QStringLiteral("%1,%2").arg(xX).arg(XCB_MOD_MASK_CONTROL)});
+    ASSERT_TRUE(taker.waitReady());
+
+    // The first press after the program took the chord may still be ours;
+    // every one after it is the program's.
+    constexpr int rounds = 11;
+    int first = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const int before = taker.count("press", xX);
+        {
+            std::optional<HeldKeys> held;
+            const auto hints = holdForHints(held);
+            ASSERT_TRUE(hints) << log();
+            const QStringList& badges = *hints;
+            EXPECT_TRUE(badges.contains("K")) << badges.join(' ').toStdString();
+            if (round > 1) {
+                EXPECT_FALSE(badges.contains("X"))
+                    << "round " << round << ": " << badges.join(' ').toStdString();
+            }
+            m_typist.tap(xX);
+        }
+        if (round == 1) {
+            // Wherever it went, it has gone once the next key is through.
+            m_typist.tap(xS);
+            ASSERT_TRUE(waitFor([&] {
+                return taker.count("release", xS) + kiwi.count("release", xS) + xylo.count("release", xS) > 0;
+            }));
+            first = taker.count("press", xX);
+            continue;
+        }
+        EXPECT_TRUE(taker.waitReleased(xX, before + 1)) << "round " << round << "\n" << log();
+    }
+    const int afterFirst = taker.count("press", xX) - first;
+    std::cout << "Ctrl+X taken after start: " << afterFirst << " of " << rounds - 1
+              << " presses after the first reached the program (the first: " << first << " of 1)\n";
+    EXPECT_EQ(afterFirst, rounds - 1);
+    EXPECT_EQ(kiwi.count("press", xX), 0);
+    EXPECT_EQ(m_quillon->log().count("Jump: open xylo-fixture"), 1 - first) << log();
 }
 
 } // namespace

@@ -76,6 +76,12 @@ struct Keys : ::testing::Test {
     KeysPlatform platform;
     Typist typist;
     KeyWindow window;
+    /// Waits until the key thread has sent every arm and disarm so far: a
+    /// tap is in effect only then.
+    [[nodiscard]] bool settled()
+    {
+        return quillon::testing::waitFor([&] { return platform.interceptor.settled(); });
+    }
     /// The times the log told that the main thread did not answer a key.
     int stalls() const
     {
@@ -212,6 +218,7 @@ TEST_F(Keys, EveryModifierTapTakesAnyChordButThoseAnotherProgramHolds)
     };
     any.arm();
     ASSERT_TRUE(any.isArmed());
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(platform.interceptor.isRefused(vA, F::command | F::option));
     EXPECT_FALSE(platform.interceptor.isRefused(vA, F::command | F::shift));
     EXPECT_FALSE(platform.interceptor.isRefused(vS, F::command | F::option));
@@ -239,18 +246,14 @@ TEST_F(Keys, EveryModifierTapTakesAnyChordButThoseAnotherProgramHolds)
     EXPECT_TRUE(olderSaw.empty());
 
     any.disarm();
-    {
-        // Arming waits for the server's replies, so it has taken every
-        // request of ours before: the disarm is through.
-        TransientKeyTap sync(true, false, 0, platform::KeyGrab{{vX}});
-        sync.arm();
-    }
+    ASSERT_TRUE(settled());
     typist.tap(xS);
     typist.tap(xB);
     ASSERT_TRUE(window.waitReleased(xB, 2));
     EXPECT_TRUE(quillon::testing::waitFor([&] { return olderSaw.size() == 1; }));
     EXPECT_EQ(window.count("press", xS), 0);
     older.disarm();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(platform.interceptor.grabCount(), 0);
     xcb_ungrab_key(other.x().get(), xA, other.x().root(), ctrlAlt);
     xcb_flush(other.x().get());
@@ -275,6 +278,7 @@ TEST_F(Keys, TransientTapsSwallowOrPassAndTheNewestDecidesFirst)
     // One tap: it passes Escape and swallows A.
     older.arm();
     ASSERT_TRUE(older.isArmed());
+    ASSERT_TRUE(settled());
     typist.tap(xEscape);
     typist.tap(xA);
     typist.tap(xS);
@@ -291,6 +295,7 @@ TEST_F(Keys, TransientTapsSwallowOrPassAndTheNewestDecidesFirst)
     // older, which swallows it.
     olderSaw.clear();
     newer.arm();
+    ASSERT_TRUE(settled());
     typist.tap(xEscape);
     typist.tap(xA);
     typist.tap(xS);
@@ -303,11 +308,13 @@ TEST_F(Keys, TransientTapsSwallowOrPassAndTheNewestDecidesFirst)
 
     // The newer one goes: the keys both held stay grabbed for the older one.
     newer.disarm();
+    ASSERT_TRUE(settled());
     typist.tap(xA);
     typist.tap(xS);
     ASSERT_TRUE(window.waitReleased(xS, 3));
     EXPECT_EQ(window.count("press", xA), 0);
     older.disarm();
+    ASSERT_TRUE(settled());
     typist.tap(xA);
     ASSERT_TRUE(window.waitReleased(xA));
     EXPECT_EQ(platform.interceptor.grabCount(), 0);
@@ -318,6 +325,41 @@ TEST_F(Keys, TransientTapsSwallowOrPassAndTheNewestDecidesFirst)
 // reach the tap or the focused window, never neither: here J is typed without
 // a pause, from another thread, while a tap on J arms and disarms again and
 // again.
+// The key thread alone talks to the server on its connection: whatever the
+// main thread asks of the interceptor (taps armed and disarmed, chords
+// published, refusals read, a release to wait for, a press to answer) it
+// publishes and the key thread sends.
+TEST_F(Keys, TheMainThreadMakesNoRequestOnTheKeyConnection)
+{
+    int answered = 0, released = 0;
+    const auto take = [&](const platform::KeyEvent& e) {
+        answered += e.type == platform::KeyEvent::Type::keyDown;
+        return true;
+    };
+    platform::Chords chords{{{F::rightCommand, KeyTap::grabFor(Leader::command)}},
+                            KeyTap::leaderKeyGrabs(Leader::command)};
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        const auto some = platform.interceptor.arm({{vA, vS}}, take);
+        const auto any = platform.interceptor.arm({{vX}, platform::KeyGrab::everyModifier()}, take);
+        ASSERT_TRUE(some && any);
+        platform.interceptor.setChords(chords, [](const platform::KeyEvent&) { return false; });
+        platform.interceptor.setClosingKeys(*any, {vX});
+        EXPECT_FALSE(platform.interceptor.isRefused(vA, 0));
+        ASSERT_TRUE(settled());
+        typist.tap(xA);
+        ASSERT_TRUE(quillon::testing::waitFor([&] { return answered == round + 1; }));
+        platform.interceptor.disarm(*some);
+        platform.interceptor.disarm(*any);
+        platform.interceptor.setChords({}, nullptr);
+        platform.interceptor.afterRelease([&] { ++released; });
+    }
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return released == rounds && platform.interceptor.settled(); }));
+    EXPECT_EQ(platform.interceptor.grabCount(), 0);
+    EXPECT_EQ(window.count("press", xA), 0);
+    EXPECT_EQ(platform.interceptor.foreignRequests(), 0);
+}
+
 TEST_F(Keys, AKeyTypedWhileATapArmsReachesTheTapOrTheWindow)
 {
     std::atomic<bool> typing{true};
@@ -341,6 +383,8 @@ TEST_F(Keys, AKeyTypedWhileATapArmsReachesTheTapOrTheWindow)
         };
         tap.arm();
         EXPECT_TRUE(tap.isArmed());
+        // Armed for real (probes and all) while J is typed.
+        EXPECT_TRUE(settled());
         // The taps' answers are given here, on the main thread.
         QCoreApplication::processEvents();
     }
@@ -371,6 +415,7 @@ TEST_F(Keys, PostedPasteReachesTheWindowAsOurOwnAndOtherTypingDoesNot)
     };
     consuming.arm();
     listening.arm();
+    ASSERT_TRUE(settled());
 
     // Our Ctrl+V and, at the same moment, Ctrl+X typed by another XTest
     // client. That one holds the right Ctrl: the XTest device is one keyboard,
@@ -687,6 +732,7 @@ TEST_F(LeaderKeys, ABusyMainThreadNeverHoldsTheKeyboard)
                                                    return true;
                                                });
     ASSERT_TRUE(kTap);
+    ASSERT_TRUE(settled());
     typist.key(xRightCtrl, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return watcher.keyTap().isEnabled(); }));
 
@@ -752,6 +798,7 @@ TEST_F(Keys, AKeyTypedRightBehindAClosingKeyReachesTheWindow)
                 return true;
             });
             ASSERT_TRUE(tap);
+            ASSERT_TRUE(settled());
             const int ones = window.count("press", x1);
             const int closings = window.count("press", closing.xKey);
             const int stallsBefore = stalls();
@@ -803,6 +850,7 @@ TEST_F(Keys, AHandlerSlowerThanTheWaitDecidesItsKeyAlone)
                 return takes;
             });
         ASSERT_TRUE(tap);
+        ASSERT_TRUE(settled());
         const int before = window.count("press", xK);
         typist.tap(xK);
         typist.tap(xS);

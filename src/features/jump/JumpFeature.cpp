@@ -158,6 +158,11 @@ void JumpFeature::activate()
             const auto self = weak.lock();
             return self ? (*self)->hintItems(leader) : std::vector<NotchBarItem>{};
         });
+    // A letter another program took or let go shows or hides its hint.
+    sys().keyInterceptor().onRefusalsChanged([weak] {
+        if (const auto self = weak.lock())
+            (*self)->m_leader.refreshHints();
+    });
     rebuildAutoBindings();
     subscribeToAppChanges();
 }
@@ -168,6 +173,7 @@ void JumpFeature::deactivate()
         return;
     BasicFeature::deactivate();
     m_leader.remove(this);
+    sys().keyInterceptor().onRefusalsChanged(nullptr);
     for (const int token : m_appChangeTokens)
         sys().workspace().removeHandler(token);
     m_appChangeTokens.clear();

@@ -1,0 +1,202 @@
+#include "linux/KeyGrabThread.h"
+
+#include "linux/X11Connection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <xcb/xcbext.h>
+#include <xcb/xinput.h>
+
+namespace quillon::platform::linux_ {
+
+// Window managers' bindings are core grabs, which never stand in the way of
+// our XInput grabs: which one a press activates would be chance. A core grab
+// of our own, given up in the request right after it, tells whether another
+// client holds the combination. Asked again each time the combination is
+// wanted (a tap armed, a chord's letters armed under their lead), so a
+// program that took it after us gets it, and one that let it go gives it
+// back to us. Its answer is read in the loop as it comes: the keyboard never
+// waits for it. A key typed while a probe stands still activates it: the
+// probe holds the keyboard frozen (a synchronous grab), and the loop replays
+// the key to the focused window. An ungrab drops only this connection's own
+// core grab, so one whose probe another client refused removes nothing.
+void KeyGrabThread::askOthers(const std::set<Combo>& combos)
+{
+    if (combos.empty())
+        return;
+    for (const Combo& combo : combos) {
+        const auto cookie = xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
+        expect({Check::Kind::probe, cookie.sequence, combo});
+    }
+    // A probe has no reply: it is known through once a later reply is in.
+    expect({Check::Kind::marker, xcb_get_input_focus(conn()).sequence, {}});
+}
+
+void KeyGrabThread::expect(Check check)
+{
+    m_checks.push_back(check);
+    m_checking = int(m_checks.size());
+}
+
+bool KeyGrabThread::readChecks()
+{
+    bool read = false;
+    while (!m_checks.empty()) {
+        const Check check = m_checks.front();
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(conn(), check.sequence, &reply, &error))
+            break;
+        m_checks.pop_front();
+        read = true;
+        XcbReply<xcb_generic_error_t> failed(error);
+        XcbReply<xcb_input_xi_passive_grab_device_reply_t> grab(
+            check.kind == Check::Kind::grab ? static_cast<xcb_input_xi_passive_grab_device_reply_t*>(reply)
+                                            : nullptr);
+        if (check.kind != Check::Kind::grab)
+            std::free(reply);
+        if (check.kind == Check::Kind::probe) {
+            heard(check.combo, failed != nullptr);
+        } else if (grab) {
+            // The sets another client's XInput grab holds.
+            const xcb_input_grab_modifier_info_t* sets = xcb_input_xi_passive_grab_device_modifiers(grab.get());
+            const int count = xcb_input_xi_passive_grab_device_modifiers_length(grab.get());
+            for (int i = 0; i < count; ++i) {
+                const uint16_t set = sets[i].modifiers == XCB_INPUT_MODIFIER_MASK_ANY ? anyModifier
+                                                                                      : uint16_t(sets[i].modifiers);
+                m_ledger.refused(check.combo.first, {set});
+                heard({check.combo.first, set}, true);
+            }
+        }
+    }
+    m_checking = int(m_checks.size());
+    if (read) {
+        xcb_flush(conn());
+        countGrabs();
+        tellRefusals();
+    }
+    return read;
+}
+
+void KeyGrabThread::heard(const Combo& combo, bool othersHold)
+{
+    const uint8_t xKey = combo.first;
+    bool changed = false;
+    if (m_grabCount.count(combo)) {
+        if (othersHold && !m_refused.count(combo)) {
+            refuse(combo);
+            if (combo.second == anyModifier)
+                m_holes.erase(xKey);
+            changed = true;
+        } else if (!othersHold && m_refused.erase(combo)) {
+            changed = true;
+        }
+    }
+    if (combo.second != anyModifier) {
+        if (othersHold && m_othersHold.insert(combo).second) {
+            m_chordHeld.erase(combo);
+            if (!m_grabCount.count(combo))
+                m_newRefusals.push_back(combo);
+            changed = true;
+        } else if (!othersHold && m_othersHold.erase(combo)) {
+            if (m_leaderCombos.count(combo) || m_arming.armed().count({xKey, combo.second}))
+                m_chordHeld.insert(combo);
+            changed = true;
+        }
+    }
+    if (changed) {
+        m_refusalsChanged = true;
+        sync({xKey});
+    }
+}
+
+std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combos)
+{
+    std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
+    for (const Combo& combo : combos) {
+        probes.emplace_back(combo, xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
+    }
+    std::set<Combo> held;
+    for (const auto& [combo, cookie] : probes) {
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
+        if (error)
+            held.insert(combo);
+    }
+    return held;
+}
+
+// Only a key another client holds with some modifiers is asked set by set,
+// for each set a tap may mean. Waited for here, before the grab: an ungrab
+// of a probe made after it was seen to cut into it.
+void KeyGrabThread::probeAnyModifier(const std::set<uint8_t>& keys)
+{
+    if (keys.empty())
+        return;
+    std::set<Combo> whole;
+    for (const uint8_t xKey : keys) {
+        whole.insert({xKey, uint16_t(XCB_MOD_MASK_ANY)});
+        m_ledger.unsure(xKey);
+    }
+    std::set<uint16_t> sets;
+    for (const EventFlags combination : KeyGrab::everyModifier())
+        sets.merge(KeyCombos::xModifierSets(m_modifiers, combination));
+    std::set<Combo> each;
+    for (const Combo& shared : probe(whole)) {
+        for (const uint16_t set : sets)
+            each.insert({shared.first, set});
+    }
+    for (const Combo& combo : probe(each)) {
+        m_holes[combo.first].push_back(combo.second);
+        m_newRefusals.push_back(combo);
+        m_refusalsChanged = true;
+    }
+}
+
+void KeyGrabThread::refuse(const Combo& combo)
+{
+    if (m_refused.insert(combo).second)
+        m_newRefusals.push_back(combo);
+    m_refusalsChanged = true;
+}
+
+void KeyGrabThread::tellRefusals()
+{
+    if (!m_newRefusals.empty() && m_callbacks.onRefused) {
+        post([this, refused = std::move(m_newRefusals)] { m_callbacks.onRefused(refused); });
+        m_newRefusals.clear();
+    }
+    if (!m_refusalsChanged)
+        return;
+    m_refusalsChanged = false;
+    Refusals heard{m_modifiers, m_refused, m_holes};
+    heard.refused.insert(m_othersHold.begin(), m_othersHold.end());
+    {
+        std::lock_guard lock(m_heldLock);
+        m_heard = std::move(heard);
+    }
+    if (m_callbacks.onRefusalsChanged)
+        post([this] { m_callbacks.onRefusalsChanged(); });
+}
+
+bool KeyGrabThread::isRefused(uint16_t keyCode, EventFlags flags) const
+{
+    const auto xKey = KeyCodeMap::xKeyCode(keyCode);
+    if (!xKey)
+        return false;
+    std::lock_guard lock(m_heldLock);
+    const auto holes = m_heard.holes.find(*xKey);
+    for (const uint16_t set : KeyCombos::xModifierSets(m_heard.modifiers, flags)) {
+        if (m_heard.refused.count({*xKey, set}))
+            return true;
+        if (holes != m_heard.holes.end() &&
+            std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end())
+            return true;
+    }
+    return m_heard.refused.count({*xKey, anyModifier}) > 0;
+}
+
+} // namespace quillon::platform::linux_

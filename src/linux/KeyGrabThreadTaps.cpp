@@ -1,0 +1,234 @@
+#include "linux/KeyGrabThread.h"
+
+#include "linux/KeyGrabMasks.h"
+#include "linux/X11Connection.h"
+
+#include <algorithm>
+#include <xcb/xinput.h>
+
+namespace quillon::platform::linux_ {
+
+void KeyGrabThread::takeOrders()
+{
+    std::optional<std::vector<TapOrder>> taps;
+    std::optional<Chords> chords;
+    std::deque<WholeOrder> orders;
+    uint64_t published = 0;
+    bool listeners = false;
+    {
+        std::lock_guard lock(m_lock);
+        listeners = m_listenersWanted;
+        taps.swap(m_nextTaps);
+        chords.swap(m_nextChords);
+        orders.swap(m_wholeOrders);
+        published = m_published.load();
+    }
+    if (taps)
+        applyTaps(std::move(*taps));
+    if (chords) {
+        m_chords = std::move(*chords);
+        // Read afresh, once for the whole table.
+        loadModifiers();
+    }
+    // Raw events first: the thread follows the modifiers from then on.
+    updateListening(listeners);
+    if (chords)
+        installChords();
+    if (taps || chords) {
+        xcb_flush(conn());
+        countGrabs();
+    }
+    tellRefusals();
+    runWholeOrders(std::move(orders));
+    m_settled = published;
+}
+
+// Gone taps first: a key another tap still holds is grabbed again at once.
+void KeyGrabThread::applyTaps(std::vector<TapOrder> taps)
+{
+    const auto find = [](auto& list, int token) {
+        return std::find_if(list.begin(), list.end(), [token](const auto& tap) { return tap.token == token; });
+    };
+    for (const ArmedTap& tap : m_taps) {
+        if (find(taps, tap.token) == taps.end())
+            disarmTap(tap.combos);
+    }
+    const bool fresh = std::any_of(taps.begin(), taps.end(), [&](const TapOrder& order) {
+        return find(m_taps, order.token) == m_taps.end();
+    });
+    if (fresh)
+        loadModifiers();
+    std::vector<ArmedTap> armed(taps.size());
+    for (size_t i = taps.size(); i-- > 0;) {
+        const auto known = find(m_taps, taps[i].token);
+        if (known == m_taps.end()) {
+            armed[i] = armTap(taps[i]);
+            continue;
+        }
+        armed[i] = std::move(*known);
+        armed[i].grab = taps[i].grab;
+    }
+    for (ArmedTap& tap : armed) {
+        tap.closingKeys.clear();
+        for (const uint16_t keyCode : tap.grab.closingKeys) {
+            if (const auto xKey = KeyCodeMap::xKeyCode(keyCode))
+                tap.closingKeys.insert(*xKey);
+        }
+    }
+    m_taps = std::move(armed);
+    std::erase_if(m_closedTaps, [&](int token) { return find(m_taps, token) == m_taps.end(); });
+}
+
+// A window manager's bindings are core grabs, which never stand in the way
+// of our XInput grabs: which one a press activates is chance. So each new
+// combination is probed with a core grab of our own first, and where another
+// client holds it, it stays that program's.
+KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
+{
+    ArmedTap tap{order.token, order.grab, KeyCombos::combosFor(m_modifiers, order.grab), {}, {}};
+    std::set<Combo> fresh;
+    std::set<uint8_t> freshAny;
+    for (const Combo& combo : tap.combos) {
+        tap.keys.insert(combo.first);
+        if (m_grabCount[combo]++ > 0)
+            continue;
+        if (combo.second == anyModifier)
+            freshAny.insert(combo.first);
+        else
+            fresh.insert(combo);
+    }
+    // The AnyModifier probes come before our grab: the ungrab of such a
+    // probe was seen to cut into our grabs of the key.
+    probeAnyModifier(freshAny);
+    std::set<uint8_t> keys = freshAny;
+    for (const Combo& combo : fresh)
+        keys.insert(combo.first);
+    sync(keys);
+    std::set<Combo> asked;
+    for (const Combo& combo : tap.combos) {
+        if (combo.second != anyModifier)
+            asked.insert(combo);
+    }
+    askOthers(asked);
+    return tap;
+}
+
+void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
+{
+    std::set<uint8_t> touched;
+    for (const Combo& combo : combos) {
+        touched.insert(combo.first);
+        if (--m_grabCount[combo] > 0)
+            continue;
+        m_grabCount.erase(combo);
+        if (combo.second == anyModifier)
+            m_holes.erase(combo.first);
+        // A refused combination was never ours; the next arm asks again.
+        m_refused.erase(combo);
+    }
+    sync(touched);
+}
+
+KeyGrabLedger::Want KeyGrabThread::wantFor(uint8_t xKey) const
+{
+    KeyGrabLedger::Want want;
+    want.any = tapHolds({xKey, anyModifier}) && m_grabCount.count({xKey, anyModifier});
+    if (const auto holes = m_holes.find(xKey); want.any && holes != m_holes.end())
+        want.holes.insert(holes->second.begin(), holes->second.end());
+    for (auto it = m_grabCount.lower_bound({xKey, 0}); it != m_grabCount.end() && it->first.first == xKey; ++it) {
+        if (it->first.second != anyModifier && !m_refused.count(it->first))
+            want.sets.insert(it->first.second);
+    }
+    for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it)
+        want.sets.insert(it->second);
+    // A tap's AnyModifier grab takes the repeats already.
+    if (m_repeatKeys.test(xKey) && !want.any) {
+        for (int set = 0; set < 256; ++set)
+            want.sets.insert(uint16_t(set));
+    }
+    return want;
+}
+
+// Each master keyboard is grabbed by its own id: the server does not replay
+// presses that a grab for all master devices caught. A grab's reply (the
+// sets another client's XInput grab holds) is read in the loop as it comes.
+void KeyGrabThread::sync(const std::set<uint8_t>& keys)
+{
+    for (const uint8_t xKey : keys) {
+        for (const KeyGrabLedger::Request& request : m_ledger.change(xKey, wantFor(xKey))) {
+            std::vector<uint32_t> sets;
+            for (const uint16_t set : request.sets)
+                sets.push_back(set == anyModifier ? uint32_t(XCB_INPUT_MODIFIER_MASK_ANY) : set);
+            for (const uint16_t keyboard : m_keyboards) {
+                if (request.kind == KeyGrabLedger::Request::Kind::ungrab) {
+                    xcb_input_xi_passive_ungrab_device(conn(), m_root, xKey, keyboard, uint16_t(sets.size()),
+                                                       XCB_INPUT_GRAB_TYPE_KEYCODE, sets.data());
+                    continue;
+                }
+                const auto cookie = xcb_input_xi_passive_grab_device(
+                    conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, uint16_t(sets.size()), 1,
+                    XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
+                    &grabMask, sets.data());
+                expect({Check::Kind::grab, cookie.sequence, {xKey, 0}});
+            }
+        }
+    }
+    m_countsStale = true;
+}
+
+bool KeyGrabThread::tapHolds(const Combo& combo) const
+{
+    const auto holds = [this](const Combo& c) { return m_grabCount.count(c) && !m_refused.count(c); };
+    return holds(combo) || holds({combo.first, anyModifier});
+}
+
+// Only once what they count has been flushed: a test that types right
+// after reading them finds the grabs in place.
+void KeyGrabThread::countGrabs()
+{
+    if (!m_countsStale)
+        return;
+    m_countsStale = false;
+    m_grabs = m_ledger.count();
+    m_leaderGrabs = int(std::count_if(m_leaderCombos.begin(), m_leaderCombos.end(),
+                                      [this](const Combo& combo) { return m_chordHeld.count(combo) > 0; }));
+}
+
+void KeyGrabThread::loadModifiers()
+{
+    if (auto map = ModifierMap::load(conn()))
+        m_modifiers = std::move(*map);
+    m_refusalsChanged = true;
+}
+
+void KeyGrabThread::updateListening(bool listeners)
+{
+    const bool needed = listeners || !m_taps.empty() || !m_chords.sets.empty();
+    if (needed == m_listening)
+        return;
+    m_listening = needed;
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, needed ? rawKeyMask : 0};
+    xcb_input_xi_select_events(conn(), m_root, 1, &selection.head);
+    if (needed)
+        seed();
+}
+
+// Asked after the selection: a key let go from here on is heard.
+void KeyGrabThread::seed()
+{
+    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(conn(), xcb_query_keymap(conn()), nullptr));
+    if (!keymap)
+        return;
+    // A modifier pressed before listening began (a leader held as the chord
+    // table is first published) is told as a change: its letters are armed
+    // and the leader's handler hears it.
+    if (const auto change = m_stream.seed(keymap->keys))
+        hear(Heard{0, true, m_stream.flags(), change});
+    else if (m_ahead.empty())
+        m_deliveredFlags = m_stream.flags();
+}
+
+} // namespace quillon::platform::linux_
