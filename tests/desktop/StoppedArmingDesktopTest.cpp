@@ -31,7 +31,7 @@ using namespace quillon::testing::xkeys;
 // table handed to the key thread, with the tap's keys already asked for.
 // Its caller must be the arming itself.
 constexpr char armingFunction[] = "_ZN7quillon8platform6linux_17X11KeyInterceptor3armE";
-constexpr char publishingStep[] = "_ZN7quillon8platform6linux_17X11KeyInterceptor11shareCombosE";
+constexpr char publishingStep[] = "_ZN7quillon8platform6linux_17X11KeyInterceptor9shareTapsE";
 constexpr qint64 stopMs = 2000;
 
 class StoppedArming : public ::testing::Test {
