@@ -27,9 +27,9 @@ namespace {
 using namespace quillon::testing;
 using namespace quillon::testing::xkeys;
 
-// Where the main thread is held: the arming's publishing step, the taps'
-// table handed to the key thread, with the tap's keys already asked for.
-// Its caller must be the arming itself.
+// Where the main thread is held: the arming's publishing step, where the
+// taps' table is handed to the key thread. Its caller must be the arming
+// itself.
 constexpr char armingFunction[] = "_ZN7quillon8platform6linux_17X11KeyInterceptor3armE";
 constexpr char publishingStep[] = "_ZN7quillon8platform6linux_17X11KeyInterceptor9shareTapsE";
 constexpr qint64 stopMs = 2000;
