@@ -74,6 +74,15 @@ void TransientKeyTap::afterRelease(std::function<void()> done)
         p.mainQueue().post(std::move(done));
 }
 
+// The arming reaches the desktop as a disarming does: the same wait covers it.
+void TransientKeyTap::whenTaking(std::function<void()> done)
+{
+    if (m_tap && m_consuming)
+        platform::platform().keyInterceptor().afterRelease(std::move(done));
+    else
+        done();
+}
+
 // No modifier change: the tap hands on none.
 platform::KeyInterest TransientKeyTap::listenedKeys() const
 {

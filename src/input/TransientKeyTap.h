@@ -59,6 +59,11 @@ public:
     /// `done` runs on the main thread, later, once the keys a disarmed tap
     /// took are the focused window's again.
     void afterRelease(std::function<void()> done);
+    /// `done` runs on the main thread, later, once the desktop has taken
+    /// the keys of the armed tap: a flow shows itself then, so that what is
+    /// typed as soon as it is on screen goes to it. At once when the tap
+    /// could not be armed.
+    void whenTaking(std::function<void()> done);
 
     bool consuming() const { return m_consuming; }
     bool watchKeyUp() const { return m_watchKeyUp; }

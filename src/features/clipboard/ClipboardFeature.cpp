@@ -410,17 +410,23 @@ void buildRows(const std::vector<ClipboardEntry>& entries, const std::vector<Cli
 
 void ClipboardFeature::showMenu()
 {
-    std::vector<QString> previews;
-    std::vector<bool> pinned;
-    buildRows(m_menuEntries, m_store.pinned, previews, pinned);
-    // Armed before the menu shows: a digit typed as soon as it is on screen
-    // goes to it, not to the window below, and a click outside it as soon as
-    // it is on screen dismisses it (a watch for clicks asked for after the
-    // menu showed may reach the server after that click).
+    // Armed before the menu shows, which it does once the desktop takes its
+    // keys: a digit typed as soon as it is on screen goes to it, not to the
+    // window below, and a click outside it as soon as it is on screen
+    // dismisses it (a watch for clicks asked for after the menu showed may
+    // reach the server after that click).
     m_menuTap.setClosingKeys(menuClosingKeys(m_menuEntries.size()));
     m_menuTap.arm();
     installOutsideClickMonitor();
-    m_menu.show(previews, pinned, m_activeTab);
+    m_menuTap.whenTaking([this, alive = std::weak_ptr<bool>(m_alive), armed = m_menuTap.isArmed()] {
+        // Ended meanwhile (a pick, an Esc, a click elsewhere).
+        if (!alive.lock() || (armed && !m_menuTap.isArmed()) || m_flow.phase != PasteFlow::Phase::menu)
+            return;
+        std::vector<QString> previews;
+        std::vector<bool> pinned;
+        buildRows(m_menuEntries, m_store.pinned, previews, pinned);
+        m_menu.show(previews, pinned, m_activeTab);
+    });
 }
 
 void ClipboardFeature::switchTab(ClipboardTab tab)

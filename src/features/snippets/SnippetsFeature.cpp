@@ -96,15 +96,21 @@ void SnippetsFeature::showPicker()
         if (alive.lock() && index >= 0 && index < m_state.rowCount)
             highlight(index);
     };
-    // Armed before the list shows: whatever is typed once it is on screen
-    // goes to it, not to the window below, and a click that comes as soon as
-    // it is on screen closes it. The server hears of a watch for clicks only
-    // once its request is through; after the list showed, the first click
-    // could beat it and leave the list open.
+    // Armed before the list shows, which it does once the desktop takes its
+    // keys: whatever is typed once it is on screen goes to it, not to the
+    // window below, and a click that comes as soon as it is on screen closes
+    // it. The server hears of a watch for clicks only once its request is
+    // through; after the list showed, the first click could beat it and
+    // leave the list open.
     m_keyTap.arm();
     installDismissMonitors();
-    m_menu.show(m_state.rowCount, itemSource(), header(),
-                {QStringLiteral("↑↓ move"), QStringLiteral("⏎ insert"), QStringLiteral("esc")}, visibleRows);
+    m_keyTap.whenTaking([this, alive, armed = m_keyTap.isArmed()] {
+        // Closed meanwhile, or shown by a second opening's wait.
+        if (!alive.lock() || (armed && !m_keyTap.isArmed()) || m_menu.isOpen())
+            return;
+        m_menu.show(m_state.rowCount, itemSource(), header(),
+                    {QStringLiteral("↑↓ move"), QStringLiteral("⏎ insert"), QStringLiteral("esc")}, visibleRows);
+    });
 }
 
 ListMenu::Item SnippetsFeature::item(const Snippet& snippet)
