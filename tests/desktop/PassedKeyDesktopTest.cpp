@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -87,38 +86,33 @@ TEST(PassedKeyDesktop, AKeyNoToolServesWakesOnlyTheKeyThreadWhichSendsNothing)
     QString keyThread;
     ASSERT_TRUE(waitFor([&] { return !(keyThread = threadNamed(pid, "quillon-keys")).isEmpty(); }));
 
-    // A round passes when the main thread woke for at most a fifth of the
-    // keys (whatever else it does meanwhile) and the key thread, which hears
-    // them, woke for at least a tenth (a starved one reads several at once)
-    // and wrote for at most a twentieth. A round that met something else of
-    // quillon's (its start-up work goes on for a few seconds) is typed again,
-    // four times at most: a main thread woken by every key fails each.
-    constexpr int keys = 200;
-    std::ostringstream rounds;
-    bool passed = false;
-    int typed = 0;
-    for (int round = 1; round <= 5 && !passed; ++round) {
-        const auto mainBefore = countsOf(main);
-        const auto keyBefore = countsOf(keyThread);
-        ASSERT_TRUE(mainBefore && keyBefore) << "cannot read quillon's threads in /proc";
-        for (int i = 0; i < keys; ++i) {
-            typist.tap(xA);
-            // Each key is in the window before the next is typed, so each is
-            // heard on its own.
-            ASSERT_TRUE(window.waitReleased(xA, ++typed)) << "key " << typed << " never reached the window";
-        }
-        const auto mainAfter = countsOf(main);
-        const auto keyAfter = countsOf(keyThread);
-        ASSERT_TRUE(mainAfter && keyAfter);
-        const long long mainWakes = mainAfter->wakes - mainBefore->wakes;
-        const long long keyWakes = keyAfter->wakes - keyBefore->wakes;
-        const long long keyWrites = keyAfter->writes - keyBefore->writes;
-        rounds << "round " << round << ", " << keys << " keys: main thread woke " << mainWakes
-               << " times; key thread woke " << keyWakes << " times and wrote " << keyWrites << " times\n";
-        passed = mainWakes <= keys / 5 && keyWakes >= keys / 10 && keyWrites <= keys / 20;
+    // The main thread may wake for at most half the keys: quillon's own
+    // start-up work (a hundred wakes or so in its first seconds, more on a
+    // loaded machine) goes on while the keys are typed, but a main thread
+    // woken by every key wakes at least once per key. The key thread, which
+    // hears them, wakes for at least a tenth (a starved one reads several at
+    // once) and writes for at most a twentieth (a device looked up once).
+    constexpr int keys = 400;
+    const auto mainBefore = countsOf(main);
+    const auto keyBefore = countsOf(keyThread);
+    ASSERT_TRUE(mainBefore && keyBefore) << "cannot read quillon's threads in /proc";
+    for (int i = 1; i <= keys; ++i) {
+        typist.tap(xA);
+        // Each key is in the window before the next is typed, so each is
+        // heard on its own.
+        ASSERT_TRUE(window.waitReleased(xA, i)) << "key " << i << " never reached the window";
     }
-    std::cout << rounds.str();
-    EXPECT_TRUE(passed) << rounds.str();
+    const auto mainAfter = countsOf(main);
+    const auto keyAfter = countsOf(keyThread);
+    ASSERT_TRUE(mainAfter && keyAfter);
+    const long long mainWakes = mainAfter->wakes - mainBefore->wakes;
+    const long long keyWakes = keyAfter->wakes - keyBefore->wakes;
+    const long long keyWrites = keyAfter->writes - keyBefore->writes;
+    std::cout << keys << " keys: main thread woke " << mainWakes << " times; key thread woke " << keyWakes
+              << " times and wrote " << keyWrites << " times\n";
+    EXPECT_LE(mainWakes, keys / 2);
+    EXPECT_GE(keyWakes, keys / 10);
+    EXPECT_LE(keyWrites, keys / 20);
 }
 
 } // namespace
