@@ -182,11 +182,15 @@ bool KeyGrabThread::tapHolds(const Combo& combo) const
     return holds(combo) || holds({combo.first, anyModifier});
 }
 
-// Only once what they count has been flushed: a test that types right
-// after reading them finds the grabs in place.
+// Only once the server has answered every grab they count (its replies come
+// back in order, after it acted on the grab): a key typed by another client
+// after reading them finds the grabs in place, which a flush alone does not
+// promise, since the server may take that client's key between our requests.
 void KeyGrabThread::countGrabs()
 {
-    if (!m_countsStale)
+    const bool grabsDue = std::any_of(m_checks.begin(), m_checks.end(),
+                                      [](const Check& check) { return check.kind == Check::Kind::grab; });
+    if (!m_countsStale || grabsDue)
         return;
     m_countsStale = false;
     m_grabs = m_ledger.count();
