@@ -301,9 +301,6 @@ private:
     bool keyboardWaits();
     void hear(Heard heard);
     void deliver(const Heard& heard);
-    /// Whether an armed tap holds the key, so that its handlers need its
-    /// release (the chords need the releases of the presses they took).
-    bool tapsHold(uint8_t xKey);
     /// Delivers what was heard up to this key's own raw event: the device
     /// event of that key has now come through.
     void catchUp(uint8_t xKey, bool isPress);
