@@ -79,6 +79,17 @@ QString run(const QString& program, const QStringList& arguments, int timeoutMs)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+bool waitForCount(const std::function<int()>& count, int target, int stallMs)
+{
+    int last = count();
+    while (last < target) {
+        if (!waitFor([&] { return count() != last; }, stallMs))
+            return false;
+        last = count();
+    }
+    return true;
+}
+
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

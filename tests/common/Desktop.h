@@ -26,6 +26,13 @@ constexpr int patientMs = 15000;
 /// Spins the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = patientMs);
 
+/// Waits until `count` reaches `target`, for as long as it keeps climbing:
+/// false once it has stood still for `stallMs`. For a backlog a loaded
+/// machine works through slowly (a burst of keys, each with its own result),
+/// where a fixed wait would fail a run that only lags, and a result lost for
+/// good still fails it.
+bool waitForCount(const std::function<int()>& count, int target, int stallMs = patientMs);
+
 /// The one fixed wait a desktop test may make: when it checks that
 /// something does NOT happen (no second paste, no menu, no window), it gives
 /// that thing `ms` to show up, spinning the event loop meanwhile. `reason`

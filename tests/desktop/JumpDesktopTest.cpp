@@ -283,7 +283,13 @@ protected:
             stopped.reset();
         }
         const auto jumps = [&] { return int(m_quillon->log().count(jumped) - before); };
-        const bool allJumped = waitFor([&] { return jumps() >= rounds; });
+        // On cores shared with busy programs the jumps trail the typing by
+        // seconds (each chord waits for quillon and the X server to be given
+        // the core, twice); a chord lost for good stops the count short.
+        QElapsedTimer lag;
+        lag.start();
+        const bool allJumped = waitForCount(jumps, rounds);
+        const qint64 trailed = lag.elapsed();
         // A key typed now goes to whichever window the last jump left in front.
         m_typist.tap(xS);
         ASSERT_TRUE(waitFor([&] { return kiwi.count("release", xS) + mango.count("release", xS) >= 1; }));
@@ -291,7 +297,7 @@ protected:
         for (const KeyWindow* window : {&kiwi, &mango})
             leaked += window->count("press", xK) + window->count("press", xM);
         std::cout << "chord burst: " << rounds << " chords, " << leaked << " letters leaked, " << jumps()
-                  << " jumps done" << std::endl;
+                  << " jumps done, the last " << trailed << " ms after the typing" << std::endl;
         EXPECT_TRUE(allJumped) << jumps() << " of " << rounds << " chords jumped\n" << log();
         EXPECT_EQ(leaked, 0) << "chord letters reached a window\n" << log();
         EXPECT_EQ(jumps(), rounds) << log();
