@@ -254,7 +254,12 @@ TEST_F(WindowsTest, RaiseWindowActivatesTheWindowWhoseInitialMatches)
     WindowActivator::raiseWindow({windows.pid()}, "e");
     EXPECT_TRUE(waitFor([&] { return activeWindow() == windows.ids[2]; }))
         << "the next window with that letter";
-    EXPECT_EQ(windowList(WindowListOption::onScreenOnly)->front().id, windows.ids[2]);
+    // The window manager may tell of the new active window before it has
+    // published the stacking that puts it on top.
+    EXPECT_TRUE(waitFor([&] {
+        const auto list = windowList(WindowListOption::onScreenOnly);
+        return list && !list->empty() && list->front().id == windows.ids[2];
+    })) << "the window activated is not in front";
 }
 
 TEST_F(WindowsTest, RaiseAnswersLaterOnceTheWindowIsActive)
