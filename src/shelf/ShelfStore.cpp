@@ -264,9 +264,11 @@ void ShelfStore::load()
     QList<QByteArray> strays;
     for (const QByteArray& entry : entries) {
         const OpenFolder::Kind kind = shelf.kindOf(entry);
-        // Another account's folder is neither an item of the user's nor a
-        // stash cut short, whatever its name: it goes aside unread.
-        if (isOwnEntry(entry, kind) && OwnFile::isOthers(shelf.descriptor(), entry)) {
+        // Another account's entry under an item's name (a folder, or a link
+        // or file in an item's place) is neither an item of the user's nor
+        // a stash cut short: it goes aside unread, and is told.
+        const bool itemName = idOfFolderName(QFile::decodeName(entry)) || isStaging(entry);
+        if (itemName && kind != OpenFolder::Kind::missing && OwnFile::isOthers(shelf.descriptor(), entry)) {
             OwnFile::keepOut(shelf.descriptor(), entry,
                              m_directory + QLatin1Char('/') + QFile::decodeName(entry));
             continue;

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "support/OpenFolder.h"
+#include "support/OwnFileTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,8 +68,23 @@ std::optional<OpenFolder> openOwnFolder(const QString& folder)
 
 bool AppFiles::belongsToAnother(const QString& folder)
 {
-    struct stat info {};
-    return ::stat(QFile::encodeName(folder).constData(), &info) == 0 && info.st_uid != ::geteuid();
+    return refusalOf(folder).has_value();
+}
+
+std::optional<QString> AppFiles::refusalOf(const QString& folder)
+{
+    // The one rule for links that the stored files follow too: a link here
+    // is followed to a folder of the user's, in a folder nobody else can
+    // write. A link to a file or to nothing is no folder either, which
+    // writing into it says.
+    const OwnFileTarget target(folder, OwnFileTarget::Kind::folder);
+    if (target.verdict() == OwnFileTarget::Verdict::others ||
+        (target.verdict() == OwnFileTarget::Verdict::refused && target.isRefusedAsOthers()))
+        return QStringLiteral("belongs to another account");
+    if (target.verdict() == OwnFileTarget::Verdict::refused &&
+        target.reason() == QLatin1String("a link into a folder others can write"))
+        return QStringLiteral("is a link into a folder others can write");
+    return std::nullopt;
 }
 
 QList<AppFiles::Refusal> AppFiles::refuseOthersFolders()
@@ -86,11 +102,11 @@ QList<AppFiles::Refusal> AppFiles::refuseOthersFolders()
         const QString clean = cleanFolder(folder);
         const bool within = std::any_of(refused.begin(), refused.end(),
                                         [&](const Refusal& one) { return isWithin(clean, one.folder); });
-        if (within || !belongsToAnother(clean))
+        if (within)
             continue;
-        refused.push_back(
-            {clean, QStringLiteral("%1 belongs to another account, so Quillon leaves it alone: %2")
-                        .arg(clean, cost)});
+        if (const std::optional<QString> why = refusalOf(clean))
+            refused.push_back(
+                {clean, QStringLiteral("%1 %2, so Quillon leaves it alone: %3").arg(clean, *why, cost)});
     }
     std::lock_guard lock(g_refusedLock);
     g_refused = refused;

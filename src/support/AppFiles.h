@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace quillon {
 
@@ -26,8 +27,9 @@ public:
     /// The shelf's folder, inside the data folder.
     static QString shelfFolder();
 
-    /// One of Quillon's folders that belongs to another account (itself, or
-    /// what a link in its place points at), and the notice that tells so.
+    /// One of Quillon's folders that belongs to another account (itself, a
+    /// link in its place, or what that leads to), or a link into a folder
+    /// others can write, and the notice that tells so.
     struct Refusal {
         QString folder;
         QString notice;
@@ -41,9 +43,13 @@ public:
     static QList<Refusal> refusals();
     /// Whether `path` is a refused folder or lies inside one.
     static bool isRefused(const QString& path);
-    /// Whether `folder`, or what a link in its place points at, is there and
-    /// belongs to an account other than this process's.
+    /// Whether `folder` is refused: it, a link on the way or the folder a
+    /// link in its place leads to is another account's, or such a link
+    /// leads into a folder others can write (OwnFileTarget's rule).
     static bool belongsToAnother(const QString& folder);
+    /// Why `folder` is refused, in words that follow its path ("belongs to
+    /// another account"); none when it is not.
+    static std::optional<QString> refusalOf(const QString& folder);
     /// Forgets every refusal, for a test that made some.
     static void clearRefusalsForTesting();
 

@@ -2,13 +2,16 @@
 
 #include "support/AppFiles.h"
 #include "support/OwnFile.h"
+#include "support/OwnFileTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,19 +30,43 @@ void syncFolder(const QString& folder)
 
 QString temporaryPrefix(const QString& path) { return path + QStringLiteral(".tmp-"); }
 
+namespace {
+
+/// Removes the temporary files a write of `name` cut short left in
+/// `folder`: plain files of the user's only, never a link or a folder.
+void removeLeftoversIn(int folder, const QByteArray& name)
+{
+    const int listing = folder < 0 ? -1 : ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    const QByteArray prefix = name + ".tmp-";
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray found(entry->d_name);
+        struct stat info {};
+        if (found.size() == prefix.size() + 6 && found.startsWith(prefix) &&
+            ::fstatat(folder, found.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlinkat(folder, found.constData(), 0);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
 void removeLeftovers(const QString& path)
 {
     if (AppFiles::isRefused(path))
         return;
-    const QFileInfo target(path);
-    QDir folder = target.absoluteDir();
-    const QString pattern = QFileInfo(temporaryPrefix(path)).fileName() + QStringLiteral("??????");
-    // Files only, as `write` makes them, and the user's: a link, a folder or
-    // another account's file of such a name is not ours to remove.
-    for (const QString& name :
-         folder.entryList({pattern}, QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System))
-        if (!OwnFile::isOthers(AT_FDCWD, QFile::encodeName(folder.filePath(name))))
-            folder.remove(name);
+    // Beside the entry, and beside what a followed link leads to, where its
+    // writes make their temporary files.
+    const OwnFileTarget target(path, OwnFileTarget::Kind::file);
+    removeLeftoversIn(target.entryFolder(), target.entryName());
+    if (target.verdict() == OwnFileTarget::Verdict::own && target.isLink())
+        removeLeftoversIn(target.folder(), target.name());
 }
 
 namespace {
@@ -127,22 +154,23 @@ std::optional<QString> folderProblem(const QString& folder)
     return std::nullopt;
 }
 
-bool write(const QString& path, const QByteArray& data, QString* error)
+namespace {
+
+/// Writes `data` as `name` in `folder` through a temporary file beside it,
+/// renamed over it once whole and synced.
+bool writeAt(int folder, const QByteArray& name, const QByteArray& data, QString* error)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (AppFiles::isRefused(path))
-        return fail(error, othersFolder);
-    if (!makeFolder(folder, error))
-        return false;
-    // The rename below would take another account's file out of the folder:
-    // it goes aside instead, untouched.
-    if (!OwnFile::keepOut(path))
-        return fail(error, QStringLiteral("another account's file stands in its place"));
-    // A named temporary file beside the target: a write cut short leaves it
-    // under a name no reader takes for the file itself, and the rename below
-    // replaces the old content in one step.
-    QByteArray temporary = QFile::encodeName(temporaryPrefix(path)) + "XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = name + ".tmp-";
+        for (int i = 0; i < 6; ++i)
+            temporary += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return fail(error, QStringLiteral("no temporary file can be made beside it (%1)").arg(errnoText()));
     // Always the owner's only, and always readable and writable by the
@@ -151,36 +179,62 @@ bool write(const QString& path, const QByteArray& data, QString* error)
     if (::fchmod(fd, 0600) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) {
         const QString reason = errnoText();
         ::close(fd);
-        ::unlink(temporary.constData());
+        ::unlinkat(folder, temporary.constData(), 0);
         return fail(error, QStringLiteral("it cannot be written (%1)").arg(reason));
     }
-    if (::close(fd) != 0 || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (::close(fd) != 0 || ::renameat(folder, temporary.constData(), folder, name.constData()) != 0) {
         const QString reason = errnoText();
-        ::unlink(temporary.constData());
+        ::unlinkat(folder, temporary.constData(), 0);
         return fail(error, QStringLiteral("it cannot be replaced (%1)").arg(reason));
     }
-    syncFolder(folder);
+    ::fsync(folder);
     return true;
 }
 
-QString moveAside(const QString& path, const QDateTime& now)
+} // namespace
+
+bool write(const QString& path, const QByteArray& data, QString* error)
 {
-    const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const auto taken = [](const QString& name) {
-        struct stat st {};
-        return ::lstat(QFile::encodeName(name).constData(), &st) == 0;
-    };
+    const QString folder = QFileInfo(path).absolutePath();
+    if (AppFiles::isRefused(path))
+        return fail(error, othersFolder);
+    if (!makeFolder(folder, error))
+        return false;
+    const OwnFileTarget target(path, OwnFileTarget::Kind::file);
+    if (target.entryFolder() < 0) {
+        errno = target.folderError();
+        return fail(error, QStringLiteral("its folder cannot be opened (%1)").arg(errnoText()));
+    }
+    // The rename below would take another account's file out of the folder:
+    // it goes aside instead, untouched.
+    if (target.verdict() == OwnFileTarget::Verdict::others &&
+        !OwnFile::keepOut(target.entryFolder(), target.entryName(), target.entryPath()))
+        return fail(error, QStringLiteral("another account's file stands in its place"));
+    // A followed link keeps its place: the file it leads to is replaced, in
+    // its own folder. Any other link in the entry's place is replaced by the
+    // file, never written through.
+    if (target.verdict() == OwnFileTarget::Verdict::own && target.isLink())
+        return writeAt(target.folder(), target.name(), data, error);
+    return writeAt(target.entryFolder(), target.entryName(), data, error);
+}
+
+QString moveAside(const QString& path, const QDateTime& now, const QString& mark)
+{
     if (AppFiles::isRefused(path))
         return {};
-    QString target = path + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 2; taken(target); ++n)
-        target = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    const QFileInfo entry(path);
+    const int folder = ::open(QFile::encodeName(entry.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return {};
+    const QByteArray name = QFile::encodeName(entry.fileName());
+    const QByteArray target = OwnFile::asideName(folder, name, '.' + mark.toUtf8() + '-', now);
     // The entry itself is renamed, whatever it is: a link stays a link (its
     // target untouched) and nothing is ever copied.
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
-        return {};
-    syncFolder(QFileInfo(path).absolutePath());
-    return target;
+    const bool moved = ::renameat(folder, name.constData(), folder, target.constData()) == 0;
+    if (moved)
+        ::fsync(folder);
+    ::close(folder);
+    return moved ? entry.absolutePath() + QLatin1Char('/') + QFile::decodeName(target) : QString();
 }
 
 Read read(const QString& path)
@@ -189,18 +243,36 @@ Read read(const QString& path)
     // Nothing of another account's is taken in: as if nothing were there.
     if (AppFiles::isRefused(path))
         return result;
-    // Another account's file is set aside unread, and counts as nothing.
-    const int fd = OwnFile::open(path, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        // Under a file where a folder should be, nothing can be there either;
-        // what another account's could not be moved aside is left alone.
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR ||
-            (error == EACCES && OwnFile::isOthers(AT_FDCWD, QFile::encodeName(path))))
+    const OwnFileTarget target(path, OwnFileTarget::Kind::file);
+    if (target.entryFolder() < 0) {
+        // Under a file where a folder should be, nothing can be there either.
+        const int error = target.folderError();
+        if (error == ENOENT || error == ENOTDIR)
             return result;
         result.outcome = Read::Outcome::unreadable;
-        result.reason =
-            error == ELOOP ? QStringLiteral("it is a link") : QString::fromLocal8Bit(std::strerror(error));
+        result.reason = QString::fromLocal8Bit(std::strerror(error));
+        return result;
+    }
+    if (target.verdict() == OwnFileTarget::Verdict::refused) {
+        result.outcome = Read::Outcome::unreadable;
+        result.reason = QStringLiteral("it is ") + target.reason();
+        return result;
+    }
+    // Another account's file is set aside unread, and counts as nothing.
+    const int fd = target.isLink() ? target.openTarget(O_RDONLY | O_NONBLOCK)
+                                   : OwnFile::openAt(target.entryFolder(), target.entryName(),
+                                                     target.entryPath(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        // What another account's could not be moved aside is left alone.
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR ||
+            (error == EACCES && OwnFile::isOthers(target.entryFolder(), target.entryName())))
+            return result;
+        result.outcome = Read::Outcome::unreadable;
+        result.reason = target.isLink() && (error == EACCES || error == EINVAL || error == ELOOP)
+                            ? QStringLiteral("it is a link that changed while it was read")
+                        : error == ELOOP ? QStringLiteral("it is a link")
+                                         : QString::fromLocal8Bit(std::strerror(error));
         return result;
     }
     struct stat st {};

@@ -34,16 +34,19 @@ std::optional<QString> folderProblem(const QString& folder);
 
 /// Writes data to a temporary file beside `path`, syncs it, renames it over
 /// `path` and syncs the folder. Creates missing folders as `makeFolder` does.
-/// The file is made 0600, whatever mode the file it replaces had; a link in
-/// its place is replaced, never written through. On failure `path` keeps its
+/// The file is made 0600, whatever mode the file it replaces had. A link in
+/// its place that OwnFileTarget follows stays: the file it leads to is
+/// replaced, its temporary file beside it. Any other link is replaced,
+/// never written through. On failure `path` keeps its
 /// old content and `error` says why, as a reason to follow the path in a log
 /// line or a notice.
 bool write(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 /// Moves an unreadable file (or a link, or a folder) aside as
-/// "<name>.corrupt-<time>" so that it is never overwritten unread: the entry
-/// is renamed, never copied. Returns the new path, or an empty string.
-QString moveAside(const QString& path, const QDateTime& now);
+/// "<name>.<mark>-<time>" (OwnFile::asideName) so that it is never
+/// overwritten unread: the entry is renamed, never copied. Returns the new
+/// path, or an empty string.
+QString moveAside(const QString& path, const QDateTime& now, const QString& mark = QStringLiteral("corrupt"));
 
 /// What reading a stored file found.
 struct Read {
@@ -52,8 +55,9 @@ struct Read {
         /// (OwnFile) or left alone where it could not be moved.
         missing,
         read,
-        /// Something is there but cannot be read: no permission, a link,
-        /// a folder or other entry that is no plain file, a read that failed.
+        /// Something is there but cannot be read: no permission, a link
+        /// that is not followed, a folder or other entry that is no plain
+        /// file, a read that failed.
         unreadable,
     };
     Outcome outcome = Outcome::missing;
@@ -61,8 +65,8 @@ struct Read {
     /// Why it could not be read, in words a person reads ("Permission denied").
     QString reason;
 };
-/// Reads a stored file of the user's whole, never through a link. Never
-/// waits on a pipe put in its place.
+/// Reads a stored file of the user's whole, through a link only where
+/// OwnFileTarget follows it. Never waits on a pipe put in its place.
 Read read(const QString& path);
 
 /// What `setAside` did with a file a store could not read.

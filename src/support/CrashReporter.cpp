@@ -174,6 +174,9 @@ void CrashReporter::install()
     g_breadcrumb[0] = '\0';
 
     g_logDescriptor = FileLog::openForCrashWriting();
+    // A log others could read found later is set aside and a new one
+    // started: the descriptor follows it.
+    FileLog::setCrashDescriptor(g_logDescriptor);
 
     // backtrace() loads the unwinder on its first call, which allocates: do
     // that now rather than inside a handler.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,40 +47,100 @@ void writeAll(int fd, const QByteArray& bytes)
 // place was moved aside. Any thread may log.
 std::mutex g_noteLock;
 QString g_asideNote;
+// The crash reporter's descriptor on the log, which follows the file when
+// it is started afresh. Guarded by g_noteLock.
+int g_crashDescriptor = -1;
+
+void noteAside(const QString& note)
+{
+    platform::platform().systemLog().write(platform::LogLevel::Error, QStringLiteral("log"), note);
+    std::lock_guard lock(g_noteLock);
+    g_asideNote = note;
+}
+
+/// Moves the crash reporter's descriptor onto the file `fd` is open on (the
+/// new log), appending. Through the descriptor, not the name: it is the
+/// file just checked.
+void moveCrashDescriptorOnto(int fd)
+{
+    std::lock_guard lock(g_noteLock);
+    if (g_crashDescriptor < 0)
+        return;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const int fresh = ::open(self.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fresh < 0)
+        return;
+    // Onto the same number, in one step: a crash at any moment writes into
+    // the old file or the new one, never into a closed descriptor.
+    ::dup3(fresh, g_crashDescriptor, O_CLOEXEC);
+    ::close(fresh);
+}
+
+/// Why a log file of the user's must not be written on: others could read
+/// it (a mode an older version left, which a descriptor opened by then keeps
+/// whatever the mode becomes), or it has a second name elsewhere, which
+/// whoever made it reads through. None when it is private.
+std::optional<QString> exposure(const struct stat& st)
+{
+    if (st.st_nlink > 1)
+        return QStringLiteral("had a second name elsewhere");
+    if (st.st_mode & 077)
+        return QStringLiteral("could be read by others (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return std::nullopt;
+}
+
+/// Moves a log file that others could read aside, its mode narrowed
+/// through `fd` (which it closes) so that nobody opens it anew; what had it
+/// open already reads on in the file set aside, which gets nothing more.
+bool setExposedAside(const QString& path, int fd, const QString& why)
+{
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    const QString aside = AtomicFile::moveAside(path, platform::platform().clock().now(), QStringLiteral("exposed"));
+    noteAside(QStringLiteral("%1 %2; %3")
+                  .arg(path, why,
+                       aside.isEmpty() ? QStringLiteral("it could not be moved aside, so nothing is logged there")
+                                       : QStringLiteral("moved aside as %1, and a new log started").arg(aside)));
+    return !aside.isEmpty();
+}
 
 // Opens the log file itself, never what a link in its place points at: the
 // file is written in place, so a link there would have these writes land in
 // whatever file it names. Another account's file there is set aside unread
 // (OwnFile). A link of the user's, or anything else that is not a plain
 // file, found in the file's place is moved aside (as a stored file that
-// cannot be read is) and the open tried once more. A file of the user's with
-// another name elsewhere (a hard link, which whoever made it reads through)
-// is left to that name, and the log starts afresh. Not blocking: a pipe put
-// there must not hang the writer.
+// cannot be read is) and the open tried once more; so is a file of the
+// user's that others could read or that has a second name. Not blocking: a
+// pipe put there must not hang the writer.
 int openLogFile(const QString& path, int flags)
 {
     // A log folder of another account's: nothing is logged there.
     if (AppFiles::isRefused(path))
         return -1;
     const QByteArray native = encodePath(path);
-    // Cut only once the file is known to have no other name.
+    // Cut only once the file is known to be private.
     const bool truncates = (flags & O_TRUNC) != 0;
+    bool startedAfresh = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int fd = OwnFile::open(path, (flags & ~O_TRUNC) | O_NONBLOCK);
         struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-            ::close(fd);
-            if (::unlink(native.constData()) != 0)
-                return -1;
-            continue;
-        }
-        if (fd >= 0 && S_ISREG(st.st_mode)) {
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (const std::optional<QString> why = exposure(st)) {
+                if (!setExposedAside(path, fd, *why))
+                    return -1;
+                startedAfresh = true;
+                // A new log is started at once, for the crash reporter to follow.
+                flags |= O_CREAT;
+                continue;
+            }
             // Only the open needed it: writes and reads of a file wait as usual.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             if (truncates && ::ftruncate(fd, 0) != 0) {
                 ::close(fd);
                 return -1;
             }
+            if (startedAfresh)
+                moveCrashDescriptorOnto(fd);
             return fd;
         }
         if (fd >= 0)
@@ -90,17 +151,15 @@ int openLogFile(const QString& path, int flags)
         if (::lstat(native.constData(), &in) != 0 || S_ISREG(in.st_mode))
             return -1;
         const QString aside = AtomicFile::moveAside(path, platform::platform().clock().now());
-        const QString note =
-            QStringLiteral("%1 was %2, not a plain file; %3")
-                .arg(path, S_ISLNK(in.st_mode) ? QStringLiteral("a link") : QStringLiteral("something else"),
-                     aside.isEmpty()
-                         ? QStringLiteral("it could not be moved aside, so nothing is logged there")
-                         : QStringLiteral("moved aside as ") + aside);
-        platform::platform().systemLog().write(platform::LogLevel::Error, QStringLiteral("log"), note);
+        noteAside(QStringLiteral("%1 was %2, not a plain file; %3")
+                      .arg(path, S_ISLNK(in.st_mode) ? QStringLiteral("a link") : QStringLiteral("something else"),
+                           aside.isEmpty()
+                               ? QStringLiteral("it could not be moved aside, so nothing is logged there")
+                               : QStringLiteral("moved aside as ") + aside));
         if (aside.isEmpty())
             return -1;
-        std::lock_guard lock(g_noteLock);
-        g_asideNote = note;
+        startedAfresh = true;
+        flags |= O_CREAT;
     }
     return -1;
 }
@@ -229,6 +288,18 @@ void FileLog::removeLeftovers()
                                                 QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System))
         if (!OwnFile::isOthers(AT_FDCWD, QFile::encodeName(folder.filePath(name))))
             folder.remove(name);
+    // The predecessor is only ever replaced whole, but one others could read
+    // goes aside as the file does.
+    const int previous = OwnFile::open(previousPath(), O_RDONLY | O_NONBLOCK);
+    struct stat st {};
+    if (previous >= 0 && ::fstat(previous, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (const std::optional<QString> why = exposure(st))
+            setExposedAside(previousPath(), previous, *why);
+        else
+            ::close(previous);
+    } else if (previous >= 0) {
+        ::close(previous);
+    }
     trimCutLine(filePath());
 }
 
@@ -319,6 +390,12 @@ std::optional<QString> FileLog::sessionLine(int index, const QStringList& lines)
             return lines[i];
     }
     return std::nullopt;
+}
+
+void FileLog::setCrashDescriptor(int fd)
+{
+    std::lock_guard lock(g_noteLock);
+    g_crashDescriptor = fd;
 }
 
 int FileLog::openForCrashWriting()

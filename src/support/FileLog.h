@@ -38,6 +38,12 @@ public:
     /// when missing), or a negative value.
     static int openForCrashWriting();
 
+    /// The descriptor the crash reporter writes through (from
+    /// `openForCrashWriting`), kept for the life of the process: whenever the
+    /// log is started afresh (what stood in its place set aside), the
+    /// descriptor is moved onto the new file. -1 forgets it.
+    static void setCrashDescriptor(int fd);
+
     /// The file's size for people ("2 KB"), none when missing or empty.
     static std::optional<QString> sizeDescription();
     static QString byteCountText(qint64 bytes);

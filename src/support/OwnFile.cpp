@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -58,11 +59,7 @@ bool isThere(int folder, const QByteArray& name)
 /// neither opened nor copied, so what it holds stays as it was.
 bool setAside(int folder, const QByteArray& name, const QString& path)
 {
-    const QByteArray stamp =
-        platform::platform().clock().now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
-    QByteArray target = name + asideMark + stamp;
-    for (int n = 2; isThere(folder, target); ++n)
-        target = name + asideMark + stamp + '-' + QByteArray::number(n);
+    const QByteArray target = asideName(folder, name, asideMark, platform::platform().clock().now());
     if (::renameat(folder, name.constData(), folder, target.constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         tell(QStringLiteral("%1 belongs to another account and can't be moved aside (%2); Quillon leaves it "
@@ -144,6 +141,32 @@ bool keepOut(int folder, const QByteArray& name, const QString& path)
 bool keepOut(const QString& path)
 {
     return keepOut(AT_FDCWD, QFile::encodeName(path), path);
+}
+
+QByteArray asideName(int folder, const QByteArray& name, const QByteArray& mark, const QDateTime& now)
+{
+    const QByteArray stamp = mark + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+    // Room for "-99" after the stamp, and for the ellipsis of a shortening.
+    const QByteArray ellipsis = "\xe2\x80\xa6";
+    const qsizetype room = NAME_MAX - stamp.size() - 3;
+    QByteArray base = name;
+    if (base.size() > room) {
+        const qsizetype dot = name.lastIndexOf('.');
+        const qsizetype ending = dot > 0 && name.size() - dot <= 32 ? name.size() - dot : 16;
+        const auto continues = [&](qsizetype at) { return at < name.size() && (uchar(name[at]) & 0xC0) == 0x80; };
+        // Cut only between whole characters.
+        qsizetype tail = name.size() - ending;
+        while (continues(tail))
+            ++tail;
+        qsizetype head = room - ellipsis.size() - (name.size() - tail);
+        while (head > 0 && continues(head))
+            --head;
+        base = name.left(head) + ellipsis + name.mid(tail);
+    }
+    QByteArray target = base + stamp;
+    for (int n = 2; isThere(folder, target); ++n)
+        target = base + stamp + '-' + QByteArray::number(n);
+    return target;
 }
 
 bool isSetAsideName(const QByteArray& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <fcntl.h>
@@ -42,6 +43,12 @@ bool keepOut(int folder, const QByteArray& name, const QString& path);
 
 /// Whether `name` is one this sets aside names as ("notes.txt.foreign-…").
 bool isSetAsideName(const QByteArray& name);
+
+/// The name an entry `name` in `folder` goes aside under:
+/// "<name><mark><time>", and "-2", "-3", … where that is taken. A name too
+/// long to take all that within a file name's 255 bytes is shortened in its
+/// middle, its start and its ending (".txt") kept.
+QByteArray asideName(int folder, const QByteArray& name, const QByteArray& mark, const QDateTime& now);
 
 /// Where what is set aside is told, on the thread that found it: once
 /// each, with its path. What was found before one is given waits for it.

@@ -135,6 +135,12 @@ TEST(OthersFilesDesktop, AnotherAccountsFilesInTheUsersFoldersGoAsideUnreadAndAr
              writeFile(home + "/" + item + "/.origins", "/nonexistent/their.txt\n");
          },
          true},
+        {"their link in a Shelf item's place", item,
+         [&](const QString& home, const QString& theirs) {
+             writeFile(theirs + "/Photos/their.jpg", "their photo");
+             ASSERT_TRUE(QFile::link(theirs + "/Photos", home + "/" + item));
+         },
+         true},
         {"their settings file", "config/Quillon/" QUILLON_APP_ID ".json",
          [](const QString& home, const QString&) {
              writeFile(home + "/config/Quillon/" QUILLON_APP_ID ".json", ownSettings);
@@ -215,8 +221,8 @@ TEST(OthersFilesDesktop, AnotherAccountsFilesInTheUsersFoldersGoAsideUnreadAndAr
 }
 
 // The user's own log with a second name in another account's folder (a hard
-// link made while the folder was open): the log starts afresh under its
-// name, quietly, and nothing more reaches the other name.
+// link made while the folder was open): the log goes aside and starts
+// afresh under its name, and nothing more reaches the other name.
 TEST(OthersFilesDesktop, TheUsersLogWithASecondNameStartsAfresh)
 {
     QUILLON_REQUIRE_DESKTOP();
@@ -259,11 +265,19 @@ TEST(OthersFilesDesktop, TheUsersLogWithASecondNameStartsAfresh)
     EXPECT_EQ(info.st_uid, user.uid);
     EXPECT_FALSE(quillon.log().contains("the user's earlier line"));
     EXPECT_FALSE(quillon.log().contains("belongs to another account")) << quillon.log().toStdString();
-    // Their name keeps the old file as it was, nothing appended; one link
-    // fewer, as the user's name left it.
+    EXPECT_TRUE(quillon.log().contains("debug.log had a second name elsewhere; moved aside as "))
+        << quillon.log().toStdString();
+    // Their name keeps the old file as it was, nothing appended (its mode
+    // narrowed to the user's only); the user's second name for it is the
+    // one set aside.
     QStringList after = inodeSnapshot(theirs + "/copy.log");
     ASSERT_EQ(after.size(), 1);
-    EXPECT_EQ(after.first().replace(" links 1 ", " links 2 "), before.first());
+    EXPECT_EQ(after.first(), QString(before.first()).replace(" mode 100644 ", " mode 100600 "));
+    const QStringList aside =
+        QDir(QFileInfo(log).path()).entryList({"debug.log.exposed-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(inodeSnapshot(QFileInfo(log).path() + "/" + aside.first()).first().section(' ', 1),
+              after.first().section(' ', 1));
 }
 
 } // namespace

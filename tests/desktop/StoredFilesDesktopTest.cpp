@@ -184,12 +184,15 @@ TEST_F(StoredFilesDesktop, PinsAndSnippetsThatCannotBeReadAreToldAtStart)
     }
 }
 
-// Links put in place of the files quillon writes lead nowhere: the files
-// they name stay as they were through a start, logging, a copy and a crash.
+// Links put in place of the files quillon writes that it does not follow
+// (the log's, always; the history's, into a folder others can write) lead
+// nowhere: the files they name stay as they were through a start, logging,
+// a copy and a crash.
 TEST_F(StoredFilesDesktop, NothingIsWrittenThroughALink)
 {
     QUILLON_REQUIRE_DESKTOP();
     QTemporaryDir elsewhere;
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0777), 0);
     const QByteArray precious = "a file of the user's, with no line break at its end";
     const QStringList linked = {folder("state") + "/debug.log", historyFile()};
     for (int i = 0; i < linked.size(); ++i) {

@@ -118,6 +118,21 @@ Found readSettingsDomain(const QString& path)
     return found;
 }
 
+/// The settings file a stow link leads to ("dotfiles/<name>"), with the
+/// link beside the dotfiles folder still in its place.
+Found readLinkedSettings(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString link = target.dir().absoluteFilePath(QStringLiteral("../") + target.fileName());
+    if (QFileInfo::exists(path) && QFile::symLinkTarget(link) != target.absoluteFilePath()) {
+        Found found;
+        found.exists = true;
+        found.problem = QStringLiteral("the link is gone or changed");
+        return found;
+    }
+    return readSettingsDomain(path);
+}
+
 /// The bytes of a stored file, or why there are none.
 std::optional<QByteArray> readBytes(const QString& path, Found& found)
 {
@@ -430,6 +445,7 @@ struct StoredFile {
 const StoredFile storedFiles[] = {
     {"settings", "app.quillon.Quillon.json", readSettingsDomain},
     {"settings-profile2", "app.quillon.Quillon.profile2.json", readSettingsDomain},
+    {"settings-linked", "dotfiles/app.quillon.Quillon.json", readLinkedSettings},
     {"clipboard", "Clipboard.json", readClipboardHistory},
     {"clipboard-pins", "ClipboardPins.json", readClipboardPins},
     {"snippets", "Snippets.json", readSnippets},

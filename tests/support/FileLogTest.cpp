@@ -25,12 +25,16 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    /// Writes a file as Quillon leaves its own: its owner's only (a log
+    /// others could read is set aside, not written on).
     static void write(const QString& path, const QByteArray& data)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(data);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
     QString stamp(double secondsAgo) const
     {
@@ -330,6 +334,75 @@ TEST_F(FileLogTest, NeverWritesThroughALinkInItsPlace)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     FileLog::append("not stuck on a pipe");
     EXPECT_TRUE(QString::fromUtf8(read(FileLog::filePath())).endsWith(" not stuck on a pipe\n"));
+}
+
+// A log others could read (a mode an older version left, or a second name)
+// is never appended to: whoever opened it by then reads nothing more. It
+// goes aside, its mode narrowed, a new private log starts, and the crash
+// reporter's descriptor follows the new one.
+TEST_F(FileLogTest, ALogOthersCouldReadIsSetAsideAndANewOneStarted)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool secondName;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"0644", 0644, false, "could be read by others (mode 0644)"},
+        {"0640", 0640, false, "could be read by others (mode 0640)"},
+        {"0602", 0602, false, "could be read by others (mode 0602)"},
+        {"a second name", 0600, true, "had a second name elsewhere"},
+    };
+    const QDir folder(FileLog::directory());
+    const QByteArray path = QFile::encodeName(FileLog::filePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(FileLog::directory()).removeRecursively();
+        FileLog::append("the old session");
+        const int crash = FileLog::openForCrashWriting();
+        ASSERT_GE(crash, 0);
+        FileLog::setCrashDescriptor(crash);
+        const QString other = FileLog::directory() + "/../other-name";
+        QFile::remove(other);
+        if (c.secondName) {
+            ASSERT_EQ(::link(path.constData(), QFile::encodeName(other).constData()), 0);
+        }
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+        const int reader = ::open(path.constData(), O_RDONLY);
+        ASSERT_GE(reader, 0);
+        ASSERT_GT(::lseek(reader, 0, SEEK_END), 0);
+
+        FileLog::append("the new session");
+        ASSERT_EQ(::write(crash, "crash\n", 6), 6);
+
+        char more[64];
+        EXPECT_EQ(::read(reader, more, sizeof more), 0) << "the reader got more";
+        const QString log = QString::fromUtf8(read(FileLog::filePath()));
+        EXPECT_TRUE(log.contains(c.says)) << log.toStdString();
+        EXPECT_TRUE(log.contains(" the new session\n")) << log.toStdString();
+        EXPECT_TRUE(log.endsWith("crash\n")) << log.toStdString();
+        EXPECT_FALSE(log.contains("the old session"));
+        EXPECT_EQ(quillon::testing::modeOf(FileLog::filePath()), 0600);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.constData(), &info), 0);
+        EXPECT_EQ(info.st_nlink, 1u);
+        const QStringList aside = folder.entryList({"debug.log.exposed-*"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(quillon::testing::modeOf(folder.filePath(aside.first())), 0600);
+        EXPECT_TRUE(read(folder.filePath(aside.first())).contains("the old session"));
+        FileLog::setCrashDescriptor(-1);
+        ::close(crash);
+        ::close(reader);
+        QFile::remove(other);
+    }
+
+    // The predecessor found so at start goes aside too.
+    write(FileLog::previousPath(), "an older roll\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(FileLog::previousPath()).constData(), 0644), 0);
+    FileLog::removeLeftovers();
+    EXPECT_FALSE(QFile::exists(FileLog::previousPath()));
+    EXPECT_EQ(folder.entryList({"debug-previous.log.exposed-*"}, QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(FileLogTest, SizeDescriptionAndReveal)

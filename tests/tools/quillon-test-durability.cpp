@@ -20,12 +20,14 @@
 #include "platform/PlistValue.h"
 #include "settings/Settings.h"
 #include "shelf/ShelfStore.h"
+#include "support/AtomicFile.h"
 #include "support/FileLog.h"
 #include "ui/panes/SettingsBackup.h"
 #include "ui/tour/TourSample.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -62,6 +64,26 @@ Writer settingsDomain(const QString& folder, const QString& suite)
         std::make_shared<platform::linux_::JsonUserDefaults>(folder, QStringLiteral("app.quillon.Quillon"));
     platform::DefaultsStore* store = suite.isEmpty() ? &defaults->standard() : defaults->suite(suite);
     return [defaults, store](qint64 sequence) { store->setValues(settingsDocument(sequence)); };
+}
+
+// The settings file as GNU stow leaves it: a link of the user's into a
+// dotfiles folder ("dotfiles/app.quillon.Quillon.json"), made with a first
+// whole document on the first start. Every write replaces the file the link
+// leads to; the link stays.
+Writer linkedSettings(const QString& folder)
+{
+    const QString dotfiles = folder + QStringLiteral("/dotfiles");
+    const QString name = QStringLiteral("app.quillon.Quillon.json");
+    if (!QFileInfo::exists(dotfiles + QLatin1Char('/') + name)) {
+        QDir().mkpath(dotfiles);
+        if (!AtomicFile::write(dotfiles + QLatin1Char('/') + name,
+                               platform::linux_::JsonDefaultsStore::encode(settingsDocument(0))))
+            std::abort();
+    }
+    if (!QFileInfo(folder + QLatin1Char('/') + name).isSymLink() &&
+        !QFile::link(QStringLiteral("dotfiles/") + name, folder + QLatin1Char('/') + name))
+        std::abort();
+    return settingsDomain(folder, {});
 }
 
 // The text of one part of a document: the sequence number first, then
@@ -277,6 +299,7 @@ const WriterRow writers[] = {
      [](const QString& folder) {
          return settingsDomain(folder, QStringLiteral("app.quillon.Quillon.profile2"));
      }},
+    {"settings-linked", [](const QString& folder) { return linkedSettings(folder); }},
     {"clipboard", [](const QString& folder) { return clipboardFile(folder, false); }},
     {"clipboard-pins", [](const QString& folder) { return clipboardFile(folder, true); }},
     {"snippets", [](const QString& folder) { return snippetsFile(folder); }},
