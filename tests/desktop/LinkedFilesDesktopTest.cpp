@@ -68,7 +68,9 @@ std::optional<qint64> activeProfileIn(const QString& path)
     const QJsonValue value = QJsonDocument::fromJson(contentOf(path)).object().value("settings.activeProfile");
     if (!value.isObject())
         return std::nullopt;
-    return value.toObject().value("value").toInteger();
+    // Kept as text, whole for any 64-bit value; a hand may write a number.
+    const QJsonValue number = value.toObject().value("value");
+    return number.isString() ? number.toString().toLongLong() : number.toInteger();
 }
 
 TEST(LinkedFilesDesktop, StowLinkedSettingsAndHistoryAreReadAndSavedThroughTheirLinks)
@@ -106,9 +108,18 @@ TEST(LinkedFilesDesktop, StowLinkedSettingsAndHistoryAreReadAndSavedThroughTheir
     ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Clipboard activated"); }))
         << quillon.log().toStdString();
 
-    // A copy lands in the dotfiles' history, after what was there.
+    // A copy (Ctrl+C over what xclip holds) lands in the dotfiles' history,
+    // after what was there.
     ClipboardOwner owner;
     ASSERT_TRUE(owner.holdText("copied through the link"));
+    Typist typist;
+    {
+        const auto armedCount = [&] { return quillon.log().count("Clipboard: paste tap armed"); };
+        const qsizetype armed = armedCount();
+        HeldKeys ctrl(typist, {xCtrl});
+        ASSERT_TRUE(waitFor([&] { return armedCount() > armed; })) << quillon.log().toStdString();
+        typist.tap(xC);
+    }
     ASSERT_TRUE(waitFor([&] {
         return historyIn(dotfiles + "/" + history) ==
                QStringList({"copied through the link", "kept in the dotfiles"});
@@ -116,7 +127,6 @@ TEST(LinkedFilesDesktop, StowLinkedSettingsAndHistoryAreReadAndSavedThroughTheir
         << quillon.log().toStdString();
 
     // A settings change (the profile chord) lands in the dotfiles' settings.
-    Typist typist;
     const auto hintCount = [&] { return quillon.log().count("LeaderWatcher: hint tiles:"); };
     const qsizetype hints = hintCount();
     {
