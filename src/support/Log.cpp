@@ -30,6 +30,13 @@ void Log::holdStartUp(const QString& message)
         s_holdsStartUp = false;
 }
 
+void Log::beginStartUp()
+{
+    std::lock_guard lock(g_startUpLock);
+    g_startUp.clear();
+    s_holdsStartUp = true;
+}
+
 void Log::endStartUp()
 {
     QStringList held;

@@ -32,10 +32,12 @@ public:
         else if (s_holdsStartUp.load(std::memory_order_relaxed))
             holdStartUp(QString::fromUtf8(text));
     }
-    /// The switch has been read and the session's header written: the
-    /// debug lines of the start before it (a setting read out of range)
-    /// follow the header while diagnostics are on, and are dropped while
-    /// they are off. Nothing is held after this.
+    /// The process starts and the switch is not read yet: debug lines are
+    /// held from here (a setting read out of range) until `endStartUp`.
+    static void beginStartUp();
+    /// The switch has been read and the session's header written: the held
+    /// lines follow the header while diagnostics are on, and are dropped
+    /// while they are off. Nothing is held after this.
     static void endStartUp();
 
     /// A session header line in the debug file (while diagnostics are on).
@@ -56,7 +58,7 @@ public:
 
 private:
     /// Lines are held only until the start ends, and only so many of them.
-    static inline std::atomic<bool> s_holdsStartUp{true};
+    static inline std::atomic<bool> s_holdsStartUp{false};
     static void holdStartUp(const QString& message);
     static void writeDebug(const QString& message);
     static void writeSession(const QString& text);
