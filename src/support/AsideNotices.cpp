@@ -1,6 +1,9 @@
 #include "support/AsideNotices.h"
 
+#include <QCollator>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace quillon {
 
@@ -31,12 +34,16 @@ QStringList AsideNotices::take()
             notices << told.notice;
             continue;
         }
-        const qsizetype more = told.names.size() - namesShown;
-        const QString names = more <= 0
-                                  ? told.names.mid(0, told.names.size() - 1).join(QStringLiteral(", ")) +
-                                        QStringLiteral(" and ") + told.names.back()
-                                  : told.names.mid(0, namesShown).join(QStringLiteral(", ")) +
-                                        QStringLiteral(" and %1 more").arg(more);
+        // In the order a file manager lists them ("2.txt" before "10.txt").
+        QStringList sorted = told.names;
+        QCollator collator;
+        collator.setNumericMode(true);
+        std::sort(sorted.begin(), sorted.end(), collator);
+        const qsizetype more = sorted.size() - namesShown;
+        const QString names = more <= 0 ? sorted.mid(0, sorted.size() - 1).join(QStringLiteral(", ")) +
+                                              QStringLiteral(" and ") + sorted.back()
+                                        : sorted.mid(0, namesShown).join(QStringLiteral(", ")) +
+                                              QStringLiteral(" and %1 more").arg(more);
         notices << QStringLiteral(
                        "%1: %2 belong to another account; Quillon moved them aside unread, each as "
                        "<name>.foreign-<time>")

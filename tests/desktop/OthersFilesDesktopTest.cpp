@@ -309,7 +309,7 @@ TEST_F(OthersFilesDesktop, ThirtyPlantedFilesInOneFolderAreOneNotice)
     EXPECT_EQ(log.count("Notice: "), 0) << log.toStdString();
     EXPECT_TRUE(log.contains(QRegularExpression(
         "Notice at the notch: " + QRegularExpression::escape(item) +
-        ": planted-\\d\\d\\.txt, planted-\\d\\d\\.txt, planted-\\d\\d\\.txt and 27 more belong to another "
+        ": planted-01\\.txt, planted-02\\.txt, planted-03\\.txt and 27 more belong to another "
         "account; Quillon moved them aside unread")))
         << log.toStdString();
     for (int i = 1; i <= 30; ++i) {

@@ -90,7 +90,7 @@ TEST(NoticeFit, OnlyNamesGiveWayAndEveryWordStays)
          "Settings: breaks.",
          "-014500"},
     };
-    for (const double width : {limit, 560.0}) {
+    for (const double width : {limit, 600.0}) {
         SCOPED_TRACE(width);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);

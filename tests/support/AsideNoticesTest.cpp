@@ -25,7 +25,7 @@ TEST(AsideNotices, OneNoticePerFolderWithTheFirstNamesAndHowManyMore)
         QStringList told;
     };
     QStringList thirty;
-    for (int i = 1; i <= 30; ++i)
+    for (int i = 30; i >= 1; --i)
         thirty << movedAside(item + QStringLiteral("/planted %1.txt").arg(i));
     const QString tail = " belong to another account; Quillon moved them aside unread, each as "
                          "<name>.foreign-<time>";
