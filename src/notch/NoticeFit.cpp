@@ -11,40 +11,54 @@ namespace {
 
 const QString ellipsis = QStringLiteral("…");
 
-/// How far a name is shortened: 0 whole, `steps()` gone to "…".
+/// A name as far as it is shortened. A path gives up the middles of its
+/// folders and of its file's name, whichever is longer at each step, so the
+/// path's start, the name's start and its ending stay longest; at the end
+/// it is "…" alone.
 class ShortName {
 public:
     explicit ShortName(const QString& name)
-        : m_name(name)
     {
-        // A path gives up its folders before its file's name.
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
         m_folders = slash > 0 ? name.left(slash) : QString();
         m_file = slash > 0 ? name.mid(slash + 1) : name;
+        m_isPath = slash > 0;
     }
 
-    qsizetype steps() const { return m_folders.size() + m_file.size() + 1; }
-    int level() const { return m_level; }
-    void advance(qsizetype by) { m_level = int(std::min<qsizetype>(steps(), m_level + by)); }
-    bool spent() const { return m_level >= steps(); }
+    bool spent() const { return m_gone; }
+    qsizetype size() const { return m_gone ? 1 : foldersLeft() + fileLeft() + (m_isPath ? 1 : 0); }
+    void advance(qsizetype by)
+    {
+        for (; by > 0 && !m_gone; --by) {
+            if (foldersLeft() > fileLeft() && foldersLeft() > 1)
+                ++m_foldersCut;
+            else if (fileLeft() > 0)
+                ++m_fileCut;
+            else if (foldersLeft() > 0)
+                ++m_foldersCut;
+            else
+                m_gone = true;
+        }
+    }
 
     QString text() const
     {
-        if (m_level == 0)
-            return m_name;
-        if (m_level >= steps())
+        if (m_gone)
             return ellipsis;
-        if (m_folders.isEmpty())
-            return middleOut(m_file, m_level);
-        if (m_level < m_folders.size()) {
-            const qsizetype keep = m_folders.size() - m_level;
-            return m_folders.left((keep + 1) / 2) + ellipsis + m_folders.right(keep / 2) + QLatin1Char('/') +
-                   m_file;
-        }
-        return ellipsis + QLatin1Char('/') + middleOut(m_file, m_level - m_folders.size());
+        if (!m_isPath)
+            return middleOut(m_file, m_fileCut);
+        const qsizetype keep = foldersLeft();
+        const QString folders = m_foldersCut == 0 ? m_folders
+                                : keep > 0
+                                    ? m_folders.left((keep + 1) / 2) + ellipsis + m_folders.right(keep / 2)
+                                    : ellipsis;
+        return folders + QLatin1Char('/') + middleOut(m_file, m_fileCut);
     }
 
 private:
+    qsizetype foldersLeft() const { return m_folders.size() - m_foldersCut; }
+    qsizetype fileLeft() const { return m_file.size() - m_fileCut; }
+
     /// `name` without `cut` characters from its middle; its ending (".pdf")
     /// stays while anything of the name does.
     static QString middleOut(const QString& name, qsizetype cut)
@@ -60,10 +74,12 @@ private:
         return name.left(keep - right) + ellipsis + name.right(right);
     }
 
-    QString m_name;
     QString m_folders;
     QString m_file;
-    int m_level = 0;
+    bool m_isPath = false;
+    qsizetype m_foldersCut = 0;
+    qsizetype m_fileCut = 0;
+    bool m_gone = false;
 };
 
 bool overlaps(const QList<NoticeFit::Name>& names, qsizetype from, qsizetype to)
@@ -141,7 +157,7 @@ QString NoticeFit::fitted(const QString& text, double maxWidth,
             return now;
         ShortName* longest = nullptr;
         for (ShortName& name : shortened)
-            if (!name.spent() && (!longest || name.text().size() > longest->text().size()))
+            if (!name.spent() && (!longest || name.size() > longest->size()))
                 longest = &name;
         if (!longest)
             break;

@@ -45,7 +45,7 @@ TEST(NoticeFit, OnlyNamesGiveWayAndEveryWordStays)
     // 189 characters, the length of a saved web page's title.
     const QString longName =
         "Minutes of the meeting about the new bicycle paths along the river, with the comments of every "
-        "neighbourhood council and the answers of the city's planning office, final version.pdf";
+        "neighbourhood council and the answers of the city's planning office, final, signed version.pdf";
     ASSERT_EQ(longName.size(), 189);
     const QString item = "/home/ann/.local/share/Quillon/Shelf/0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
     const QString config = "/home/ann/" + QString("a-folder-with-a-long-name/").repeated(6) + "Quillon";
