@@ -370,7 +370,8 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
              a.snippets().store().save({QUuid::createUuid(), "sig", "Regards"});
          },
          [](auto& t, AppDelegate& a) {
-             t.expectChip(NotchStates::noticeChip("Snippets can't be saved to " + a.snippets().store().fileURL() +
+             t.expectChip(NotchStates::noticeChip("Snippets can't be saved to " +
+                                                  a.snippets().store().fileURL() +
                                                   ": it cannot be replaced (Is a directory)"),
                           AppDelegate::noticeDuration);
              QDir(a.snippets().store().fileURL()).removeRecursively();
