@@ -58,6 +58,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // What the start logs before it reads the logging switch waits for it.
+    Log::beginStartUp();
     platform::linux_::LinuxPlatform linuxPlatform;
     platform::setPlatform(&linuxPlatform);
     QApplication::setDesktopFileName(linuxPlatform.buildInfo().appId);

@@ -224,18 +224,18 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     Log::isDebugEnabled = m_settings->diagnosticsLogging();
     CrashReporter::install();
     Log::session([] { return SessionHeader::atLaunch(); });
+    Log::endStartUp();
     tellIfWayland();
     for (const AppFiles::Refusal& refusal : AppFiles::refusals()) {
         Log::error(refusal.notice);
         notice(refusal.notice);
     }
     // Another account's file found in the user's folders, by any thread
-    // (the log is written from any): told as a refused folder is.
+    // (the log is written from any): told as a refused folder is, each in
+    // the log, and those found in one pass as one notice per folder.
     OwnFile::setTeller(
-        [tell = weakly([](AppDelegate& self, const QString& text) {
-             Log::error(text);
-             self.notice(text);
-         })](const QString& text) { platform::platform().mainQueue().post([tell, text] { tell(text); }); });
+        [tell = weakly([](AppDelegate& self, const QString& text) { self.tellSetAside(text); })](
+            const QString& text) { platform::platform().mainQueue().post([tell, text] { tell(text); }); });
     m_permission.onChange = weakly([](AppDelegate& self, bool granted) { self.permissionChanged(granted); });
     featureChords().registerAction(
         weakly([](AppDelegate& self, FeatureChords::Key key) { self.runFeatureKey(key); }));
@@ -282,6 +282,20 @@ void AppDelegate::narrowFileModes()
                 Log::info(QStringLiteral("Made %1 entries in Quillon's folders readable by this account only")
                               .arg(changed));
         });
+}
+
+void AppDelegate::tellSetAside(const QString& text)
+{
+    Log::error(text);
+    const bool first = m_setAside.isEmpty();
+    m_setAside.add(text);
+    // Those set aside in the same pass were posted before this: they are
+    // all in by the next turn.
+    if (first)
+        platform::platform().mainQueue().post(weakly([](AppDelegate& self) {
+            for (const QString& notice : self.m_setAside.take())
+                self.notice(notice);
+        }));
 }
 
 void AppDelegate::notice(const QString& text)

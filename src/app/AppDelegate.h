@@ -11,6 +11,7 @@
 #include "notch/NoticeQueue.h"
 #include "permissions/AccessibilityPermission.h"
 #include "settings/Settings.h"
+#include "support/AsideNotices.h"
 #include "support/Updater.h"
 
 #include <QStringList>
@@ -148,6 +149,9 @@ private:
     /// Tells the person of something gone wrong that they should act on: at
     /// the notch while it runs, else as a notification.
     void notice(const QString& text);
+    /// Logs an entry of another account's that was set aside, and tells it
+    /// with the others of its pass.
+    void tellSetAside(const QString& text);
     NoticeQueue& notices();
     /// Takes group and other access away from what is already in Quillon's
     /// folders, in the background, and logs what changed.
@@ -186,6 +190,8 @@ private:
     std::unique_ptr<NoticeQueue> m_notices;
     /// Notices met while the features start, told once they are up.
     std::optional<QStringList> m_noticesAtLaunch = QStringList();
+    /// Entries of another account's set aside in this turn, told on the next.
+    AsideNotices m_setAside;
     /// The features made so far, by their pane.
     std::map<SettingsPane::Case, std::unique_ptr<Feature>> m_made;
     std::unique_ptr<StatusMenuController> m_statusMenu;

@@ -129,7 +129,7 @@ void JsonDefaultsStore::save()
     if (AtomicFile::write(m_path, encode(m_values), &error)) {
         if (m_report)
             m_report->worked();
-    } else if (!m_report || m_report->failed(error)) {
+    } else if (!m_report || m_report->failed(m_path, error)) {
         logError(QStringLiteral("Settings file %1 could not be written: %2").arg(m_path, error));
     }
 }
@@ -180,7 +180,7 @@ JsonUserDefaults::JsonUserDefaults(QString folder, QString standardDomain)
     // A folder of another account's has been told of at start already.
     if (const auto problem =
             AppFiles::isRefused(m_folder) ? std::nullopt : AtomicFile::folderProblem(m_folder)) {
-        m_report.failed(*problem);
+        m_report.failed(m_folder + '/' + m_standardDomain + ".json", *problem);
         logError(QStringLiteral("Settings folder %1 cannot hold the settings: %2").arg(m_folder, *problem));
     }
     m_standard = std::make_unique<JsonDefaultsStore>(m_standardDomain,

@@ -1,6 +1,7 @@
 #include "notch/NotchStates.h"
 
 #include "notch/NotchBarLayout.h"
+#include "notch/NoticeFit.h"
 #include "support/BatteryIcon.h"
 #include "support/Config.h"
 #include "support/DS.h"
@@ -186,40 +187,9 @@ QString NotchStates::fittedNotice(const QString& text, double maxWidth)
 {
     const QFontMetricsF metrics(DS::captionFont());
     // Measured as the caption draws it, whole points up.
-    const auto width = [&](const QString& t) {
+    return NoticeFit::fitted(text, maxWidth, [&](const QString& t) {
         return std::ceil(metrics.horizontalAdvance(KeyNames::label(t)));
-    };
-    if (width(text) <= maxWidth)
-        return text;
-    // The path: from a "/" that begins a word to the last "/" before the
-    // sentence goes on (": ", "; "); what follows that "/" is the file's name.
-    static const QRegularExpression pathStart(QStringLiteral("(^|[\\s\"'(])(~?/)"));
-    const QRegularExpressionMatch start = pathStart.match(text);
-    if (start.hasMatch()) {
-        const qsizetype from = start.capturedStart(2) + start.capturedLength(2);
-        qsizetype stop = text.size();
-        for (const QString& goesOn : {QStringLiteral(": "), QStringLiteral("; ")}) {
-            const qsizetype at = text.indexOf(goesOn, from);
-            if (at >= 0)
-                stop = std::min(stop, at);
-        }
-        const qsizetype lastSlash = text.lastIndexOf(QLatin1Char('/'), stop - 1);
-        if (lastSlash > from) {
-            const QString head = text.left(from);
-            const QString folders = text.mid(from, lastSlash - from);
-            const QString tail = text.mid(lastSlash);
-            const QString ellipsis = QStringLiteral("…");
-            // Characters go from the middle of the folders, one at a time, so
-            // the result is as long as fits, whatever the font's kerning.
-            for (qsizetype keep = folders.size() - 1; keep >= 0; --keep) {
-                const QString shortened =
-                    head + folders.left((keep + 1) / 2) + ellipsis + folders.right(keep / 2) + tail;
-                if (width(shortened) <= maxWidth)
-                    return shortened;
-            }
-        }
-    }
-    return metrics.elidedText(text, Qt::ElideMiddle, std::max(maxWidth - 1, 0.0));
+    });
 }
 
 NotchContent NotchStates::ocrChip(const QString& text)

@@ -39,10 +39,8 @@ public:
     /// The widest a notice's caption may be for its bar to keep 24 points
     /// clear of each side of the screen (frames in one space, any y sense).
     static double noticeCaptionLimit(const QRectF& screenFrame, const QRectF& notch);
-    /// A notice no wider than `maxWidth` in the caption font: a path in it
-    /// gives up the middle of its folders ("/home/…/Quillon/Clipboard.json"),
-    /// keeping its file's name and every word of the sentence; only a
-    /// sentence too long even so gives up its own middle.
+    /// A notice no wider than `maxWidth` in the caption font: only its names
+    /// are shortened, never its words (see `NoticeFit`).
     static QString fittedNotice(const QString& text, double maxWidth);
     static NotchContent ocrChip(const QString& text);
     static NotchContent ocrPermissionChip();

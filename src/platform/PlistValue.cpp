@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <cmath>
 
 namespace quillon::platform {
@@ -97,7 +98,8 @@ std::optional<QString> PlistValue::toString() const
     if (auto i = asInt())
         return QString::number(*i);
     if (auto d = asDouble())
-        return QString::number(*d, 'g', 17);
+        // As a person writes it ("0.3"), and still read back exactly.
+        return QString::number(*d, 'g', QLocale::FloatingPointShortest);
     return std::nullopt;
 }
 

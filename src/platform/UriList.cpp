@@ -6,7 +6,12 @@ QList<QUrl> localFilesOfUriList(const QByteArray& data)
 {
     QList<QUrl> files;
     for (const QByteArray& rawLine : data.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
+        // Lines end in CR LF (RFC 2483) or LF alone (most file managers), the
+        // last perhaps in neither; PCManFM's list ends in a NUL, as a C
+        // string, which trimmed() alone would keep as part of the URL.
+        QByteArray line = rawLine.trimmed();
+        while (line.endsWith('\0'))
+            line = line.chopped(1).trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);

@@ -85,14 +85,15 @@ void Settings::bringIntoRange(DefaultsStore& store)
     // In memory only: a file is not rewritten because it was read.
     for (const SettingRange& range : SettingRanges::all()) {
         if (const std::optional<PlistValue> stored = store.storedValue(range.key)) {
-            // No number at all ("abc", true) lies outside every range: read as
-            // a number it would be 0, a value no pane offers.
+            // No number at all ("abc", true) has its default: read as a number
+            // it would be 0, a value no pane offers.
+            const bool isNumber =
+                stored->kind() == PlistValue::Kind::Int || stored->kind() == PlistValue::Kind::Double;
             const std::optional<PlistValue> fixed =
-                stored->kind() == PlistValue::Kind::Int || stored->kind() == PlistValue::Kind::Double
-                    ? SettingRanges::adjusted(range.key, *stored)
-                    : registeredDefault(store, range.key);
+                isNumber ? SettingRanges::adjusted(range.key, *stored) : registeredDefault(store, range.key);
             if (fixed) {
-                logProblem(QStringLiteral("Settings: %1 was out of range; using %2")
+                logProblem((isNumber ? QStringLiteral("Settings: %1 was out of range; using %2")
+                                     : QStringLiteral("Settings: %1 is not a number; using %2"))
                                .arg(range.key, fixed->toString().value_or(QString())));
                 store.adjustInMemory(range.key, *fixed);
             }

@@ -9,9 +9,9 @@ SaveReport::SaveReport(QString what)
 {
 }
 
-QString SaveReport::notice(const QString& reason) const
+QString SaveReport::notice(const QString& file, const QString& reason) const
 {
-    return QStringLiteral("%1 can't be saved: %2").arg(m_what, reason);
+    return QStringLiteral("%1 can't be saved to %2: %3").arg(m_what, file, reason);
 }
 
 void SaveReport::setHandler(std::function<void(const QString& notice)> handler)
@@ -22,7 +22,7 @@ void SaveReport::setHandler(std::function<void(const QString& notice)> handler)
     for (const QString& told : std::exchange(m_untoldNotices, {}))
         m_handler(told);
     if (m_untold)
-        m_handler(notice(*std::exchange(m_untold, std::nullopt)));
+        m_handler(*std::exchange(m_untold, std::nullopt));
 }
 
 void SaveReport::worked()
@@ -39,13 +39,13 @@ void SaveReport::tell(const QString& notice)
         m_untoldNotices << notice;
 }
 
-bool SaveReport::failed(const QString& reason)
+bool SaveReport::failed(const QString& file, const QString& reason)
 {
     const bool first = !std::exchange(m_failing, true);
     if (m_handler)
-        m_handler(notice(reason));
+        m_handler(notice(file, reason));
     else if (first)
-        m_untold = reason;
+        m_untold = notice(file, reason);
     return first;
 }
 

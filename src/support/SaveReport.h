@@ -9,7 +9,8 @@
 namespace quillon {
 
 /// Tells of a store's failing saves: every failure goes to the handler as a
-/// notice ("Clipboard history can't be saved: …"), since each is a change
+/// notice naming the file ("Clipboard history can't be saved to
+/// /home/ann/.local/share/Quillon/Clipboard.json: …"), since each is a change
 /// lost; the handler shows one again only once the last has left the notch.
 /// The log hears only the first failure of a run (after a save that worked,
 /// or since start). A failure met before a handler is set is handed over
@@ -20,9 +21,9 @@ public:
     explicit SaveReport(QString what);
 
     void setHandler(std::function<void(const QString& notice)> handler);
-    /// A save failed for `reason`: told to the handler. True for the first
-    /// failure of a run: the caller logs that one, and no other.
-    bool failed(const QString& reason);
+    /// A save of `file` failed for `reason`: told to the handler. True for
+    /// the first failure of a run: the caller logs that one, and no other.
+    bool failed(const QString& file, const QString& reason);
     /// A save worked: a failure not told yet is forgotten.
     void worked();
     /// Tells something else the user must know about the stored file (found
@@ -30,8 +31,8 @@ public:
     void tell(const QString& notice);
     bool isFailing() const { return m_failing; }
 
-    /// The notice for a reason.
-    QString notice(const QString& reason) const;
+    /// The notice for a save of `file` that failed for `reason`.
+    QString notice(const QString& file, const QString& reason) const;
 
 private:
     QString m_what;

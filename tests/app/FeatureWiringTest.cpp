@@ -348,15 +348,15 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
              a.clipboard().store().ingest("two");
          },
          [](auto& t, AppDelegate& a) {
-             t.expectChip(NotchStates::noticeChip(
-                              "Clipboard history can't be saved: it cannot be replaced (Is a directory)"),
-                          AppDelegate::noticeDuration);
+             // Naming the file it could not save.
+             const QString told = "Clipboard history can't be saved to " + a.clipboard().store().fileURL() +
+                                  ": it cannot be replaced (Is a directory)";
+             t.expectChip(NotchStates::noticeChip(told), AppDelegate::noticeDuration);
              // Gone from the notch, the next change that fails says so again;
              // one more while that shows is not queued behind it.
              a.clipboard().store().ingest("three");
              t.fake.queue.advance(0.5);
-             EXPECT_EQ(t.chip(), t.drawn(NotchStates::noticeChip("Clipboard history can't be saved: it "
-                                                                 "cannot be replaced (Is a directory)")));
+             EXPECT_EQ(t.chip(), t.drawn(NotchStates::noticeChip(told)));
              a.clipboard().store().ingest("four");
              t.fake.queue.advance(AppDelegate::noticeDuration + 1);
              EXPECT_TRUE(t.chip().isEmpty()) << "told twice";
@@ -370,9 +370,10 @@ TEST_F(FeatureWiringTest, EveryFeatureCallbackReachesWhatItIsConnectedTo)
              a.snippets().store().save({QUuid::createUuid(), "sig", "Regards"});
          },
          [](auto& t, AppDelegate& a) {
-             t.expectChip(
-                 NotchStates::noticeChip("Snippets can't be saved: it cannot be replaced (Is a directory)"),
-                 AppDelegate::noticeDuration);
+             t.expectChip(NotchStates::noticeChip("Snippets can't be saved to " +
+                                                  a.snippets().store().fileURL() +
+                                                  ": it cannot be replaced (Is a directory)"),
+                          AppDelegate::noticeDuration);
              QDir(a.snippets().store().fileURL()).removeRecursively();
          }},
         {"settings: settings that cannot be saved are told",

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -68,6 +70,27 @@ TEST_F(DamagedSettingsDesktop, AValueThatCannotBeReadIsToldAtTheNotchAndTheFileK
     EXPECT_EQ(contents(asides().front()), typed);
     EXPECT_TRUE(waitFor([&] { return notchBar().has_value(); })) << "no notice at the notch";
     EXPECT_EQ(quillon.log().count("Notice at the notch: Settings"), 1) << "told once";
+}
+
+// A value a ranged setting cannot take is read as its nearest or its
+// default before logging is switched on; the debug log has the line too,
+// after its header, the value as a person writes it.
+TEST_F(DamagedSettingsDesktop, ASettingReadOutOfRangeAtStartIsInTheDebugLog)
+{
+    const QByteArray edited = R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                  "focus.alpha": {"type": "double", "value": 7.5},
+                                  "breaks.breakSeconds": {"type": "string", "value": "abc"}})";
+    QuillonRun quillon(home, edited);
+    ASSERT_TRUE(quillon.start());
+    const QString lines[] = {"Settings: focus.alpha was out of range; using 0.8\n",
+                             "Settings: breaks.breakSeconds is not a number; using 20\n"};
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(std::begin(lines), std::end(lines),
+                           [&](const QString& line) { return quillon.log().contains(line); });
+    })) << quillon.log().toStdString();
+    const QString log = quillon.log();
+    for (const QString& line : lines)
+        EXPECT_EQ(log.count(line), 1) << line.toStdString() << "\n" << log.toStdString();
 }
 
 } // namespace

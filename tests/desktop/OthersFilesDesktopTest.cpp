@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,16 +92,27 @@ const QByteArray ownSettings = R"({"diagnostics.logging": {"type": "bool", "valu
                                     "clipboard.isEnabled": {"type": "bool", "value": true},
                                     "shelf.isEnabled": {"type": "bool", "value": true}})";
 
-TEST(OthersFilesDesktop, AnotherAccountsFilesInTheUsersFoldersGoAsideUnreadAndAreTold)
+/// quillon runs as daemon, since modes deny root nothing; nobody plants
+/// the files, and making all of that takes root (as CI runs).
+class OthersFilesDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QUILLON_REQUIRE_DESKTOP();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "planting another account's files and running quillon as daemon needs root";
+        const std::optional<Account> daemon = Account::named("daemon"), nobody = Account::named("nobody");
+        ASSERT_TRUE(daemon && nobody);
+        user = *daemon;
+        other = *nobody;
+    }
+
+    Account user;
+    Account other;
+};
+
+TEST_F(OthersFilesDesktop, AnotherAccountsFilesInTheUsersFoldersGoAsideUnreadAndAreTold)
 {
-    QUILLON_REQUIRE_DESKTOP();
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "planting another account's files and running quillon as daemon needs root";
-    const std::optional<Account> userAccount = Account::named("daemon"),
-                                 otherAccount = Account::named("nobody");
-    ASSERT_TRUE(userAccount && otherAccount);
-    const Account& user = *userAccount;
-    const Account& other = *otherAccount;
 
     struct Row {
         const char* name;
@@ -223,16 +235,8 @@ TEST(OthersFilesDesktop, AnotherAccountsFilesInTheUsersFoldersGoAsideUnreadAndAr
 // The user's own log with a second name in another account's folder (a hard
 // link made while the folder was open): the log goes aside and starts
 // afresh under its name, and nothing more reaches the other name.
-TEST(OthersFilesDesktop, TheUsersLogWithASecondNameStartsAfresh)
+TEST_F(OthersFilesDesktop, TheUsersLogWithASecondNameStartsAfresh)
 {
-    QUILLON_REQUIRE_DESKTOP();
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "linking into another account's folder and running quillon as daemon needs root";
-    const std::optional<Account> userAccount = Account::named("daemon"),
-                                 otherAccount = Account::named("nobody");
-    ASSERT_TRUE(userAccount && otherAccount);
-    const Account& user = *userAccount;
-    const Account& other = *otherAccount;
 
     QTemporaryDir home, outside;
     ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
@@ -278,6 +282,57 @@ TEST(OthersFilesDesktop, TheUsersLogWithASecondNameStartsAfresh)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(inodeSnapshot(QFileInfo(log).path() + "/" + aside.first()).first().section(' ', 1),
               after.first().section(' ', 1));
+}
+
+// Thirty files another account planted in one Shelf item are set aside in
+// one pass: each is in the log, and the notch tells them once, naming the
+// first and how many more, rather than thirty notices one after another.
+TEST_F(OthersFilesDesktop, ThirtyPlantedFilesInOneFolderAreOneNotice)
+{
+
+    QTemporaryDir home;
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    QuillonRun quillon(home, ownSettings);
+    const QString item = home.path() + "/data/Quillon/Shelf/0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    ASSERT_NO_FATAL_FAILURE(writeFile(item + "/mine.txt", "the user's stash"));
+    for (int i = 1; i <= 30; ++i)
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(item + QStringLiteral("/planted-%1.txt").arg(i, 2, 10, QChar('0')), "their file"));
+    ASSERT_NO_FATAL_FAILURE(chownTree(home.path(), user.uid, user.gid));
+    for (int i = 1; i <= 30; ++i) {
+        const QByteArray planted =
+            QFile::encodeName(item + QStringLiteral("/planted-%1.txt").arg(i, 2, 10, QChar('0')));
+        ASSERT_EQ(::chown(planted.constData(), other.uid, other.gid), 0);
+        ASSERT_EQ(::chmod(planted.constData(), 0666), 0);
+    }
+    // Open to everyone, as an older version left it.
+    for (const char* folder : {"data/Quillon", "data/Quillon/Shelf"})
+        ASSERT_EQ(::chmod(QFile::encodeName(home.path() + "/" + folder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(item).constData(), 0777), 0);
+
+    runAs(quillon, home, user);
+    ASSERT_TRUE(quillon.start());
+    const QString each = " belongs to another account; Quillon moved it aside unread, as ";
+    const QString told = "Notice at the notch: " + item + ": ";
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains(told); })) << quillon.log().toStdString();
+    SystemLogOf systemLog(quillon.process);
+    ASSERT_TRUE(waitFor([&] { return systemLog.text().count(each) == 30; }))
+        << systemLog.text().toStdString();
+    const QString log = quillon.log();
+    EXPECT_EQ(log.count("Notice at the notch: "), 1) << log.toStdString();
+    EXPECT_EQ(log.count("Notice: "), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression(
+        "Notice at the notch: " + QRegularExpression::escape(item) +
+        ": planted-01\\.txt, planted-02\\.txt, planted-03\\.txt and 27 more belong to another "
+        "account; Quillon moved them aside unread")))
+        << log.toStdString();
+    for (int i = 1; i <= 30; ++i) {
+        const QString planted = item + QStringLiteral("/planted-%1.txt").arg(i, 2, 10, QChar('0'));
+        EXPECT_EQ(systemLog.text().count(planted + each), 1) << planted.toStdString();
+        EXPECT_FALSE(asideOf(planted).isEmpty()) << planted.toStdString();
+    }
+    quillon.process.terminate();
+    ASSERT_TRUE(quillon.process.waitForFinished(10000));
 }
 
 } // namespace

@@ -10,10 +10,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -38,32 +42,31 @@ protected:
         defaults.write("[Default Applications]\ninode/directory=quillon-test-files.desktop\n");
     }
 
-    QTemporaryDir files;
-    ClipboardOwner clipboard;
-};
-
-TEST_F(ShelfChordDesktop, TheChipShowsAfterAChordStash)
-{
-    ASSERT_NO_FATAL_FAILURE(installFileManager());
-    startQuillon();
-    ASSERT_TRUE(quillon->waitForSettingsWindow());
-    TestWindows manager({"--class", "quillonfiles,QuillonFiles", "--title", "Files"});
-    ASSERT_EQ(manager.ids.size(), 1u);
-    // In front of the settings window, which took the focus at start.
-    QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(manager.ids[0])});
-
-    QFile report(files.filePath("report.txt"));
-    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
-    report.write("copied in the file manager\n");
-    report.close();
-    ASSERT_TRUE(clipboard.holdUriList(QUrl::fromLocalFile(report.fileName()).toEncoded() + "\r\n"));
-    ASSERT_FALSE(topWindow(20, 60)) << "nothing at the notch before the stash";
-
-    // The leader held until its hints hold the notch, as a hand that looks
-    // for the key does, then S: the stash comes in while the hints show.
-    const int hints = logCount("LeaderWatcher: hint tiles:");
-    const int whole = logCount("ShelfStore: item whole");
+    /// Quillon up, the file manager in front, and `file` on the clipboard
+    /// as `uriList(url)` offers it; then the chord, held until its hints
+    /// show, and S. Answers once the stash has made its item.
+    void stashByChord(const QString& file, const std::function<QByteArray(const QByteArray&)>& uriList)
     {
+        ASSERT_NO_FATAL_FAILURE(installFileManager());
+        startQuillon();
+        ASSERT_TRUE(quillon->waitForSettingsWindow());
+        manager = std::make_unique<TestWindows>(
+            QStringList{"--class", "quillonfiles,QuillonFiles", "--title", "Files"});
+        ASSERT_EQ(manager->ids.size(), 1u);
+        // In front of the settings window, which took the focus at start.
+        QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(manager->ids[0])});
+
+        QFile copied(file);
+        ASSERT_TRUE(copied.open(QIODevice::WriteOnly));
+        copied.write("copied in the file manager\n");
+        copied.close();
+        ASSERT_TRUE(clipboard.holdUriList(uriList(QUrl::fromLocalFile(file).toEncoded())));
+        ASSERT_FALSE(topWindow(20, 60)) << "nothing at the notch before the stash";
+
+        // The leader held until its hints hold the notch, as a hand that looks
+        // for the key does, then S: the stash comes in while the hints show.
+        const int hints = logCount("LeaderWatcher: hint tiles:");
+        const int whole = logCount("ShelfStore: item whole");
         HeldKeys leader(typist, {xRightCtrl, xRightAlt});
         ASSERT_TRUE(waitFor([&] { return logCount("LeaderWatcher: hint tiles:") > hints; }))
             << quillon->log().toStdString();
@@ -71,6 +74,16 @@ TEST_F(ShelfChordDesktop, TheChipShowsAfterAChordStash)
         ASSERT_TRUE(waitFor([&] { return logCount("ShelfStore: item whole") > whole; }))
             << quillon->log().toStdString();
     }
+
+    QTemporaryDir files;
+    ClipboardOwner clipboard;
+    std::unique_ptr<TestWindows> manager;
+};
+
+TEST_F(ShelfChordDesktop, TheChipShowsAfterAChordStash)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        stashByChord(files.filePath("report.txt"), [](const QByteArray& url) { return url + "\r\n"; }));
     EXPECT_EQ(itemCount(), 1);
     // Drawn, not only mapped: its icon and count are light on the dark bar.
     std::optional<QRect> chip;
@@ -79,6 +92,19 @@ TEST_F(ShelfChordDesktop, TheChipShowsAfterAChordStash)
         << (chip ? "a window, nothing drawn" : "no window") << "\n"
         << quillon->log().toStdString();
     EXPECT_FALSE(shelf()) << "the stash does not open the shelf";
+}
+
+// PCManFM offers the files it copied as a C string: the URLs with CR LF
+// between them, a NUL at the end and no line end after the last.
+TEST_F(ShelfChordDesktop, AFileCopiedInPCManFMIsStashed)
+{
+    ASSERT_NO_FATAL_FAILURE(stashByChord(files.filePath("copied in pcmanfm.txt"),
+                                         [](const QByteArray& url) { return url + QByteArray(1, '\0'); }));
+    ASSERT_EQ(itemCount(), 1);
+    const QStringList stashed = QDir(shelfFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(stashed.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(shelfFolder() + "/" + stashed.first() + "/copied in pcmanfm.txt"))
+        << QDir(shelfFolder() + "/" + stashed.first()).entryList().join(", ").toStdString();
 }
 
 } // namespace

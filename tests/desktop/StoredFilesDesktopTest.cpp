@@ -123,8 +123,8 @@ TEST_F(StoredFilesDesktop, AHistoryThatCannotBeSavedIsToldAtTheNotchOnce)
         << quillon->log().toStdString();
     // After the history was read: a folder found there at start is moved aside.
     QDir().mkpath(historyFile());
-    const QString notice = "Notice at the notch: Clipboard history can't be saved: it cannot be replaced "
-                           "(Is a directory)";
+    const QString notice = "Notice at the notch: Clipboard history can't be saved to " + historyFile() +
+                           ": it cannot be replaced (Is a directory)";
     copy("hi");
     ASSERT_TRUE(waitFor([&] { return quillon->log().contains(notice); })) << quillon->log().toStdString();
 

@@ -292,8 +292,8 @@ TEST_F(ClipboardStoreTest, FailedWritesAreEachToldAndLoggedOnceUntilOneWorks)
     store.ingest("c");
     fake.queue.drain();
     EXPECT_EQ(textsOf(store.entries), (QStringList{"c", "b"}));
-    EXPECT_EQ(notices,
-              QStringList(3, "Clipboard history can't be saved: it cannot be replaced (Is a directory)"));
+    EXPECT_EQ(notices, QStringList(3, "Clipboard history can't be saved to " + historyPath() +
+                                          ": it cannot be replaced (Is a directory)"));
     const auto logged = [&] {
         return std::count_if(fake.log.lines.begin(), fake.log.lines.end(),
                              [](const auto& line) { return line.message.startsWith("Could not write"); });

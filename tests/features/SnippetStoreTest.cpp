@@ -184,7 +184,8 @@ TEST_F(SnippetStoreTest, LeftoversGoAtTheFirstReadAndEachFailureIsTold)
     reader.save(make("x"));
     reader.save(make("y"));
     EXPECT_EQ(triggersOf(reader.all()), (QStringList{"a", "x", "y"}));
-    EXPECT_EQ(notices, QStringList(2, "Snippets can't be saved: it cannot be replaced (Is a directory)"));
+    EXPECT_EQ(notices, QStringList(2, "Snippets can't be saved to " + path() +
+                                          ": it cannot be replaced (Is a directory)"));
 }
 
 TEST_F(SnippetStoreTest, ExportThroughSettingsImportsIntoAFreshStoreWithNewIds)

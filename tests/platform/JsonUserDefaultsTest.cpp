@@ -187,11 +187,16 @@ TEST_F(JsonUserDefaultsTest, AnUnusableFolderIsToldAtStartAndAtEachChange)
                                   " is not a folder"));
     QStringList notices;
     defaults.setSaveFailureHandler([&](const QString& notice) { notices << notice; });
-    EXPECT_EQ(notices, QStringList{"Settings can't be saved: " + folder + " is not a folder"});
+    // Each names the file it could not save, and why.
+    const QString notAFolder = ": " + folder + " is not a folder";
+    const QString standardNotice = "Settings can't be saved to " + standardFile + notAFolder;
+    EXPECT_EQ(notices, QStringList{standardNotice});
     defaults.standard().set("k", qint64(1));
     defaults.suite("app.quillon.Quillon.profile2")->set("k", qint64(2));
     EXPECT_EQ(defaults.standard().integerForKey("k"), 1);
-    EXPECT_EQ(notices, QStringList(3, "Settings can't be saved: " + folder + " is not a folder"));
+    EXPECT_EQ(notices, (QStringList{standardNotice, standardNotice,
+                                    "Settings can't be saved to " + folder +
+                                        "/app.quillon.Quillon.profile2.json" + notAFolder}));
     EXPECT_EQ(fake.log.lines.size(), 1u) << "logged once";
 
     // Once saving works again, a later failure is told anew.
@@ -202,7 +207,8 @@ TEST_F(JsonUserDefaultsTest, AnUnusableFolderIsToldAtStartAndAtEachChange)
     QDir().mkpath(standardFile);
     defaults.standard().set("k", qint64(4));
     EXPECT_EQ(notices.size(), 4);
-    EXPECT_EQ(notices.back(), "Settings can't be saved: it cannot be replaced (Is a directory)");
+    EXPECT_EQ(notices.back(),
+              "Settings can't be saved to " + standardFile + ": it cannot be replaced (Is a directory)");
 }
 
 TEST_F(JsonUserDefaultsTest, UnusableSuiteNamesAreRefused)

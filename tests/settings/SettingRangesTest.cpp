@@ -11,6 +11,8 @@
 #include <QFile>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <limits>
 
 using namespace quillon;
@@ -91,6 +93,10 @@ TEST_F(SettingRangesFile, AHandEditedFileIsReadInRangeAndRewrittenOnlyAtTheNextC
     EXPECT_DOUBLE_EQ(settings.defaults().doubleForKey(Keys::focusAlpha), 0.8);
     EXPECT_EQ(settings.breaksWorkIntervalMinutes(), 60);
     EXPECT_EQ(fileBytes(), edited) << "reading a file never rewrites it";
+    // The value as a person writes it, not as the double's 17 digits.
+    EXPECT_TRUE(std::any_of(fake.log.lines.begin(), fake.log.lines.end(), [](const auto& line) {
+        return line.message == "Settings: focus.alpha was out of range; using 0.8";
+    }));
 
     settings.setSnapEnabled(true);
     platform::linux_::JsonUserDefaults reread(folder, appId);
@@ -98,7 +104,7 @@ TEST_F(SettingRangesFile, AHandEditedFileIsReadInRangeAndRewrittenOnlyAtTheNextC
     EXPECT_EQ(reread.standard().storedValue(Keys::breaksWorkIntervalMinutes), PlistValue(qint64(60)));
 }
 
-// A value of another type under a key with a range is out of range: its
+// A value of another type under a key with a range is not a number: its
 // default stands and the log says so; a key without a range keeps what it
 // holds.
 TEST_F(SettingRangesFile, ANonNumberUnderARangedKeyLeavesItsDefault)
@@ -110,11 +116,9 @@ TEST_F(SettingRangesFile, ANonNumberUnderARangedKeyLeavesItsDefault)
     };
     const Case cases[] = {
         {R"({"type": "string", "value": "abc"})", 20,
-         "Settings: breaks.breakSeconds was out of range; using 20"},
-        {R"({"type": "bool", "value": true})", 20,
-         "Settings: breaks.breakSeconds was out of range; using 20"},
-        {R"({"type": "string", "value": ""})", 20,
-         "Settings: breaks.breakSeconds was out of range; using 20"},
+         "Settings: breaks.breakSeconds is not a number; using 20"},
+        {R"({"type": "bool", "value": true})", 20, "Settings: breaks.breakSeconds is not a number; using 20"},
+        {R"({"type": "string", "value": ""})", 20, "Settings: breaks.breakSeconds is not a number; using 20"},
         {R"({"type": "int", "value": 45})", 45, nullptr},
     };
     for (const Case& c : cases) {

@@ -333,7 +333,7 @@ void ClipboardStore::refrontPinIfNeeded(const QString& text)
 
 void ClipboardStore::writeFailed(const QString& path, const QString& error)
 {
-    if (m_saveReport.failed(error))
+    if (m_saveReport.failed(path, error))
         Log::error(QStringLiteral("Could not write %1: %2").arg(path, error));
 }
 

@@ -184,7 +184,7 @@ void SnippetStore::persist(std::vector<Snippet> list)
     QString error;
     if (AtomicFile::write(m_fileURL, encode(*m_cache), &error))
         m_saveReport.worked();
-    else if (m_saveReport.failed(error))
+    else if (m_saveReport.failed(m_fileURL, error))
         Log::error(QStringLiteral("Could not write %1: %2").arg(m_fileURL, error));
 }
 
