@@ -153,18 +153,20 @@ TEST_F(FocusFeatureActive, ARaiseWithoutAFocusChangeMovesTheOverlayAboveTheRaise
     EXPECT_TRUE(fake.windowServerImpl.stackingHandlers.empty());
 }
 
-// The raised window lies above the lit one, and so does the overlay: the
-// overlay leaves out what shows of the lit window, follows that window's
-// moves while it does, and is whole again once the lit window is in front.
-TEST_F(FocusFeatureActive, AnOverlayAboveTheLitWindowLeavesItsVisiblePartOut)
+// The overlay leaves out what shows of the lit window wherever it lies in
+// the stack (a compositor may paint the overlay above every window), and
+// follows that window's moves: below a window raised without the focus,
+// moved under it, and back in front. With nothing to keep bright it is
+// whole and hears no moves.
+TEST_F(FocusFeatureActive, TheOverlayLeavesOutWhatShowsOfTheLitWindow)
 {
     const QRect lit(100, 100, 600, 400);
     const QRegion screen(0, 0, 1440, 900);
     feature.activate();
     fake.queue.advance(10);
-    EXPECT_FALSE(overlay(0).visibleRegion);
-    EXPECT_EQ(overlay(0).regionCount, 0) << "nothing sent while no cut is needed";
-    EXPECT_TRUE(fake.windowServerImpl.moveHandlers.empty());
+    EXPECT_EQ(overlay(0).above, 102u);
+    EXPECT_EQ(overlay(0).visibleRegion, screen - QRegion(lit)) << "the lit window in front is left out too";
+    EXPECT_FALSE(fake.windowServerImpl.moveHandlers.empty());
 
     const auto raise = [&](QRectF clock, QRect litAt) {
         fake.windowServerImpl.list =
@@ -201,21 +203,20 @@ TEST_F(FocusFeatureActive, AnOverlayAboveTheLitWindowLeavesItsVisiblePartOut)
     fake.queue.drain();
     EXPECT_EQ(overlay(0).regionCount, sent) << "an unchanged cut is not sent again";
 
-    // The raised window goes: the cut, under the lit window now, stays.
-    fake.windowServerImpl.list = std::vector{fakes::listedWindow(5, 101, lit.translated(50, 0)),
-                                             fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
-    fake.windowServerImpl.restack();
-    fake.queue.drain();
-    EXPECT_EQ(overlay(0).above, 102u);
-    EXPECT_EQ(overlay(0).regionCount, sent) << "a cut hidden under the lit window is kept";
-
-    // The lit window comes back to the front elsewhere: whole again, moves unheard.
+    // The lit window comes back to the front elsewhere: the cut goes with it.
     fake.windowServerImpl.list =
         std::vector{fakes::listedWindow(5, 101, lit), fakes::listedWindow(8, 104, QRectF(600, 400, 200, 200)),
                     fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
     fake.windowServerImpl.restack();
     fake.queue.drain();
     EXPECT_EQ(overlay(0).above, 104u);
+    EXPECT_EQ(overlay(0).visibleRegion, screen - QRegion(lit));
+
+    // Every window gone: nothing is bright, the overlay is whole.
+    fake.windowServerImpl.list = std::vector<platform::WindowEntry>{};
+    fake.windowServerImpl.restack();
+    fake.queue.drain();
+    EXPECT_TRUE(overlay(0).atBack);
     EXPECT_FALSE(overlay(0).visibleRegion);
     EXPECT_TRUE(fake.windowServerImpl.moveHandlers.empty());
 }
