@@ -49,7 +49,10 @@ protected:
         m_x = X11Connection::open();
         ASSERT_TRUE(m_x);
         m_ewmh = std::make_unique<Ewmh>(*m_x);
-        m_compositor.start(xcompmgr, {});
+        // A window manager that composites (mutter, KWin, xfwm4) leaves
+        // xcompmgr nothing to do; openbox needs it.
+        if (!m_ewmh->compositorRunning())
+            m_compositor.start(xcompmgr, {});
         ASSERT_TRUE(waitFor([&] { return m_ewmh->compositorRunning(); }));
 
         openWindows();
@@ -228,6 +231,8 @@ TEST_F(FocusDesktop, DimsAllButTheActiveWindowAndFollowsAClick)
 
 TEST_F(FocusDesktop, TheOverlaysGoWithTheCompositor)
 {
+    if (m_compositor.state() == QProcess::NotRunning)
+        GTEST_SKIP() << "the window manager composites, and its compositor goes only with it";
     ASSERT_TRUE(waitFor([&] { return shownOverlays().size() == 1; }));
     m_compositor.terminate();
     ASSERT_TRUE(m_compositor.waitForFinished());
@@ -590,9 +595,14 @@ TEST_F(FocusChanges, EachKindLeavesTheFrontWindowLitAndTheOthersDimmed)
                 ++total;
                 if (!ok || focusAfter > 1500)
                     std::cout << change.kind << " in round " << round << ", focus moved after " << focusAfter
-                              << " ms, 1.5 s later: " << why << std::endl;
+                              << " ms, 1.5 s later: " << why << "\n"
+                              << (ok ? std::string() : overlaysText() + m_quillon->log().right(3000).toStdString())
+                              << std::endl;
                 // The next change starts from a settled screen.
-                waitFor([&] { return moved() && asMeant(why); });
+                const bool settled = waitFor([&] { return moved() && asMeant(why); });
+                if (!ok)
+                    std::cout << "  settled " << (settled ? "" : "never, given up ") << clock.elapsed()
+                              << " ms after the focus moved" << std::endl;
                 continue;
             }
             ASSERT_TRUE(waitFor(moved)) << m_quillon->log().toStdString();
