@@ -308,9 +308,10 @@ TEST_F(FocusDesktop, AClockRaisedWithoutTakingTheFocusIsDimmed)
 // Programs nobody here wrote, raised without a change of focus: xclock by
 // a click on its title bar (it takes no focus), two more xterms by a raise
 // request as `xdotool windowraise` makes it, one beside the focused xterm and
-// one over it. Each time the raised window lies above the focused one, and
-// the focused xterm stays bright where it shows while the raised one dims.
-TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsAndTheXtermStaysLit)
+// one over it. Each time another application's window lies above the
+// focused one, and the whole screen is dimmed, the focused xterm with it,
+// until the order changes: the raised window is dimmed, never lit.
+TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsTheWholeScreen)
 {
     for (const char* program : {"xterm", "xclock", "xdotool"})
         ASSERT_FALSE(QStandardPaths::findExecutable(program).isEmpty()) << program << " is missing";
@@ -419,7 +420,7 @@ TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsAndTheXtermStaysLit)
         ASSERT_TRUE(waitFor([&] { return overlayAboveRaised(raised, ax); }))
             << overlaysText() << m_quillon->log().toStdString();
         EXPECT_TRUE(waitFor([&] {
-            return dim(inside) && bright(axBody) && bright(axClearOfC) && (!r.overAx || dim(*r.overAx));
+            return dim(inside) && dim(axBody) && dim(axClearOfC) && (!r.overAx || dim(*r.overAx));
         })) << overlaysText()
             << "raised " << redAt(inside.x(), inside.y()) << ", Ax " << redAt(axBody.x(), axBody.y()) << " "
             << redAt(axClearOfC.x(), axClearOfC.y()) << "\n"

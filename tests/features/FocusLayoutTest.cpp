@@ -225,7 +225,9 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
 // The overlay may be painted above every window wherever it is stacked, so
 // its cut alone keeps windows bright: what shows of the lit window and of
 // the owner's windows in front of it, and of windows kept above the
-// ordinary ones, and nothing of a dimmed window, wherever each lies.
+// ordinary ones, and nothing of a dimmed window. What lies behind a screen's
+// overlay is dimmed there whatever it is, so another application's window
+// above the lit one dims that whole screen, lit window included.
 // Owner 5 is in front; its window 1 is the focused one.
 TEST(FocusLayout, TheCutIsWhatShowsOfTheBrightWindowsOnEachScreen)
 {
@@ -242,17 +244,20 @@ TEST(FocusLayout, TheCutIsWhatShowsOfTheBrightWindowsOnEachScreen)
         {"the lit window in front: all of it, though the overlay lies below it",
          {listedWindow(5, 1, lit), listedWindow(7, 2, QRectF(200, 200, 600, 400))},
          {QRegion(litRect), QRegion()}},
-        {"a dimmed window in front and apart: the lit window whole",
+        {"another app's window in front and apart: the whole screen dimmed, the lit window too",
          {listedWindow(8, 3, QRectF(900, 100, 200, 200)), listedWindow(5, 1, lit),
           listedWindow(7, 2, QRectF(200, 200, 600, 400))},
-         {QRegion(litRect), QRegion()}},
-        {"a dimmed window over a corner of it: only what shows of it",
+         {QRegion(), QRegion()}},
+        {"another app's window over a corner of it: the whole screen dimmed",
          {listedWindow(8, 3, QRectF(600, 400, 200, 200)), listedWindow(5, 1, lit)},
-         {QRegion(litRect) - QRegion(600, 400, 200, 200), QRegion()}},
-        {"the owner's window in front of the lit one, and a dimmed one between them",
+         {QRegion(), QRegion()}},
+        {"the owner's window in front of another app's one stays bright, the lit one behind both dims",
          {listedWindow(5, 4, QRectF(300, 300, 200, 200)), listedWindow(7, 2, QRectF(250, 250, 100, 100)),
           listedWindow(5, 1, lit)},
-         {QRegion(300, 300, 200, 200) + (QRegion(litRect) - QRegion(250, 250, 100, 100)), QRegion()}},
+         {QRegion(300, 300, 200, 200), QRegion()}},
+        {"another app's window in front on the other screen dims only that screen",
+         {listedWindow(8, 3, QRectF(2500, 100, 200, 200)), listedWindow(5, 1, lit)},
+         {QRegion(litRect), QRegion()}},
         {"the owner's window behind the lit one is dimmed",
          {listedWindow(5, 1, lit), listedWindow(5, 4, QRectF(600, 300, 300, 300))},
          {QRegion(litRect), QRegion()}},
@@ -270,9 +275,13 @@ TEST(FocusLayout, TheCutIsWhatShowsOfTheBrightWindowsOnEachScreen)
           }()},
          {QRegion(litRect), QRegion()}},
         {"spanning two screens: cut on each, in the overlay's own coordinates",
-         {listedWindow(8, 3, QRectF(1000, 100, 100, 100)), listedWindow(9, 6, QRectF(3000, 100, 100, 100)),
-          listedWindow(5, 1, QRectF(1800, 500, 400, 300))},
+         {listedWindow(5, 1, QRectF(1800, 500, 400, 300)), listedWindow(8, 3, QRectF(1000, 100, 100, 100)),
+          listedWindow(9, 6, QRectF(3000, 100, 100, 100))},
          {QRegion(1800, 500, 120, 300), QRegion(0, 500, 280, 300)}},
+        {"spanning two screens, another app's window in front on one: that screen dimmed, the other cut",
+         {listedWindow(9, 6, QRectF(3000, 100, 100, 100)), listedWindow(5, 1, QRectF(1800, 500, 400, 300)),
+          listedWindow(8, 3, QRectF(1000, 100, 100, 100))},
+         {QRegion(1800, 500, 120, 300), QRegion()}},
         {"no window of the owner's: the frontmost app's is lit",
          {listedWindow(8, 3, QRectF(900, 100, 200, 200)), listedWindow(7, 2, QRectF(200, 200, 600, 400))},
          {QRegion(900, 100, 200, 200), QRegion()}},

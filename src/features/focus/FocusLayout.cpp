@@ -52,22 +52,25 @@ std::vector<std::optional<qulonglong>> topmostWindowPerScreen(const std::vector<
     return topmost;
 }
 
-std::vector<QRegion> brightParts(const std::vector<QRectF>& screens, const std::vector<Shown>& frontToBack)
+std::vector<QRegion> brightParts(const std::vector<QRectF>& screens, const std::vector<Shown>& frontToBack,
+                                 const std::vector<std::size_t>& inFront)
 {
-    // Front to back, as a painter's algorithm in reverse: a window shows
-    // where nothing in front of it lies.
-    QRegion bright;
-    QRegion inFront;
-    for (const Shown& shown : frontToBack) {
-        const QRegion bounds(shown.bounds.toAlignedRect());
-        if (shown.bright)
-            bright += bounds - inFront;
-        inFront += bounds;
-    }
     std::vector<QRegion> parts;
     parts.reserve(screens.size());
-    for (const QRectF& screenRect : screens) {
-        const QRect screen = screenRect.toAlignedRect();
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const QRect screen = screens[i].toAlignedRect();
+        const std::size_t depth = std::min(i < inFront.size() ? inFront[i] : 0, frontToBack.size());
+        // Front to back, as a painter's algorithm in reverse: a window shows
+        // where nothing in front of it lies.
+        QRegion bright;
+        QRegion covered;
+        for (std::size_t n = 0; n < depth; ++n) {
+            const Shown& shown = frontToBack[n];
+            const QRegion bounds(shown.bounds.toAlignedRect());
+            if (shown.bright)
+                bright += bounds - covered;
+            covered += bounds;
+        }
         parts.push_back((bright & screen).translated(-screen.topLeft()));
     }
     return parts;
@@ -127,8 +130,17 @@ Plan plan(const Facts& facts)
     std::set<qulonglong> listedIds;
     for (const Owned& o : plan.onScreen)
         listedIds.insert(o.window.id);
+    // Each screen's overlay lies directly above its anchor, so only what is
+    // in front of the anchor stays bright there: another application's
+    // window above the lit one dims that whole screen, lit window included,
+    // until the order changes.
     std::vector<Shown> shown;
+    std::vector<std::size_t> inFront(facts.screens.size(), std::size_t(-1));
     for (const platform::WindowEntry& entry : facts.list) {
+        for (std::size_t i = 0; i < plan.anchors.size() && i < inFront.size(); ++i) {
+            if (plan.anchors[i] == entry.id && inFront[i] == std::size_t(-1))
+                inFront[i] = shown.size();
+        }
         if (!entry.bounds || entry.desktopElement || facts.overlays.count(entry.id))
             continue;
         if (listedIds.count(entry.id))
@@ -136,7 +148,7 @@ Plan plan(const Facts& facts)
         else if (entry.layer.value_or(platform::WindowEntry::normalLayer) > platform::WindowEntry::normalLayer)
             shown.push_back({*entry.bounds, true});
     }
-    plan.cutOuts = brightParts(facts.screens, shown);
+    plan.cutOuts = brightParts(facts.screens, shown, inFront);
     return plan;
 }
 

@@ -47,11 +47,14 @@ struct Shown {
 };
 
 /// Per screen, in the overlay's own coordinates (the screen's top left at
-/// 0,0), what shows of the bright windows of `frontToBack`: the part each
-/// overlay leaves out. A compositor may paint the overlay above every
-/// window whatever its place in the stack, so it is cut wherever a bright
-/// window shows, above the overlay's place or below it.
-std::vector<QRegion> brightParts(const std::vector<QRectF>& screens, const std::vector<Shown>& frontToBack);
+/// 0,0), what shows of the bright windows of `frontToBack` that lie in front
+/// of that screen's overlay (the first `inFront[i]` of them on screen i):
+/// the part each overlay leaves out. A compositor may paint the overlay
+/// above every window whatever its place in the stack, so the cut alone
+/// keeps a window bright, and a window behind the overlay's place is dimmed
+/// whatever it is.
+std::vector<QRegion> brightParts(const std::vector<QRectF>& screens, const std::vector<Shown>& frontToBack,
+                                 const std::vector<std::size_t>& inFront);
 
 /// The first window of `pid` whose bounds lie within 2.0 of `frame` in each
 /// of x, y, width and height: the listed window a focused frame stands for.
