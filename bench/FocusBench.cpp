@@ -1,5 +1,5 @@
 // One focus-dimming reorder over 100 client windows: the window list, the
-// plan and the restack of the overlay above the topmost dimmed window. It
+// plan, the overlay's cut and its restack above the topmost dimmed window. It
 // must fit well within a frame (5 ms) for the dimming to follow a focus
 // change. Needs an X display with a window manager (scripts/with-desktop).
 #include "OffscreenApp.h"
@@ -53,6 +53,8 @@ void BM_FocusReorderOf100Clients(benchmark::State& state)
         facts.screens = {QRectF(0, 0, 1920, 1080)};
         const FocusLayout::Plan plan = FocusLayout::plan(facts);
         listed = plan.onScreen.size();
+        if (!plan.cutOuts.empty())
+            overlays.setVisibleRegion(overlay, QRegion(0, 0, 1920, 1080) - plan.cutOuts.front());
         if (!plan.anchors.empty() && plan.anchors.front())
             placed += overlays.stackAbove(overlay, platform::WindowId(*plan.anchors.front())) ? 1 : 0;
         else

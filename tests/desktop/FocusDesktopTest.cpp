@@ -2,22 +2,29 @@
 // desktop: two test windows of two programs, the dimming overlay stacked
 // between them, what lands on screen, and the compositor going away.
 #include "common/Desktop.h"
+#include "common/HeldKeys.h"
 #include "common/QuillonRun.h"
 #include "common/TestWindows.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
+#include "common/XKeys.h"
 #include "linux/Ewmh.h"
 #include "linux/QtDisplays.h"
 #include "linux/X11OverlayWindows.h"
 #include "linux/X11ScreenCapture.h"
 #include "linux/X11WindowControl.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,22 +49,20 @@ protected:
         m_x = X11Connection::open();
         ASSERT_TRUE(m_x);
         m_ewmh = std::make_unique<Ewmh>(*m_x);
-        m_compositor.start(xcompmgr, {});
+        // A window manager that composites (mutter, KWin, xfwm4) leaves
+        // xcompmgr nothing to do; openbox needs it.
+        if (!m_ewmh->compositorRunning())
+            m_compositor.start(xcompmgr, {});
         ASSERT_TRUE(waitFor([&] { return m_ewmh->compositorRunning(); }));
 
-        m_left.emplace(QStringList{"--title", "Left"});
-        m_right.emplace(QStringList{"--title", "Right"});
-        ASSERT_EQ(m_left->ids.size(), 1u);
-        ASSERT_EQ(m_right->ids.size(), 1u);
-        left = m_left->ids.front();
-        right = m_right->ids.front();
-        place(left, QRectF(100, 150, 500, 400));
-        place(right, QRectF(800, 150, 500, 400));
+        openWindows();
+        if (HasFatalFailure())
+            return;
 
         m_quillon = std::make_unique<QuillonRun>(
-            m_home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
-                                   "focus.isEnabled": {"type": "bool", "value": true},
-                                   "focus.alpha": {"type": "double", "value": 0.5}})"));
+            m_home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},)") + moreSettings() +
+                        R"("focus.isEnabled": {"type": "bool", "value": true},
+                           "focus.alpha": {"type": "double", "value": 0.5}})");
         ASSERT_TRUE(m_quillon->start());
         ASSERT_TRUE(waitFor([&] { return m_quillon->log().contains("Focus activated"); }))
             << m_quillon->log().toStdString();
@@ -74,6 +79,20 @@ protected:
         m_ewmh->activate(left);
         ASSERT_TRUE(waitFor([&] { return m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") == left; }));
     }
+    /// The test's windows, before quillon starts; `left` is focused once it has.
+    virtual void openWindows()
+    {
+        m_left.emplace(QStringList{"--title", "Left"});
+        m_right.emplace(QStringList{"--title", "Right"});
+        ASSERT_EQ(m_left->ids.size(), 1u);
+        ASSERT_EQ(m_right->ids.size(), 1u);
+        left = m_left->ids.front();
+        right = m_right->ids.front();
+        place(left, QRectF(100, 150, 500, 400));
+        place(right, QRectF(800, 150, 500, 400));
+    }
+    /// Settings entries beside logging and dimming, each followed by a comma.
+    virtual QByteArray moreSettings() const { return {}; }
     void TearDown() override
     {
         m_quillon.reset();
@@ -212,6 +231,8 @@ TEST_F(FocusDesktop, DimsAllButTheActiveWindowAndFollowsAClick)
 
 TEST_F(FocusDesktop, TheOverlaysGoWithTheCompositor)
 {
+    if (m_compositor.state() == QProcess::NotRunning)
+        GTEST_SKIP() << "the window manager composites, and its compositor goes only with it";
     ASSERT_TRUE(waitFor([&] { return shownOverlays().size() == 1; }));
     m_compositor.terminate();
     ASSERT_TRUE(m_compositor.waitForFinished());
@@ -287,9 +308,10 @@ TEST_F(FocusDesktop, AClockRaisedWithoutTakingTheFocusIsDimmed)
 // Programs nobody here wrote, raised without a change of focus: xclock by
 // a click on its title bar (it takes no focus), two more xterms by a raise
 // request as `xdotool windowraise` makes it, one beside the focused xterm and
-// one over it. Each time the raised window lies above the focused one, and
-// the focused xterm stays bright where it shows while the raised one dims.
-TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsAndTheXtermStaysLit)
+// one over it. Each time another application's window lies above the
+// focused one, and the whole screen is dimmed, the focused xterm with it,
+// until the order changes: the raised window is dimmed, never lit.
+TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsTheWholeScreen)
 {
     for (const char* program : {"xterm", "xclock", "xdotool"})
         ASSERT_FALSE(QStandardPaths::findExecutable(program).isEmpty()) << program << " is missing";
@@ -398,7 +420,7 @@ TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsAndTheXtermStaysLit)
         ASSERT_TRUE(waitFor([&] { return overlayAboveRaised(raised, ax); }))
             << overlaysText() << m_quillon->log().toStdString();
         EXPECT_TRUE(waitFor([&] {
-            return dim(inside) && bright(axBody) && bright(axClearOfC) && (!r.overAx || dim(*r.overAx));
+            return dim(inside) && dim(axBody) && dim(axClearOfC) && (!r.overAx || dim(*r.overAx));
         })) << overlaysText()
             << "raised " << redAt(inside.x(), inside.y()) << ", Ax " << redAt(axBody.x(), axBody.y()) << " "
             << redAt(axClearOfC.x(), axClearOfC.y()) << "\n"
@@ -411,6 +433,187 @@ TEST_F(FocusDesktop, AWindowRaisedAboveTheFocusedXtermDimsAndTheXtermStaysLit)
         process->kill();
         process->waitForFinished(5000);
     }
+}
+
+// Every way the focus moves, with what a compositor makes of the overlay on
+// screen: Kiwi's window Apple with its dialog Banana kept above it, and
+// Mango's window. After each change the active window, and Kiwi's dialog
+// when it lies above the active Apple, show white; every other window shows
+// dimmed. Set QUILLON_DIM_ROUNDS to measure: that many rounds, each change
+// read once 1.5 s after the window manager moved the focus, and a count per
+// kind printed.
+class FocusChanges : public FocusDesktop {
+protected:
+    void openWindows() override
+    {
+        QDir().mkpath(m_home.path() + "/data/applications");
+        for (const char* name : {"Kiwi", "Mango"}) {
+            QFile file(m_home.path() + "/data/applications/" + QString(name).toLower() + "-fixture.desktop");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=true\nStartupWMClass=%1\n")
+                           .arg(name)
+                           .toUtf8());
+        }
+        m_left.emplace(QStringList{"--class", "kiwi,Kiwi", "--transient", "--title", "Apple", "--title", "Banana"});
+        m_right.emplace(QStringList{"--class", "mango,Mango", "--title", "Mango notes"});
+        ASSERT_EQ(m_left->ids.size(), 2u);
+        ASSERT_EQ(m_right->ids.size(), 1u);
+        left = m_left->ids[0];
+        dialog = m_left->ids[1];
+        right = m_right->ids[0];
+        place(left, QRectF(100, 150, 500, 400));
+        place(dialog, QRectF(400, 300, 400, 300));
+        place(right, QRectF(900, 150, 500, 400));
+    }
+    QByteArray moreSettings() const override
+    {
+        return R"("jump.isEnabled": {"type": "bool", "value": true},
+                  "jump.hideOnRepeat": {"type": "bool", "value": false},)";
+    }
+
+    struct Sample {
+        const char* name;
+        xcb_window_t window;
+        QPoint at;
+    };
+    /// A point of each window that no other one covers.
+    std::vector<Sample> samples() const
+    {
+        return {{"Apple", left, QPoint(150, 500)},
+                {"Banana", dialog, QPoint(700, 550)},
+                {"Mango", right, QPoint(1300, 500)}};
+    }
+    /// The screen shows what the active window makes bright, and `why` says
+    /// what it shows.
+    bool asMeant(std::string& why)
+    {
+        const auto active = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
+        // The frames' order: not every window manager keeps a stacking list.
+        const auto order = stacking();
+        const auto at = [&](xcb_window_t w) {
+            return std::find(order.begin(), order.end(), frameOf(w)) - order.begin();
+        };
+        const auto kiwi = [&](xcb_window_t w) { return w == left || w == dialog; };
+        bool ok = active.has_value();
+        why.clear();
+        for (const Sample& sample : samples()) {
+            const bool bright = active && (sample.window == *active ||
+                                           (kiwi(sample.window) && kiwi(*active) && at(sample.window) > at(*active)));
+            const int red = redAt(sample.at.x(), sample.at.y());
+            const bool shows = bright ? red >= 251 : std::abs(red - 128) < 16;
+            ok = ok && shows;
+            why += std::string(sample.name) + (bright ? " lit " : " dimmed ") + std::to_string(red) +
+                   (shows ? "" : " (wrong)") + "; ";
+        }
+        return ok;
+    }
+    void chord(uint8_t leader, uint8_t key)
+    {
+        std::optional<HeldKeys> held;
+        ASSERT_TRUE(m_quillon->holdLeader(leader == xkeys::xRightAlt ? "option" : "command", [&] {
+            held.emplace(m_typist, std::vector<uint8_t>{leader});
+        })) << m_quillon->log().toStdString();
+        m_typist.tap(key);
+    }
+    void click(QPoint at)
+    {
+        m_typist.moveTo(at.x(), at.y());
+        m_typist.button(1, true);
+        m_typist.button(1, false);
+    }
+    /// Alt held while the window manager answers Tab: some switch at once,
+    /// others show their switcher (an override-redirect window) and switch
+    /// when Alt comes up.
+    void altTab()
+    {
+        const auto before = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
+        const auto popups = [&] {
+            std::vector<xcb_window_t> ids;
+            for (const TopWindow& w : overrideRedirectWindows(*m_x))
+                ids.push_back(w.id);
+            return ids;
+        };
+        const auto shown = popups();
+        m_typist.key(xkeys::xAlt, true);
+        m_typist.tap(xkeys::xTab);
+        waitFor([&] {
+            return popups() != shown || m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") != before;
+        });
+        m_typist.key(xkeys::xAlt, false);
+    }
+
+    Typist m_typist;
+    xcb_window_t dialog = 0;
+};
+
+TEST_F(FocusChanges, EachKindLeavesTheFrontWindowLitAndTheOthersDimmed)
+{
+    using namespace xkeys;
+    ASSERT_TRUE(waitFor([&] {
+        const QString log = m_quillon->log();
+        return log.contains("k: [kiwi-fixture]") && log.contains("m: [mango-fixture]");
+    })) << m_quillon->log().toStdString();
+    struct Change {
+        const char* kind;
+        std::function<void()> make;
+        /// The window made active, when the change names one.
+        std::optional<xcb_window_t> active;
+    };
+    const std::vector<Change> changes = {
+        {"chord", [&] { chord(xRightCtrl, xM); }, right},
+        {"chord", [&] { chord(xRightCtrl, xK); }, std::nullopt},
+        {"jump", [&] { chord(xRightAlt, xA); }, left},
+        {"click", [&] { click(QPoint(1300, 500)); }, right},
+        {"click", [&] { click(QPoint(150, 500)); }, left},
+        {"Alt+Tab", [&] { altTab(); }, std::nullopt},
+    };
+    const int measured = qEnvironmentVariableIntValue("QUILLON_DIM_ROUNDS");
+    std::map<std::string, std::pair<int, int>> tally;
+    std::string why;
+    for (int round = 0; round < std::max(measured, 1); ++round) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.kind) + " in round " + std::to_string(round));
+            const auto before = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
+            QElapsedTimer clock;
+            clock.start();
+            change.make();
+            if (HasFatalFailure())
+                return;
+            // The change is made once the window manager has moved the focus.
+            const auto moved = [&] {
+                const auto now = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
+                return change.active ? now == *change.active : now != before;
+            };
+            if (measured > 0) {
+                // From the moment the window manager has moved the focus: a
+                // switcher's first showing can take longer than that itself.
+                const bool focusMoved = waitFor(moved);
+                const qint64 focusAfter = clock.restart();
+                waitFor([&] { return clock.elapsed() >= 1500; });
+                const bool ok = focusMoved && asMeant(why);
+                auto& [passed, total] = tally[change.kind];
+                passed += ok ? 1 : 0;
+                ++total;
+                if (!ok || focusAfter > 1500)
+                    std::cout << change.kind << " in round " << round << ", focus moved after " << focusAfter
+                              << " ms, 1.5 s later: " << why << "\n"
+                              << (ok ? std::string() : overlaysText() + m_quillon->log().right(3000).toStdString())
+                              << std::endl;
+                // The next change starts from a settled screen.
+                const bool settled = waitFor([&] { return moved() && asMeant(why); });
+                if (!ok)
+                    std::cout << "  settled " << (settled ? "" : "never, given up ") << clock.elapsed()
+                              << " ms after the focus moved" << std::endl;
+                continue;
+            }
+            ASSERT_TRUE(waitFor(moved)) << m_quillon->log().toStdString();
+            EXPECT_TRUE(waitFor([&] { return asMeant(why); })) << why << "\n"
+                                                              << overlaysText() << m_quillon->log().toStdString();
+        }
+    }
+    for (const auto& [kind, counts] : tally)
+        std::cout << "dimming as meant 1.5 s after " << kind << ": " << counts.first << " of " << counts.second
+                  << std::endl;
 }
 
 } // namespace

@@ -153,69 +153,62 @@ TEST_F(FocusFeatureActive, ARaiseWithoutAFocusChangeMovesTheOverlayAboveTheRaise
     EXPECT_TRUE(fake.windowServerImpl.stackingHandlers.empty());
 }
 
-// The raised window lies above the lit one, and so does the overlay: the
-// overlay leaves out what shows of the lit window, follows that window's
-// moves while it does, and is whole again once the lit window is in front.
-TEST_F(FocusFeatureActive, AnOverlayAboveTheLitWindowLeavesItsVisiblePartOut)
+// The overlay leaves out what shows of the lit window (a compositor may
+// paint the overlay above every window, so the cut alone keeps it bright)
+// and follows that window's moves. Another application's window raised
+// above it dims the whole screen; with nothing to keep bright the overlay is
+// whole and hears no moves.
+TEST_F(FocusFeatureActive, TheOverlayLeavesOutWhatShowsOfTheLitWindow)
 {
     const QRect lit(100, 100, 600, 400);
     const QRegion screen(0, 0, 1440, 900);
     feature.activate();
     fake.queue.advance(10);
-    EXPECT_FALSE(overlay(0).visibleRegion);
-    EXPECT_EQ(overlay(0).regionCount, 0) << "nothing sent while no cut is needed";
-    EXPECT_TRUE(fake.windowServerImpl.moveHandlers.empty());
+    EXPECT_EQ(overlay(0).above, 102u);
+    EXPECT_EQ(overlay(0).visibleRegion, screen - QRegion(lit)) << "the lit window in front is left out too";
+    EXPECT_FALSE(fake.windowServerImpl.moveHandlers.empty());
 
-    const auto raise = [&](QRectF clock, QRect litAt) {
+    // Another application's window raised above the lit one, apart from it
+    // or over it: the overlay goes above it, uncut, and the whole screen is
+    // dimmed until the order changes; nothing on it is followed meanwhile.
+    for (const QRectF clock : {QRectF(900, 100, 200, 200), QRectF(600, 400, 200, 200)}) {
         fake.windowServerImpl.list =
-            std::vector{fakes::listedWindow(8, 104, clock), fakes::listedWindow(5, 101, litAt),
+            std::vector{fakes::listedWindow(8, 104, clock), fakes::listedWindow(5, 101, lit),
                         fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
-    };
-    struct Row {
-        const char* name;
-        QRectF clock;
-        QRect litAt;
-        std::function<void()> tell;
-        QRegion shown;
-    };
-    const Row rows[] = {
-        {"raised apart", QRectF(900, 100, 200, 200), lit, [&] { fake.windowServerImpl.restack(); },
-         screen - QRegion(lit)},
-        {"raised over a corner of it", QRectF(600, 400, 200, 200), lit,
-         [&] { fake.windowServerImpl.restack(); }, screen - (QRegion(lit) - QRegion(600, 400, 200, 200))},
-        {"the lit window moved under it", QRectF(600, 400, 200, 200), lit.translated(50, 0),
-         [&] { fake.windowServerImpl.move(); },
-         screen - (QRegion(lit.translated(50, 0)) - QRegion(600, 400, 200, 200))},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        raise(row.clock, row.litAt);
-        row.tell();
+        fake.windowServerImpl.restack();
         fake.queue.drain();
         EXPECT_EQ(overlay(0).above, 104u);
-        EXPECT_EQ(overlay(0).visibleRegion, row.shown);
-        EXPECT_FALSE(fake.windowServerImpl.moveHandlers.empty());
+        EXPECT_FALSE(overlay(0).visibleRegion) << "raised at " << clock.x();
+        EXPECT_TRUE(fake.windowServerImpl.moveHandlers.empty());
     }
     const int sent = overlay(0).regionCount;
     fake.windowServerImpl.restack();
     fake.queue.drain();
     EXPECT_EQ(overlay(0).regionCount, sent) << "an unchanged cut is not sent again";
 
-    // The raised window goes: the cut, under the lit window now, stays.
-    fake.windowServerImpl.list = std::vector{fakes::listedWindow(5, 101, lit.translated(50, 0)),
-                                             fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
-    fake.windowServerImpl.restack();
-    fake.queue.drain();
-    EXPECT_EQ(overlay(0).above, 102u);
-    EXPECT_EQ(overlay(0).regionCount, sent) << "a cut hidden under the lit window is kept";
-
-    // The lit window comes back to the front elsewhere: whole again, moves unheard.
+    // The lit window comes back to the front: the cut leaves it out again,
+    // also where the clock lies behind it, and follows it when it moves.
     fake.windowServerImpl.list =
         std::vector{fakes::listedWindow(5, 101, lit), fakes::listedWindow(8, 104, QRectF(600, 400, 200, 200)),
                     fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
     fake.windowServerImpl.restack();
     fake.queue.drain();
     EXPECT_EQ(overlay(0).above, 104u);
+    EXPECT_EQ(overlay(0).visibleRegion, screen - QRegion(lit));
+    EXPECT_FALSE(fake.windowServerImpl.moveHandlers.empty());
+    fake.windowServerImpl.list =
+        std::vector{fakes::listedWindow(5, 101, lit.translated(50, 0)),
+                    fakes::listedWindow(8, 104, QRectF(600, 400, 200, 200)),
+                    fakes::listedWindow(7, 102, QRectF(200, 200, 600, 400))};
+    fake.windowServerImpl.move();
+    fake.queue.drain();
+    EXPECT_EQ(overlay(0).visibleRegion, screen - QRegion(lit.translated(50, 0)));
+
+    // Every window gone: nothing is bright, the overlay is whole.
+    fake.windowServerImpl.list = std::vector<platform::WindowEntry>{};
+    fake.windowServerImpl.restack();
+    fake.queue.drain();
+    EXPECT_TRUE(overlay(0).atBack);
     EXPECT_FALSE(overlay(0).visibleRegion);
     EXPECT_TRUE(fake.windowServerImpl.moveHandlers.empty());
 }

@@ -222,52 +222,81 @@ TEST(FocusLayout, PlanChoosesOwnerLitWindowAndAnchors)
     }
 }
 
-// Lit window 1 of owner 5; window 3 of app 8 is raised without the focus.
-TEST(FocusLayout, CutOutsAreTheLitWindowsVisiblePartsUnderEachOverlay)
+// The overlay may be painted above every window wherever it is stacked, so
+// its cut alone keeps windows bright: what shows of the lit window and of
+// the owner's windows in front of it, and of windows kept above the
+// ordinary ones, and nothing of a dimmed window. What lies behind a screen's
+// overlay is dimmed there whatever it is, so another application's window
+// above the lit one dims that whole screen, lit window included.
+// Owner 5 is in front; its window 1 is the focused one.
+TEST(FocusLayout, TheCutIsWhatShowsOfTheBrightWindowsOnEachScreen)
 {
-    const std::vector<QRectF> screens = {QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)};
+    using fakes::listedWindow;
+    constexpr qint64 us = 100;
     const QRectF lit(100, 100, 600, 400);
+    const QRect litRect = lit.toRect();
     struct Row {
         const char* name;
-        std::vector<Owned> list;
-        std::vector<QRegion> cutOuts;
-        /// The lit windows above the overlays; none unless in front.
-        std::vector<QRegion> above = {QRegion(), QRegion()};
+        std::vector<platform::WindowEntry> list;
+        std::vector<QRegion> cut;
     };
     const Row table[] = {
-        {"the lit window in front: nothing to cut",
-         {entry(5, 1, lit), entry(7, 2, QRectF(200, 200, 600, 400))},
-         {QRegion(), QRegion()},
-         {QRegion(lit.toRect()), QRegion()}},
-        {"raised apart: the lit window whole",
-         {entry(8, 3, QRectF(900, 100, 200, 200)), entry(5, 1, lit), entry(7, 2, QRectF(200, 200, 600, 400))},
-         {QRegion(lit.toRect()), QRegion()}},
-        {"raised over it: only what shows of it",
-         {entry(8, 3, QRectF(600, 400, 200, 200)), entry(5, 1, lit)},
-         {QRegion(lit.toRect()) - QRegion(600, 400, 200, 200), QRegion()}},
-        {"the owner's window in front of the lit one is bright too",
-         {entry(8, 3, QRectF(900, 100, 200, 200)), entry(5, 4, QRectF(50, 50, 100, 100)), entry(5, 1, lit)},
-         {QRegion(lit.toRect()) + QRegion(50, 50, 100, 100), QRegion()}},
-        {"a dimmed window between two lit ones darkens only the one behind it",
-         {entry(8, 3, QRectF(1000, 700, 100, 100)), entry(5, 4, QRectF(300, 300, 200, 200)),
-          entry(7, 2, QRectF(250, 250, 100, 100)), entry(5, 1, lit)},
-         {QRegion(300, 300, 200, 200) + (QRegion(lit.toRect()) - QRegion(250, 250, 100, 100)), QRegion()}},
+        {"the lit window in front: all of it, though the overlay lies below it",
+         {listedWindow(5, 1, lit), listedWindow(7, 2, QRectF(200, 200, 600, 400))},
+         {QRegion(litRect), QRegion()}},
+        {"another app's window in front and apart: the whole screen dimmed, the lit window too",
+         {listedWindow(8, 3, QRectF(900, 100, 200, 200)), listedWindow(5, 1, lit),
+          listedWindow(7, 2, QRectF(200, 200, 600, 400))},
+         {QRegion(), QRegion()}},
+        {"another app's window over a corner of it: the whole screen dimmed",
+         {listedWindow(8, 3, QRectF(600, 400, 200, 200)), listedWindow(5, 1, lit)},
+         {QRegion(), QRegion()}},
+        {"the owner's window in front of another app's one stays bright, the lit one behind both dims",
+         {listedWindow(5, 4, QRectF(300, 300, 200, 200)), listedWindow(7, 2, QRectF(250, 250, 100, 100)),
+          listedWindow(5, 1, lit)},
+         {QRegion(300, 300, 200, 200), QRegion()}},
+        {"another app's window in front on the other screen dims only that screen",
+         {listedWindow(8, 3, QRectF(2500, 100, 200, 200)), listedWindow(5, 1, lit)},
+         {QRegion(litRect), QRegion()}},
+        {"the owner's window behind the lit one is dimmed",
+         {listedWindow(5, 1, lit), listedWindow(5, 4, QRectF(600, 300, 300, 300))},
+         {QRegion(litRect), QRegion()}},
+        {"a panel and a window kept on top stay bright over dimmed windows; our overlays do not count",
+         {listedWindow(40, 9, QRectF(0, 0, 3840, 30), platform::WindowEntry::dockLayer),
+          listedWindow(41, 10, QRectF(1000, 600, 200, 200), platform::WindowEntry::floatingLayer),
+          listedWindow(us, 77, QRectF(0, 0, 1920, 1080)), listedWindow(5, 1, lit),
+          listedWindow(7, 2, QRectF(900, 500, 400, 400))},
+         {QRegion(0, 0, 1920, 30) + QRegion(1000, 600, 200, 200) + QRegion(litRect), QRegion(0, 0, 1920, 30)}},
+        {"the desktop and slivers of the ordinary layer are neither bright nor in the way",
+         {listedWindow(7, 11, QRectF(150, 150, 20, 300)), listedWindow(5, 1, lit), [] {
+              auto desktop = listedWindow(42, 12, QRectF(0, 0, 3840, 1080), platform::WindowEntry::desktopLayer);
+              desktop.desktopElement = true;
+              return desktop;
+          }()},
+         {QRegion(litRect), QRegion()}},
         {"spanning two screens: cut on each, in the overlay's own coordinates",
-         {entry(8, 3, QRectF(1000, 100, 100, 100)), entry(9, 6, QRectF(3000, 100, 100, 100)),
-          entry(5, 1, QRectF(1800, 500, 400, 300))},
+         {listedWindow(5, 1, QRectF(1800, 500, 400, 300)), listedWindow(8, 3, QRectF(1000, 100, 100, 100)),
+          listedWindow(9, 6, QRectF(3000, 100, 100, 100))},
          {QRegion(1800, 500, 120, 300), QRegion(0, 500, 280, 300)}},
-        {"no lit window", {entry(8, 3, QRectF(900, 100, 200, 200))}, {QRegion(), QRegion()}},
+        {"spanning two screens, another app's window in front on one: that screen dimmed, the other cut",
+         {listedWindow(9, 6, QRectF(3000, 100, 100, 100)), listedWindow(5, 1, QRectF(1800, 500, 400, 300)),
+          listedWindow(8, 3, QRectF(1000, 100, 100, 100))},
+         {QRegion(1800, 500, 120, 300), QRegion()}},
+        {"no window of the owner's: the frontmost app's is lit",
+         {listedWindow(8, 3, QRectF(900, 100, 200, 200)), listedWindow(7, 2, QRectF(200, 200, 600, 400))},
+         {QRegion(900, 100, 200, 200), QRegion()}},
+        {"no window at all", {}, {QRegion(), QRegion()}},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
-        const bool hasLit =
-            std::any_of(row.list.begin(), row.list.end(), [](const Owned& o) { return o.window.id == 1; });
-        const std::optional<qulonglong> litId = hasLit ? std::optional<qulonglong>(1) : std::nullopt;
-        const auto anchors =
-            FocusLayout::topmostWindowPerScreen(screens, FocusLayout::dimCandidates(litId, 5, row.list));
-        const auto parts = FocusLayout::litParts(screens, litId, 5, row.list, anchors);
-        EXPECT_EQ(parts.cutOuts, row.cutOuts);
-        EXPECT_EQ(parts.above, row.above);
+        FocusLayout::Facts facts;
+        facts.list = row.list;
+        facts.overlays = {77};
+        facts.ownPid = us;
+        facts.front = 5;
+        facts.screens = {QRectF(0, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)};
+        facts.focusedWindow = [](qint64, const std::vector<Owned>&) { return std::optional<qulonglong>(1); };
+        EXPECT_EQ(FocusLayout::plan(facts).cutOuts, row.cut);
     }
 }
 

@@ -9,10 +9,12 @@
 // "tray registered" or "tray failed") and keeps it, and the program, after
 // its windows close. --xembed docks an icon window in the XEmbed tray (again
 // whenever a tray host announces itself), printing "xembed docked" each time a
-// host embeds it, and keeps the program running too.
+// host embeds it, and keeps the program running too. --transient makes every
+// window after the first a dialog kept above the first (WM_TRANSIENT_FOR).
 //
 //   quillon-test-window [--class instance,Class] [--type normal|dialog|dock|utility|none]
-//                       [--net-pid N] [--stay] [--tray] [--xembed] --title T [--title T2 …]
+//                       [--net-pid N] [--stay] [--tray] [--xembed] [--transient]
+//                       --title T [--title T2 …]
 #include <systemd/sd-bus.h>
 #include <xcb/xcb.h>
 
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
     bool stay = false;
     bool tray = false;
     bool xembed = false;
+    bool transient = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : "";
@@ -89,6 +92,8 @@ int main(int argc, char** argv)
             tray = true;
         else if (arg == "--xembed")
             xembed = true;
+        else if (arg == "--transient")
+            transient = true;
     }
     c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
@@ -114,8 +119,12 @@ int main(int argc, char** argv)
             const uint32_t pid = uint32_t(netPid);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
         }
-        if (type != "none") {
-            std::string name = "_NET_WM_WINDOW_TYPE_" + type;
+        const bool dialog = transient && !windows.empty();
+        if (dialog)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                                &windows.front());
+        if (type != "none" || dialog) {
+            std::string name = "_NET_WM_WINDOW_TYPE_" + (dialog ? std::string("dialog") : type);
             for (auto& ch : name)
                 ch = char(std::toupper(ch));
             const xcb_atom_t t = atom(name.c_str());

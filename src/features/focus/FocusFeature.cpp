@@ -372,26 +372,18 @@ void FocusFeature::reorder(const platform::RunningApp& app, bool renewWatch)
 
 // A window that went away since the list was read is skipped: its overlay
 // stays where it was until the next pass, and the others are still placed.
-// A cut that grows comes before the restack: the overlay may be going above
-// a lit window, which must not be dimmed for a moment. One that shrinks (the
-// focus moved on) comes after it, so that the new lit window is out from
-// under the dimming first.
+// Where the overlay lies in the stack matters only to a compositor that
+// paints windows in stacking order; others (mutter's, KWin's, xfwm4's) paint
+// it above every managed window, and only its cut keeps the bright windows
+// bright there. The cut goes first: a window newly lit shows then, under
+// either kind, as soon as the compositor hears of the new shape.
 void FocusFeature::place(const FocusLayout::Plan& plan)
 {
     auto& windows = platform::platform().overlayWindows();
     const std::size_t count = std::min(m_overlays.size(), plan.anchors.size());
     for (std::size_t i = 0; i < count; ++i) {
-        QRegion cut = i < plan.cutOuts.size() ? plan.cutOuts[i] : QRegion();
-        // A cut no longer needed stays while only lit windows lie over it:
-        // windows coming and going above the lit one without the focus would
-        // otherwise have it made and dropped each time, and each change has
-        // the compositor repaint the screen.
-        const bool hidden = i < plan.litAbove.size() && (m_cutOuts[i] - plan.litAbove[i]).isEmpty();
-        if (cut.isEmpty() && hidden)
-            cut = m_cutOuts[i];
-        const bool recut = cut != m_cutOuts[i];
-        const bool grows = (m_cutOuts[i] - cut).isEmpty();
-        if (recut && grows)
+        const QRegion cut = i < plan.cutOuts.size() ? plan.cutOuts[i] : QRegion();
+        if (cut != m_cutOuts[i])
             setCut(i, cut);
         const auto& anchor = plan.anchors[i];
         if (!anchor) {
@@ -399,8 +391,6 @@ void FocusFeature::place(const FocusLayout::Plan& plan)
         } else if (!windows.stackAbove(*m_overlays[i], platform::WindowId(*anchor))) {
             Log::debug([&] { return QStringLiteral("Focus: window %1 is gone; overlay left").arg(*anchor); });
         }
-        if (recut && !grows)
-            setCut(i, cut);
     }
     followMoves(
         std::any_of(m_cutOuts.begin(), m_cutOuts.end(), [](const QRegion& cut) { return !cut.isEmpty(); }));

@@ -23,10 +23,13 @@ class WindowObserver;
 
 /// Dims everything but the window being worked in: one translucent black
 /// overlay per screen, kept directly above the topmost window to be dimmed
-/// on that screen. A window raised above the lit ones without the focus
-/// (a clock that takes none) puts the overlay above them too: the overlay is
-/// then cut to leave their visible parts out. Needs a compositor: without one it shows nothing, and it
-/// drops its overlays the moment the compositor goes.
+/// on that screen, and cut to leave out what shows of the bright windows
+/// (the lit ones, and those kept above the ordinary ones). The cut, not the
+/// stacking, is what most compositors go by: they paint an overlay of ours
+/// above every managed window wherever it is stacked. A window raised above
+/// the lit ones without the focus (a clock that takes none) is dimmed and
+/// the lit ones stay bright where they show. Needs a compositor: without one
+/// it shows nothing, and it drops its overlays the moment the compositor goes.
 class FocusFeature final : public Feature {
 public:
     explicit FocusFeature(Settings& settings);
@@ -91,8 +94,8 @@ private:
     std::optional<int> m_displaysToken;
     std::optional<int> m_compositorToken;
     std::optional<int> m_stackingToken;
-    /// Held only while an overlay is cut: the cut follows the lit windows'
-    /// moves, which otherwise ask for no pass.
+    /// Held only while an overlay is cut: the cut follows the bright
+    /// windows' moves, which otherwise ask for no pass.
     std::optional<int> m_moveToken;
     /// The app the last pass lit.
     std::optional<platform::RunningApp> m_front;

@@ -52,38 +52,26 @@ std::vector<std::optional<qulonglong>> topmostWindowPerScreen(const std::vector<
     return topmost;
 }
 
-LitParts litParts(const std::vector<QRectF>& screens, std::optional<qulonglong> lit,
-                  std::optional<qint64> owner, const std::vector<Owned>& onScreen,
-                  const std::vector<std::optional<qulonglong>>& anchors)
+std::vector<QRegion> brightParts(const std::vector<QRectF>& screens, const std::vector<Shown>& frontToBack,
+                                 const std::vector<std::size_t>& inFront)
 {
-    LitParts parts{std::vector<QRegion>(screens.size()), std::vector<QRegion>(screens.size())};
-    // Lit, as dimCandidates leaves them: the lit window and the owner's
-    // windows in front of it.
-    const auto litAt = std::find_if(onScreen.begin(), onScreen.end(),
-                                    [&](const Owned& o) { return lit && o.window.id == *lit; });
-    if (litAt == onScreen.end())
-        return parts;
-    // Front to back: a lit window met after a screen's anchor lies under
-    // that screen's overlay, and shows where no dimmed window in front of it
-    // covers it; one met before lies above the overlay.
-    std::vector<bool> pastAnchor(screens.size(), false);
-    QRegion dimmedInFront;
-    for (auto it = onScreen.begin(); it <= litAt; ++it) {
-        const QRect bounds = it->window.bounds.toAlignedRect();
-        if (it != litAt && (!owner || it->pid != *owner)) {
-            for (std::size_t i = 0; i < screens.size() && i < anchors.size(); ++i)
-                pastAnchor[i] = pastAnchor[i] || anchors[i] == it->window.id;
-            dimmedInFront += bounds;
-            continue;
+    std::vector<QRegion> parts;
+    parts.reserve(screens.size());
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const QRect screen = screens[i].toAlignedRect();
+        const std::size_t depth = std::min(i < inFront.size() ? inFront[i] : 0, frontToBack.size());
+        // Front to back, as a painter's algorithm in reverse: a window shows
+        // where nothing in front of it lies.
+        QRegion bright;
+        QRegion covered;
+        for (std::size_t n = 0; n < depth; ++n) {
+            const Shown& shown = frontToBack[n];
+            const QRegion bounds(shown.bounds.toAlignedRect());
+            if (shown.bright)
+                bright += bounds - covered;
+            covered += bounds;
         }
-        for (std::size_t i = 0; i < screens.size(); ++i) {
-            const QRect screen = screens[i].toAlignedRect();
-            const QRegion own = QRegion(bounds.intersected(screen)).translated(-screen.topLeft());
-            if (pastAnchor[i])
-                parts.cutOuts[i] += own - dimmedInFront.translated(-screen.topLeft());
-            else
-                parts.above[i] += own;
-        }
+        parts.push_back((bright & screen).translated(-screen.topLeft()));
     }
     return parts;
 }
@@ -129,10 +117,38 @@ Plan plan(const Facts& facts)
     if (ownerWindows > 1 && facts.focusedWindow)
         focused = facts.focusedWindow(*plan.owner, plan.onScreen);
     plan.lit = litWindowID(plan.owner, focused, plan.onScreen);
-    plan.anchors = topmostWindowPerScreen(facts.screens, dimCandidates(plan.lit, plan.owner, plan.onScreen));
-    auto parts = litParts(facts.screens, plan.lit, plan.owner, plan.onScreen, plan.anchors);
-    plan.cutOuts = std::move(parts.cutOuts);
-    plan.litAbove = std::move(parts.above);
+    const std::vector<Window> dimmed = dimCandidates(plan.lit, plan.owner, plan.onScreen);
+    plan.anchors = topmostWindowPerScreen(facts.screens, dimmed);
+
+    // Bright: the listed windows not dimmed, and those the window manager
+    // keeps above the ordinary ones (panels, docks, windows kept on top),
+    // which the overlay never went above. Slivers and see-through windows
+    // of the ordinary layer are left out: they hide nothing worth keeping.
+    std::set<qulonglong> dimmedIds;
+    for (const Window& w : dimmed)
+        dimmedIds.insert(w.id);
+    std::set<qulonglong> listedIds;
+    for (const Owned& o : plan.onScreen)
+        listedIds.insert(o.window.id);
+    // Each screen's overlay lies directly above its anchor, so only what is
+    // in front of the anchor stays bright there: another application's
+    // window above the lit one dims that whole screen, lit window included,
+    // until the order changes.
+    std::vector<Shown> shown;
+    std::vector<std::size_t> inFront(facts.screens.size(), std::size_t(-1));
+    for (const platform::WindowEntry& entry : facts.list) {
+        for (std::size_t i = 0; i < plan.anchors.size() && i < inFront.size(); ++i) {
+            if (plan.anchors[i] == entry.id && inFront[i] == std::size_t(-1))
+                inFront[i] = shown.size();
+        }
+        if (!entry.bounds || entry.desktopElement || facts.overlays.count(entry.id))
+            continue;
+        if (listedIds.count(entry.id))
+            shown.push_back({*entry.bounds, !dimmedIds.count(entry.id)});
+        else if (entry.layer.value_or(platform::WindowEntry::normalLayer) > platform::WindowEntry::normalLayer)
+            shown.push_back({*entry.bounds, true});
+    }
+    plan.cutOuts = brightParts(facts.screens, shown, inFront);
     return plan;
 }
 

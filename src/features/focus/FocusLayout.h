@@ -39,22 +39,22 @@ std::vector<Window> dimCandidates(std::optional<qulonglong> lit, std::optional<q
 std::vector<std::optional<qulonglong>> topmostWindowPerScreen(const std::vector<QRectF>& screens,
                                                               const std::vector<Window>& windows);
 
-/// Per screen, in the overlay's own coordinates (the screen's top left at
-/// 0,0), what the lit windows make of its overlay.
-struct LitParts {
-    /// What the overlay must leave out so that the lit windows stay bright
-    /// although it lies above them: the parts of the lit windows behind the
-    /// screen's anchor that no dimmed window covers. Empty where every lit
-    /// window lies above the anchor, as it does until a window is raised
-    /// without the focus.
-    std::vector<QRegion> cutOuts;
-    /// The lit windows lying above the overlay: a part left out there shows
-    /// nothing but them.
-    std::vector<QRegion> above;
+/// A window of the list as the dimming sees it.
+struct Shown {
+    QRectF bounds;
+    /// Kept bright: lit, or a window kept above the ordinary ones.
+    bool bright = false;
 };
-LitParts litParts(const std::vector<QRectF>& screens, std::optional<qulonglong> lit,
-                  std::optional<qint64> owner, const std::vector<Owned>& onScreen,
-                  const std::vector<std::optional<qulonglong>>& anchors);
+
+/// Per screen, in the overlay's own coordinates (the screen's top left at
+/// 0,0), what shows of the bright windows of `frontToBack` that lie in front
+/// of that screen's overlay (the first `inFront[i]` of them on screen i):
+/// the part each overlay leaves out. A compositor may paint the overlay
+/// above every window whatever its place in the stack, so the cut alone
+/// keeps a window bright, and a window behind the overlay's place is dimmed
+/// whatever it is.
+std::vector<QRegion> brightParts(const std::vector<QRectF>& screens, const std::vector<Shown>& frontToBack,
+                                 const std::vector<std::size_t>& inFront);
 
 /// The first window of `pid` whose bounds lie within 2.0 of `frame` in each
 /// of x, y, width and height: the listed window a focused frame stands for.
@@ -89,10 +89,8 @@ struct Plan {
     /// Per screen, the window its overlay lies directly above; none puts the
     /// overlay behind every window.
     std::vector<std::optional<qulonglong>> anchors;
-    /// Per screen, the part its overlay leaves out, and the lit windows
-    /// lying above it (LitParts).
+    /// Per screen, the part its overlay leaves out (brightParts).
     std::vector<QRegion> cutOuts;
-    std::vector<QRegion> litAbove;
 };
 
 /// From the facts to the anchors.
