@@ -42,8 +42,12 @@ protected:
         m_x = X11Connection::open();
         ASSERT_TRUE(m_x);
         m_ewmh = std::make_unique<Ewmh>(*m_x);
-        m_compositor.start(xcompmgr, {});
-        ASSERT_TRUE(waitFor([&] { return m_ewmh->compositorRunning(); }));
+        // A compositing window manager (mutter, KWin, xfwm4) paints the
+        // desktop itself; under openbox the test brings xcompmgr.
+        if (!m_ewmh->compositorRunning()) {
+            m_compositor.start(xcompmgr, {});
+            ASSERT_TRUE(waitFor([&] { return m_ewmh->compositorRunning(); }));
+        }
 
         m_left.emplace(QStringList{"--title", "Left"});
         m_right.emplace(QStringList{"--title", "Right"});
@@ -212,6 +216,8 @@ TEST_F(FocusDesktop, DimsAllButTheActiveWindowAndFollowsAClick)
 
 TEST_F(FocusDesktop, TheOverlaysGoWithTheCompositor)
 {
+    if (m_compositor.state() == QProcess::NotRunning)
+        GTEST_SKIP() << "the window manager composites: only a compositor of the test's own can be stopped";
     ASSERT_TRUE(waitFor([&] { return shownOverlays().size() == 1; }));
     m_compositor.terminate();
     ASSERT_TRUE(m_compositor.waitForFinished());
