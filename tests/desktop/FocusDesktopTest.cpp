@@ -1,5 +1,5 @@
-// Focus dimming in a running quillon, with xcompmgr compositing the virtual
-// desktop: two test windows of two programs, the dimming overlay stacked
+// Focus dimming in a running quillon, with xcompmgr (or a compositing window
+// manager) compositing the virtual desktop: two test windows of two programs, the dimming overlay stacked
 // between them, what lands on screen, and the compositor going away.
 #include "common/Desktop.h"
 #include "common/QuillonRun.h"
