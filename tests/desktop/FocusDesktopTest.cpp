@@ -1,5 +1,5 @@
-// Focus dimming in a running quillon, with xcompmgr compositing the virtual
-// desktop: two test windows of two programs, the dimming overlay stacked
+// Focus dimming in a running quillon, with xcompmgr (or a compositing window
+// manager) compositing the virtual desktop: two test windows of two programs, the dimming overlay stacked
 // between them, what lands on screen, and the compositor going away.
 #include "common/Desktop.h"
 #include "common/HeldKeys.h"
@@ -49,11 +49,12 @@ protected:
         m_x = X11Connection::open();
         ASSERT_TRUE(m_x);
         m_ewmh = std::make_unique<Ewmh>(*m_x);
-        // A window manager that composites (mutter, KWin, xfwm4) leaves
-        // xcompmgr nothing to do; openbox needs it.
-        if (!m_ewmh->compositorRunning())
+        // A compositing window manager (mutter, KWin, xfwm4) paints the
+        // desktop itself; under openbox the test brings xcompmgr.
+        if (!m_ewmh->compositorRunning()) {
             m_compositor.start(xcompmgr, {});
-        ASSERT_TRUE(waitFor([&] { return m_ewmh->compositorRunning(); }));
+            ASSERT_TRUE(waitFor([&] { return m_ewmh->compositorRunning(); }));
+        }
 
         openWindows();
         if (HasFatalFailure())
@@ -232,7 +233,7 @@ TEST_F(FocusDesktop, DimsAllButTheActiveWindowAndFollowsAClick)
 TEST_F(FocusDesktop, TheOverlaysGoWithTheCompositor)
 {
     if (m_compositor.state() == QProcess::NotRunning)
-        GTEST_SKIP() << "the window manager composites, and its compositor goes only with it";
+        GTEST_SKIP() << "the window manager composites: only a compositor of the test's own can be stopped";
     ASSERT_TRUE(waitFor([&] { return shownOverlays().size() == 1; }));
     m_compositor.terminate();
     ASSERT_TRUE(m_compositor.waitForFinished());

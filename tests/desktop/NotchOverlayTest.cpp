@@ -68,12 +68,14 @@ TEST(NotchOverlay, AChipFloatsAtTheTopCentreWithoutTakingFocusAndGoesAfterItsTim
                   qRound(notchLeft - 14 - bar->leftContentWidth() - bar->captionLeftOverhang()));
         EXPECT_EQ(chip->geometry.width(), int(std::ceil(bar->barSize().width())));
 
-        // No compositor runs here, so the window is cut to the body's shape.
-        EXPECT_FALSE(ewmh.compositorRunning());
+        // Without a compositor (openbox alone) the window is cut to the
+        // body's shape; under a compositing window manager its corners are
+        // see-through instead, and it keeps its whole rectangle.
+        const bool compositing = ewmh.compositorRunning();
         XcbReply<xcb_shape_query_extents_reply_t> extents(
             xcb_shape_query_extents_reply(x->get(), xcb_shape_query_extents(x->get(), chip->id), nullptr));
         ASSERT_TRUE(extents);
-        EXPECT_TRUE(extents->bounding_shaped);
+        EXPECT_EQ(bool(extents->bounding_shaped), !compositing);
 
         quillon::testing::nothingHappensFor(300, "the chip taking the focus");
         EXPECT_EQ(ewmh.windowValue(x->root(), "_NET_ACTIVE_WINDOW"), holderId);

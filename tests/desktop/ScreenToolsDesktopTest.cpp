@@ -6,6 +6,7 @@
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
+#include "linux/Ewmh.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,7 @@
 namespace {
 
 using namespace quillon::testing;
+using quillon::platform::linux_::Ewmh;
 using quillon::platform::linux_::XcbReply;
 
 // X key codes of the physical keys (evdev code + 8).
@@ -43,6 +45,13 @@ int fullScreenOverlays(Typist& typist)
             ++count;
     }
     return count;
+}
+
+// One pixel of the screen as it shows: the root's own colour without a
+// compositor, whatever the window manager paints there with one.
+QColor shownAt(const QPoint& at)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
 QString clipboardText()
@@ -176,14 +185,22 @@ TEST(OCRDesktopMonitors, OneDimmedWindowPerMonitorAndTheFocusStays)
     ASSERT_TRUE(waitFor([&] { return quillon.log().contains("OCR: activated"); }));
     ASSERT_TRUE(quillon.waitForSettingsWindow());
     auto activeWindow = [] { return run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).trimmed(); };
-    auto corner = [&] {
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, 5, size.height() - 5, 1, 1)
-            .toImage()
-            .pixelColor(0, 0);
-    };
+    // A compositing window manager paints a background of its own over the
+    // root's, black under KWin and xfwm4: there a white clock (which takes
+    // no focus) stands in the corner.
+    const bool compositing = Ewmh(typist.x()).compositorRunning();
+    const QPoint probe = compositing ? QPoint(40, size.height() - 40) : QPoint(5, size.height() - 5);
+    auto corner = [&] { return shownAt(probe); };
+    QProcess clock;
+    if (compositing) {
+        clock.start("xclock", {"-geometry", "200x200+0-0", "-bg", "white"});
+        ASSERT_TRUE(waitFor([&] { return corner() == QColor(Qt::white); })) << corner().name().toStdString();
+    }
     const QString focused = activeWindow();
-    ASSERT_EQ(corner(), QColor(0x80, 0x80, 0x80));
+    const QColor before = corner();
+    if (!compositing) {
+        ASSERT_EQ(before, QColor(0x80, 0x80, 0x80));
+    }
 
     auto monitorWindows = [&] {
         int count = 0;
@@ -196,8 +213,8 @@ TEST(OCRDesktopMonitors, OneDimmedWindowPerMonitorAndTheFocusStays)
     };
     screenTextChord(typist, quillon);
     EXPECT_TRUE(waitFor([&] { return monitorWindows() == 2; })) << quillon.log().toStdString();
-    EXPECT_TRUE(waitFor([&] { return corner().red() < 0x80 && corner().red() > 0x40; }))
-        << corner().name().toStdString();
+    EXPECT_TRUE(waitFor([&] { return corner().value() < before.value() && corner().value() > before.value() / 2; }))
+        << corner().name().toStdString() << " under " << before.name().toStdString();
     EXPECT_EQ(activeWindow(), focused);
     EXPECT_TRUE(escapeUntil(typist, [&] { return monitorWindows() == 0; }));
 }
@@ -215,6 +232,13 @@ TEST(ColorPickerDesktop, AClickCopiesTheColourAndEscapeLeavesTheClipboard)
     ASSERT_TRUE(quillon.waitForSettingsWindow());
     Typist typist;
     const QSize size = rootSize(typist);
+    // The bottom-left corner shows the root, clear of the notch and windows
+    // (a compositing window manager paints its own background there).
+    const QPoint corner(10, size.height() - 10);
+    const QString shown = shownAt(corner).name(QColor::HexRgb).toUpper();
+    if (!Ewmh(typist.x()).compositorRunning()) {
+        ASSERT_EQ(shown, QStringLiteral("#1E90FF"));
+    }
     auto openLoupe = [&] {
         HeldKeys chord(typist, {xSuper, xAlt, xShift});
         typist.tap(xC);
@@ -228,11 +252,10 @@ TEST(ColorPickerDesktop, AClickCopiesTheColourAndEscapeLeavesTheClipboard)
     EXPECT_EQ(clipboardText(), QStringLiteral("before"));
 
     ASSERT_TRUE(openLoupe()) << quillon.log().toStdString();
-    // The bottom-left corner shows the root, clear of the notch and windows.
-    typist.moveTo(10, size.height() - 10);
+    typist.moveTo(corner.x(), corner.y());
     typist.button(1, true);
     typist.button(1, false);
-    EXPECT_TRUE(waitFor([&] { return clipboardText() == QStringLiteral("#1E90FF"); }))
+    EXPECT_TRUE(waitFor([&] { return clipboardText() == shown; }))
         << clipboardText().toStdString();
     EXPECT_TRUE(waitFor([&] { return fullScreenOverlays(typist) == 0; })) << quillon.log().toStdString();
     QProcess::execute("xsetroot", {"-solid", "black"});

@@ -12,11 +12,13 @@
 #include "linux/XProperty.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <xcb/xinput.h>
 
 #include <algorithm>
 #include <csignal>
@@ -347,19 +349,75 @@ TEST_F(SnapDesktop, NextDisplayMovesTheWindowToTheSecondMonitor)
     EXPECT_TRUE(landsOn(QRect(other, area.y(), 480, area.height()))) << rectText(frame());
 }
 
-// Another program holds Super+Alt+Left as quillon starts: the log names the
-// key. X says nothing when that program lets go; a change of the keyboard
-// mapping makes quillon try again, and the key is its own once more.
+/// The snap keys pressed with Super+Alt, by X key code and as the log
+/// names them.
+struct SnapKey {
+    uint8_t xKey;
+    const char* name;
+};
+constexpr uint8_t xUp = 111;
+constexpr SnapKey superAltKeys[] = {{xLeft, "Left"},  {xRight, "Right"},  {xUp, "Up"},        {xDown, "Down"},
+                                    {xU, "U"},        {xReturn, "Return"}, {xBackSpace, "Backspace"}};
+constexpr uint16_t superAlt = XCB_MOD_MASK_4 | XCB_MOD_MASK_1;
+
+/// Whether another client holds the key with Super+Alt, by a core grab or an
+/// XInput 2 one, as the test's own grabs of it find (and let go at once).
+bool heldElsewhere(X11Connection& x, uint8_t key)
+{
+    xcb_generic_error_t* error = xcb_request_check(
+        x.get(), xcb_grab_key_checked(x.get(), 0, x.root(), superAlt, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool core = error != nullptr;
+    free(error);
+    if (!core)
+        xcb_ungrab_key(x.get(), key, x.root(), superAlt);
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(x.get(), xcb_input_xi_query_version(x.get(), 2, 2), nullptr));
+    if (!version)
+        return core;
+    const uint32_t modifiers = superAlt;
+    const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS;
+    XcbReply<xcb_input_xi_passive_grab_device_reply_t> grab(xcb_input_xi_passive_grab_device_reply(
+        x.get(),
+        xcb_input_xi_passive_grab_device(x.get(), XCB_CURRENT_TIME, x.root(), XCB_NONE, key,
+                                         XCB_INPUT_DEVICE_ALL_MASTER, 1, 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
+                                         XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &mask,
+                                         &modifiers),
+        nullptr));
+    const bool xinput = grab && grab->num_modifiers > 0;
+    if (grab && !xinput)
+        xcb_input_xi_passive_ungrab_device(x.get(), x.root(), key, XCB_INPUT_DEVICE_ALL_MASTER, 1,
+                                           XCB_INPUT_GRAB_TYPE_KEYCODE, &modifiers);
+    x.flush();
+    return core || xinput;
+}
+
+QByteArray snapKeysOnSettings()
+{
+    return R"({"diagnostics.logging": {"type": "bool", "value": true},
+              "snap.isEnabled": {"type": "bool", "value": true},
+              "snap.keyboardShortcuts": {"type": "bool", "value": true}})";
+}
+
+// Another program holds a snap key (Super+Alt+Left, or the first one the
+// window manager leaves free) as quillon starts: the log names the key. X
+// says nothing when that program lets go; a change of the keyboard mapping
+// makes quillon try again, and the key is its own once more.
 TEST(SnapHotKeysDesktop, AKeyAnotherProgramHeldIsNamedAndTakenBackOnceFree)
 {
     QUILLON_REQUIRE_DESKTOP();
-    using namespace quillon::testing::xkeys;
     auto other = X11Connection::open();
     ASSERT_TRUE(other);
-    const uint16_t superAlt = XCB_MOD_MASK_4 | XCB_MOD_MASK_1;
+    const SnapKey* spare = nullptr;
+    for (const SnapKey& key : superAltKeys) {
+        if (!heldElsewhere(*other, key.xKey)) {
+            spare = &key;
+            break;
+        }
+    }
+    ASSERT_TRUE(spare) << "the window manager holds every snap key";
     const auto grab = [&] {
         xcb_generic_error_t* error = xcb_request_check(
-            other->get(), xcb_grab_key_checked(other->get(), 0, other->root(), superAlt, xLeft,
+            other->get(), xcb_grab_key_checked(other->get(), 0, other->root(), superAlt, spare->xKey,
                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         const bool taken = error == nullptr;
         free(error);
@@ -368,24 +426,66 @@ TEST(SnapHotKeysDesktop, AKeyAnotherProgramHeldIsNamedAndTakenBackOnceFree)
     ASSERT_TRUE(grab());
 
     QTemporaryDir home;
-    QuillonRun quillon(home, QByteArray(R"({"snap.isEnabled": {"type": "bool", "value": true},
-                                           "snap.keyboardShortcuts": {"type": "bool", "value": true}})"));
+    QuillonRun quillon(home, snapKeysOnSettings());
     ASSERT_TRUE(quillon.start());
     QString said;
-    const auto logSays = [&](const char* line) {
+    const auto logSays = [&](const QString& line) {
         return waitFor([&] {
             said += QString::fromUtf8(quillon.process.readAllStandardError());
-            return said.contains(QLatin1String(line));
+            return said.contains(line);
         });
     };
-    ASSERT_TRUE(logSays("HotKeyWatcher: Super+Alt+Left used by another program")) << said.toStdString();
+    const QString key = QStringLiteral("Super+Alt+") + QLatin1String(spare->name);
+    ASSERT_TRUE(logSays("HotKeyWatcher: " + key + " used by another program")) << said.toStdString();
 
-    xcb_ungrab_key(other->get(), xLeft, other->root(), superAlt);
+    xcb_ungrab_key(other->get(), spare->xKey, other->root(), superAlt);
     other->flush();
     // Any change of the mapping will do: an unused key code gets a key.
     quillon::testing::run("xmodmap", {"-e", "keycode 250 = F24"});
-    EXPECT_TRUE(logSays("HotKeyWatcher: Super+Alt+Left is ours again")) << said.toStdString();
+    EXPECT_TRUE(logSays("HotKeyWatcher: " + key + " is ours again")) << said.toStdString();
     EXPECT_FALSE(grab()) << "quillon holds the key again";
+}
+
+// The window manager's own keys: a snap key it holds (KWin's shortcut daemon
+// holds Super+Alt and the arrows, mutter some by XInput grabs) is named in
+// the log as used by another program, and one it leaves free is never.
+TEST(SnapHotKeysDesktop, KeysTheWindowManagerHoldsAreNamed)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    auto x = X11Connection::open();
+    ASSERT_TRUE(x);
+    std::vector<const SnapKey*> held;
+    for (const SnapKey& key : superAltKeys) {
+        if (heldElsewhere(*x, key.xKey))
+            held.push_back(&key);
+    }
+    std::cout << "snap keys the window manager holds:";
+    for (const SnapKey* key : held)
+        std::cout << " Super+Alt+" << key->name;
+    std::cout << std::endl;
+
+    QTemporaryDir home;
+    QuillonRun quillon(home, snapKeysOnSettings());
+    // Refusals go to the system log (standard error); in a file, what was
+    // written before the debug log's line below is there to read.
+    const QString errors = home.path() + "/stderr.txt";
+    quillon.process.setStandardErrorFile(errors);
+    ASSERT_TRUE(quillon.start());
+    QString said;
+    const auto named = [&](const SnapKey& key) {
+        return said.contains(QStringLiteral("HotKeyWatcher: Super+Alt+%1 used by another program").arg(key.name));
+    };
+    // Every snap key is tried as the feature starts, before it says it is
+    // active.
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains(QLatin1String("Snap active (shortcuts: true")); }))
+        << quillon.log().toStdString();
+    QFile file(errors);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    said = QString::fromUtf8(file.readAll());
+    for (const SnapKey& key : superAltKeys) {
+        const bool isHeld = std::count(held.begin(), held.end(), &key) > 0;
+        EXPECT_EQ(named(key), isHeld) << "Super+Alt+" << key.name << "\n" << said.toStdString();
+    }
 }
 
 } // namespace
