@@ -31,6 +31,7 @@ using namespace quillon::testing;
 using quillon::platform::linux_::ClientInfo;
 using quillon::platform::linux_::Ewmh;
 using quillon::platform::linux_::X11Connection;
+using quillon::platform::linux_::XcbReply;
 using quillon::platform::linux_::X11WindowControl;
 namespace XProperty = quillon::platform::linux_::XProperty;
 
