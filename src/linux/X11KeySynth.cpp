@@ -24,9 +24,6 @@ namespace {
 /// listener, short enough that an unseen record does not linger.
 constexpr auto ownWindow = std::chrono::milliseconds(1500);
 
-/// How long a stroke waits for its own key to come up.
-constexpr auto keyWaitLimit = std::chrono::seconds(2);
-
 // The modifier keys a stroke's flags press: the left key of each pair unless
 // the flags name the right one.
 struct FlagKey {
@@ -115,43 +112,21 @@ bool X11KeySynth::stroke(const Stroke& stroke)
     if (!connect())
         return false;
     m_waiting.push_back(stroke);
-    dropStale();
-    if (!m_waitingSince)
-        sendWaiting(false);
+    // Asked afresh, should the release a stroke waits for ever go unheard.
+    sendWaiting(false);
     return true;
 }
 
 void X11KeySynth::sendWaiting(bool firstKeyCameUp)
 {
     while (!m_waiting.empty()) {
-        if (!send(m_waiting.front(), std::exchange(firstKeyCameUp, false))) {
-            if (!m_waitingSince)
-                m_waitingSince = Clock::now();
+        if (!send(m_waiting.front(), std::exchange(firstKeyCameUp, false)))
             break;
-        }
         m_waiting.pop_front();
-        m_waitingSince.reset();
     }
     if (m_waiting.empty() && m_restored.none())
         watchReleases(false);
     m_xi->connection().flush();
-}
-
-// A person who let go of Ctrl and still holds V seconds later is no longer
-// ending a Ctrl+V: a paste when they let go at last would come as a surprise,
-// and the strokes behind it would wait on it.
-bool X11KeySynth::dropStale()
-{
-    if (!m_waitingSince || Clock::now() - *m_waitingSince < keyWaitLimit)
-        return false;
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *m_waitingSince);
-    Log::debug([waited] {
-        return QStringLiteral("Keys: a synthetic key waited %1 ms for its key to come up; dropped")
-            .arg(waited.count());
-    });
-    m_waiting.pop_front();
-    m_waitingSince.reset();
-    return true;
 }
 
 uint8_t X11KeySynth::modifierBits(EventFlags flags, const std::optional<ModifierMap>& modifiers) const
@@ -332,7 +307,7 @@ void X11KeySynth::handle(const xcb_generic_event_t* event)
     // raw event runs ahead of a keyboard a grab holds frozen, but our press
     // then queues behind that key's release.
     if (!m_waiting.empty() && m_waiting.front().xKey == raw->detail)
-        sendWaiting(!dropStale());
+        sendWaiting(true);
     if (m_restored.none() && m_waiting.empty())
         watchReleases(false);
     m_xi->connection().flush();
