@@ -104,7 +104,7 @@ bool X11KeySynth::postMediaKey(MediaKeys::Key key)
         evdev = KEY_NEXTSONG;
         break;
     }
-    return stroke({uint8_t(evdev + 8), std::nullopt, 0});
+    return stroke({uint8_t(evdev + 8), std::nullopt, 0, true});
 }
 
 bool X11KeySynth::stroke(const Stroke& stroke)
@@ -112,8 +112,11 @@ bool X11KeySynth::stroke(const Stroke& stroke)
     if (!connect())
         return false;
     m_waiting.push_back(stroke);
-    // Asked afresh, should the release a stroke waits for ever go unheard.
-    sendWaiting(false);
+    // Asked afresh, should the release a stroke waits for ever go unheard;
+    // but keys awaited by their raw releases are not asked of the core
+    // keyboard, which may still count them down.
+    if (m_waiting.size() == 1 || !m_waiting.front().afterKeysUp || m_awaitedKeys.none())
+        sendWaiting(false);
     return true;
 }
 
@@ -178,6 +181,23 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
         watchReleases(true);
         known = m_xi->keysDown(keys);
         if (known && isDown(keys, stroke.xKey))
+            return false;
+    }
+    // A media key asked for by a chord whose key is still down (Right Ctrl
+    // + comma): the chord's grab holds that key, and our key would end the
+    // grab, so the comma's release would reach the focused window without
+    // its press. The stroke goes once those keys are up, as their raw
+    // releases say: the core keyboard a grab holds frozen still counts them
+    // down, and our key then queues behind their releases.
+    if (stroke.afterKeysUp && !keyCameUp && known && modifiers) {
+        watchReleases(true);
+        known = m_xi->keysDown(keys);
+        m_awaitedKeys.reset();
+        for (int key = 8; known && key < 256; ++key) {
+            if (isDown(keys, key) && !modifiers->bitsOf(uint8_t(key)))
+                m_awaitedKeys.set(size_t(key));
+        }
+        if (m_awaitedKeys.any())
             return false;
     }
 
@@ -306,8 +326,12 @@ void X11KeySynth::handle(const xcb_generic_event_t* event)
     // The key a stroke waits for came up, on whatever keyboard held it. A
     // raw event runs ahead of a keyboard a grab holds frozen, but our press
     // then queues behind that key's release.
-    if (!m_waiting.empty() && m_waiting.front().xKey == raw->detail)
+    if (!m_waiting.empty() && m_waiting.front().afterKeysUp) {
+        if (m_awaitedKeys.test(raw->detail) && !m_awaitedKeys.reset(raw->detail).any())
+            sendWaiting(true);
+    } else if (!m_waiting.empty() && m_waiting.front().xKey == raw->detail) {
         sendWaiting(true);
+    }
     if (m_restored.none() && m_waiting.empty())
         watchReleases(false);
     m_xi->connection().flush();

@@ -68,6 +68,10 @@ private:
         uint8_t xKey;
         std::optional<uint16_t> keyCode;
         EventFlags flags;
+        /// Waits until every key but the modifiers held when it was asked
+        /// for has come up: a media key asked for by a chord whose key is
+        /// still down.
+        bool afterKeysUp = false;
     };
 
     bool connect();
@@ -94,6 +98,9 @@ private:
     /// Strokes in the order they were asked for; the first waits for its
     /// key to come up.
     std::deque<Stroke> m_waiting;
+    /// The keys the first stroke waits for, when it waits for keys to come
+    /// up, as their raw releases tell.
+    std::bitset<256> m_awaitedKeys;
     std::deque<Record> m_records;
     uint64_t m_strokes = 0;
     /// Modifier keys pressed again on the XTest device for a person who
