@@ -26,7 +26,7 @@ constexpr ModifierPair modifierPairs[] = {
 };
 
 // A tap that names every combination of the four modifier pairs ignores
-// modifiers: AnyModifier stands for them all.
+// modifiers: one combination stands for every modifier set of the key.
 bool coversEveryModifier(const std::vector<EventFlags>& modifiers)
 {
     for (const EventFlags flags : KeyGrab::everyModifier())

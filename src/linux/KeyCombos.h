@@ -18,7 +18,8 @@ namespace KeyCombos {
 
 /// An X key code with an X modifier set, or with `anyModifier`.
 using Combo = std::pair<uint8_t, uint16_t>;
-/// The modifier set of a tap combination grabbed with AnyModifier.
+/// Stands for every modifier set of a tap that ignores modifiers: its key
+/// is grabbed set by set, or with AnyModifier (see the key thread).
 inline constexpr uint16_t anyModifier = 0x8000;
 
 /// The X modifier sets that one combination of held modifier keys makes,

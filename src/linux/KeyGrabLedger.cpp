@@ -6,9 +6,6 @@ namespace quillon::platform::linux_ {
 
 namespace {
 
-// The X modifier sets a key can be pressed with.
-constexpr int modifierSets = 256;
-
 bool wants(const KeyGrabLedger::Want& want, uint16_t set)
 {
     return want.sets.count(set) || (want.any && !want.holes.count(set));
@@ -55,7 +52,13 @@ std::vector<KeyGrabLedger::Request> KeyGrabLedger::change(uint8_t key, const Wan
     Request ungrab{Request::Kind::ungrab, key, {}};
     for (int s = 0; s < modifierSets; ++s) {
         const auto set = uint16_t(s);
-        const bool wanted = wants(want, set);
+        bool wanted = wants(want, set);
+        // A refusal stands while the set stays wanted: asked again at once,
+        // it would be refused again, as often as the key thread looked.
+        if (!wanted)
+            held.refused.erase(set);
+        else if (held.refused.count(set))
+            wanted = false;
         if (wanted == covers(held, set))
             continue;
         if (wanted) {
@@ -73,7 +76,7 @@ std::vector<KeyGrabLedger::Request> KeyGrabLedger::change(uint8_t key, const Wan
         requests.push_back(std::move(ungrab));
     if (!grab.sets.empty())
         requests.push_back(std::move(grab));
-    if (!held.any && held.sets.empty())
+    if (!held.any && held.sets.empty() && held.refused.empty())
         m_held.erase(key);
     return requests;
 }
@@ -88,11 +91,11 @@ void KeyGrabLedger::refused(uint8_t key, const std::vector<uint16_t>& sets)
         if (set == anyModifier) {
             held.any = false;
             held.holes.clear();
-        } else {
-            held.sets.erase(set);
+        } else if (held.sets.erase(set)) {
+            held.refused.insert(set);
         }
     }
-    if (!held.any && held.sets.empty() && !held.unsure)
+    if (!held.any && held.sets.empty() && held.refused.empty() && !held.unsure)
         m_held.erase(it);
 }
 

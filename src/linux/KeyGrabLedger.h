@@ -12,8 +12,10 @@ namespace quillon::platform::linux_ {
 /// sends what it returns.
 ///
 /// A key's passive grabs are one entry per modifier set, or one for
-/// AnyModifier, and the server treats them in ways a plain set difference
-/// gets wrong: an ungrab with AnyModifier drops every grab of ours on the
+/// AnyModifier, which the server refuses whole as soon as another client
+/// holds the key by an XInput grab with any one set (a window manager's
+/// Alt+Esc): such a key is then grabbed set by set. The server treats the
+/// entries in ways a plain set difference gets wrong: an ungrab with AnyModifier drops every grab of ours on the
 /// key; an ungrab of one set also punches that set out of our AnyModifier
 /// grab; a grab of a set we hold replaces it. So one entry serves every
 /// reason we have to hold it (a tap, a chord, a swallowed key's repeats), and
@@ -22,6 +24,8 @@ class KeyGrabLedger {
 public:
     /// Stands for AnyModifier in a set list.
     static constexpr uint16_t anyModifier = 0x8000;
+    /// The X modifier sets a key can be pressed with.
+    static constexpr int modifierSets = 256;
 
     /// What one key should be grabbed with.
     struct Want {
@@ -41,10 +45,12 @@ public:
     };
 
     /// The requests, in order, that make the key's grabs cover what `want`
-    /// covers; what is held is then taken to be that.
+    /// covers, but for sets the server refused while they stay wanted; what
+    /// is held is then taken to be that.
     std::vector<Request> change(uint8_t key, const Want& want);
     /// The server refused these sets of a grab we sent (another client's
-    /// XInput grab): they are not ours.
+    /// XInput grab): they are not ours, and a set is not asked for again
+    /// until a change no longer wants it.
     void refused(uint8_t key, const std::vector<uint16_t>& sets);
     /// Something else may have cut into the key's grabs (a core ungrab of
     /// ours on the key): its next change starts from nothing of ours.
@@ -63,6 +69,8 @@ private:
         /// Sets punched out of the AnyModifier grab.
         std::set<uint16_t> holes;
         std::set<uint16_t> sets;
+        /// Sets refused while wanted: left out until no longer wanted.
+        std::set<uint16_t> refused;
         bool unsure = false;
     };
     static bool covers(const Held& held, uint16_t set);

@@ -123,7 +123,7 @@ public:
     /// Main thread: the answer to a claimed press. False when it came too
     /// late: the press has passed to the focused window.
     bool answer(uint64_t id, bool swallow);
-    /// The modifier set of a tap combination grabbed with AnyModifier.
+    /// Stands for every modifier set of a tap that ignores modifiers.
     static constexpr uint16_t anyModifier = KeyCombos::anyModifier;
     using Combo = KeyCombos::Combo;
     /// One armed tap as the main thread publishes it: its token and what it
@@ -255,14 +255,14 @@ private:
     void heard(const Combo& combo, bool othersHold);
     /// Core grabs given up at once, waited for: those another client holds.
     std::set<Combo> probe(const std::set<Combo>& combos);
-    /// Before a key is grabbed with AnyModifier: the modifier sets another
-    /// client holds it with, punched out of the grab.
+    /// Before a key is grabbed with every set: the modifier sets another
+    /// client holds it with by a core grab, left out of ours.
     void probeAnyModifier(const std::set<uint8_t>& keys);
     /// Tells the main thread what changed of others' grabs.
     void tellRefusals();
     /// Another client holds the combination: it is not ours.
     void refuse(const Combo& combo);
-    /// Whether a tap holds the combination (by itself or with AnyModifier).
+    /// Whether a tap holds the combination (by itself or with every set).
     bool tapHolds(const Combo& combo) const;
     /// Shares how many combinations are ours, after a flush.
     void countGrabs();
@@ -384,6 +384,9 @@ private:
     // The thread's own.
     std::vector<uint16_t> m_keyboards;
     ModifierMap m_modifiers;
+    /// The X modifier sets of every combination of the modifier keys, with
+    /// their lock variants: what a tap that ignores modifiers grabs.
+    std::set<uint16_t> m_everySets;
     /// One armed tap in X terms.
     struct ArmedTap {
         int token = 0;
@@ -405,8 +408,12 @@ private:
     /// Counted combinations that another client holds (a window manager's
     /// bindings): they cannot be ours.
     std::set<Combo> m_refused;
-    /// The modifier sets another client holds, punched out of each key's
-    /// AnyModifier grab.
+    /// Keys of taps that ignore modifiers grabbed set by set rather than
+    /// with AnyModifier: the keys a tap names, and those whose AnyModifier
+    /// grab the server refused.
+    std::set<uint8_t> m_perSet;
+    /// The modifier sets another client holds, left out of each key's grab
+    /// of every set.
     std::map<uint8_t, std::vector<uint32_t>> m_holes;
     bool m_listening = false;
     /// One chord set in X terms: its keys with every X modifier set they are

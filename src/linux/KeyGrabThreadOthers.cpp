@@ -84,6 +84,26 @@ void KeyGrabThread::heard(const Combo& combo, bool othersHold)
 {
     const uint8_t xKey = combo.first;
     bool changed = false;
+    // A set of a tap that takes its key with every set: a hole in it, so
+    // only that set is the other program's.
+    if (othersHold && combo.second != anyModifier && !m_grabCount.count(combo) &&
+        tapHolds({xKey, anyModifier})) {
+        auto& holes = m_holes[xKey];
+        if (std::find(holes.begin(), holes.end(), combo.second) == holes.end()) {
+            holes.push_back(combo.second);
+            changed = true;
+        }
+    }
+    if (othersHold && combo.second == anyModifier && m_grabCount.count(combo)) {
+        // Refused whole for one set another client holds by an XInput grab:
+        // the key is grabbed set by set instead, and the replies name the
+        // sets that stay that client's.
+        if (m_perSet.insert(xKey).second) {
+            m_refusalsChanged = true;
+            sync({xKey});
+        }
+        return;
+    }
     if (m_grabCount.count(combo)) {
         if (othersHold && !m_refused.count(combo)) {
             refuse(combo);
@@ -130,8 +150,9 @@ std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combo
 }
 
 // Only a key another client holds with some modifiers is asked set by set,
-// for each set a tap may mean. Waited for here, before the grab: an ungrab
-// of a probe made after it was seen to cut into it.
+// for every set a tap of every modifier grabs. Waited for here, before the grab: an ungrab of a probe made
+// after it was seen to cut into it. Others' XInput grabs never show in a core
+// probe: the replies to our grabs name those sets.
 void KeyGrabThread::probeAnyModifier(const std::set<uint8_t>& keys)
 {
     if (keys.empty())
@@ -141,12 +162,9 @@ void KeyGrabThread::probeAnyModifier(const std::set<uint8_t>& keys)
         whole.insert({xKey, uint16_t(XCB_MOD_MASK_ANY)});
         m_ledger.unsure(xKey);
     }
-    std::set<uint16_t> sets;
-    for (const EventFlags combination : KeyGrab::everyModifier())
-        sets.merge(KeyCombos::xModifierSets(m_modifiers, combination));
     std::set<Combo> each;
     for (const Combo& shared : probe(whole)) {
-        for (const uint16_t set : sets)
+        for (const uint16_t set : m_everySets)
             each.insert({shared.first, set});
     }
     for (const Combo& combo : probe(each)) {

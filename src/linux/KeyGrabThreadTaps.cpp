@@ -90,6 +90,14 @@ KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
     std::set<uint8_t> freshAny;
     for (const Combo& combo : tap.combos) {
         tap.keys.insert(combo.first);
+        // The keys a tap names are few and the window manager's own often
+        // (Esc, the arrows, the digits): grabbed set by set from the start.
+        // A tap of every key tries each with AnyModifier first: the server
+        // walks every passive grab on the root for each one it adds, and set
+        // by set a hundred keys would hold it up for seconds.
+        if (combo.second == anyModifier && std::count(order.grab.keyCodes.begin(), order.grab.keyCodes.end(),
+                                                      KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
+            m_perSet.insert(combo.first);
         if (m_grabCount[combo]++ > 0)
             continue;
         if (combo.second == anyModifier)
@@ -97,8 +105,8 @@ KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
         else
             fresh.insert(combo);
     }
-    // The AnyModifier probes come before our grab: the ungrab of such a
-    // probe was seen to cut into our grabs of the key.
+    // The probes of a key with every set come before our grab: the ungrab
+    // of such a probe was seen to cut into our grabs of the key.
     probeAnyModifier(freshAny);
     std::set<uint8_t> keys = freshAny;
     for (const Combo& combo : fresh)
@@ -121,8 +129,10 @@ void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
         if (--m_grabCount[combo] > 0)
             continue;
         m_grabCount.erase(combo);
-        if (combo.second == anyModifier)
+        if (combo.second == anyModifier) {
             m_holes.erase(combo.first);
+            m_perSet.erase(combo.first);
+        }
         // A refused combination was never ours; the next arm asks again.
         m_refused.erase(combo);
     }
@@ -132,17 +142,33 @@ void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
 KeyGrabLedger::Want KeyGrabThread::wantFor(uint8_t xKey) const
 {
     KeyGrabLedger::Want want;
-    want.any = tapHolds({xKey, anyModifier}) && m_grabCount.count({xKey, anyModifier});
-    if (const auto holes = m_holes.find(xKey); want.any && holes != m_holes.end())
-        want.holes.insert(holes->second.begin(), holes->second.end());
+    const bool every = tapHolds({xKey, anyModifier}) && m_grabCount.count({xKey, anyModifier});
+    const auto holes = m_holes.find(xKey);
+    const auto isHole = [&](uint16_t set) {
+        return holes != m_holes.end() && std::find(holes->second.begin(), holes->second.end(), set) !=
+                                             holes->second.end();
+    };
+    if (every && m_perSet.count(xKey)) {
+        // Each combination of the modifier keys with its lock variants, one
+        // grab entry per set: another client's XInput grab of one set then
+        // costs only that set.
+        for (const uint16_t set : m_everySets) {
+            if (!isHole(set))
+                want.sets.insert(set);
+        }
+    } else if (every) {
+        want.any = true;
+        if (holes != m_holes.end())
+            want.holes.insert(holes->second.begin(), holes->second.end());
+    }
     for (auto it = m_grabCount.lower_bound({xKey, 0}); it != m_grabCount.end() && it->first.first == xKey; ++it) {
         if (it->first.second != anyModifier && !m_refused.count(it->first))
             want.sets.insert(it->first.second);
     }
     for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it)
         want.sets.insert(it->second);
-    // A tap's AnyModifier grab takes the repeats already.
-    if (m_repeatKeys.test(xKey) && !want.any) {
+    // A tap's grab of every set takes the repeats already.
+    if (m_repeatKeys.test(xKey) && !every) {
         for (int set = 0; set < 256; ++set)
             want.sets.insert(uint16_t(set));
     }
@@ -202,6 +228,9 @@ void KeyGrabThread::loadModifiers()
 {
     if (auto map = ModifierMap::load(conn()))
         m_modifiers = std::move(*map);
+    m_everySets.clear();
+    for (const EventFlags combination : KeyGrab::everyModifier())
+        m_everySets.merge(KeyCombos::xModifierSets(m_modifiers, combination));
     m_refusalsChanged = true;
 }
 

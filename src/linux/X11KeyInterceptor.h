@@ -16,12 +16,13 @@ namespace quillon::platform::linux_ {
 /// Consuming key taps as XInput 2 passive grabs on the root window, owned by
 /// a thread with an X connection of its own (`KeyGrabThread`). The main
 /// thread keeps the taps and their handlers and publishes what they ask for;
-/// the key thread alone makes the grabs. A tap that takes its keys with every
-/// modifier holds one grab per key with AnyModifier, minus the modifier sets
-/// another client holds (punched out of it); any other tap's key is grabbed
-/// per modifier combination that can be held with it and per Lock/NumLock
-/// variant. Never AnyKey, which fails whole as soon as any client grabs any
-/// key. The grabs are synchronous: the keyboard waits after each grabbed
+/// the key thread alone makes the grabs. Each key is grabbed per modifier
+/// combination that can be held with it, with its Lock/NumLock variants: for
+/// a tap that takes its keys with every modifier, every combination but
+/// those another client holds. Only the keys of a tap of every key (what is
+/// typed into a picker) are first grabbed with AnyModifier, one entry each,
+/// and set by set where the server refuses that (another client holds the
+/// key with one set by an XInput grab). Never AnyKey. The grabs are synchronous: the keyboard waits after each grabbed
 /// press until the handlers, on the main thread, answer — swallow, or replay
 /// the press to the focused window — or until the thread gives up waiting
 /// and passes it. A press whose newest tap takes every press is swallowed by

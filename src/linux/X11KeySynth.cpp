@@ -24,9 +24,6 @@ namespace {
 /// listener, short enough that an unseen record does not linger.
 constexpr auto ownWindow = std::chrono::milliseconds(1500);
 
-/// How long a stroke waits for its own key to come up.
-constexpr auto keyWaitLimit = std::chrono::seconds(2);
-
 // The modifier keys a stroke's flags press: the left key of each pair unless
 // the flags name the right one.
 struct FlagKey {
@@ -107,7 +104,7 @@ bool X11KeySynth::postMediaKey(MediaKeys::Key key)
         evdev = KEY_NEXTSONG;
         break;
     }
-    return stroke({uint8_t(evdev + 8), std::nullopt, 0});
+    return stroke({uint8_t(evdev + 8), std::nullopt, 0, true});
 }
 
 bool X11KeySynth::stroke(const Stroke& stroke)
@@ -115,8 +112,10 @@ bool X11KeySynth::stroke(const Stroke& stroke)
     if (!connect())
         return false;
     m_waiting.push_back(stroke);
-    dropStale();
-    if (!m_waitingSince)
+    // Asked afresh, should the release a stroke waits for ever go unheard;
+    // but keys awaited by their raw releases are not asked of the core
+    // keyboard, which may still count them down.
+    if (m_waiting.size() == 1 || !m_waiting.front().afterKeysUp || m_awaitedKeys.none())
         sendWaiting(false);
     return true;
 }
@@ -124,34 +123,13 @@ bool X11KeySynth::stroke(const Stroke& stroke)
 void X11KeySynth::sendWaiting(bool firstKeyCameUp)
 {
     while (!m_waiting.empty()) {
-        if (!send(m_waiting.front(), std::exchange(firstKeyCameUp, false))) {
-            if (!m_waitingSince)
-                m_waitingSince = Clock::now();
+        if (!send(m_waiting.front(), std::exchange(firstKeyCameUp, false)))
             break;
-        }
         m_waiting.pop_front();
-        m_waitingSince.reset();
     }
     if (m_waiting.empty() && m_restored.none())
         watchReleases(false);
     m_xi->connection().flush();
-}
-
-// A person who let go of Ctrl and still holds V seconds later is no longer
-// ending a Ctrl+V: a paste when they let go at last would come as a surprise,
-// and the strokes behind it would wait on it.
-bool X11KeySynth::dropStale()
-{
-    if (!m_waitingSince || Clock::now() - *m_waitingSince < keyWaitLimit)
-        return false;
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *m_waitingSince);
-    Log::debug([waited] {
-        return QStringLiteral("Keys: a synthetic key waited %1 ms for its key to come up; dropped")
-            .arg(waited.count());
-    });
-    m_waiting.pop_front();
-    m_waitingSince.reset();
-    return true;
 }
 
 uint8_t X11KeySynth::modifierBits(EventFlags flags, const std::optional<ModifierMap>& modifiers) const
@@ -203,6 +181,23 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
         watchReleases(true);
         known = m_xi->keysDown(keys);
         if (known && isDown(keys, stroke.xKey))
+            return false;
+    }
+    // A media key asked for by a chord whose key is still down (Right Ctrl
+    // + comma): the chord's grab holds that key, and our key would end the
+    // grab, so the comma's release would reach the focused window without
+    // its press. The stroke goes once those keys are up, as their raw
+    // releases say: the core keyboard a grab holds frozen still counts them
+    // down, and our key then queues behind their releases.
+    if (stroke.afterKeysUp && !keyCameUp && known && modifiers) {
+        watchReleases(true);
+        known = m_xi->keysDown(keys);
+        m_awaitedKeys.reset();
+        for (int key = 8; known && key < 256; ++key) {
+            if (isDown(keys, key) && !modifiers->bitsOf(uint8_t(key)))
+                m_awaitedKeys.set(size_t(key));
+        }
+        if (m_awaitedKeys.any())
             return false;
     }
 
@@ -331,8 +326,12 @@ void X11KeySynth::handle(const xcb_generic_event_t* event)
     // The key a stroke waits for came up, on whatever keyboard held it. A
     // raw event runs ahead of a keyboard a grab holds frozen, but our press
     // then queues behind that key's release.
-    if (!m_waiting.empty() && m_waiting.front().xKey == raw->detail)
-        sendWaiting(!dropStale());
+    if (!m_waiting.empty() && m_waiting.front().afterKeysUp) {
+        if (m_awaitedKeys.test(raw->detail) && !m_awaitedKeys.reset(raw->detail).any())
+            sendWaiting(true);
+    } else if (!m_waiting.empty() && m_waiting.front().xKey == raw->detail) {
+        sendWaiting(true);
+    }
     if (m_restored.none() && m_waiting.empty())
         watchReleases(false);
     m_xi->connection().flush();

@@ -28,7 +28,9 @@ namespace quillon::platform::linux_ {
 /// A stroke's modifiers are locked (XKB) for the length of its key, so a
 /// person letting go of their Ctrl in the middle of our Ctrl+V never leaves
 /// the V bare; and a stroke whose key is held down waits, with the strokes
-/// behind it, until that key comes up.
+/// behind it, until that key comes up, however long that takes: the paste of
+/// a pick made with V still down goes out when V is let go, since what it
+/// pastes is already on the clipboard.
 class X11KeySynth final : public KeySynth {
 public:
     X11KeySynth() = default;
@@ -66,6 +68,10 @@ private:
         uint8_t xKey;
         std::optional<uint16_t> keyCode;
         EventFlags flags;
+        /// Waits until every key but the modifiers held when it was asked
+        /// for has come up: a media key asked for by a chord whose key is
+        /// still down.
+        bool afterKeysUp = false;
     };
 
     bool connect();
@@ -76,9 +82,6 @@ private:
     void sendWaiting(bool firstKeyCameUp);
     /// Sends the stroke; false (nothing sent) while its own key is down.
     bool send(const Stroke& stroke, bool keyCameUp);
-    /// Drops the first stroke when it has waited too long for its key; true
-    /// when it did.
-    bool dropStale();
     /// The X modifier bits the stroke's flags stand for.
     uint8_t modifierBits(EventFlags flags, const std::optional<ModifierMap>& modifiers) const;
     void fake(bool press, uint8_t xKey);
@@ -95,8 +98,9 @@ private:
     /// Strokes in the order they were asked for; the first waits for its
     /// key to come up.
     std::deque<Stroke> m_waiting;
-    /// Since when the first stroke waits for its key; none while it does not.
-    std::optional<Clock::time_point> m_waitingSince;
+    /// The keys the first stroke waits for, when it waits for keys to come
+    /// up, as their raw releases tell.
+    std::bitset<256> m_awaitedKeys;
     std::deque<Record> m_records;
     uint64_t m_strokes = 0;
     /// Modifier keys pressed again on the XTest device for a person who

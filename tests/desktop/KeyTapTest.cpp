@@ -82,6 +82,15 @@ struct Keys : ::testing::Test {
     {
         return quillon::testing::waitFor([&] { return platform.interceptor.settled(); });
     }
+    /// Holds the modifier keys, taps the key and lets go in reverse order.
+    void chord(const std::vector<uint8_t>& held, uint8_t key)
+    {
+        for (const uint8_t k : held)
+            typist.key(k, true);
+        typist.tap(key);
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            typist.key(*it, false);
+    }
     /// The times the log told that the main thread did not answer a key.
     int stalls() const
     {
@@ -223,13 +232,6 @@ TEST_F(Keys, EveryModifierTapTakesAnyChordButThoseAnotherProgramHolds)
     EXPECT_FALSE(platform.interceptor.isRefused(vA, F::command | F::shift));
     EXPECT_FALSE(platform.interceptor.isRefused(vS, F::command | F::option));
 
-    const auto chord = [&](std::vector<uint8_t> held, uint8_t key) {
-        for (const uint8_t k : held)
-            typist.key(k, true);
-        typist.tap(key);
-        for (auto it = held.rbegin(); it != held.rend(); ++it)
-            typist.key(*it, false);
-    };
     chord({}, xA);
     chord({xLeftShift}, xA);
     chord({xLeftCtrl, xLeftShift, xLeftAlt}, xA);
@@ -257,6 +259,71 @@ TEST_F(Keys, EveryModifierTapTakesAnyChordButThoseAnotherProgramHolds)
     EXPECT_EQ(platform.interceptor.grabCount(), 0);
     xcb_ungrab_key(other.x().get(), xA, other.x().root(), ctrlAlt);
     xcb_flush(other.x().get());
+}
+
+// A window manager holds its shortcuts by XInput grabs (Alt+Esc, Super+1,
+// Super+Down): a tap that ignores modifiers still takes Esc, 1 and Down with
+// every other set, and only the other program's sets stay its own.
+TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
+{
+    constexpr uint16_t v1 = 18, vDown = 125;
+    QProcess other;
+    QStringList lines;
+    QObject::connect(&other, &QProcess::readyReadStandardOutput, [&] {
+        while (other.canReadLine())
+            lines << QString::fromUtf8(other.readLine()).trimmed();
+    });
+    other.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-xigrab"),
+                {QStringLiteral("%1,%2").arg(xEscape).arg(XCB_MOD_MASK_1),
+                 QStringLiteral("%1,%2").arg(x1).arg(XCB_MOD_MASK_4),
+                 QStringLiteral("%1,%2").arg(xDown).arg(XCB_MOD_MASK_4)});
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return lines.contains(QStringLiteral("ready 0")); }))
+        << lines.join('\n').toStdString();
+
+    TransientKeyTap tap(true, false, 0, platform::KeyGrab{{vEscape, v1, vDown}, platform::KeyGrab::everyModifier()});
+    std::vector<std::pair<int, platform::EventFlags>> saw;
+    tap.onKey = [&](const TransientKeyTap::KeyEvent& e) {
+        saw.emplace_back(e.code, e.flags & (F::shift | F::command | F::option | F::control));
+        return true;
+    };
+    tap.arm();
+    ASSERT_TRUE(tap.isArmed());
+    ASSERT_TRUE(settled());
+    EXPECT_GT(platform.interceptor.grabCount(), 3 * 40) << "the keys grabbed set by set, but for the other's sets";
+    EXPECT_TRUE(platform.interceptor.isRefused(vEscape, F::option));
+    EXPECT_TRUE(platform.interceptor.isRefused(v1, F::control));
+    EXPECT_TRUE(platform.interceptor.isRefused(vDown, F::control));
+    EXPECT_FALSE(platform.interceptor.isRefused(vEscape, 0));
+    EXPECT_FALSE(platform.interceptor.isRefused(vEscape, F::command));
+    EXPECT_FALSE(platform.interceptor.isRefused(vDown, F::option));
+
+    chord({}, xEscape);
+    chord({}, x1);
+    chord({}, xDown);
+    chord({xLeftCtrl}, xEscape);
+    chord({xLeftCtrl}, xDown);
+    chord({xLeftShift}, x1);
+    chord({xAlt}, xEscape);  // the other program's
+    chord({xSuper}, xDown);  // the other program's
+    typist.tap(xB);
+    ASSERT_TRUE(window.waitReleased(xB));
+    using P = std::pair<int, platform::EventFlags>;
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return saw.size() >= 6; }));
+    EXPECT_EQ(saw, (std::vector<P>{P(vEscape, 0), P(v1, 0), P(vDown, 0), P(vEscape, F::command),
+                                   P(vDown, F::command), P(v1, F::shift)}));
+    EXPECT_TRUE(quillon::testing::waitFor([&] {
+        return lines.contains(QStringLiteral("press %1 %2").arg(xEscape).arg(XCB_MOD_MASK_1)) &&
+               lines.contains(QStringLiteral("press %1 %2").arg(xDown).arg(XCB_MOD_MASK_4));
+    })) << lines.join('\n').toStdString();
+    EXPECT_EQ(window.count("press", xEscape), 0);
+    EXPECT_EQ(window.count("press", x1), 0);
+    EXPECT_EQ(window.count("press", xDown), 0);
+
+    tap.disarm();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(platform.interceptor.grabCount(), 0);
+    other.closeWriteChannel();
+    other.waitForFinished();
 }
 
 TEST_F(Keys, TransientTapsSwallowOrPassAndTheNewestDecidesFirst)

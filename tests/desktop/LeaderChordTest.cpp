@@ -12,8 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -37,6 +39,33 @@ bool hintRowShown(Typist& typist)
     }
     return false;
 }
+
+/// The key window's lines. Started once quillon's own settings window is
+/// up, it has the focus for good when ready.
+struct KeyWindowLines {
+    QProcess window;
+    QStringList lines;
+    bool start()
+    {
+        window.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-keywindow"), {});
+        const bool ready = waitFor([&] {
+            read();
+            return !lines.filter("ready").isEmpty();
+        });
+        lines.clear();
+        return ready;
+    }
+    void read()
+    {
+        while (window.canReadLine())
+            lines << QString::fromUtf8(window.readLine()).trimmed();
+    }
+    ~KeyWindowLines()
+    {
+        window.kill();
+        window.waitForFinished();
+    }
+};
 
 TEST(LeaderChord, FeatureLeaderShowsItsHintsAndItsAFlipsKeepAwake)
 {
@@ -146,18 +175,10 @@ TEST(LeaderChord, KeysNobodyServesReachTheFocusedWindowUntouched)
     // after it, and is ready once it has the focus for good.
     ASSERT_TRUE(quillon.waitForSettingsWindow());
 
-    QProcess window;
-    window.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-keywindow"), {});
-    QStringList lines;
-    auto readLines = [&] {
-        while (window.canReadLine())
-            lines << QString::fromUtf8(window.readLine()).trimmed();
-    };
-    ASSERT_TRUE(waitFor([&] {
-        readLines();
-        return !lines.filter("ready").isEmpty();
-    }));
-    lines.clear();
+    KeyWindowLines window;
+    ASSERT_TRUE(window.start());
+    QStringList& lines = window.lines;
+    const auto readLines = [&] { window.read(); };
     Typist typist;
     for (const auto& [leader, letter] : {std::pair{xRightAlt, xE}, std::pair{xRightCtrl, xC}}) {
         typist.key(leader, true);
@@ -172,8 +193,49 @@ TEST(LeaderChord, KeysNobodyServesReachTheFocusedWindowUntouched)
     EXPECT_EQ(lines.filter(QStringLiteral("press %1 ").arg(xE)).size(), 1) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter(QStringLiteral("press %1 ").arg(xC)).size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.filter("focus-").isEmpty()) << lines.join('\n').toStdString();
-    window.kill();
-    window.waitForFinished();
+}
+
+// With no player answering, Right Ctrl + comma goes out as the keyboard's
+// "previous" media key; the comma itself never reaches the focused window,
+// neither its press nor its release.
+TEST(LeaderChord, AMediaChordWithNoPlayerSendsTheMediaKeyAndNothingOfItsKey)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    QTemporaryDir home;
+    QuillonRun quillon(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                            "notch.nowPlaying": {"type": "bool", "value": true}})"));
+    ASSERT_TRUE(quillon.start());
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }))
+        << quillon.log().toStdString();
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
+
+    KeyWindowLines window;
+    ASSERT_TRUE(window.start());
+    QStringList& lines = window.lines;
+    const auto readLines = [&] { window.read(); };
+    constexpr int xComma = 59, xPreviousSong = 173;
+    Typist typist;
+    {
+        std::optional<HeldKeys> leader;
+        ASSERT_TRUE(quillon.holdLeader("command", [&] { leader.emplace(typist, std::vector{xRightCtrl}); }))
+            << quillon.log().toStdString();
+        // Held until Quillon has asked for the media key, as a person's
+        // press outlasts it.
+        typist.key(xComma, true);
+        EXPECT_TRUE(waitFor([&] { return quillon.log().contains("sent the keyboard's media key"); }))
+            << quillon.log().toStdString();
+        typist.key(xComma, false);
+    }
+    typist.tap(xS);
+    ASSERT_TRUE(waitFor([&] {
+        readLines();
+        return !lines.filter(QStringLiteral("release %1 ").arg(xS)).isEmpty() &&
+               !lines.filter(QStringLiteral("release %1 ").arg(xPreviousSong)).isEmpty();
+    })) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("press %1 ").arg(xPreviousSong)).size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^(press|release) %1 ").arg(xComma))).isEmpty())
+        << lines.join('\n').toStdString();
 }
 
 } // namespace

@@ -159,10 +159,11 @@ INSTANTIATE_TEST_SUITE_P(Releases, QuickPasteDesktop, ::testing::ValuesIn(releas
 
 class HeldVDesktop : public GtkEntryPaste {};
 
-// Ctrl let go and V held on for seconds, repeating: that no longer ends a
-// Ctrl+V. Nothing reaches the entry, neither a paste when V comes up at last
-// nor a repeated "v".
-TEST_F(HeldVDesktop, VHeldOnLongAfterCtrlPastesNothing)
+// Ctrl let go and V held on for seconds, repeating: the pick was made as Ctrl
+// came up and the clipboard is what it pastes, so the paste goes out when V
+// comes up at last, however long that took. No repeated "v" reaches the
+// entry meanwhile.
+TEST_F(HeldVDesktop, VHeldOnLongAfterCtrlPastesWhenItComesUp)
 {
     // Repeats within the test's hold.
     run("xset", {"r", "rate", "200", "30"});
@@ -171,18 +172,22 @@ TEST_F(HeldVDesktop, VHeldOnLongAfterCtrlPastesNothing)
     typist.key(xV, true);
     pause(60);
     typist.key(xCtrl, false);
-    pause(2500);
+    pause(3000);
     typist.key(xV, false);
-    ASSERT_TRUE(waitFor([&] { return quillon->log().contains("for its key to come up; dropped"); }))
-        << quillon->log().toStdString();
+    ASSERT_TRUE(waitFor([&] { return edit->text == "hi"; }))
+        << edit->text.toStdString() << "; " << describe(edit->keys, 0) << quillon->log().toStdString();
     const int ends = releasesOf(xEnd);
     typist.tap(xEnd);
     ASSERT_TRUE(waitFor([&] { return releasesOf(xEnd) > ends; }));
-    EXPECT_EQ(edit->text, "");
-    EXPECT_EQ(std::count_if(edit->keys.begin(), edit->keys.end(),
-                            [](const LineEdit::Key& k) { return k.press && k.code == xV; }),
-              0)
-        << describe(edit->keys, 0);
+    EXPECT_EQ(edit->text, "hi");
+    const auto vPresses = [&](bool withControl) {
+        return std::count_if(edit->keys.begin(), edit->keys.end(), [&](const LineEdit::Key& k) {
+            return k.press && k.code == xV && bool(k.state & controlMask) == withControl;
+        });
+    };
+    EXPECT_EQ(vPresses(true), 1) << describe(edit->keys, 0);
+    EXPECT_EQ(vPresses(false), 0) << describe(edit->keys, 0);
+    EXPECT_FALSE(quillon->log().contains("dropped")) << quillon->log().toStdString();
 }
 
 } // namespace

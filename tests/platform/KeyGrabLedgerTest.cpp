@@ -47,6 +47,10 @@ TEST(KeyGrabLedger, TurnsWhatIsHeldIntoWhatIsWantedWithTheFewestRequests)
         Want now;
         std::vector<Request> expected;
         int count;
+        /// Wanted now, but left to the client that refused them.
+        std::set<uint16_t> left = {};
+        /// Wanted after the refusal, before `now`.
+        std::vector<Want> between = {};
     };
     const Row rows[] = {
         {"fresh sets", {}, {}, false, {false, {}, {0, 2}}, {grab({0, 2})}, 2},
@@ -72,6 +76,16 @@ TEST(KeyGrabLedger, TurnsWhatIsHeldIntoWhatIsWantedWithTheFewestRequests)
         {"a refused set is not ours to give back", {{false, {}, {0, 1}}}, {1}, false, {false, {}, {0}}, {}, 1},
         {"a refused AnyModifier is asked again", {{true, {}, {}}}, {any}, false, {true, {}, {}}, {grab({any})},
          1},
+        // Asked again at once, a refused set would be refused again, round
+        // after round.
+        {"a refusal stands while the set stays wanted", {{false, {}, {0, 1}}}, {1}, false, {false, {}, {0, 1}},
+         {}, 1, {1}},
+        {"refused AnyModifier, then set by set", {{true, {}, {}}}, {any}, false, {false, {}, {0, 2, 8, 10}},
+         {grab({0, 2, 8, 10})}, 4},
+        {"set by set, the other client's sets stay out", {{false, {}, {0, 2, 8, 10}}}, {8, 10}, false,
+         {false, {}, {0, 2, 8, 10}}, {}, 2, {8, 10}},
+        {"a refused set is asked again once it was not wanted", {{false, {}, {0, 1}}}, {1}, false,
+         {false, {}, {0, 1}}, {grab({1})}, 2, {}, {{false, {}, {0}}}},
         {"after a cut, from nothing", {{false, {}, {0, 1}}}, {}, true, {false, {}, {0, 1}},
          {ungrab({any}), grab({0, 1})}, 2},
         {"after a cut, AnyModifier with its holes", {{true, {4}, {}}}, {}, true, {true, {4}, {}},
@@ -86,12 +100,15 @@ TEST(KeyGrabLedger, TurnsWhatIsHeldIntoWhatIsWantedWithTheFewestRequests)
             ledger.refused(key, row.refused);
         if (row.cut)
             ledger.unsure(key);
+        for (const Want& want : row.between)
+            ledger.change(key, want);
         const auto requests = ledger.change(key, row.now);
         EXPECT_EQ(requests, row.expected) << describe(requests);
         EXPECT_EQ(ledger.count(), row.count);
         for (int set = 0; set < 256; ++set) {
-            const bool wanted = row.now.sets.count(uint16_t(set)) ||
-                                (row.now.any && !row.now.holes.count(uint16_t(set)));
+            const bool wanted = (row.now.sets.count(uint16_t(set)) ||
+                                 (row.now.any && !row.now.holes.count(uint16_t(set)))) &&
+                                !row.left.count(uint16_t(set));
             ASSERT_EQ(ledger.covers(key, uint16_t(set)), wanted) << "set " << set;
         }
         EXPECT_TRUE(ledger.change(key, row.now).empty()) << "held as wanted: nothing more to send";
