@@ -784,6 +784,10 @@ def start_quillon(binary, app_id, processes, seed=None, files=None, stderr=None)
                XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     processes.append(subprocess.Popen([binary], env=env, stderr=stderr))
     Atspi.init()
+    # A call on the bus waits as long as any wait here: libatspi gives up on
+    # an answer after 800 ms, which a busy machine's Quillon, answering a
+    # screen reader's questions too, can take.
+    Atspi.set_timeout(int(PATIENCE * 1000), 60000)
     FOCUS = FocusWatch()
     window = wait_for("the settings window on the accessibility bus", find_window, timeout=60)
     return window, settings_path
