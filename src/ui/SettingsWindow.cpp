@@ -209,7 +209,7 @@ SettingsWindow::SettingsWindow(SettingsModel& model, Hooks hooks)
     layoutSidebar();
 }
 
-void SettingsWindow::showPane(SettingsPane pane)
+void SettingsWindow::showPane(SettingsPane pane, Arrival arrival)
 {
     setWindowTitle(pane.title());
     const bool rowHadFocus = dynamic_cast<SidebarRow*>(focusWidget()) != nullptr;
@@ -232,6 +232,23 @@ void SettingsWindow::showPane(SettingsPane pane)
     // pane, and the keyboard on whatever hiding the old pane left it on.
     m_layout->activate();
     view->show();
+    if (arrival == Arrival::firstControl) {
+        // The old pane goes from the accessibility tree before the keyboard
+        // lands: a screen reader then has only the new control to read, not
+        // a burst of news about objects already gone. The keyboard is let go
+        // first, so hiding the old pane hands it nowhere in between.
+        if (paneHadFocus)
+            focusWidget()->clearFocus();
+        if (old) {
+            old->hide();
+            delete old;
+        }
+        if (paneHadFocus) {
+            const QList<QWidget*> stops = readingTabStops(*view);
+            (stops.isEmpty() ? static_cast<QWidget*>(view) : stops.first())->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
     // The keyboard moves on before the old pane hides: hiding it with the
     // keyboard inside would hand it to the next Tab stop, the search field,
     // which keeps Return and the arrows for itself.

@@ -43,8 +43,15 @@ public:
     SettingsPaneView* paneView() const { return m_pane; }
     SidebarRow* row(SettingsPane pane) const { return m_rows[std::size_t(SettingsPane::Case(pane))]; }
 
+    /// Where the keyboard goes when a pane replaces the one that had it.
+    enum class Arrival {
+        /// To the pane's row where it shows, else to the pane's own arrival.
+        row,
+        /// To the new pane's first control, once the old pane is deleted.
+        firstControl,
+    };
     /// A new view for every selection: the pane starts with fresh local state.
-    void showPane(SettingsPane pane);
+    void showPane(SettingsPane pane, Arrival arrival = Arrival::row);
     void syncRowStates();
     void layoutSidebar();
     /// The controls Tab visits, in its order: the sidebar's, then the pane's;

@@ -95,10 +95,17 @@ void SettingsWindowController::show()
             (*self)->select(SettingsPane::tour);
         };
         m_model->onTourFinished = [weak] {
-            if (auto self = weak.lock()) {
+            // On a later turn, once the press that ended the tour is over:
+            // the tour's pane, the pressed button among its parts, is then
+            // deleted at once, before the keyboard moves to General.
+            platform::platform().mainQueue().post([weak] {
+                auto self = weak.lock();
+                if (!self || !(*self)->m_window)
+                    return;
+                (*self)->m_selected = SettingsPane::general;
                 (*self)->m_window->layoutSidebar();
-                (*self)->select(SettingsPane::general);
-            }
+                (*self)->m_window->showPane(SettingsPane::general, SettingsWindow::Arrival::firstControl);
+            });
         };
         m_window->syncRowStates();
         m_window->showPane(m_selected);

@@ -51,7 +51,7 @@ DisclosureButton::DisclosureButton(const QString& title, QWidget* parent)
     setArrowType(Qt::RightArrow);
 }
 
-void DisclosureButton::setExpanded(bool expanded)
+void DisclosureButton::setExpanded(bool expanded, Cause cause)
 {
     if (expanded == m_expanded)
         return;
@@ -59,9 +59,11 @@ void DisclosureButton::setExpanded(bool expanded)
     setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     // The AT-SPI bridge passes on no change of the expanded state, so a
     // screen reader would stay silent after a press: the new state is said
-    // too. Only while the button has the keyboard (the press was the
-    // listener's); arriving on the button says the state once, as a state.
-    if (hasFocus())
+    // too, once per press. A click leaves the keyboard where it was, so a
+    // press is said wherever the keyboard is; a state shown for another
+    // reason only to the listener on the button. Arriving on the button
+    // says the state once, as a state.
+    if (cause == Cause::press || hasFocus())
         m_said->say(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
     QAccessible::State changed;
     changed.expanded = true;

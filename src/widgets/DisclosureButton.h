@@ -8,9 +8,9 @@ class Announcement;
 
 /// A button that shows or hides what follows it, with an arrow pointing
 /// right while closed and down while open. To assistive technology it is an
-/// expandable push button that says whether it is expanded, and a press
-/// made from the keyboard is followed by its new state, said; its "press"
-/// action clicks it.
+/// expandable push button that says whether it is expanded, and a press,
+/// by mouse or keys, is followed by its new state, said; its "press" action
+/// clicks it.
 class DisclosureButton final : public QToolButton {
     Q_OBJECT
 
@@ -18,9 +18,18 @@ public:
     explicit DisclosureButton(const QString& title, QWidget* parent = nullptr);
 
     bool isExpanded() const { return m_expanded; }
+    /// What turned the button.
+    enum class Cause {
+        /// The owner, showing a stored state: said only to a listener whose
+        /// keyboard is on the button.
+        shown,
+        /// A person's press, by mouse, keys or a screen reader's action: the
+        /// new state is said wherever the keyboard is.
+        press,
+    };
     /// Turns the arrow and tells assistive technology; the owner shows or
     /// hides the content.
-    void setExpanded(bool expanded);
+    void setExpanded(bool expanded, Cause cause = Cause::shown);
     /// What the button last said of its state; empty once the keyboard left.
     QString said() const;
 

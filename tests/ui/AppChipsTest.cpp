@@ -1,6 +1,7 @@
-#include "fakes/FakePlatform.h"
 #include "ui/controls/AppChips.h"
+#include "fakes/FakePlatform.h"
 #include "ui/controls/AppPickerSheet.h"
+#include "widgets/Announcement.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -249,7 +250,11 @@ TEST_F(AppChips, ThePickersAccessibleRowsAreTheShownOnesAndTheSelectedOneIsNamed
         QString selected;
     };
     const Case cases[] = {
-        {"no search", "", {}, {"Fig", "CopyQ", "ImageMagick", "mpv Media Player", "Pear", "Vim"}, "Fig"},
+        {"no search",
+         "",
+         {},
+         {"Fig, running", "CopyQ", "ImageMagick", "mpv Media Player", "Pear", "Vim"},
+         "Fig, running"},
         {"a search leaving one row", "mpv", {}, {"mpv Media Player"}, "mpv Media Player"},
         {"a search's first match", "im", {}, {"ImageMagick", "Vim"}, "ImageMagick"},
         {"Down to its second", "im", {Qt::Key_Down}, {"ImageMagick", "Vim"}, "Vim"},
@@ -285,6 +290,43 @@ TEST_F(AppChips, ThePickersAccessibleRowsAreTheShownOnesAndTheSelectedOneIsNamed
         EXPECT_EQ(list->child(list->childCount()), nullptr);
         sheet->reject();
     }
+}
+
+// The keyboard stays in the search field while the list empties: what the
+// sheet shows instead of rows must reach a listener too, and Return on no
+// row says why it picks nothing.
+TEST_F(AppChips, ASearchLeavingNoRowIsSpokenAndReturnThereSaysItAgain)
+{
+    auto chips = row({"kiwi"});
+    AppPickerSheet* sheet = openPicker(*chips);
+    ASSERT_TRUE(sheet);
+    auto* said = sheet->findChild<Announcement*>();
+    ASSERT_NE(said, nullptr);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(said);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::Notification);
+    EXPECT_EQ(sheet->said(), "") << "rows show: nothing to say";
+
+    testing::keyClicks(sheet->searchField(), "zq");
+    EXPECT_TRUE(sheet->shown().empty());
+    EXPECT_EQ(sheet->said(), "No matches.");
+    EXPECT_EQ(told->text(QAccessible::Name), "No matches.");
+    EXPECT_FALSE(told->state().invisible);
+    EXPECT_EQ(sheet->searchField()->accessibleDescription(), "No matches.");
+
+    // Said again as Return finds nothing to pick: out of view, then back.
+    said->quiet();
+    testing::keyClick(sheet->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->said(), "No matches.");
+
+    testing::keyClick(sheet->searchField(), Qt::Key_Backspace);
+    testing::keyClick(sheet->searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(ids(sheet->shown()), (QStringList{"fig", "pear"}));
+    EXPECT_EQ(sheet->said(), "") << "rows are back: the line is out of view";
+    EXPECT_EQ(sheet->searchField()->accessibleDescription(), "");
+    sheet->reject();
 }
 
 TEST_F(AppChips, RemovingAChipHandsTheFocusToItsNeighbour)

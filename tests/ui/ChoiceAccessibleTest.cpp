@@ -174,6 +174,8 @@ TEST_F(ChoiceAccessibleTest, TheOpenListIsNamedAfterItsBox)
     ChoiceBox* box = pane().workIntervalBox();
     pane().resize(600, 800);
     pane().show();
+    QAccessibleInterface* closedEntry = workBox()->child(0)->child(box->currentIndex());
+    ASSERT_NE(closedEntry, nullptr);
     box->showPopup();
     ASSERT_TRUE(box->view()->isVisible());
     QAccessibleInterface* open = QAccessible::queryAccessibleInterface(box->view());
@@ -184,6 +186,15 @@ TEST_F(ChoiceAccessibleTest, TheOpenListIsNamedAfterItsBox)
     EXPECT_EQ(workBox()->child(0), open);
     EXPECT_EQ(open->parent(), workBox());
     EXPECT_EQ(workBox()->indexOfChild(open), 0);
+    // The open list's entry is another object than the closed box's entry
+    // of the same name, and stands elsewhere: a screen reader left on the
+    // closed entry by an arrow reads the opened list anew.
+    const QModelIndex current = box->view()->model()->index(box->currentIndex(), box->modelColumn());
+    const QRect drawn = box->view()->visualRect(current);
+    const QRect openPlace(box->view()->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+    EXPECT_EQ(closedEntry->text(QAccessible::Name), box->currentText());
+    EXPECT_NE(closedEntry->rect(), openPlace);
+    EXPECT_EQ(closedEntry->rect(), QRect(box->mapToGlobal(QPoint(0, 0)), box->size()));
     box->hidePopup();
     EXPECT_EQ(workBox()->child(0)->role(), QAccessible::Grouping) << "closed, the entries again";
 }

@@ -5,6 +5,7 @@
 #include "features/snap/SnapFeature.h"
 #include "features/snippets/SnippetsFeature.h"
 #include "platform/HotKeys.h"
+#include "settings/SettingsKeys.h"
 #include "support/DS.h"
 #include "ui/SettingsPaneView.h"
 #include "ui/StatusMenuController.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/AppPickerSheet.h"
 #include "ui/controls/SnapNowRow.h"
 #include "ui/panes/ClipboardPane.h"
+#include "ui/tour/TourPane.h"
 #include "widgets/SegmentButton.h"
 #include "widgets/ToggleSwitch.h"
 
@@ -229,6 +231,43 @@ TEST_P(Contrast, EveryTextControlAndFocusRingOfEveryPaneIsReadable)
         EXPECT_TRUE(seen.contains(QString::fromUtf8(SnapNowRow::heldElsewhereText)))
             << "Snap's held chord was not measured";
     }
+}
+
+// The tour card's "Show me" caption is lighter than other text before a
+// demonstration and secondary after it; both tones must still read as text.
+TEST_P(Contrast, TheTourCardsShowMeCaptionIsReadableBeforeAndAfterItsDemonstration)
+{
+    const bool dark = GetParam();
+    UiFixture f;
+    f.model->features.tourDemo = [](SettingsPane pane) -> std::optional<TourDemo> {
+        return TourDemo{[](SettingsModel&) {}, "Watch " + pane.title(), false};
+    };
+    f.settings().set(platform::PlistValue(qint64(1)), SettingsKeys::onboardingIndex);
+    SettingsPaneView view(*f.model, SettingsPane::tour);
+    view.resize(653, 900);
+    view.show();
+    f.fake.queue.drain();
+    QCoreApplication::processEvents();
+    auto* tour = view.findChild<TourPane*>();
+    ASSERT_NE(tour, nullptr);
+    ASSERT_NE(tour->showMeButton(), nullptr) << "the card offers no demonstration";
+    for (const bool shown : {false, true}) {
+        if (shown) {
+            tour->showMeButton()->click();
+            f.fake.queue.drain();
+            QCoreApplication::processEvents();
+        }
+        const QString tone = tour->demoText()->property("tone").toString();
+        EXPECT_EQ(tone, shown ? "secondary" : "tertiary");
+        QStringList seen;
+        for (const Shortfall& s : shortfalls(view, seen))
+            ADD_FAILURE() << tone.toStdString() << (dark ? " dark" : " light") << ": " << s.what.toStdString()
+                          << " at " << s.ratio << ":1";
+        EXPECT_TRUE(seen.contains(tour->demoText()->text())) << "the caption was not measured";
+    }
+    // The lighter tone stays no darker than the secondary one.
+    const QPalette palette = QApplication::palette();
+    EXPECT_LE(TourPane::captionInk(palette, false).alphaF(), TourPane::captionInk(palette, true).alphaF());
 }
 
 /// The strongest ink drawn inside `widget` against what lies at its

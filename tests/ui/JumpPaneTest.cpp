@@ -13,6 +13,7 @@
 #include "ui/panes/PaneKit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 namespace quillon {
 namespace {
@@ -204,6 +205,58 @@ TEST_F(JumpPaneTest, LetterAnswersFollowThePromptsRule)
         EXPECT_EQ(notifications, c.typed ? 1 : 0);
         EXPECT_EQ(rowNames(), c.rows);
     }
+}
+
+// The rows are rebuilt when an app joins or leaves them: the keyboard goes
+// to the row changed, or the one now in its place, straight from where it
+// was, never on to whatever Tab stop follows the rows.
+TEST_F(JumpPaneTest, TheKeyboardStaysWithTheRowChangedAsTheRowsAreRebuilt)
+{
+    JumpPane& view = pane();
+    view.resize(600, 1600);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.prompt = [](const QString&) -> std::optional<std::optional<QString>> {
+        return std::optional<std::optional<QString>>(std::in_place, QStringLiteral("q"));
+    };
+    const auto rowOf = [&view](const QString& appId) -> QWidget* {
+        for (JumpBindingRow* row : view.letterRows()) {
+            if (row->appId() == appId)
+                return row;
+        }
+        return nullptr;
+    };
+    QList<QWidget*> focused;
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
+                                        [&focused](QWidget*, QWidget* now) { focused << now; });
+
+    // "+ Add", an app picked and its letter given: on to the app's new row.
+    QWidget* add = nullptr;
+    for (auto* button : view.findChildren<AddChipButton*>()) {
+        if (button->accessibleName() == "Add an app to the letters")
+            add = button;
+    }
+    ASSERT_NE(add, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(add->hasFocus());
+    focused.clear();
+    view.applyLetterAnswer("org.alpha");
+    settle();
+    ASSERT_EQ(rowNames().size(), 3);
+    ASSERT_NE(rowOf("org.alpha"), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), rowOf("org.alpha"));
+    EXPECT_EQ(focused, QList<QWidget*>{rowOf("org.alpha")}) << "straight there";
+
+    // Its pin cleared, the app, not running, leaves the rows: on to the
+    // row before it, now the last.
+    focused.clear();
+    setForced({});
+    settle();
+    ASSERT_EQ(rowOf("org.alpha"), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view.letterRows().last());
+    EXPECT_EQ(focused, QList<QWidget*>{view.letterRows().last()}) << "straight there";
+    QObject::disconnect(watch);
+    view.hide();
 }
 
 TEST_F(JumpPaneTest, APinnedLetterShowsOnItsRow)

@@ -80,10 +80,10 @@ TEST_F(PaneControls, HowItWorksStartsExpandedAndRemembersPerPane)
     settings().setProfile(Settings::Profile::one);
 }
 
-// The AT-SPI bridge drops the expanded state's changes: a press from the
-// keyboard says the new state as a notification coming into view, and
-// arriving on the button says the state once (as a state).
-TEST_F(PaneControls, HowItWorksSaysItsNewStateAfterEachPressFromTheKeyboard)
+// The AT-SPI bridge drops the expanded state's changes: a press, from the
+// keyboard or the mouse, says the new state as a notification coming into
+// view, and arriving on the button says the state once (as a state).
+TEST_F(PaneControls, HowItWorksSaysItsNewStateAfterEachPressByKeysOrMouse)
 {
     SettingsPaneView snap(*model, SettingsPane::snap);
     snap.show();
@@ -109,9 +109,18 @@ TEST_F(PaneControls, HowItWorksSaysItsNewStateAfterEachPressFromTheKeyboard)
     button->clearFocus();
     EXPECT_EQ(button->said(), "") << "coming back says the state once";
     EXPECT_TRUE(line->state().invisible);
-    button->click();
-    EXPECT_TRUE(helpOf(snap).isExpanded());
-    EXPECT_EQ(button->said(), "") << "a click from elsewhere has no words to add";
+    // A click leaves the keyboard where it is: the press is said all the
+    // same, once per click.
+    for (const char* state : {"expanded", "collapsed"}) {
+        testing::click(button, button->rect().center());
+        EXPECT_FALSE(button->hasFocus());
+        EXPECT_EQ(helpOf(snap).isExpanded(), QString(state) == "expanded");
+        EXPECT_EQ(button->said(), state);
+        EXPECT_FALSE(line->state().invisible);
+    }
+    // A state shown, not pressed, says nothing to a listener elsewhere.
+    helpOf(snap).setExpanded(true);
+    EXPECT_EQ(button->said(), "collapsed") << "no new line";
 }
 
 TEST_F(PaneControls, HowItWorksReadsAnythingButABooleanAsExpanded)

@@ -5,21 +5,25 @@
 #include "settings/SettingsKeys.h"
 #include "support/AppFiles.h"
 #include "ui/SettingsPaneView.h"
+#include "ui/SettingsWindow.h"
 #include "ui/panes/GeneralPane.h"
 #include "ui/tour/ShelfDragSample.h"
+#include "ui/tour/TourHeader.h"
 #include "ui/tour/TourPane.h"
 #include "widgets/HeadingLabel.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <limits>
 
 namespace quillon {
@@ -349,8 +353,11 @@ struct TourWindow : ::testing::Test, testing::UiFixture {
     bool activate()
     {
         controller().window()->activateWindow();
-        for (int i = 0; i < 100 && !controller().window()->isActiveWindow(); ++i)
-            QApplication::processEvents();
+        // The window manager answers in its own time on a busy machine:
+        // waits on its events, not for a number of turns.
+        QDeadlineTimer deadline(10000);
+        while (!controller().window()->isActiveWindow() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         return controller().window()->isActiveWindow();
     }
     /// The window shown and active on General, the tour stored as seen to
@@ -402,6 +409,111 @@ TEST_F(TourWindow, TakeTheTourOpensTheWelcomeAndReturnWalksToDone)
     EXPECT_EQ(controller().selectedPane(), SettingsPane::general);
     EXPECT_FALSE(settings().defaults().boolForKey(SettingsKeys::onboardingDismissed));
     controller().window()->hide();
+}
+
+// The tour's end takes its pane away whole before the keyboard lands on
+// General's first control: a screen reader then reads that control, with
+// no news of the tour's objects still to come, and never the sidebar.
+struct TourEnd : TourWindow {
+    void endBy(qint64 at, QPushButton* (TourPane::*pressed)() const, int key)
+    {
+        GeneralPane* general = openOnGeneral();
+        ASSERT_NE(general, nullptr) << "the window is not active on General";
+        general->tourButton()->click();
+        fake.queue.drain();
+        QApplication::processEvents();
+        settings().set(platform::PlistValue(at), SettingsKeys::onboardingIndex);
+        fake.queue.drain();
+        ASSERT_NE(tour(), nullptr);
+        QPointer<TourPane> ending = tour();
+        QPushButton* button = (tour()->*pressed)();
+        ASSERT_TRUE(button->isVisible());
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(button->hasFocus());
+
+        std::vector<bool> tourGoneAtFocus;
+        const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now)
+                tourGoneAtFocus.push_back(ending.isNull());
+        });
+        testing::keyClick(button, key);
+        fake.queue.drain();
+        QApplication::processEvents();
+        QObject::disconnect(watch);
+
+        EXPECT_EQ(controller().selectedPane(), SettingsPane::general);
+        EXPECT_TRUE(ending.isNull()) << "the tour's pane is still there";
+        EXPECT_EQ(tourGoneAtFocus, std::vector<bool>{true}) << "one focus move, after the tour went";
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        auto* window = dynamic_cast<SettingsWindow*>(controller().window());
+        ASSERT_NE(window, nullptr);
+        const QList<QWidget*> stops = window->tabStops();
+        auto* pane = controller().paneView();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isAncestorOf(focus)) << focus->metaObject()->className();
+        const auto first =
+            std::find_if(stops.begin(), stops.end(), [pane](QWidget* w) { return pane->isAncestorOf(w); });
+        ASSERT_NE(first, stops.end());
+        EXPECT_EQ(focus, *first) << "General's first control";
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(focus);
+        ASSERT_NE(told, nullptr);
+        EXPECT_FALSE(told->text(QAccessible::Name).isEmpty());
+        controller().window()->hide();
+    }
+};
+
+TEST_F(TourEnd, SpaceOnSkipTheTourLandsOnGeneralsFirstControlOnceTheTourIsGone)
+{
+    endBy(0, &TourPane::skipButton, Qt::Key_Space);
+}
+
+TEST_F(TourEnd, ReturnOnDoneLandsOnGeneralsFirstControlOnceTheTourIsGone)
+{
+    endBy(14, &TourPane::doneButton, Qt::Key_Return);
+}
+
+// Next on the last step, pressed on the button itself, hides with the step:
+// the keyboard goes on to the finale's heading before it does.
+TEST_F(TourWindow, SpaceOnNextOnTheLastStepLandsOnTheFinalesHeading)
+{
+    GeneralPane* general = openOnGeneral();
+    ASSERT_NE(general, nullptr) << "the window is not active on General";
+    general->tourButton()->click();
+    fake.queue.drain();
+    settings().set(platform::PlistValue(qint64(13)), SettingsKeys::onboardingIndex);
+    fake.queue.drain();
+    QApplication::processEvents();
+    ASSERT_NE(tour(), nullptr);
+    tour()->nextButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tour()->nextButton()->hasFocus());
+    testing::keyClick(tour()->nextButton(), Qt::Key_Space);
+    fake.queue.drain();
+    EXPECT_EQ(stored(), 14);
+    EXPECT_EQ(QApplication::focusWidget(), tour()->heading());
+    EXPECT_EQ(tour()->heading()->accessibleName(), "All set, Done");
+    controller().window()->hide();
+}
+
+// The heading says where the tour stands; the line under the title is
+// painted, so nothing reads the place again as a percentage.
+TEST_F(TourPaneTest, TheProgressLineIsPaintedAndNotReadOut)
+{
+    for (const qint64 at : {0, 5, 14}) {
+        SCOPED_TRACE(at);
+        goTo(at);
+        EXPECT_DOUBLE_EQ(pane().header()->progress(), TourState::at(at).progress);
+        std::vector<QAccessibleInterface*> left{QAccessible::queryAccessibleInterface(&pane())};
+        while (!left.empty()) {
+            QAccessibleInterface* node = left.back();
+            left.pop_back();
+            ASSERT_NE(node, nullptr);
+            EXPECT_NE(node->role(), QAccessible::ProgressBar) << node->text(QAccessible::Name).toStdString();
+            for (int i = 0; i < node->childCount(); ++i)
+                left.push_back(node->child(i));
+        }
+    }
 }
 
 // A Return typed right behind the click that opens the tour comes before

@@ -7,6 +7,7 @@
 #include "ui/controls/Glyph.h"
 #include "widgets/AccessibleItem.h"
 #include "widgets/AccessibleParts.h"
+#include "widgets/Announcement.h"
 #include "widgets/HintLineEdit.h"
 
 #include <QAccessible>
@@ -46,8 +47,10 @@ public:
         if (!isValid())
             return {};
         const QListWidgetItem* row = m_owner->item(m_index);
+        // The "running" drawn at the row's end is heard with its name.
         if (t == QAccessible::Name)
-            return row->text();
+            return row->data(AppPickerList::runningRole).toBool() ? row->text() + QStringLiteral(", running")
+                                                                  : row->text();
         if (t == QAccessible::Description)
             return row->toolTip();
         return {};
@@ -274,6 +277,7 @@ AppPickerSheet::AppPickerSheet(std::set<QString> excluding, std::function<void(c
     m_empty->setForegroundRole(QPalette::PlaceholderText);
     m_empty->hide();
     layout->addWidget(m_empty, 1);
+    m_said = new Announcement(this);
 
     auto* buttons = new QHBoxLayout;
     m_browse = new QPushButton(QStringLiteral("Browse…"));
@@ -288,6 +292,11 @@ AppPickerSheet::AppPickerSheet(std::set<QString> excluding, std::function<void(c
     connect(m_search, &QLineEdit::textChanged, this, &AppPickerSheet::applyQuery);
     // Return in the search field picks the row shown selected.
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        // Nothing to pick: the listener hears why Return did nothing.
+        if (m_list->isHidden()) {
+            m_said->say(m_empty->text());
+            return;
+        }
         const int row = m_list->currentRow();
         if (row >= 0 && !m_list->isRowHidden(row) && m_list->item(row)->isSelected())
             pickRow(row);
@@ -319,6 +328,7 @@ void AppPickerSheet::load()
     for (const auto& app : m_apps) {
         auto* item = new QListWidgetItem(app.name, m_list);
         item->setData(Qt::UserRole, app.appId);
+        item->setData(AppPickerList::runningRole, app.isRunning);
         item->setToolTip(app.appId);
     }
     {
@@ -350,14 +360,22 @@ void AppPickerSheet::applyQuery()
     }
 
     if (matches.empty()) {
+        const bool hadRows = !m_list->isHidden();
         m_empty->setText(m_apps.empty() ? QStringLiteral("No apps found — use Browse… to pick one.")
                                         : QStringLiteral("No matches."));
         m_list->hide();
         m_empty->show();
+        // The text replaces the list on screen; a listener, whose keyboard
+        // stays in the search field, hears it once as the list empties.
+        if (hadRows)
+            m_said->say(m_empty->text());
+        m_search->setAccessibleDescription(m_empty->text());
     } else {
+        m_said->quiet();
         m_empty->hide();
         m_empty->clear();
         m_list->show();
+        m_search->setAccessibleDescription(QString());
     }
 }
 
@@ -409,6 +427,11 @@ std::vector<AppCatalog::InstalledApp> AppPickerSheet::shown() const
 QString AppPickerSheet::emptyText() const
 {
     return m_empty->isHidden() ? QString() : m_empty->text();
+}
+
+QString AppPickerSheet::said() const
+{
+    return m_said->isHidden() ? QString() : m_said->line();
 }
 
 std::optional<QIcon> AppPickerSheet::iconFor(const QString& appId)

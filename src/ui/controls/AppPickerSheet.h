@@ -18,6 +18,7 @@ class QPushButton;
 namespace quillon {
 
 class AccessibleParts;
+class Announcement;
 
 /// The sheet's list of applications. To assistive technology each shown
 /// row is a list item whose action picks it, as a click does.
@@ -27,6 +28,9 @@ class AppPickerList final : public QListWidget {
 public:
     explicit AppPickerList(QWidget* parent = nullptr);
     ~AppPickerList() override;
+
+    /// An item's data: whether its application is running.
+    static constexpr int runningRole = Qt::UserRole + 1;
 
     /// Picks row `row` (a model row; a hidden one picks nothing).
     std::function<void(int)> onPick;
@@ -72,6 +76,9 @@ public:
     std::vector<AppCatalog::InstalledApp> shown() const;
     /// The text shown in place of an empty list; empty while rows show.
     QString emptyText() const;
+    /// What the sheet last said to a screen reader of an empty list; empty
+    /// once rows show again.
+    QString said() const;
     QPushButton* browseButton() const { return m_browse; }
 
 protected:
@@ -99,6 +106,7 @@ private:
     QLineEdit* m_search = nullptr;
     AppPickerList* m_list = nullptr;
     QLabel* m_empty = nullptr;
+    Announcement* m_said = nullptr;
     QPushButton* m_browse = nullptr;
 };
 

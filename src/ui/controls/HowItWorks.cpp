@@ -39,20 +39,21 @@ HowItWorks::HowItWorks(SettingsPane pane, QWidget* content, QWidget* parent)
     addRow(box);
 
     apply(storedExpanded(pane));
-    connect(m_disclosure, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
+    connect(m_disclosure, &QToolButton::clicked, this,
+            [this] { setExpanded(!m_expanded, DisclosureButton::Cause::press); });
 }
 
-void HowItWorks::apply(bool expanded)
+void HowItWorks::apply(bool expanded, DisclosureButton::Cause cause)
 {
     m_expanded = expanded;
-    m_disclosure->setExpanded(expanded);
+    m_disclosure->setExpanded(expanded, cause);
     if (m_content)
         m_content->setVisible(expanded);
 }
 
-void HowItWorks::setExpanded(bool expanded)
+void HowItWorks::setExpanded(bool expanded, DisclosureButton::Cause cause)
 {
-    apply(expanded);
+    apply(expanded, cause);
     rootStore().set(SettingsKeys::helpExpanded(m_pane.rawValue()), expanded);
 }
 

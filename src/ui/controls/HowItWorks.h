@@ -17,15 +17,16 @@ public:
     HowItWorks(SettingsPane pane, QWidget* content, QWidget* parent = nullptr);
 
     bool isExpanded() const { return m_expanded; }
-    /// As the disclosure does: shows or hides the content and stores the choice.
-    void setExpanded(bool expanded);
+    /// As the disclosure does: shows or hides the content and stores the
+    /// choice; a press says the new state.
+    void setExpanded(bool expanded, DisclosureButton::Cause cause = DisclosureButton::Cause::shown);
     DisclosureButton* disclosure() const { return m_disclosure; }
 
     /// The stored choice for the pane.
     static bool storedExpanded(SettingsPane pane);
 
 private:
-    void apply(bool expanded);
+    void apply(bool expanded, DisclosureButton::Cause cause = DisclosureButton::Cause::shown);
 
     SettingsPane m_pane;
     bool m_expanded = true;

@@ -22,6 +22,7 @@ public:
     JumpBindingRow(SettingsModel& model, const QString& appId, const QString& name,
                    const std::optional<QIcon>& icon, QWidget* parent = nullptr);
 
+    const QString& appId() const { return m_appId; }
     /// Shows the letter the switcher gives the app now.
     void reload() override;
     /// What the badge reads: the pinned letter, the automatic letter and

@@ -66,13 +66,15 @@ public:
         return s;
     }
 
+    // Where the closed box shows its value, never where the open list draws
+    // the same entry: Orca takes two objects of one role, name and place for
+    // one object, and would read the list opened right after an arrow's
+    // change (its locus this entry) only by what changed, "selected".
     QRect rect() const override
     {
-        if (!isValid() || !popupShown(m_owner))
+        if (!isValid() || !m_owner->isVisible())
             return {};
-        QAbstractItemView* view = m_owner->view();
-        const QRect local = view->visualRect(view->model()->index(m_index, m_owner->modelColumn()));
-        return QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size());
+        return QRect(m_owner->mapToGlobal(QPoint(0, 0)), m_owner->size());
     }
 
 protected:

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace quillon {
 
@@ -230,6 +231,8 @@ void JumpPane::applyLetterAnswer(const QString& appId)
     const auto answer = prompt(AppCatalog::resolve(appId).name);
     if (!answer)
         return;
+    // Added from "+ Add": the keyboard goes on to the app's new row.
+    m_keyboardTo = appId;
     settings.setJumpForced(*answer, appId);
 }
 
@@ -250,18 +253,26 @@ void JumpPane::showLetters(const std::vector<JumpBindingApp>& apps)
     if (shown == m_lettersShown && m_addLetter)
         return;
     m_lettersShown = shown;
-    // A row may be the one whose prompt is up: rows go later, not now.
-    for (JumpBindingRow* row : std::as_const(m_letterRows)) {
+    // Where the keyboard was among the rows (the window keeps it there while
+    // a prompt of the rows is up): the row of the same app, else the one in
+    // its place, takes it once they are rebuilt.
+    QWidget* const focus = window()->focusWidget();
+    const bool keyboardHere = focus && m_letters->isAncestorOf(focus);
+    QString keyboardTo = std::exchange(m_keyboardTo, QString());
+    qsizetype place = m_letterRows.size();
+    for (qsizetype i = 0; i < m_letterRows.size(); ++i) {
+        if (m_letterRows[i] == focus) {
+            place = i;
+            if (keyboardTo.isEmpty())
+                keyboardTo = m_letterRows[i]->appId();
+        }
+    }
+    const QList<JumpBindingRow*> oldRows = std::exchange(m_letterRows, {});
+    QWidget* const oldAdd = std::exchange(m_addLetter, nullptr);
+    for (JumpBindingRow* row : oldRows)
         m_lettersLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_letterRows.clear();
-    if (m_addLetter) {
-        m_lettersLayout->removeWidget(m_addLetter);
-        m_addLetter->hide();
-        m_addLetter->deleteLater();
-    }
+    if (oldAdd)
+        m_lettersLayout->removeWidget(oldAdd);
     for (const JumpBindingApp& app : apps) {
         auto* row = new JumpBindingRow(model(), app.appId, app.name, app.icon);
         m_lettersLayout->addWidget(row);
@@ -278,6 +289,35 @@ void JumpPane::showLetters(const std::vector<JumpBindingApp>& apps)
     add->setAccessibleName(QStringLiteral("Add an app to the letters"));
     m_lettersLayout->addWidget(add, 0, Qt::AlignLeft);
     m_addLetter = add;
+
+    // The keyboard moves to the new rows before the old ones hide: hiding
+    // it with them would hand it to whatever Tab stop follows, and a
+    // listener would hear the search field instead of the row changed.
+    if (keyboardHere) {
+        m_lettersLayout->activate();
+        QWidget* target = nullptr;
+        for (JumpBindingRow* row : std::as_const(m_letterRows)) {
+            if (row->appId() == keyboardTo)
+                target = row;
+        }
+        // The changed row is gone (its pin cleared, the app not running):
+        // its neighbour, the one now in its place or the last one.
+        if (!target && place < oldRows.size() && !m_letterRows.isEmpty())
+            target = m_letterRows[std::min(place, m_letterRows.size() - 1)];
+        if (!target)
+            target = add;
+        target->show();
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    // A row may be the one whose prompt is up: rows go later, not now.
+    for (JumpBindingRow* row : oldRows) {
+        row->hide();
+        row->deleteLater();
+    }
+    if (oldAdd) {
+        oldAdd->hide();
+        oldAdd->deleteLater();
+    }
 }
 
 void JumpPane::reload()

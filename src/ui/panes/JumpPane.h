@@ -105,6 +105,9 @@ private:
     QWidget* m_addLetter = nullptr;
     /// The ids and names the rows were built for.
     QStringList m_lettersShown;
+    /// The app whose row the keyboard goes to once the rows are rebuilt:
+    /// one just added through "+ Add".
+    QString m_keyboardTo;
     AppChipsRow* m_ignored = nullptr;
 };
 

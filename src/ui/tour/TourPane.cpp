@@ -14,6 +14,7 @@
 #include "ui/panes/PaneKit.h"
 #include "ui/panes/TextRows.h"
 #include "ui/tour/ShelfDragSample.h"
+#include "ui/tour/TourHeader.h"
 #include "ui/tour/TourSample.h"
 #include "widgets/HeadingLabel.h"
 #include "widgets/ToggleSwitch.h"
@@ -26,12 +27,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace quillon {
@@ -39,6 +41,11 @@ namespace quillon {
 namespace {
 
 constexpr int cardMargin = 30;
+/// How strongly the demonstration's plate tints the card.
+constexpr double demoPlateFill = 0.045;
+/// Text must stand out 4.5 times from what is behind it; a little over,
+/// so the blending of the drawn glyphs never takes it under.
+constexpr double captionContrast = 4.6;
 constexpr int slideDistance = 24;
 const QColor orange(255, 149, 0);
 
@@ -84,6 +91,28 @@ QLabel* paneTile(SettingsPane pane)
     return label;
 }
 
+/// `ink` drawn at `alpha` over the opaque `under`, as a painter blends it.
+QColor blended(const QColor& ink, double alpha, const QColor& under)
+{
+    return QColor::fromRgbF(float(ink.redF() * alpha + under.redF() * (1 - alpha)),
+                            float(ink.greenF() * alpha + under.greenF() * (1 - alpha)),
+                            float(ink.blueF() * alpha + under.blueF() * (1 - alpha)));
+}
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins = {})
 {
     auto* layout = new QVBoxLayout(owner);
@@ -101,8 +130,9 @@ TourPane::TourPane(SettingsModel& model, QWidget* parent)
 {
     auto* layout = column(this, 0);
 
-    auto* header = new QWidget;
-    auto* headerLayout = column(header, 10, QMargins(cardMargin, 22, cardMargin, 16));
+    m_header = new TourHeader(QMargins(cardMargin, 22, cardMargin, 16));
+    auto* header = m_header;
+    auto* headerLayout = column(header, 0, header->textMargins());
     auto* titleRow = new QHBoxLayout;
     m_title = paneLabel(QString(), 15, QFont::DemiBold);
     m_title->setWordWrap(false);
@@ -112,12 +142,6 @@ TourPane::TourPane(SettingsModel& model, QWidget* parent)
     titleRow->addStretch(1);
     titleRow->addWidget(m_counter);
     headerLayout->addLayout(titleRow);
-    m_progress = new QProgressBar;
-    m_progress->setRange(0, 1000);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(6);
-    m_progress->setAccessibleName(QStringLiteral("Tour progress"));
-    headerLayout->addWidget(m_progress);
     layout->addWidget(header);
     layout->addWidget(hairline());
 
@@ -205,7 +229,33 @@ void TourPane::step(int delta)
 
 void TourPane::finish(bool dismissed)
 {
+    // The window takes the tour away on a later turn. Until then the card
+    // stands as it is: showing the finale would move the keyboard to its
+    // heading, and hiding the pressed button would hand it to the next Tab
+    // stop, each read out to a listener just before the tour goes.
+    m_ending = true;
     TourState::finish(model().features.settings, dismissed, model().onTourFinished);
+    QPointer<TourPane> self(this);
+    platform::platform().mainQueue().post([self] {
+        if (self) {
+            self->m_ending = false;
+            self->reload();
+        }
+    });
+}
+
+QColor TourPane::captionInk(const QPalette& palette, bool secondary)
+{
+    const QColor ink = palette.color(QPalette::WindowText);
+    const QColor back = blended(ink, demoPlateFill, palette.color(QPalette::Window));
+    // The caption keeps its lighter tone before a demonstration where that
+    // tone is readable, and is darkened just enough where it is not.
+    double alpha = secondary ? 0.55 : 0.3;
+    while (alpha < 1 && contrast(blended(ink, alpha, back), back) < captionContrast)
+        alpha = std::min(1.0, alpha + 0.01);
+    QColor tone = ink;
+    tone.setAlphaF(float(alpha));
+    return tone;
 }
 
 QPushButton* TourPane::defaultButton() const
@@ -220,11 +270,18 @@ bool TourPane::isAnimating() const
 
 void TourPane::reload()
 {
+    if (m_ending)
+        return;
     const qint64 index = TourState::storedIndex(model().features.settings);
     const TourState state = TourState::at(index);
+    // The new card first: its heading takes the keyboard from a button this
+    // card no longer offers (Next on the last step) before that button
+    // hides, which would hand the keyboard to the window's next Tab stop.
+    if (m_shownIndex != index)
+        showCard(index, state);
     m_title->setText(state.title);
     m_counter->setText(state.counter);
-    m_progress->setValue(qRound(state.progress * 1000));
+    m_header->setProgress(state.progress);
     m_back->setEnabled(state.backEnabled);
     const auto offers = [&state](TourButton button) {
         return std::find(state.buttons.begin(), state.buttons.end(), button) != state.buttons.end();
@@ -232,8 +289,6 @@ void TourPane::reload()
     m_skip->setVisible(offers(TourButton::skip));
     m_next->setVisible(offers(TourButton::next));
     m_done->setVisible(offers(TourButton::done));
-    if (m_shownIndex != index)
-        showCard(index, state);
     PaneView::reload();
     if (state.card.kind == Tour::Card::Kind::step)
         updateFeatureCard(*state.card.pane);
@@ -435,7 +490,7 @@ QWidget* TourPane::makeDemoBlock(SettingsPane pane)
     }
     if (!content)
         return nullptr;
-    auto* block = new Plate(10, 0.045);
+    auto* block = new Plate(10, demoPlateFill);
     auto* layout = column(block, 10, QMargins(14, 14, 14, 14));
     layout->addWidget(content);
     return block;
@@ -492,9 +547,7 @@ void TourPane::updateFeatureCard(SettingsPane pane)
         m_demoText->setText(row.text);
         m_demoText->setProperty("tone", row.secondary ? "secondary" : "tertiary");
         QPalette palette = m_demoText->palette();
-        QColor tone = QApplication::palette().color(QPalette::WindowText);
-        tone.setAlphaF(row.secondary ? 0.55f : 0.3f);
-        palette.setColor(QPalette::WindowText, tone);
+        palette.setColor(QPalette::WindowText, captionInk(QApplication::palette(), row.secondary));
         m_demoText->setPalette(palette);
     }
     if (m_permission) {

@@ -8,7 +8,6 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -18,6 +17,7 @@ namespace quillon {
 class HeadingLabel;
 class ShelfDragSample;
 class ToggleSwitch;
+class TourHeader;
 
 /// The getting-started tour: a welcome card, one card per feature with its
 /// demonstration, the permission it needs and its switch, then a finale. The
@@ -49,7 +49,8 @@ public:
     // The parts a test looks at.
     QLabel* titleLabel() const { return m_title; }
     QLabel* counterLabel() const { return m_counter; }
-    QProgressBar* progressBar() const { return m_progress; }
+    /// The title row over the tour's progress line.
+    TourHeader* header() const { return m_header; }
     QPushButton* backButton() const { return m_back; }
     QPushButton* skipButton() const { return m_skip; }
     QPushButton* nextButton() const { return m_next; }
@@ -60,6 +61,10 @@ public:
     /// The shown card's heading, named with the card's title and place.
     HeadingLabel* heading() const { return m_heading; }
     QWidget* arrivalFocus() const override;
+    /// The colour of the "Show me" caption in `palette`: a lighter tone
+    /// before a demonstration, the secondary one with its note, each at
+    /// least as strong as text needs to be read on the card.
+    static QColor captionInk(const QPalette& palette, bool secondary);
     /// The parts of a feature card; none on the other cards or where the
     /// card has no such part.
     QPushButton* showMeButton() const { return m_showMe; }
@@ -95,9 +100,11 @@ private:
 
     std::optional<QString> m_demoNote;
     std::optional<qint64> m_shownIndex;
+    /// Ended by a press, and not yet taken away.
+    bool m_ending = false;
     QLabel* m_title = nullptr;
     QLabel* m_counter = nullptr;
-    QProgressBar* m_progress = nullptr;
+    TourHeader* m_header = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     QWidget* m_cardHolder = nullptr;
     QWidget* m_card = nullptr;

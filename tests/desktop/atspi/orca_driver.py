@@ -5,9 +5,21 @@
 
 Run by ctest on a desktop of its own. It starts the accessibility bus and
 Quillon as settings_driver.py does, then Debian's Orca with private folders
-and speech written to a file (orca_speaking.py), and waits on that file for
-the words each key should bring. Every wait is bounded; the first failure
-ends the run with Orca's words so far and exit status 1.
+and speech passed back line by line through a pipe (orca_speaking.py), and
+waits for the words each key should bring as they arrive. Every wait is
+bounded; the first failure ends the run with Orca's words so far and exit
+status 1.
+
+Qt hands every key to the accessibility registry first, for Orca to see or
+take, and waits 100 ms for the answer; on a busy machine Orca can be slower,
+and Qt then logs `keyEventError ... NoReply` and delivers the key to Quillon
+all the same. Orca sees that key late or not at all, and reads what the key
+brought without knowing a key brought it: its words may then be fewer or
+others. Such a step is told apart from a wrong word: the failure names the
+time-out. A step that judges what Orca said, rather than only waiting for a
+word, is undone and done once more after such a time-out (never twice): the
+key itself is not sent again, as it did reach Quillon, and a second press
+would act twice (a list opened and closed again).
 """
 
 import os
@@ -15,11 +27,12 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import settings_driver as sd  # noqa: E402
-from settings_driver import Atspi, Failure, S, go_to, key, node_named, states, wait_for  # noqa: E402
+from settings_driver import Atspi, Failure, GLib, S, go_to, key, node_named, states, wait_for  # noqa: E402
 from panes_driver import CHIP_PANES  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -28,23 +41,71 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EXCLUDED_APP = "org.example.Editor"
 
 
-class Speech:
-    """Orca's utterances, as it logs them: "SPEECH OUTPUT: 'words'"."""
+class OrcaMissedKey(Failure):
+    """A step failed after Qt's wait for Orca's answer to a key timed out."""
+
+
+def wait_on_events(what, condition, timeout=sd.PATIENCE):
+    """The condition's first true answer, asked again each time an event
+    comes in (a line Orca says, an accessibility event), until `timeout`:
+    nothing is asked between events."""
+    return wait_for(what, condition, timeout, events_only=True)
+
+
+class KeyTimeouts:
+    """Qt's `keyEventError ... NoReply` lines in Quillon's standard error:
+    keys whose answer from Orca came too late."""
 
     def __init__(self, path):
         self.path = path
-        self.mark = 0
 
-    def lines(self):
+    def count(self):
         try:
-            with open(self.path, encoding="utf-8") as f:
-                return [line.rstrip("\n") for line in f]
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                return sum(1 for line in f if "keyEventError" in line and "NoReply" in line)
         except OSError:
-            return []
+            return 0
+
+
+class Speech:
+    """Orca's utterances as it says them: "SPEECH OUTPUT: 'words'", each a
+    line through a pipe, taken in as the main loop hears of it."""
+
+    PREFIX = "SPEECH OUTPUT: '"
+
+    def __init__(self, fd, timeouts):
+        self.lines = []
+        self.arrivals = []
+        self.partial = b""
+        self.mark = 0
+        self.timeouts = timeouts
+        self.timeouts_at_mark = 0
+        self.fd = fd
+        GLib.io_add_watch(GLib.IOChannel.unix_new(fd), GLib.PRIORITY_DEFAULT,
+                          GLib.IOCondition.IN | GLib.IOCondition.HUP, self.readable)
+
+    def readable(self, _channel, condition):
+        data = os.read(self.fd, 65536) if condition & GLib.IOCondition.IN else b""
+        if not data:
+            return False
+        *whole, self.partial = (self.partial + data).split(b"\n")
+        now = time.monotonic()
+        for line in whole:
+            line = line.decode("utf-8", "replace")
+            self.lines.append(line)
+            if line.startswith(self.PREFIX):
+                self.arrivals.append(now)
+        return True
+
+    def when_said(self, words):
+        """When the first line since the mark holding `words` came in."""
+        for index, said in enumerate(self.since_mark()):
+            if words in said:
+                return self.arrivals[self.mark + index]
+        return None
 
     def said(self):
-        prefix = "SPEECH OUTPUT: '"
-        return [line[len(prefix):].rstrip("'") for line in self.lines() if line.startswith(prefix)]
+        return [line[len(self.PREFIX):].rstrip("'") for line in self.lines if line.startswith(self.PREFIX)]
 
     def since_mark(self):
         return self.said()[self.mark:]
@@ -52,39 +113,73 @@ class Speech:
     def set_mark(self):
         """Later waits hear only what is said from now on."""
         self.mark = len(self.said())
+        self.timeouts_at_mark = self.timeouts.count()
+
+    def key_missed(self):
+        """Orca's key handling timed out for a key sent since the mark."""
+        return self.timeouts.count() > self.timeouts_at_mark
+
+    def fail(self, message):
+        """A failure of the step since the mark, told apart when Orca missed
+        a key meanwhile."""
+        if self.key_missed():
+            return OrcaMissedKey("Orca's key handling timed out (Qt's keyEventError NoReply) during this "
+                                 "step, so it read what followed without its key: %s" % message)
+        return Failure(message)
 
     def wait_for_words(self, what, words):
         def heard():
             return any(words in said for said in self.since_mark())
         try:
-            wait_for("Orca to say %r (%s)" % (words, what), heard)
+            wait_on_events("Orca to say %r (%s)" % (words, what), heard)
         except Failure as failure:
-            raise Failure("%s; Orca said %s" % (failure, self.since_mark())) from None
+            raise self.fail("%s; Orca said %s" % (failure, self.since_mark())) from None
 
 
-def start_orca(processes):
-    """Orca with HOME and XDG folders of its own; its speech file once it
-    has greeted (it listens to the bus from then on)."""
+def once_more_if_orca_missed_a_key(what, step):
+    """Runs `step`, which starts from where it can be run again; where Orca's
+    key handling timed out in it, once more (the time-out is said)."""
+    try:
+        return step()
+    except OrcaMissedKey as missed:
+        print("note: %s: %s; the step is done once more" % (what, missed), flush=True)
+    return step()
+
+
+def start_orca(processes, timeouts):
+    """Orca with HOME and XDG folders of its own; what it says once it has
+    greeted (it listens to the bus from then on)."""
     home = tempfile.mkdtemp(prefix="quillon-orca.")
     for sub in ("config", "data", "cache", "runtime"):
         os.makedirs(os.path.join(home, sub), mode=0o700)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
                XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/runtime", GSETTINGS_BACKEND="memory")
-    speech = Speech(os.path.join(home, "speech.log"))
+    reading, writing = os.pipe()
+    speech = Speech(reading, timeouts)
     processes.append(subprocess.Popen(
-        [sys.executable, os.path.join(HERE, "orca_speaking.py"), speech.path, os.path.join(home, "debug.out")],
-        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    wait_for("Orca to start", lambda: speech.said(), timeout=60)
+        [sys.executable, os.path.join(HERE, "orca_speaking.py"), os.path.join(home, "speech.log"),
+         os.path.join(home, "debug.out"), str(writing)],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writing,)))
+    os.close(writing)
+    wait_on_events("Orca to start", lambda: speech.said(), timeout=60)
     return speech
 
 
 def focus_and_hear(speech, node, name):
-    """Gives `node` the focus and waits until Orca has said its name: from
-    then on Orca follows Quillon."""
+    """Gives `node` the focus and waits until Orca has said its name, and
+    for a drop-down its value too (Orca says that on a line of its own, which
+    would otherwise come after the mark of whatever is waited for next):
+    from then on Orca follows Quillon."""
+    if states(node).contains(S.FOCUSED):
+        # Focused already: the focus leaves first, or it would not arrive.
+        key("shift+Tab")
+        wait_for("the focus off %s" % name, lambda: not states(node).contains(S.FOCUSED))
     speech.set_mark()
     node.get_component_iface().grab_focus()
     wait_for("%s focused" % name, lambda: states(node).contains(S.FOCUSED))
     speech.wait_for_words("the focus on %s" % name, name)
+    if node.get_role() == Atspi.Role.COMBO_BOX and sd.combo_text(node):
+        speech.wait_for_words("the value of %s" % name, sd.combo_text(node))
 
 
 def check_drop_down_by_keys(window, speech):
@@ -207,6 +302,21 @@ def close_picker(speech, sheet, pane, add_name, closing_key):
     wait_for("%s: the picker closed" % pane, gone)
 
 
+def check_picker_no_matches(window, speech):
+    """A search that leaves no row says "No matches.", and so does Return
+    there, which picks nothing."""
+    pane, add_name = CHIP_PANES[0]
+    sheet = open_picker_by_keys(window, speech, pane, add_name)
+    speech.set_mark()
+    key("z", "q")
+    wait_for("%s: \"zq\" in the search" % pane, lambda: search_text(sheet) == "zq")
+    speech.wait_for_words("%s: a search with no match" % pane, "No matches.")
+    speech.set_mark()
+    key("Return")
+    speech.wait_for_words("%s: Return with no match" % pane, "No matches.")
+    close_picker(speech, sheet, pane, add_name, "Escape")
+
+
 def check_picker_speech(window, speech):
     """In every pane that adds apps: "mpv" says mpv, the one match, and
     Return adds it; "im" then Down and Up say each app as it is selected."""
@@ -262,11 +372,59 @@ def check_tour_speech(window, speech):
         if k == 2 and heading.get_name() != "Snap, 2 of 14":
             raise Failure("the first step's heading is %s" % sd.describe(heading))
         speech.wait_for_words("Next to card %d" % k, heading.get_name())
+    # Next itself on the last step: the keyboard goes on to the finale's
+    # heading, not to whatever follows the hidden button.
+    next_button = node_named(window, Atspi.Role.PUSH_BUTTON, "Next")
+    focus_and_hear(speech, next_button, "Next")
+    speech.set_mark()
+    key("space")
+    wait_for("the finale's heading focused", lambda: focused_heading(window, "Done"))
+    speech.wait_for_words("Next to the finale", "All set, Done")
+    done = node_named(window, Atspi.Role.PUSH_BUTTON, "Done")
+    focus_and_hear(speech, done, "Done")
+    tour_ended(window, speech, "Return on Done", "Return")
+
+
+def tour_ended(window, speech, what, end_key):
+    """`end_key` ends the tour: the General pane shows with the keyboard on
+    a named control of its own, which Orca says, and nothing of the tour is
+    left in the window's tree. Prints how long Orca took."""
+    speech.set_mark()
+    sent = time.monotonic()
+    key(end_key)
+    wait_for("%s: the General pane" % what, lambda: window.get_name() == "General")
+    control = wait_for("%s: a control focused" % what, lambda: sd.focused(window))
+    name = control.get_name() or ""
+    if not name or control.get_role() == Atspi.Role.PAGE_TAB:
+        raise Failure("%s: the keyboard went to %s, not to a control of General" % (what, sd.describe(control)))
+    left = [sd.describe(n) for n in sd.walk(window)
+            if (n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() == "Skip the tour")
+            or (n.get_role() == Atspi.Role.HEADING and re.search(r", (\d+ of 14|Done)$", n.get_name() or ""))]
+    if left:
+        raise Failure("%s: the tour's %s still in the tree" % (what, left))
+    speech.wait_for_words("%s: the control it lands on" % what, name)
+    print("%s: Orca said %r %.2f s after the key" % (what, name, speech.when_said(name) - sent), flush=True)
+
+
+def check_tour_skipped(window, speech):
+    """Space on "Skip the tour" ends it as Done does."""
+    go_to(window, "General")
+    take = node_named(window, Atspi.Role.PUSH_BUTTON, "Take the Tour")
+    focus_and_hear(speech, take, "Take the Tour")
     speech.set_mark()
     key("Return")
-    speech.wait_for_words("Next to the finale", "All set, Done")
-    key("Return")
-    wait_for("the tour done", lambda: window.get_name() == "General")
+    welcome = wait_for("the welcome card's heading focused", lambda: focused_heading(window, ", 1 of 14"))
+    speech.wait_for_words("Take the Tour", welcome.get_name())
+    skip = node_named(window, Atspi.Role.PUSH_BUTTON, "Skip the tour")
+    focus_and_hear(speech, skip, "Skip the tour")
+    tour_ended(window, speech, "Space on Skip the tour", "space")
+
+
+def check_tour_unspoken_progress(speech, start):
+    """The tour's place is in its headings; nothing reads it as a percentage."""
+    said = [line for line in speech.said()[start:] if "percent" in line]
+    if said:
+        raise Failure("the tour was read as a percentage: %s" % said)
 
 
 STATE_WORDS = re.compile(r"\b(expanded|collapsed)\b")
@@ -325,22 +483,54 @@ def said_since_mark(speech):
     return list(speech.since_mark())
 
 
-def check_open_lists_spoken(window, speech):
-    """Space on each drop-down opens its list, spoken with the drop-down's
-    name and the entry it opens on."""
-    for pane, name, _, _ in sd.DROP_DOWNS:
-        box = sd.numeric_box(window, pane, name)
-        current = sd.combo_text(box)
+def open_list_spoken(window, speech, pane, name, after_change):
+    """Space on the drop-down `name` opens its list, spoken with the
+    drop-down's name and the entry it opens on; with `after_change`, right
+    after Down changed the closed drop-down from its first entry."""
+    box = sd.numeric_box(window, pane, name)
+
+    def closed():
+        return not states(box).contains(S.EXPANDED)
+
+    def step():
+        if not closed():
+            key("Escape")
+            wait_for("%s's list closed" % name, closed)
+        if after_change:
+            items = sd.combo_items(box)
+            titles = [i.get_name() for i in items]
+            sd.do_action(items[0], {"press"})
+            wait_for("%s at %r" % (name, titles[0]), lambda: sd.combo_text(box) == titles[0])
         focus_and_hear(speech, box, name)
+        if after_change:
+            speech.set_mark()
+            key("Down")
+            wait_for("%s at %r" % (name, titles[1]), lambda: sd.combo_text(box) == titles[1])
+            speech.wait_for_words("Down on %s" % name, titles[1])
+        current = sd.combo_text(box)
         speech.set_mark()
         key("space")
         wait_for("%s's list open" % name, lambda: states(box).contains(S.EXPANDED))
         speech.wait_for_words("%s opened" % name, current)
-        opened = said_since_mark(speech)
-        if not any(name in line for line in opened):
-            raise Failure("%s opened as %s, without its name" % (name, opened))
+        # The list's name may come on a line of its own, before or after.
+        try:
+            wait_on_events("%s's name as its list opens" % name,
+                           lambda: any(name in line for line in said_since_mark(speech)))
+        except Failure:
+            raise speech.fail("%s opened as %s, without its name" % (name, said_since_mark(speech))) from None
         key("Escape")
-        wait_for("%s's list closed" % name, lambda: not states(box).contains(S.EXPANDED))
+        wait_for("%s's list closed" % name, closed)
+
+    what = "%s opened%s" % (name, " after a change" if after_change else "")
+    once_more_if_orca_missed_a_key(what, step)
+
+
+def check_open_lists_spoken(window, speech):
+    """Each drop-down's list, opened as the focus arrives and opened right
+    after a change, is read with the drop-down's name and its entry."""
+    for after_change in (False, True):
+        for pane, name, _, _ in sd.DROP_DOWNS:
+            open_list_spoken(window, speech, pane, name, after_change)
 
 
 def length_from_first(speech, box, first):
@@ -361,6 +551,8 @@ def length_from_first(speech, box, first):
     key("Tab")
     wait_for("Length focused by Tab", lambda: states(box).contains(S.FOCUSED))
     speech.wait_for_words("the focus back on Length", "Length")
+    # The value comes on a line of its own, after the name.
+    speech.wait_for_words("the value of Length", first)
 
 
 def check_length_keys_spoken(window, speech):
@@ -446,21 +638,33 @@ def check_drop_downs_letters_and_fields(window, speech):
 def main():
     binary = sys.argv[1]
     processes = []
+    errors = tempfile.NamedTemporaryFile(prefix="quillon-orca-stderr.", suffix=".log", delete=False)
     try:
         window, _ = sd.start_quillon(binary, sys.argv[2], processes,
                                      seed={"breaks.excludedApps": ("strings", [EXCLUDED_APP]),
                                            "jump.forced": ("dictionary", {PINNED_LETTER: PINNED_APP})},
-                                     files=picker_entries())
-        speech = start_orca(processes)
+                                     files=picker_entries(), stderr=errors)
+        timeouts = KeyTimeouts(errors.name)
+        speech = start_orca(processes, timeouts)
         check_drop_down_by_keys(window, speech)
         check_every_drop_down_by_keys(window, speech)
         check_chip_remove(window, speech)
         check_drop_downs_letters_and_fields(window, speech)
+        check_picker_no_matches(window, speech)
         check_picker_speech(window, speech)
+        start = len(speech.said())
         check_tour_speech(window, speech)
+        check_tour_skipped(window, speech)
+        check_tour_unspoken_progress(speech, start)
         check_how_it_works_speech(window, speech)
+        print("Orca's key handling timed out %d times (Qt's keyEventError NoReply)" % timeouts.count())
     finally:
         sd.stop(processes)
+        errors.close()
+        # Quillon's own lines, for whoever reads the test's log.
+        with open(errors.name, encoding="utf-8", errors="replace") as f:
+            sys.stderr.write(f.read())
+        os.unlink(errors.name)
     print("ok")
     return 0
 

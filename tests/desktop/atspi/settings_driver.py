@@ -31,23 +31,34 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, condition, timeout=PATIENCE):
+def wait_for(what, condition, timeout=PATIENCE, events_only=False):
     """The condition's first true answer, asked again as events come in
-    (the focus listener's among them) until `timeout`."""
+    (the focus listener's among them) until `timeout`. With `events_only`,
+    asked only as events come in: for a condition that nothing but an event
+    of this process's main loop can change."""
     deadline = time.monotonic() + timeout
     context = GLib.MainContext.default()
-    while True:
-        while context.pending():
-            context.iteration(False)
-        try:
-            answer = condition()
-        except GLib.Error:
-            answer = None
-        if answer:
-            return answer
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        context.iteration(False) or time.sleep(0.01)
+    # Wakes a wait on events alone at the deadline.
+    expiry = GLib.timeout_add(int(timeout * 1000) + 1, lambda: False) if events_only else None
+    try:
+        while True:
+            while context.pending():
+                context.iteration(False)
+            try:
+                answer = condition()
+            except GLib.Error:
+                answer = None
+            if answer:
+                return answer
+            if time.monotonic() > deadline:
+                raise Failure("timed out waiting for " + what)
+            if events_only:
+                context.iteration(True)
+            else:
+                context.iteration(False) or time.sleep(0.01)
+    finally:
+        if expiry is not None and time.monotonic() <= deadline:
+            GLib.source_remove(expiry)
 
 
 class FocusWatch:
@@ -749,12 +760,13 @@ def bus_owned(name):
         capture_output=True, text=True).stdout.strip().endswith("true")
 
 
-def start_quillon(binary, app_id, processes, seed=None, files=None):
+def start_quillon(binary, app_id, processes, seed=None, files=None, stderr=None):
     """The accessibility bus, then Quillon with private folders (its settings
     file holding `seed`, {key: (kind, value)}, when given, and `files`,
     {path under its home: text}): its settings window once on the bus, and
-    the settings file's path. What is started is added to `processes`, for
-    the caller to end."""
+    the settings file's path. Quillon's standard error goes to `stderr`, an
+    open file, when given. What is started is added to `processes`, for the
+    caller to end."""
     global FOCUS
     processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
     wait_for("the accessibility bus", lambda: bus_owned("org.a11y.Bus"))
@@ -770,8 +782,12 @@ def start_quillon(binary, app_id, processes, seed=None, files=None):
             f.write(text)
     env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state",
                XDG_DATA_HOME=home + "/data", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    processes.append(subprocess.Popen([binary], env=env))
+    processes.append(subprocess.Popen([binary], env=env, stderr=stderr))
     Atspi.init()
+    # A call on the bus waits as long as any wait here: libatspi gives up on
+    # an answer after 800 ms, which a busy machine's Quillon, answering a
+    # screen reader's questions too, can take.
+    Atspi.set_timeout(int(PATIENCE * 1000), 60000)
     FOCUS = FocusWatch()
     window = wait_for("the settings window on the accessibility bus", find_window, timeout=60)
     return window, settings_path
