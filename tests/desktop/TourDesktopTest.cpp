@@ -102,7 +102,8 @@ protected:
         for (int card = 1; card <= steps; ++card) {
             typist.tap(xReturn);
             if (!waitFor([&] { return storedInt(settingsFile(), "onboarding.index") == card; })) {
-                ADD_FAILURE() << "Return did not move the tour on to card " << card;
+                ADD_FAILURE() << "Return did not move the tour on to card " << card << "\n"
+                              << quillon->log().toStdString();
                 return std::nullopt;
             }
         }
