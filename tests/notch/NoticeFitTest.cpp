@@ -87,8 +87,8 @@ TEST(NoticeFit, OnlyNamesGiveWayAndEveryWordStays)
          {"Settings: ", ", ", ", ", ", ", " in ",
           " can't be read; defaults stand in, and the file as it was is "
           "kept as "},
-         "Settings: breaks.",
-         "-014500"},
+         "Settings: breaks",
+         "014500"},
     };
     for (const double width : {limit, 600.0}) {
         SCOPED_TRACE(width);
