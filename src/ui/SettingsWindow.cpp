@@ -2,6 +2,7 @@
 
 #include "permissions/AccessibilityPermission.h"
 #include "ui/PaneView.h"
+#include "ui/QuietPaneSwap.h"
 #include "ui/ReadingOrder.h"
 #include "ui/SettingsModel.h"
 #include "ui/SettingsPaneView.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace quillon {
@@ -218,7 +220,12 @@ void SettingsWindow::showPane(SettingsPane pane, Arrival arrival)
     if (rowHadFocus)
         row(pane)->setFocus(Qt::OtherFocusReason);
     m_sidebarScroll->keepInView(row(pane));
+    // Wherever the keyboard lands, a screen reader should hear of that at
+    // once, not after news of every widget the swap builds, shows and hides.
+    std::optional<QuietPaneSwap> quiet(std::in_place);
+    quiet->include(m_pane);
     auto* view = new SettingsPaneView(m_model, pane);
+    quiet->include(view);
     const bool paneHadFocus = m_pane && m_pane->isAncestorOf(focusWidget());
     QWidget* const old = std::exchange(m_pane, view);
     if (old) {
@@ -243,6 +250,7 @@ void SettingsWindow::showPane(SettingsPane pane, Arrival arrival)
             old->hide();
             delete old;
         }
+        quiet.reset();
         if (paneHadFocus) {
             const QList<QWidget*> stops = readingTabStops(*view);
             (stops.isEmpty() ? static_cast<QWidget*>(view) : stops.first())->setFocus(Qt::OtherFocusReason);

@@ -38,7 +38,7 @@ QAccessibleInterface* disclosureFactory(const QString& key, QObject* object)
 
 DisclosureButton::DisclosureButton(const QString& title, QWidget* parent)
     : QToolButton(parent)
-    , m_said(new Announcement(this))
+    , m_said{new Announcement(this), new Announcement(this)}
 {
     static const bool installed = [] {
         QAccessible::installFactory(disclosureFactory);
@@ -63,8 +63,11 @@ void DisclosureButton::setExpanded(bool expanded, Cause cause)
     // press is said wherever the keyboard is; a state shown for another
     // reason only to the listener on the button. Arriving on the button
     // says the state once, as a state.
-    if (cause == Cause::press || hasFocus())
-        m_said->say(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    if (cause == Cause::press || hasFocus()) {
+        m_said[m_turn]->quiet();
+        m_turn = 1 - m_turn;
+        m_said[m_turn]->say(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    }
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
@@ -74,12 +77,14 @@ void DisclosureButton::setExpanded(bool expanded, Cause cause)
 
 QString DisclosureButton::said() const
 {
-    return m_said->isHidden() ? QString() : m_said->line();
+    const Announcement* last = m_said[m_turn];
+    return last->isHidden() ? QString() : last->line();
 }
 
 void DisclosureButton::focusOutEvent(QFocusEvent* event)
 {
-    m_said->quiet();
+    for (Announcement* said : m_said)
+        said->quiet();
     QToolButton::focusOutEvent(event);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QToolButton>
 
+#include <array>
+#include <cstddef>
+
 namespace quillon {
 
 class Announcement;
@@ -37,7 +40,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    Announcement* m_said;
+    /// The state is said by two announcements in turn: a screen reader that
+    /// reads one press's words late, after the next press, still finds that
+    /// press's words on the one it was told of.
+    std::array<Announcement*, 2> m_said;
+    std::size_t m_turn = 0;
     bool m_expanded = false;
 };
 

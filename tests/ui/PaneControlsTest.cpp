@@ -101,22 +101,46 @@ TEST_F(PaneControls, HowItWorksSaysItsNewStateAfterEachPressByKeysOrMouse)
         EXPECT_EQ(told->text(QAccessible::Name), "How it works");
         EXPECT_EQ(told->text(QAccessible::Description), "");
     }
-    ASSERT_EQ(told->childCount(), 1);
-    QAccessibleInterface* line = told->child(0);
-    EXPECT_EQ(line->role(), QAccessible::Notification);
-    EXPECT_EQ(line->text(QAccessible::Name), "collapsed");
-    EXPECT_FALSE(line->state().invisible);
+    // Two lines take turns, so a reader late with one press's word still
+    // finds it: only the line just said is in view.
+    ASSERT_EQ(told->childCount(), 2);
+    const auto inView = [told] {
+        QStringList lines;
+        for (int i = 0; i < told->childCount(); ++i) {
+            QAccessibleInterface* line = told->child(i);
+            EXPECT_EQ(line->role(), QAccessible::Notification);
+            if (!line->state().invisible)
+                lines.append(line->text(QAccessible::Name));
+        }
+        return lines;
+    };
+    EXPECT_EQ(inView(), QStringList{"collapsed"});
     button->clearFocus();
     EXPECT_EQ(button->said(), "") << "coming back says the state once";
-    EXPECT_TRUE(line->state().invisible);
+    EXPECT_EQ(inView(), QStringList{});
     // A click leaves the keyboard where it is: the press is said all the
-    // same, once per click.
+    // same, once per click. Each press says its word on the other line, and
+    // the line before still holds the word it said.
+    const auto lineInView = [told]() -> QAccessibleInterface* {
+        for (int i = 0; i < told->childCount(); ++i)
+            if (!told->child(i)->state().invisible)
+                return told->child(i);
+        return nullptr;
+    };
+    QAccessibleInterface* before = nullptr;
     for (const char* state : {"expanded", "collapsed"}) {
         testing::click(button, button->rect().center());
         EXPECT_FALSE(button->hasFocus());
         EXPECT_EQ(helpOf(snap).isExpanded(), QString(state) == "expanded");
         EXPECT_EQ(button->said(), state);
-        EXPECT_FALSE(line->state().invisible);
+        EXPECT_EQ(inView(), QStringList{state});
+        QAccessibleInterface* now = lineInView();
+        ASSERT_NE(now, nullptr);
+        if (before) {
+            EXPECT_NE(now, before);
+            EXPECT_EQ(before->text(QAccessible::Name), "expanded");
+        }
+        before = now;
     }
     // A state shown, not pressed, says nothing to a listener elsewhere.
     helpOf(snap).setExpanded(true);
