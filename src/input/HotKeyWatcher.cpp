@@ -7,7 +7,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quillon {
 
@@ -24,6 +26,8 @@ std::optional<uint32_t> HotKeyWatcher::registerHotKey(int64_t keyCode, uint32_t 
     auto& hotKeys = platform::platform().hotKeys();
     if (!m_handler)
         m_handler = hotKeys.installHandler([this](platform::HotKeyId hotKey) { handleHotKey(hotKey); });
+    if (!m_verdicts)
+        m_verdicts = hotKeys.addVerdictHandler([this](int ref, int status) { handleVerdict(ref, status); });
 
     if (keyCode < 0 || keyCode > int64_t(std::numeric_limits<uint32_t>::max())) {
         Log::error(QStringLiteral("HotKeyWatcher: invalid key code %1").arg(keyCode));
@@ -34,23 +38,53 @@ std::optional<uint32_t> HotKeyWatcher::registerHotKey(int64_t keyCode, uint32_t 
     const uint32_t id = m_nextID;
     const auto registration = hotKeys.registerKey(uint32_t(keyCode), modifiers, {signature, id});
     if (registration.status != 0 || !registration.ref) {
-        if (m_refusalsLogged.insert({keyCode, modifiers}).second) {
-            const QString why = registration.status == platform::HotKeys::statusTaken
-                                    ? QStringLiteral("used by another program")
-                                    : QStringLiteral("registration failed");
-            Log::error(QStringLiteral("HotKeyWatcher: %1 %2 (status %3)")
-                           .arg(keyText(keyCode, modifiers), why)
-                           .arg(registration.status));
-        }
+        logRefusal(keyCode, modifiers, registration.status);
         removeHandlerWhenUnused();
         return std::nullopt;
     }
-    if (m_refusalsLogged.erase({keyCode, modifiers}))
-        Log::info(QStringLiteral("HotKeyWatcher: %1 is ours again").arg(keyText(keyCode, modifiers)));
     ++m_nextID;
     m_refs[id] = *registration.ref;
+    m_keys[id] = {keyCode, modifiers};
     m_actions[id] = std::move(action);
     return id;
+}
+
+void HotKeyWatcher::logRefusal(int64_t keyCode, uint32_t modifiers, int status)
+{
+    if (!m_refusalsLogged.insert({keyCode, modifiers}).second)
+        return;
+    const QString why = status == platform::HotKeys::statusTaken ? QStringLiteral("used by another program")
+                                                                 : QStringLiteral("registration failed");
+    Log::error(
+        QStringLiteral("HotKeyWatcher: %1 %2 (status %3)").arg(keyText(keyCode, modifiers), why).arg(status));
+}
+
+// A registration that succeeded is the key's only once the platform's second
+// look finds nobody else holding it: only then is a key refused before said
+// to be ours again, so a retry of a key still held elsewhere logs nothing.
+void HotKeyWatcher::handleVerdict(int ref, int status)
+{
+    const auto it =
+        std::find_if(m_refs.begin(), m_refs.end(), [ref](const auto& entry) { return entry.second == ref; });
+    if (it == m_refs.end())
+        return;
+    const uint32_t id = it->first;
+    const auto [keyCode, modifiers] = m_keys.at(id);
+    if (status == 0) {
+        if (m_refusalsLogged.erase({keyCode, modifiers}))
+            Log::info(QStringLiteral("HotKeyWatcher: %1 is ours again").arg(keyText(keyCode, modifiers)));
+        else
+            Log::debug(
+                [&] { return QStringLiteral("HotKeyWatcher: %1 is ours").arg(keyText(keyCode, modifiers)); });
+        return;
+    }
+    // The platform has given the key up already.
+    m_refs.erase(id);
+    m_keys.erase(id);
+    m_actions.erase(id);
+    logRefusal(keyCode, modifiers, status);
+    m_refusals.notify(id);
+    removeHandlerWhenUnused();
 }
 
 QString HotKeyWatcher::keyText(int64_t keyCode, uint32_t modifiers)
@@ -87,6 +121,7 @@ void HotKeyWatcher::unregister(uint32_t id)
     if (it != m_refs.end())
         platform::platform().hotKeys().unregisterKey(it->second);
     m_refs.erase(id);
+    m_keys.erase(id);
     m_actions.erase(id);
     removeHandlerWhenUnused();
 }
@@ -106,10 +141,13 @@ void HotKeyWatcher::handleHotKey(platform::HotKeyId hotKey)
 
 void HotKeyWatcher::removeHandlerWhenUnused()
 {
-    if (!m_refs.empty() || !m_handler)
+    if (!m_refs.empty())
         return;
-    platform::platform().hotKeys().removeHandler(*m_handler);
-    m_handler.reset();
+    auto& hotKeys = platform::platform().hotKeys();
+    if (m_verdicts)
+        hotKeys.removeVerdictHandler(*std::exchange(m_verdicts, std::nullopt));
+    if (m_handler)
+        hotKeys.removeHandler(*std::exchange(m_handler, std::nullopt));
 }
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HotKeys.h"
+#include "support/Observers.h"
 
 #include <QString>
 #include <cstdint>
@@ -33,14 +34,27 @@ public:
 
     bool hasHandler() const { return m_handler.has_value(); }
 
+    /// `handler` runs with the id of a hot key found held by another program
+    /// after it was registered; the hot key is gone by then (the log says so).
+    int addRefusalHandler(std::function<void(uint32_t id)> handler)
+    {
+        return m_refusals.add(std::move(handler));
+    }
+    void removeRefusalHandler(int token) { m_refusals.remove(token); }
+
     /// The combination as a person reads it: "Super+Alt+Left", "Super+Alt+U".
     static QString keyText(int64_t keyCode, uint32_t modifiers);
 
 private:
     void handleHotKey(platform::HotKeyId hotKey);
+    void handleVerdict(int ref, int status);
+    void logRefusal(int64_t keyCode, uint32_t modifiers, int status);
     void removeHandlerWhenUnused();
 
     std::optional<int> m_handler;
+    std::optional<int> m_verdicts;
+    std::map<uint32_t, std::pair<int64_t, uint32_t>> m_keys;
+    Observers<uint32_t> m_refusals;
     std::map<uint32_t, int> m_refs;
     std::map<uint32_t, std::function<void()>> m_actions;
     uint32_t m_nextID = 1;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
 namespace quillon::platform::linux_ {
@@ -61,6 +62,8 @@ X11Connection::~X11Connection()
     delete m_notifier;
     for (xcb_generic_event_t* event : m_taken)
         std::free(event);
+    for (const Awaited& replied : m_replied)
+        std::free(replied.reply);
     xcb_disconnect(m_conn);
 }
 
@@ -133,6 +136,43 @@ uint8_t X11Connection::selectSelectionEvents(xcb_window_t window, xcb_atom_t sel
     return uint8_t(m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY);
 }
 
+void X11Connection::whenReplied(unsigned int sequence, std::function<void(const void* reply)> then)
+{
+    m_awaited.push_back({sequence, std::move(then)});
+    flush();
+}
+
+bool X11Connection::takeReplies()
+{
+    bool any = false;
+    while (!m_awaited.empty()) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(m_conn, m_awaited.front().sequence, &reply, &error)) {
+            // A connection the server closed answers nothing more.
+            if (!xcb_connection_has_error(m_conn))
+                break;
+        }
+        std::free(error);
+        m_awaited.front().reply = reply;
+        m_replied.push_back(std::move(m_awaited.front()));
+        m_awaited.pop_front();
+        any = true;
+    }
+    return any;
+}
+
+void X11Connection::answerReplies()
+{
+    takeReplies();
+    while (!m_replied.empty()) {
+        Awaited replied = std::move(m_replied.front());
+        m_replied.pop_front();
+        XcbReply<void> reply(replied.reply);
+        replied.then(reply.get());
+    }
+}
+
 int X11Connection::addEventHandler(std::function<void(const xcb_generic_event_t*)> handler)
 {
     const int token = ++m_lastToken;
@@ -166,6 +206,11 @@ void X11Connection::takeQueued()
         m_taken.push_back(event);
         any = true;
     }
+    // A reply a wait read along with its own is likewise never announced by
+    // the socket. Only replies already in count: one still on its way wakes
+    // the socket notifier, so nothing spins while it is out.
+    if (takeReplies())
+        any = true;
     // Handled on a turn of their own, not inside the dispatcher's call.
     if (any && !m_dispatchQueued.exchange(true)) {
         QMetaObject::invokeMethod(
@@ -219,6 +264,9 @@ void X11Connection::dispatchPending()
     }
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn))
         handle(event);
+    // Reading the events read the socket: the replies that came with them
+    // are in xcb's buffer now.
+    answerReplies();
     // A closed connection stays readable forever: stop listening, then tell.
     if (!m_lost && xcb_connection_has_error(m_conn)) {
         m_lost = true;

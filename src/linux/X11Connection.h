@@ -55,6 +55,13 @@ public:
     /// type of those events, or 0 when the server has no XFixes.
     uint8_t selectSelectionEvents(xcb_window_t window, xcb_atom_t selection, uint32_t mask);
 
+    /// Runs `then` on the main thread once the reply to the request numbered
+    /// `sequence` is in (null when the server answered with an error), without
+    /// waiting for it: the reply is read as the socket brings it. The reply is
+    /// freed after the call. Requests are answered in order, so calls come in
+    /// the order their requests were sent.
+    void whenReplied(unsigned int sequence, std::function<void(const void* reply)> then);
+
     /// Handlers see every event and error of this connection, in order.
     int addEventHandler(std::function<void(const xcb_generic_event_t*)> handler);
     void removeEventHandler(int token);
@@ -89,6 +96,10 @@ private:
     /// them handled on the next turn.
     void takeQueued();
     void handle(xcb_generic_event_t* event);
+    /// Takes the replies that are in, oldest first, into m_replied; true
+    /// when it took any.
+    bool takeReplies();
+    void answerReplies();
 
     xcb_connection_t* m_conn = nullptr;
     xcb_screen_t* m_screen = nullptr;
@@ -101,6 +112,15 @@ private:
     std::atomic<bool> m_dispatchQueued{false};
     /// Events taken from xcb's queue by takeQueued, oldest first.
     std::deque<xcb_generic_event_t*> m_taken;
+    struct Awaited {
+        unsigned int sequence;
+        std::function<void(const void*)> then;
+        void* reply = nullptr;
+    };
+    /// Replies asked for by whenReplied and not in yet, oldest first.
+    std::deque<Awaited> m_awaited;
+    /// Replies in and not yet handed on, oldest first.
+    std::deque<Awaited> m_replied;
     std::function<void()> m_onLost;
     bool m_lost = false;
     int m_handling = 0;

@@ -2,7 +2,10 @@
 
 #include "linux/KeyCodeMap.h"
 
+#include <QMetaObject>
 #include <cstdlib>
+#include <vector>
+#include <xcb/xinput.h>
 // xkb.h names a structure field "explicit", a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -57,6 +60,15 @@ bool X11HotKeys::connect()
             nullptr));
     }
     m_modifiers = ModifierMap::load(c).value_or(ModifierMap());
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);
+    if (xinput && xinput->present) {
+        // The server takes XInput 2 grabs from a client that named its
+        // version; asked here once, as the connection opens.
+        XcbReply<xcb_input_xi_query_version_reply_t> version(
+            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+        m_xinput = version && (version->major_version > 2 ||
+                               (version->major_version == 2 && version->minor_version >= 2));
+    }
     m_x->addEventHandler([this](const xcb_generic_event_t* event) { handle(event); });
     return true;
 }
@@ -117,6 +129,7 @@ HotKeys::Registration X11HotKeys::registerKey(uint32_t keyCode, uint32_t modifie
     }
     const int ref = ++m_lastRef;
     m_grabs.emplace(ref, grab);
+    askOthers(ref);
     return {0, ref};
 }
 
@@ -129,6 +142,55 @@ void X11HotKeys::unregisterKey(int ref)
     m_down.reset(it->second.keyCode);
     m_grabs.erase(it);
     m_x->flush();
+}
+
+// The grab is for every master keyboard, as window managers take theirs, and
+// is given up in the request right after it: an ungrab drops only this
+// client's own grab, so a set another client holds stays its own. The reply
+// names the sets the server refused.
+void X11HotKeys::askOthers(int ref)
+{
+    if (!m_xinput) {
+        // Nothing to ask: the verdict follows once the caller holds the ref.
+        QMetaObject::invokeMethod(
+            m_x.get(),
+            [this, ref] {
+                if (m_grabs.count(ref))
+                    m_verdictHandlers.notify(ref, 0);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const Grab& grab = m_grabs.at(ref);
+    std::vector<uint32_t> sets;
+    for (const uint16_t variant : m_modifiers.lockVariants(grab.modifiers))
+        sets.push_back(variant);
+    const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS;
+    xcb_connection_t* c = m_x->get();
+    const auto cookie = xcb_input_xi_passive_grab_device(
+        c, XCB_CURRENT_TIME, m_x->root(), XCB_NONE, grab.keyCode, XCB_INPUT_DEVICE_ALL_MASTER,
+        uint16_t(sets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_ASYNC,
+        XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &mask, sets.data());
+    xcb_input_xi_passive_ungrab_device(c, m_x->root(), grab.keyCode, XCB_INPUT_DEVICE_ALL_MASTER,
+                                       uint16_t(sets.size()), XCB_INPUT_GRAB_TYPE_KEYCODE, sets.data());
+    m_x->whenReplied(cookie.sequence, [this, ref](const void* reply) { judge(ref, reply); });
+}
+
+void X11HotKeys::judge(int ref, const void* reply)
+{
+    const auto it = m_grabs.find(ref);
+    if (it == m_grabs.end())
+        return;
+    const auto* grab = static_cast<const xcb_input_xi_passive_grab_device_reply_t*>(reply);
+    if (!grab || grab->num_modifiers == 0) {
+        m_verdictHandlers.notify(ref, 0);
+        return;
+    }
+    ungrab(it->second);
+    m_down.reset(it->second.keyCode);
+    m_grabs.erase(it);
+    m_x->flush();
+    m_verdictHandlers.notify(ref, statusTaken);
 }
 
 void X11HotKeys::ungrab(const Grab& grab)

@@ -13,7 +13,8 @@ namespace quillon::platform::linux_ {
 
 /// Global hot keys as passive key grabs on the root window of a connection of
 /// our own. The server refuses a grab that another client holds (BadAccess),
-/// which is how a taken combination is told apart.
+/// which is how a taken combination is told apart; another client's XInput 2
+/// grab never refuses a core one, and is found by a grab of that kind.
 class X11HotKeys final : public HotKeys {
 public:
     X11HotKeys() = default;
@@ -23,6 +24,11 @@ public:
     void removeHandler(int token) override { m_handlers.remove(token); }
     Registration registerKey(uint32_t keyCode, uint32_t modifiers, HotKeyId id) override;
     void unregisterKey(int ref) override;
+    int addVerdictHandler(std::function<void(int ref, int status)> handler) override
+    {
+        return m_verdictHandlers.add(std::move(handler));
+    }
+    void removeVerdictHandler(int token) override { m_verdictHandlers.remove(token); }
     int addMappingHandler(std::function<void()> handler) override;
     void removeMappingHandler(int token) override;
 
@@ -36,6 +42,10 @@ private:
     bool connect();
     void ungrab(const Grab& grab);
     void handle(const xcb_generic_event_t* event);
+    /// Asks, by an XInput grab of the same combination given back at once,
+    /// whether another client holds it by one; the verdict follows the reply.
+    void askOthers(int ref);
+    void judge(int ref, const void* reply);
 
     std::unique_ptr<X11Connection> m_x;
     ModifierMap m_modifiers;
@@ -43,6 +53,9 @@ private:
     int m_lastRef = 0;
     Observers<HotKeyId> m_handlers;
     Observers<> m_mappingHandlers;
+    Observers<int, int> m_verdictHandlers;
+    /// Whether the server speaks XInput 2.2, which grabs keys per device.
+    bool m_xinput = false;
     /// Grabbed keys that are down, to tell auto-repeat from a new press.
     std::bitset<256> m_down;
 };

@@ -28,8 +28,8 @@ inline constexpr uint32_t controlKey = 0x1000;
 class HotKeys {
 public:
     /// Status of a refused registration.
-    static constexpr int statusTaken = 10;      // another client owns the combination (BadAccess)
-    static constexpr int statusNoSuchKey = -1;  // no key of this keyboard has that code
+    static constexpr int statusTaken = 10;       // another client owns the combination (BadAccess)
+    static constexpr int statusNoSuchKey = -1;   // no key of this keyboard has that code
     static constexpr int statusUnavailable = -2; // no X11 session
 
     struct Registration {
@@ -50,6 +50,16 @@ public:
     /// Registers a virtual key code with a modifier mask (HotKeyModifiers).
     virtual Registration registerKey(uint32_t keyCode, uint32_t modifiers, HotKeyId id) = 0;
     virtual void unregisterKey(int ref) = 0;
+
+    /// Some grabs of another client never refuse ours and win the press all
+    /// the same (on X11, an XInput 2 grab beside our core one), so a
+    /// registration that succeeded is checked once more, without waiting.
+    /// `handler` runs on the main thread with the registration's reference
+    /// and the verdict: 0, the key is ours; statusTaken, another client holds
+    /// it and the registration is already given up, as by unregisterKey. A
+    /// registration unregistered first gets no verdict.
+    virtual int addVerdictHandler(std::function<void(int ref, int status)> handler) = 0;
+    virtual void removeVerdictHandler(int token) = 0;
 
     /// `handler` runs on the main thread after the keyboard mapping changed
     /// (a new layout, keys remapped), when a refused key may be free to take.

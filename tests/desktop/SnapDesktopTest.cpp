@@ -31,8 +31,8 @@ using namespace quillon::testing;
 using quillon::platform::linux_::ClientInfo;
 using quillon::platform::linux_::Ewmh;
 using quillon::platform::linux_::X11Connection;
-using quillon::platform::linux_::XcbReply;
 using quillon::platform::linux_::X11WindowControl;
+using quillon::platform::linux_::XcbReply;
 namespace XProperty = quillon::platform::linux_::XProperty;
 
 // X key codes of the physical keys (evdev code + 8).
@@ -357,16 +357,18 @@ struct SnapKey {
     const char* name;
 };
 constexpr uint8_t xUp = 111;
-constexpr SnapKey superAltKeys[] = {{xLeft, "Left"},  {xRight, "Right"},  {xUp, "Up"},        {xDown, "Down"},
-                                    {xU, "U"},        {xReturn, "Return"}, {xBackSpace, "Backspace"}};
+constexpr SnapKey superAltKeys[] = {{xLeft, "Left"},          {xRight, "Right"}, {xUp, "Up"},
+                                    {xDown, "Down"},          {xU, "U"},         {xReturn, "Return"},
+                                    {xBackSpace, "Backspace"}};
 constexpr uint16_t superAlt = XCB_MOD_MASK_4 | XCB_MOD_MASK_1;
 
 /// Whether another client holds the key with Super+Alt, by a core grab or an
 /// XInput 2 one, as the test's own grabs of it find (and let go at once).
 bool heldElsewhere(X11Connection& x, uint8_t key)
 {
-    xcb_generic_error_t* error = xcb_request_check(
-        x.get(), xcb_grab_key_checked(x.get(), 0, x.root(), superAlt, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t* error =
+        xcb_request_check(x.get(), xcb_grab_key_checked(x.get(), 0, x.root(), superAlt, key,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     const bool core = error != nullptr;
     free(error);
     if (!core)
@@ -467,22 +469,29 @@ TEST(SnapHotKeysDesktop, KeysTheWindowManagerHoldsAreNamed)
 
     QTemporaryDir home;
     QuillonRun quillon(home, snapKeysOnSettings());
-    // Refusals go to the system log (standard error); in a file, what was
-    // written before the debug log's line below is there to read.
+    // Refusals go to the system log (standard error), read from a file as it
+    // grows.
     const QString errors = home.path() + "/stderr.txt";
     quillon.process.setStandardErrorFile(errors);
     ASSERT_TRUE(quillon.start());
     QString said;
     const auto named = [&](const SnapKey& key) {
-        return said.contains(QStringLiteral("HotKeyWatcher: Super+Alt+%1 used by another program").arg(key.name));
+        return said.contains(
+            QStringLiteral("HotKeyWatcher: Super+Alt+%1 used by another program").arg(key.name));
     };
-    // Every snap key is tried as the feature starts, before it says it is
-    // active.
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains(QLatin1String("Snap active (shortcuts: true")); }))
-        << quillon.log().toStdString();
+    // Each snap key is judged once the server has answered a second look for
+    // other clients' XInput grabs: the log says it is ours, or names it.
+    const auto judged = [&](const SnapKey& key) {
+        return named(key) ||
+               quillon.log().contains(QStringLiteral("HotKeyWatcher: Super+Alt+%1 is ours\n").arg(key.name));
+    };
     QFile file(errors);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    said = QString::fromUtf8(file.readAll());
+    ASSERT_TRUE(waitFor([&] {
+        said += QString::fromUtf8(file.readAll());
+        return std::all_of(std::begin(superAltKeys), std::end(superAltKeys), judged);
+    })) << said.toStdString()
+        << quillon.log().toStdString();
     for (const SnapKey& key : superAltKeys) {
         const bool isHeld = std::count(held.begin(), held.end(), &key) > 0;
         EXPECT_EQ(named(key), isHeld) << "Super+Alt+" << key.name << "\n" << said.toStdString();

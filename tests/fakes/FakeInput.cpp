@@ -1,5 +1,7 @@
 #include "fakes/FakeInput.h"
 
+#include <utility>
+
 namespace quillon::fakes {
 
 std::optional<int> FakeKeyEvents::addListener(std::function<void(const platform::KeyEvent&)> handler,
@@ -50,7 +52,23 @@ platform::HotKeys::Registration FakeHotKeys::registerKey(uint32_t keyCode, uint3
         return {statusTaken, std::nullopt};
     const int ref = ++m_lastRef;
     registered[ref] = {keyCode, modifiers, id};
+    m_unjudged.push_back(ref);
     return {0, ref};
+}
+
+void FakeHotKeys::settle()
+{
+    for (const int ref : std::exchange(m_unjudged, {})) {
+        const auto it = registered.find(ref);
+        if (it == registered.end())
+            continue;
+        if (heldLater.count({it->second.keyCode, it->second.modifiers})) {
+            registered.erase(it);
+            m_verdictHandlers.notify(ref, statusTaken);
+        } else {
+            m_verdictHandlers.notify(ref, 0);
+        }
+    }
 }
 
 void FakeHotKeys::fire(int ref)

@@ -104,6 +104,14 @@ public:
         return mappingHandlers.add(std::move(handler));
     }
     void removeMappingHandler(int token) override { mappingHandlers.remove(token); }
+    int addVerdictHandler(std::function<void(int ref, int status)> handler) override
+    {
+        return m_verdictHandlers.add(std::move(handler));
+    }
+    void removeVerdictHandler(int token) override { m_verdictHandlers.remove(token); }
+    /// Gives the verdict on every registration not judged yet: those of
+    /// `heldLater` are given up as taken, the others confirmed.
+    void settle();
     /// The keyboard mapping changed.
     void remap() { mappingHandlers.notify(); }
 
@@ -114,6 +122,9 @@ public:
     int handlerCount() const { return int(m_handlers.size()); }
 
     std::set<std::pair<uint32_t, uint32_t>> refused;
+    /// Combinations that register and are then found held by another
+    /// program, as another client's XInput grab is on X11.
+    std::set<std::pair<uint32_t, uint32_t>> heldLater;
     std::map<int, Key> registered;
     /// Every registration attempt, refused ones included.
     std::vector<Key> attempts;
@@ -121,6 +132,8 @@ public:
 
 private:
     Observers<platform::HotKeyId> m_handlers;
+    Observers<int, int> m_verdictHandlers;
+    std::vector<int> m_unjudged;
     int m_lastRef = 0;
 };
 

@@ -226,6 +226,49 @@ TEST_F(SnapFeatureTest, AKeyHeldElsewhereIsTriedAgainUntilTakenAndThenNothingRun
     EXPECT_TRUE(fake.hotKeysImpl.mappingHandlers.empty());
 }
 
+// A key whose registration succeeds and which the platform then finds held by
+// another program (a window manager's XInput grab) is missing like a refused
+// one: named once, tried again, and said to be ours only once it truly is.
+TEST_F(SnapFeatureTest, AKeyFoundHeldAfterRegisteringIsMissingUntilItIsOurs)
+{
+    using namespace platform::HotKeyModifiers;
+    const std::pair<uint32_t, uint32_t> right{124, controlKey | optionKey};
+    fake.hotKeysImpl.heldLater = {right};
+    int changes = 0;
+    feature.hotKeys().addMissingHandler([&] { ++changes; });
+    feature.activate();
+    EXPECT_TRUE(feature.hotKeys().missing().empty());
+    fake.hotKeysImpl.settle();
+    EXPECT_EQ(feature.hotKeys().missing(), std::vector{SnapPosition::rightHalf});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(feature.hotKeys().ids().size(), 17u);
+    EXPECT_EQ(fake.hotKeysImpl.registered.size(), 17u);
+    const auto lines = [&](const QString& text) {
+        return std::count_if(fake.log.lines.begin(), fake.log.lines.end(),
+                             [&](const auto& line) { return line.message == text; });
+    };
+    const QString named = "HotKeyWatcher: Super+Alt+Right used by another program (status 10)";
+    const QString again = "HotKeyWatcher: Super+Alt+Right is ours again";
+    EXPECT_EQ(lines(named), 1);
+
+    // Still held at the retry: registered, found held again, said nothing new.
+    fake.queue.advance(SnapHotKeys::retrySeconds);
+    fake.hotKeysImpl.settle();
+    EXPECT_EQ(feature.hotKeys().missing(), std::vector{SnapPosition::rightHalf});
+    EXPECT_EQ(lines(named), 1);
+    EXPECT_EQ(lines(again), 0);
+
+    fake.hotKeysImpl.heldLater.clear();
+    fake.queue.advance(SnapHotKeys::retrySeconds);
+    EXPECT_EQ(lines(again), 0);
+    fake.hotKeysImpl.settle();
+    EXPECT_TRUE(feature.hotKeys().missing().empty());
+    EXPECT_EQ(lines(again), 1);
+    press(124, controlKey | optionKey);
+    EXPECT_EQ(shortcuts, std::vector{SnapPosition::rightHalf});
+    EXPECT_EQ(fake.queue.pendingCount(), 0);
+}
+
 TEST_F(SnapFeatureTest, AHotKeySnapClosesAnOpenDialWithoutApplyingIt)
 {
     feature.activate();

@@ -42,10 +42,12 @@ SnapHotKeys::SnapHotKeys(HotKeyWatcher& hotKeys)
     : m_hotKeys(hotKeys)
     , m_self(std::make_shared<SnapHotKeys*>(this))
 {
+    m_refusalToken = m_hotKeys.addRefusalHandler([this](uint32_t id) { lost(id); });
 }
 
 SnapHotKeys::~SnapHotKeys()
 {
+    m_hotKeys.removeRefusalHandler(m_refusalToken);
     unregisterAll();
     *m_self = nullptr;
 }
@@ -58,9 +60,23 @@ bool SnapHotKeys::take(const Binding& binding)
         if (onSnap)
             onSnap(position);
     });
-    if (id)
+    if (id) {
         m_ids.push_back(*id);
+        m_bindingOf[*id] = &binding;
+    }
     return id.has_value();
+}
+
+void SnapHotKeys::lost(uint32_t id)
+{
+    const auto it = m_bindingOf.find(id);
+    if (it == m_bindingOf.end())
+        return;
+    m_missing.push_back(it->second);
+    m_bindingOf.erase(it);
+    std::erase(m_ids, id);
+    armRetry();
+    m_missingHandlers.notify();
 }
 
 void SnapHotKeys::registerAll()
@@ -82,6 +98,7 @@ void SnapHotKeys::unregisterAll()
     for (const uint32_t id : m_ids)
         m_hotKeys.unregister(id);
     m_ids.clear();
+    m_bindingOf.clear();
     disarmRetry();
     if (!std::exchange(m_missing, {}).empty())
         m_missingHandlers.notify();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -54,12 +55,16 @@ public:
 private:
     /// Registers the binding; false when its keys are refused.
     bool take(const Binding& binding);
+    /// A binding's key found held elsewhere after it was registered.
+    void lost(uint32_t id);
     void retry();
     void armRetry();
     void disarmRetry();
 
     HotKeyWatcher& m_hotKeys;
     std::vector<uint32_t> m_ids;
+    std::map<uint32_t, const Binding*> m_bindingOf;
+    int m_refusalToken = 0;
     std::vector<const Binding*> m_missing;
     std::optional<int> m_mappingToken;
     platform::WorkItem m_retryWork;
