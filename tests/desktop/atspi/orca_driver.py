@@ -564,7 +564,8 @@ def check_length_keys_spoken(window, speech):
     presets = [t for t in titles if not t.endswith("…")]
     last = presets[-1]
     for end_key in ("End", "Page_Down"):
-        length_from_first(speech, box, presets[0])
+        once_more_if_orca_missed_a_key("Length at its first preset",
+                                       lambda: length_from_first(speech, box, presets[0]))
         speech.set_mark()
         key(end_key)
         wait_for("Length at %r after %s" % (last, end_key), lambda: sd.combo_text(box) == last)
@@ -580,7 +581,8 @@ def check_length_keys_spoken(window, speech):
         raise Failure("Down on the last preset was spoken as %s" % said_since_mark(speech))
 
     # From the focus, Down twice: the first change is spoken as the second.
-    length_from_first(speech, box, presets[0])
+    once_more_if_orca_missed_a_key("Length at its first preset",
+                                   lambda: length_from_first(speech, box, presets[0]))
     heard = []
     for entry in presets[1:3]:
         speech.set_mark()
