@@ -74,8 +74,9 @@ void HotKeyWatcher::handleVerdict(int ref, int status)
         if (m_refusalsLogged.erase({keyCode, modifiers}))
             Log::info(QStringLiteral("HotKeyWatcher: %1 is ours again").arg(keyText(keyCode, modifiers)));
         else
-            Log::debug(
-                [&] { return QStringLiteral("HotKeyWatcher: %1 is ours").arg(keyText(keyCode, modifiers)); });
+            Log::debug([&, key = keyCode, mods = modifiers] {
+                return QStringLiteral("HotKeyWatcher: %1 is ours").arg(keyText(key, mods));
+            });
         return;
     }
     // The platform has given the key up already.
