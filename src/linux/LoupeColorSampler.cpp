@@ -141,7 +141,6 @@ void LoupeColorSampler::sample(std::function<void(std::optional<QColor>)> done)
                     finish(colour);
             });
         };
-        platform().overlayWindows().show(*window);
         m_windows.push_back(std::move(window));
     }
     if (m_windows.empty()) {
@@ -164,10 +163,21 @@ void LoupeColorSampler::sample(std::function<void(std::optional<QColor>)> done)
             });
             return true;
         });
+    // The windows show once the desktop takes Esc: one typed as soon as the
+    // loupe is on screen closes it.
+    const uint64_t opening = ++*m_opening;
+    platform().keyInterceptor().afterRelease([this, alive = std::weak_ptr<uint64_t>(m_opening), opening] {
+        const auto current = alive.lock();
+        if (!current || *current != opening)
+            return;
+        for (auto& window : m_windows)
+            platform().overlayWindows().show(*window);
+    });
 }
 
 void LoupeColorSampler::finish(std::optional<QColor> colour)
 {
+    ++*m_opening;
     if (m_escape) {
         platform().keyInterceptor().disarm(*m_escape);
         m_escape.reset();

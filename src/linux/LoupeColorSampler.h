@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,9 @@ private:
     std::vector<std::unique_ptr<LoupeWindow>> m_windows;
     std::function<void(std::optional<QColor>)> m_done;
     std::optional<int> m_escape;
+    /// Counts openings: a show the desktop answers after the loupe closed,
+    /// or after it is gone, shows nothing.
+    std::shared_ptr<uint64_t> m_opening = std::make_shared<uint64_t>(0);
 };
 
 } // namespace quillon::platform::linux_

@@ -11,6 +11,7 @@
 #include "linux/XInput.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -348,6 +349,48 @@ TEST_F(ClipboardFeatureDesktop, HeldMenuOpensAtThePointerAndTakesADigitWithCtrlH
     EXPECT_TRUE(waitFor([&] { return !menu().has_value(); }));
     typist.moveTo(pointerX, pointerY);
     staysAt("twoone");
+}
+
+// With Ctrl let go, the open menu keeps its keys whatever the window
+// manager grabs beside them (Esc, the arrows and the digits with some
+// modifiers): Down moves the pick, Right shows the pins, a digit picks and
+// Esc closes without pasting, after which the keys are the window's again.
+class ClipboardMenuKeysDesktop : public ClipboardFeatureDesktop {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(home.path() + "/data/Quillon");
+        QFile pins(home.path() + "/data/Quillon/ClipboardPins.json");
+        ASSERT_TRUE(pins.open(QIODevice::WriteOnly));
+        pins.write(R"({"pins":[{"text":"pin","firstCopiedAt":0}],"manualOrder":false})");
+        pins.close();
+        ClipboardFeatureDesktop::SetUp();
+    }
+};
+
+TEST_F(ClipboardMenuKeysDesktop, DownRightADigitAndEscapeActWithCtrlLetGo)
+{
+    // The menu reads "two", "pin", "one": the newest copy, then the pins.
+    copy("one");
+    copy("two");
+    ASSERT_NO_FATAL_FAILURE(openMenu());
+    typist.tap(xDown);
+    typist.tap(xReturn);
+    EXPECT_TRUE(waitFor([&] { return edit->text == "twopin"; })) << edit->text.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !menu().has_value(); }));
+
+    ASSERT_NO_FATAL_FAILURE(openMenu());
+    typist.tap(xRight);
+    typist.tap(xDigit1);
+    EXPECT_TRUE(waitFor([&] { return edit->text == "twopinpin"; })) << edit->text.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !menu().has_value(); }));
+
+    ASSERT_NO_FATAL_FAILURE(openMenu());
+    typist.tap(xEscape);
+    EXPECT_TRUE(waitFor([&] { return !menu().has_value(); })) << quillon->log().toStdString();
+    typist.tap(xDigit1);
+    EXPECT_TRUE(waitFor([&] { return edit->text == "twopinpin1"; }))
+        << "the digit after Escape went to the menu: " << edit->text.toStdString();
 }
 
 // The clipboard chord opens the menu; a digit typed with the leader still

@@ -36,12 +36,14 @@ QSize rootSize(Typist& typist)
 }
 
 // Our full-screen windows: override-redirect, covering the whole root.
+// Quillon's only: mutter keeps a screen-sized override-redirect window of
+// its own mapped at the bottom of the stack.
 int fullScreenOverlays(Typist& typist)
 {
     const QSize size = rootSize(typist);
     int count = 0;
     for (const TopWindow& w : overrideRedirectWindows(typist.x())) {
-        if (w.geometry == QRect(QPoint(0, 0), size))
+        if (w.geometry == QRect(QPoint(0, 0), size) && windowClass(typist.x(), w.id) == QStringLiteral("Quillon"))
             ++count;
     }
     return count;
@@ -59,18 +61,12 @@ QString clipboardText()
     return QApplication::clipboard()->text();
 }
 
-// Escape until `closed`. The tap is armed before the windows show, but the
-// keyboard waits for quillon's answer to a grabbed key only 100 ms: a main
-// thread busy painting the full-screen windows on a loaded machine lets the
-// Escape pass to the focused window (a key lost, not yet mended).
-bool escapeUntil(Typist& typist, const std::function<bool()>& closed)
+// One Esc closes it: the overlay shows only once quillon has taken Esc, and
+// the key thread swallows it without waiting on the main thread.
+bool escapeCloses(Typist& typist, const std::function<bool()>& closed)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        typist.tap(xEscape);
-        if (waitFor(closed, 2000))
-            return true;
-    }
-    return false;
+    typist.tap(xEscape);
+    return waitFor(closed);
 }
 
 // The press, the moves and the release reach the overlay window in order.
@@ -121,7 +117,8 @@ protected:
 TEST_F(OCRDesktop, EscapeAndASmallDragCloseTheOverlay)
 {
     openOverlay();
-    EXPECT_TRUE(escapeUntil(typist, [&] { return fullScreenOverlays(typist) == 0; }));
+    EXPECT_TRUE(escapeCloses(typist, [&] { return fullScreenOverlays(typist) == 0; }))
+        << quillon->log().toStdString();
 
     openOverlay();
     drag(typist, QPoint(300, 300), QPoint(400, 305));
@@ -216,7 +213,7 @@ TEST(OCRDesktopMonitors, OneDimmedWindowPerMonitorAndTheFocusStays)
     EXPECT_TRUE(waitFor([&] { return corner().value() < before.value() && corner().value() > before.value() / 2; }))
         << corner().name().toStdString() << " under " << before.name().toStdString();
     EXPECT_EQ(activeWindow(), focused);
-    EXPECT_TRUE(escapeUntil(typist, [&] { return monitorWindows() == 0; }));
+    EXPECT_TRUE(escapeCloses(typist, [&] { return monitorWindows() == 0; }));
 }
 
 TEST(ColorPickerDesktop, AClickCopiesTheColourAndEscapeLeavesTheClipboard)
@@ -247,7 +244,7 @@ TEST(ColorPickerDesktop, AClickCopiesTheColourAndEscapeLeavesTheClipboard)
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
     ASSERT_TRUE(openLoupe()) << quillon.log().toStdString();
-    EXPECT_TRUE(escapeUntil(typist, [&] { return fullScreenOverlays(typist) == 0; }));
+    EXPECT_TRUE(escapeCloses(typist, [&] { return fullScreenOverlays(typist) == 0; }));
     nothingHappensFor(300, "a colour written after Escape");
     EXPECT_EQ(clipboardText(), QStringLiteral("before"));
 

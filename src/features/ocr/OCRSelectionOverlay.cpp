@@ -53,7 +53,6 @@ void OCRSelectionOverlay::present(SelectHandler onSelect, std::function<void()> 
         return;
     m_onSelect = std::move(onSelect);
     m_onCancel = std::move(onCancel);
-    auto& overlays = platform::platform().overlayWindows();
     auto& capture = platform::platform().screenCapture();
     const auto screens = platform::platform().displays().screens();
     // Every screen first: a window shown before the next capture would be in it.
@@ -64,19 +63,30 @@ void OCRSelectionOverlay::present(SelectHandler onSelect, std::function<void()> 
         auto window = std::make_unique<OCRSelectionWindow>(screens[i], images[i]);
         window->onFinish = [this, i](const QRectF& rect) { finish(rect, i); };
         window->onCancel = [this] { cancel(); };
-        overlays.show(*window);
         m_windows.push_back(std::move(window));
     }
     if (m_windows.empty())
         return;
+    // The windows show once the desktop takes Esc: one typed as soon as
+    // they are on screen closes them, under a window manager that grabs Esc
+    // with some modifiers too (it may answer our grab later than a map).
     m_escape.arm();
     QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    const uint64_t presentation = ++*m_presentation;
+    m_escape.whenTaking([this, alive = std::weak_ptr<uint64_t>(m_presentation), presentation] {
+        const auto current = alive.lock();
+        if (!current || *current != presentation || !isShowing())
+            return;
+        for (auto& window : m_windows)
+            platform::platform().overlayWindows().show(*window);
+    });
 }
 
 void OCRSelectionOverlay::dismiss()
 {
     if (!isShowing())
         return;
+    ++*m_presentation;
     QGuiApplication::restoreOverrideCursor();
     m_escape.disarm();
     for (auto& window : m_windows)

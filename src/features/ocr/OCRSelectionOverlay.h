@@ -4,6 +4,7 @@
 #include "platform/Displays.h"
 
 #include <QImage>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,6 +42,9 @@ private:
     SelectHandler m_onSelect;
     std::function<void()> m_onCancel;
     TransientKeyTap m_escape;
+    /// Counts presentations: a show the desktop answers after a dismiss, or
+    /// after the overlay is gone, shows nothing.
+    std::shared_ptr<uint64_t> m_presentation = std::make_shared<uint64_t>(0);
 };
 
 } // namespace quillon
