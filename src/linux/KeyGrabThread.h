@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/HandoffQueue.h"
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyCombos.h"
 #include "linux/KeyGrabLedger.h"
@@ -9,7 +10,7 @@
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
 
-#include <QObject>
+#include <QString>
 #include <atomic>
 #include <bitset>
 #include <chrono>
@@ -328,9 +329,9 @@ private:
     xcb_window_t m_root;
     uint8_t m_opcode;
     Callbacks m_callbacks;
-    /// Lives on the main thread: what the thread posts runs there, and stops
-    /// with it.
-    std::unique_ptr<QObject> m_main;
+    /// What the thread hands to the main thread: never through Qt's event
+    /// list, whose lock a stopped main thread may hold.
+    HandoffQueue m_handoff;
     int m_wakeFd = -1;
     std::atomic<std::thread::id> m_owner;
     std::atomic<int> m_foreign{0};
