@@ -119,8 +119,16 @@ void KeyGrabThread::checkPending()
 void KeyGrabThread::released(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
-    if (m_whole)
+    if (m_whole) {
+        // Under our active grab no raw event comes: a swallowed key let go
+        // now is let go of here.
+        if (event->detail <= 255 && m_swallowed.test(event->detail)) {
+            m_swallowed.reset(event->detail);
+            updateHolding();
+            releaseHeldKey(uint8_t(event->detail));
+        }
         return;
+    }
     if (event->detail <= 255)
         catchUp(uint8_t(event->detail), false);
     // The release of the key whose press activated the grab ends the grab and

@@ -91,6 +91,25 @@ struct Keys : ::testing::Test {
         for (auto it = held.rbegin(); it != held.rend(); ++it)
             typist.key(*it, false);
     }
+    /// Whether secure input is on while another client (the typist's
+    /// connection) holds the keyboard, as a password prompt does.
+    bool secureInputWhileAnotherClientGrabs()
+    {
+        xcb_connection_t* other = typist.x().get();
+        XcbReply<xcb_grab_keyboard_reply_t> grab(
+            xcb_grab_keyboard_reply(other,
+                                    xcb_grab_keyboard(other, 0, typist.x().root(), XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr));
+        if (!grab || grab->status != XCB_GRAB_STATUS_SUCCESS) {
+            ADD_FAILURE() << "the typist could not take the keyboard";
+            return false;
+        }
+        const bool secure = platform.access.secureInputActive();
+        xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+        xcb_flush(other);
+        return secure;
+    }
     /// The times the log told that the main thread did not answer a key.
     int stalls() const
     {
@@ -630,16 +649,7 @@ TEST_F(Keys, SecureInputIsAnotherClientsKeyboardGrabAndTheProbeDisturbsNothing)
     EXPECT_FALSE(window.lostFocus());
 
     // Another client holds the keyboard, as a password prompt does.
-    xcb_connection_t* other = typist.x().get();
-    XcbReply<xcb_grab_keyboard_reply_t> grab(
-        xcb_grab_keyboard_reply(other,
-                                xcb_grab_keyboard(other, 0, typist.x().root(), XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr));
-    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
-    EXPECT_TRUE(platform.access.secureInputActive());
-    xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
-    xcb_flush(other);
+    EXPECT_TRUE(secureInputWhileAnotherClientGrabs());
     EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.access.secureInputActive(); }));
 }
 
@@ -1000,6 +1010,47 @@ TEST_F(LeaderKeys, PastingWhileALeaderIsHeldLeavesTheLeaderAlone)
     typist.physicalKey(keyboard, xRightCtrl, false);
     EXPECT_TRUE(quillon::testing::waitFor([&] { return releases == 1; }));
     EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.synth.isRestoring(); }));
+}
+
+// The whole keyboard taken (a break) while a key a tap swallowed is down:
+// the active grab takes the place of the one that key's press began, and
+// once the key is up and the keyboard given back nothing of ours holds it,
+// so another program's keyboard grab counts as secure input again.
+TEST_F(Keys, TheWholeKeyboardTakenOverASwallowedKeyLetsItGoWithTheKey)
+{
+    platform::KeyGrab keys{{vA}};
+    keys.takesEveryPress = true;
+    int heard = 0;
+    const auto tap = platform.interceptor.arm(keys, [&](const platform::KeyEvent& e) {
+        heard += e.type == platform::KeyEvent::Type::keyDown;
+        return true;
+    });
+    ASSERT_TRUE(tap);
+    ASSERT_TRUE(settled());
+    typist.key(xA, true);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return heard == 1; }));
+    platform::KeyGrab everything;
+    everything.everyKey = true;
+    everything.wholeKeyboard = true;
+    int held = 0;
+    const auto whole = platform.interceptor.arm(everything, [&](const platform::KeyEvent& e) {
+        held += e.type == platform::KeyEvent::Type::keyDown && e.keyCode == vS;
+        return true;
+    });
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.holdsWholeKeyboard(); }));
+    // A key typed after A's release and heard under the whole keyboard says
+    // that release was heard under it too.
+    typist.key(xA, false);
+    typist.tap(xS);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return held == 1; }));
+    platform.interceptor.disarm(*whole);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return !platform.interceptor.holdsWholeKeyboard(); }));
+    // Nothing typed since could have cleared it.
+    EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.interceptor.holdsKeyboard(); }));
+    platform.interceptor.disarm(*tap);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(secureInputWhileAnotherClientGrabs());
 }
 
 } // namespace
