@@ -271,8 +271,9 @@ private:
     /// level three shift) may be only just under way, its notice not yet
     /// here.
     void loadModifiers();
-    /// Hears raw key events (every key's release) while key listeners (`listeners`), a tap or
-    /// the chords need them.
+    /// Hears raw key events (every key's release) while key listeners
+    /// (`listeners`), a tap or the chords need them, or a swallowed key is
+    /// still down.
     void updateListening(bool listeners);
     /// Reads what is down once the raw events are selected, so a modifier
     /// already held counts.
@@ -417,6 +418,9 @@ private:
     /// of every set.
     std::map<uint8_t, std::vector<uint32_t>> m_holes;
     bool m_listening = false;
+    /// Whether key listeners want the raw stream, as last taken from the
+    /// orders.
+    bool m_listenersHeard = false;
     /// One chord set in X terms: its keys with every X modifier set they are
     /// taken with, and what it asked for.
     struct ChordSet {

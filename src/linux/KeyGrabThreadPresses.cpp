@@ -126,6 +126,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
             m_swallowed.reset(event->detail);
             updateHolding();
             releaseHeldKey(uint8_t(event->detail));
+            updateListening(m_listenersHeard);
         }
         return;
     }
@@ -139,6 +140,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         m_grabKey.reset();
         updateHolding();
         grabHeldKeys();
+        updateListening(m_listenersHeard);
         fence();
         xcb_flush(conn());
         return;
@@ -147,6 +149,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
     if (swallow)
         m_swallowed.reset(event->detail);
     allow(event->deviceid, swallow, event->time, std::nullopt);
+    updateListening(m_listenersHeard);
 }
 
 // A swallowed event keeps the keyboard synchronous, so the next event during

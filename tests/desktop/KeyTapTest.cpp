@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <thread>
 
 using namespace quillon;
@@ -109,6 +111,24 @@ struct Keys : ::testing::Test {
         xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
         xcb_flush(other);
         return secure;
+    }
+    /// Arms a tap that takes every press of A and holds A down until the
+    /// tap has heard it, swallowed by the key thread: the tap's token.
+    std::optional<int> holdSwallowedA()
+    {
+        platform::KeyGrab keys{{vA}};
+        keys.takesEveryPress = true;
+        auto heard = std::make_shared<int>(0);
+        const auto tap = platform.interceptor.arm(keys, [heard](const platform::KeyEvent& e) {
+            *heard += e.type == platform::KeyEvent::Type::keyDown;
+            return true;
+        });
+        if (!tap || !settled())
+            return std::nullopt;
+        typist.key(xA, true);
+        if (!quillon::testing::waitFor([&] { return *heard == 1; }))
+            return std::nullopt;
+        return tap;
     }
     /// The times the log told that the main thread did not answer a key.
     int stalls() const
@@ -1018,17 +1038,8 @@ TEST_F(LeaderKeys, PastingWhileALeaderIsHeldLeavesTheLeaderAlone)
 // so another program's keyboard grab counts as secure input again.
 TEST_F(Keys, TheWholeKeyboardTakenOverASwallowedKeyLetsItGoWithTheKey)
 {
-    platform::KeyGrab keys{{vA}};
-    keys.takesEveryPress = true;
-    int heard = 0;
-    const auto tap = platform.interceptor.arm(keys, [&](const platform::KeyEvent& e) {
-        heard += e.type == platform::KeyEvent::Type::keyDown;
-        return true;
-    });
+    const auto tap = holdSwallowedA();
     ASSERT_TRUE(tap);
-    ASSERT_TRUE(settled());
-    typist.key(xA, true);
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return heard == 1; }));
     platform::KeyGrab everything;
     everything.everyKey = true;
     everything.wholeKeyboard = true;
@@ -1051,6 +1062,27 @@ TEST_F(Keys, TheWholeKeyboardTakenOverASwallowedKeyLetsItGoWithTheKey)
     platform.interceptor.disarm(*tap);
     ASSERT_TRUE(settled());
     EXPECT_TRUE(secureInputWhileAnotherClientGrabs());
+}
+
+// A key a tap swallowed is heard until it comes up, however soon every tap
+// goes: its release gives back the grabs that keep its repeats from the
+// window, and the next press of it is the window's.
+TEST_F(Keys, AKeyStillDownWhenTheLastTapGoesIsTheWindowsOnceUp)
+{
+    const auto tap = holdSwallowedA();
+    ASSERT_TRUE(tap);
+    // A key nobody serves ends the grab A's press began; A, still down, is
+    // then grabbed on its own, for its repeats.
+    typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS));
+    platform.interceptor.disarm(*tap);
+    ASSERT_TRUE(settled());
+    typist.key(xA, false);
+    typist.tap(xA);
+    typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS, 2));
+    EXPECT_EQ(window.count("press", xA), 1) << "the press after the swallowed one never reached the window";
+    EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.interceptor.holdsKeyboard(); }));
 }
 
 } // namespace
