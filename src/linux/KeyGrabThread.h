@@ -209,6 +209,9 @@ private:
     /// Answers the frozen event now (thread), and keeps our swallowed keys'
     /// repeats when the answer ends the grab.
     void allow(uint16_t deviceId, bool swallow, uint32_t time, std::optional<uint8_t> pressed);
+    /// Passes a press of another master keyboard than the one whose press
+    /// waits for its answer.
+    void replayOther(uint16_t deviceId, uint32_t time);
     void checkPending();
     enum class PressAnswer { none, take, pass };
     /// What the taps make of a press at once: taken, when the newest open

@@ -70,13 +70,22 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
         allow(event->deviceid, ours, event->time, xKey);
         return;
     }
+    bool another = false;
     {
         std::lock_guard lock(m_lock);
-        if (!m_stalled) {
+        // A press waiting for its answer holds its own keyboard frozen, so a
+        // second one comes from another master keyboard: it passes, and the
+        // first keeps its answer.
+        another = m_pending.has_value();
+        if (!m_stalled && !another) {
             press.id = ++m_lastId;
             m_pending = Pending{press, event->deviceid, std::chrono::steady_clock::now() + answerTimeout,
                                 State::waiting, false};
         }
+    }
+    if (another) {
+        replayOther(event->deviceid, event->time);
+        return;
     }
     if (!press.id) {
         allow(event->deviceid, ours, event->time, xKey);
@@ -170,6 +179,15 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, uint32_t time, std::o
     xcb_input_xi_allow_events(conn(), time, deviceId,
                               swallow ? XCB_INPUT_EVENT_MODE_SYNC_DEVICE : XCB_INPUT_EVENT_MODE_REPLAY_DEVICE,
                               0, XCB_NONE);
+    fence();
+    xcb_flush(conn());
+}
+
+// The grab of the press that waits stays as it is: its key, its swallowed
+// keys and their repeats are that keyboard's.
+void KeyGrabThread::replayOther(uint16_t deviceId, uint32_t time)
+{
+    xcb_input_xi_allow_events(conn(), time, deviceId, XCB_INPUT_EVENT_MODE_REPLAY_DEVICE, 0, XCB_NONE);
     fence();
     xcb_flush(conn());
 }

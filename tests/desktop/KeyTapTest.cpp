@@ -26,11 +26,15 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace quillon;
 using namespace quillon::platform::linux_;
@@ -1083,6 +1087,84 @@ TEST_F(Keys, AKeyStillDownWhenTheLastTapGoesIsTheWindowsOnceUp)
     ASSERT_TRUE(window.waitReleased(xS, 2));
     EXPECT_EQ(window.count("press", xA), 1) << "the press after the swallowed one never reached the window";
     EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.interceptor.holdsKeyboard(); }));
+}
+
+// A second master keyboard on the server, with `slave` (a keyboard device
+// the server takes for hardware) moved under it: its keys go through grabs
+// and freezes of their own. None when the server refused.
+std::optional<uint16_t> addMasterKeyboard(xcb_connection_t* c, uint16_t slave)
+{
+    const std::string name = "Second";
+    // The name padded to four bytes after the fixed part.
+    std::vector<uint8_t> add(sizeof(xcb_input_add_master_t) + (name.size() + 3) / 4 * 4, 0);
+    auto* master = reinterpret_cast<xcb_input_add_master_t*>(add.data());
+    master->type = XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER;
+    master->len = uint16_t(add.size() / 4);
+    master->name_len = uint16_t(name.size());
+    master->send_core = 1;
+    master->enable = 1;
+    std::copy(name.begin(), name.end(), add.begin() + sizeof *master);
+    if (xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_input_xi_change_hierarchy_checked(
+                   c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(add.data())))) {
+        std::free(error);
+        return std::nullopt;
+    }
+    XcbReply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    std::optional<uint16_t> keyboard;
+    for (auto it = devices ? xcb_input_xi_query_device_infos_iterator(devices.get())
+                           : xcb_input_xi_device_info_iterator_t{};
+         it.rem; xcb_input_xi_device_info_next(&it)) {
+        const std::string deviceName(xcb_input_xi_device_info_name(it.data),
+                                     size_t(xcb_input_xi_device_info_name_length(it.data)));
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && deviceName == name + " keyboard")
+            keyboard = it.data->deviceid;
+    }
+    if (!keyboard)
+        return std::nullopt;
+    const xcb_input_attach_slave_t attach{XCB_INPUT_HIERARCHY_CHANGE_TYPE_ATTACH_SLAVE, 2, slave, *keyboard};
+    if (xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_input_xi_change_hierarchy_checked(
+                   c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(&attach)))) {
+        std::free(error);
+        return std::nullopt;
+    }
+    return keyboard;
+}
+
+// A press the handlers are asked about holds its keyboard frozen until they
+// answer. A press of a second master keyboard meanwhile passes at once and
+// leaves the first its answer: the first keyboard goes on once it comes.
+TEST_F(Keys, APressOfAnotherKeyboardLeavesTheWaitingPressItsAnswer)
+{
+    auto xi = XInput::open([](const xcb_generic_event_t*) {});
+    ASSERT_TRUE(xi);
+    const auto keyboards = xi->physicalKeyboards();
+    if (keyboards.empty())
+        GTEST_SKIP() << "the X server has no keyboard device besides XTest";
+    // Before the key thread starts: it grabs each master keyboard it finds.
+    ASSERT_TRUE(addMasterKeyboard(typist.x().get(), keyboards.front()));
+    std::vector<int> heard;
+    const auto tap = platform.interceptor.arm(platform::KeyGrab{{vA}}, [&](const platform::KeyEvent& e) {
+        if (e.type == platform::KeyEvent::Type::keyDown)
+            heard.push_back(e.keyCode);
+        return true;
+    });
+    ASSERT_TRUE(tap);
+    ASSERT_TRUE(settled());
+    // Both pressed before this thread, the handlers', comes back to its loop:
+    // the first still waits for its answer when the second comes.
+    typist.key(xA, true);
+    typist.physicalKey(keyboards.front(), xA, true);
+    typist.physicalKey(keyboards.front(), xA, false);
+    typist.key(xA, false);
+    typist.tap(xS);
+    EXPECT_TRUE(window.waitReleased(xS)) << "the first keyboard stayed frozen";
+    // The handler heard the first keyboard's press alone; the second's went
+    // to that keyboard's focus.
+    EXPECT_EQ(heard, std::vector<int>{vA});
+    platform.interceptor.disarm(*tap);
 }
 
 } // namespace
