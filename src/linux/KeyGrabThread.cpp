@@ -142,6 +142,16 @@ void KeyGrabThread::setTaps(std::vector<TapOrder> taps)
     wake();
 }
 
+void KeyGrabThread::reopenTap(int token)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_reopenedTaps.push_back(token);
+        ++m_published;
+    }
+    wake();
+}
+
 void KeyGrabThread::setChords(Chords chords)
 {
     {

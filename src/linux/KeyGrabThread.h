@@ -68,6 +68,9 @@ public:
         /// matched, or, when none did (a key during a grab an earlier
         /// swallowed press activated), those that hold the key.
         std::vector<int> tokens;
+        /// The tap whose closing key this is: the thread took it as the end
+        /// of that tap's flow.
+        std::optional<int> closes;
     };
     /// A key let go that a tap holds or whose press a chord took.
     struct Release {
@@ -139,6 +142,10 @@ public:
     /// press is swallowed at once, until a closing key of the tap was: the
     /// tap is then over, and a later press only it holds passes at once.
     void setTaps(std::vector<TapOrder> taps);
+    /// Main thread: the tap's flow goes on after all, though the thread took
+    /// a closing key as its end (no handler took that key): the tap takes
+    /// its keys again.
+    void reopenTap(int token);
     /// Main thread: the chord sets the thread takes over itself while their
     /// lead is held, in virtual keys. Combinations another client holds are
     /// left out (`onRefused`).
@@ -217,7 +224,8 @@ private:
     /// What the taps make of a press at once: taken, when the newest open
     /// tap holding it takes every press; passed, when only taps a closing
     /// key has closed hold it; otherwise nothing (the main thread decides).
-    PressAnswer tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
+    /// `closes`: the tap the press closed, when it is one of its closing keys.
+    PressAnswer tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held, std::optional<int>& closes);
     /// The taps a press is for, newest first (`Press::tokens`).
     std::vector<int> tapsFor(uint8_t xKey, uint16_t modifiers) const;
     /// The taps that hold a key, newest first.
@@ -360,6 +368,7 @@ private:
     std::mutex m_lock;
     std::optional<Pending> m_pending;
     std::optional<std::vector<TapOrder>> m_nextTaps;
+    std::vector<int> m_reopenedTaps;
     std::optional<Chords> m_nextChords;
     bool m_listenersWanted = false;
     /// A press passed for want of an answer, and the main thread has not

@@ -42,7 +42,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     // handlers hear of the press whenever the main thread comes to it.
     // A tap armed over a held leader whose answer is fixed (the paste menu
     // opened by a chord, the shelf) comes first, as the newest tap would.
-    const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags);
+    const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags, press.closes);
     press.tokens = tapsFor(xKey, press.modifiers);
     if (taps == PressAnswer::take) {
         allow(event->deviceid, true, event->time, xKey);

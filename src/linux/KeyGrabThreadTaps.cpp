@@ -13,18 +13,22 @@ void KeyGrabThread::takeOrders()
     std::optional<std::vector<TapOrder>> taps;
     std::optional<Chords> chords;
     std::deque<WholeOrder> orders;
+    std::vector<int> reopened;
     uint64_t published = 0;
     bool listeners = false;
     {
         std::lock_guard lock(m_lock);
         listeners = m_listenersWanted;
         taps.swap(m_nextTaps);
+        reopened.swap(m_reopenedTaps);
         chords.swap(m_nextChords);
         orders.swap(m_wholeOrders);
         published = m_published.load();
     }
     if (taps)
         applyTaps(std::move(*taps));
+    for (const int token : reopened)
+        m_closedTaps.erase(token);
     if (chords) {
         m_chords = std::move(*chords);
         // Read afresh, once for the whole table.

@@ -933,6 +933,35 @@ TEST_F(Keys, AKeyTypedRightBehindAClosingKeyReachesTheWindow)
     }
 }
 
+// A closing key that no handler takes closes nothing: the flow goes on, and
+// once the handlers have said so the tap takes its keys again, where it
+// would otherwise let every one through to the window until disarmed.
+TEST_F(Keys, AClosingKeyNoHandlerTakesLeavesTheTapTakingItsKeys)
+{
+    platform::KeyGrab keys{{vEscape, vA}};
+    keys.takesEveryPress = true;
+    keys.closingKeys = {vEscape};
+    std::vector<int> heard;
+    const auto tap = platform.interceptor.arm(keys, [&](const platform::KeyEvent& e) {
+        if (e.type == platform::KeyEvent::Type::keyDown)
+            heard.push_back(e.keyCode);
+        return e.keyCode != vEscape;
+    });
+    ASSERT_TRUE(tap);
+    ASSERT_TRUE(settled());
+    typist.tap(xEscape);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return heard.size() == 1; }));
+    ASSERT_TRUE(settled());
+    typist.tap(xA);
+    typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS));
+    EXPECT_EQ(window.count("press", xA), 0) << "the tap let its key through after a closing key it kept";
+    EXPECT_EQ(window.count("press", xEscape), 0);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<int>{vEscape, vA}));
+    platform.interceptor.disarm(*tap);
+}
+
 // A handler that takes longer than the keyboard waits for a main thread to
 // come (a loaded machine): once it has the press, its answer stands, so the
 // key never both acts and reaches the window.
