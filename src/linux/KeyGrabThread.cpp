@@ -3,7 +3,6 @@
 #include "linux/X11Connection.h"
 #include "linux/XcbIdle.h"
 
-#include <QMetaObject>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
@@ -59,7 +58,7 @@ std::unique_ptr<KeyGrabThread> KeyGrabThread::start(Callbacks callbacks)
     }
     std::unique_ptr<KeyGrabThread> thread(
         new KeyGrabThread(c, screens.data->root, extension->major_opcode, std::move(callbacks)));
-    if (thread->m_wakeFd < 0)
+    if (thread->m_wakeFd < 0 || !thread->m_handoff.isValid())
         return nullptr;
     thread->m_thread = std::thread([t = thread.get()] { t->run(); });
     return thread;
@@ -70,7 +69,6 @@ KeyGrabThread::KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opc
     , m_root(root)
     , m_opcode(opcode)
     , m_callbacks(std::move(callbacks))
-    , m_main(std::make_unique<QObject>())
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
@@ -95,7 +93,7 @@ void KeyGrabThread::wake()
 
 void KeyGrabThread::post(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(m_main.get(), std::move(fn), Qt::QueuedConnection);
+    m_handoff.post(std::move(fn));
 }
 
 bool KeyGrabThread::claim(uint64_t id)
@@ -139,6 +137,16 @@ void KeyGrabThread::setTaps(std::vector<TapOrder> taps)
     {
         std::lock_guard lock(m_lock);
         m_nextTaps = std::move(taps);
+        ++m_published;
+    }
+    wake();
+}
+
+void KeyGrabThread::reopenTap(int token)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_reopenedTaps.push_back(token);
         ++m_published;
     }
     wake();

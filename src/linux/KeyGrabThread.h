@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/HandoffQueue.h"
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyCombos.h"
 #include "linux/KeyGrabLedger.h"
@@ -9,7 +10,7 @@
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
 
-#include <QObject>
+#include <QString>
 #include <atomic>
 #include <bitset>
 #include <chrono>
@@ -67,6 +68,9 @@ public:
         /// matched, or, when none did (a key during a grab an earlier
         /// swallowed press activated), those that hold the key.
         std::vector<int> tokens;
+        /// The tap whose closing key this is: the thread took it as the end
+        /// of that tap's flow.
+        std::optional<int> closes;
     };
     /// A key let go that a tap holds or whose press a chord took.
     struct Release {
@@ -138,6 +142,10 @@ public:
     /// press is swallowed at once, until a closing key of the tap was: the
     /// tap is then over, and a later press only it holds passes at once.
     void setTaps(std::vector<TapOrder> taps);
+    /// Main thread: the tap's flow goes on after all, though the thread took
+    /// a closing key as its end (no handler took that key): the tap takes
+    /// its keys again.
+    void reopenTap(int token);
     /// Main thread: the chord sets the thread takes over itself while their
     /// lead is held, in virtual keys. Combinations another client holds are
     /// left out (`onRefused`).
@@ -208,12 +216,16 @@ private:
     /// Answers the frozen event now (thread), and keeps our swallowed keys'
     /// repeats when the answer ends the grab.
     void allow(uint16_t deviceId, bool swallow, uint32_t time, std::optional<uint8_t> pressed);
+    /// Passes a press of another master keyboard than the one whose press
+    /// waits for its answer.
+    void replayOther(uint16_t deviceId, uint32_t time);
     void checkPending();
     enum class PressAnswer { none, take, pass };
     /// What the taps make of a press at once: taken, when the newest open
     /// tap holding it takes every press; passed, when only taps a closing
     /// key has closed hold it; otherwise nothing (the main thread decides).
-    PressAnswer tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
+    /// `closes`: the tap the press closed, when it is one of its closing keys.
+    PressAnswer tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held, std::optional<int>& closes);
     /// The taps a press is for, newest first (`Press::tokens`).
     std::vector<int> tapsFor(uint8_t xKey, uint16_t modifiers) const;
     /// The taps that hold a key, newest first.
@@ -270,8 +282,9 @@ private:
     /// level three shift) may be only just under way, its notice not yet
     /// here.
     void loadModifiers();
-    /// Hears raw key events (every key's release) while key listeners (`listeners`), a tap or
-    /// the chords need them.
+    /// Hears raw key events (every key's release) while key listeners
+    /// (`listeners`), a tap or the chords need them, or a swallowed key is
+    /// still down.
     void updateListening(bool listeners);
     /// Reads what is down once the raw events are selected, so a modifier
     /// already held counts.
@@ -328,9 +341,9 @@ private:
     xcb_window_t m_root;
     uint8_t m_opcode;
     Callbacks m_callbacks;
-    /// Lives on the main thread: what the thread posts runs there, and stops
-    /// with it.
-    std::unique_ptr<QObject> m_main;
+    /// What the thread hands to the main thread: never through Qt's event
+    /// list, whose lock a stopped main thread may hold.
+    HandoffQueue m_handoff;
     int m_wakeFd = -1;
     std::atomic<std::thread::id> m_owner;
     std::atomic<int> m_foreign{0};
@@ -355,6 +368,7 @@ private:
     std::mutex m_lock;
     std::optional<Pending> m_pending;
     std::optional<std::vector<TapOrder>> m_nextTaps;
+    std::vector<int> m_reopenedTaps;
     std::optional<Chords> m_nextChords;
     bool m_listenersWanted = false;
     /// A press passed for want of an answer, and the main thread has not
@@ -416,6 +430,9 @@ private:
     /// of every set.
     std::map<uint8_t, std::vector<uint32_t>> m_holes;
     bool m_listening = false;
+    /// Whether key listeners want the raw stream, as last taken from the
+    /// orders.
+    bool m_listenersHeard = false;
     /// One chord set in X terms: its keys with every X modifier set they are
     /// taken with, and what it asked for.
     struct ChordSet {

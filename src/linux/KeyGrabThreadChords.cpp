@@ -88,7 +88,8 @@ KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t mod
     return PressAnswer::none;
 }
 
-KeyGrabThread::PressAnswer KeyGrabThread::tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
+KeyGrabThread::PressAnswer KeyGrabThread::tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held,
+                                                     std::optional<int>& closes)
 {
     bool closedHolds = false;
     for (const ArmedTap& tap : m_taps) {
@@ -102,8 +103,10 @@ KeyGrabThread::PressAnswer KeyGrabThread::tapAnswer(uint8_t xKey, uint16_t modif
         }
         if (!tap.grab.takesEveryPress || !tap.grab.admits(held))
             return PressAnswer::none;
-        if (tap.closingKeys.count(xKey))
+        if (tap.closingKeys.count(xKey)) {
             m_closedTaps.insert(tap.token);
+            closes = tap.token;
+        }
         return PressAnswer::take;
     }
     return closedHolds ? PressAnswer::pass : PressAnswer::none;

@@ -42,7 +42,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     // handlers hear of the press whenever the main thread comes to it.
     // A tap armed over a held leader whose answer is fixed (the paste menu
     // opened by a chord, the shelf) comes first, as the newest tap would.
-    const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags);
+    const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags, press.closes);
     press.tokens = tapsFor(xKey, press.modifiers);
     if (taps == PressAnswer::take) {
         allow(event->deviceid, true, event->time, xKey);
@@ -70,13 +70,22 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
         allow(event->deviceid, ours, event->time, xKey);
         return;
     }
+    bool another = false;
     {
         std::lock_guard lock(m_lock);
-        if (!m_stalled) {
+        // A press waiting for its answer holds its own keyboard frozen, so a
+        // second one comes from another master keyboard: it passes, and the
+        // first keeps its answer.
+        another = m_pending.has_value();
+        if (!m_stalled && !another) {
             press.id = ++m_lastId;
             m_pending = Pending{press, event->deviceid, std::chrono::steady_clock::now() + answerTimeout,
                                 State::waiting, false};
         }
+    }
+    if (another) {
+        replayOther(event->deviceid, event->time);
+        return;
     }
     if (!press.id) {
         allow(event->deviceid, ours, event->time, xKey);
@@ -119,8 +128,17 @@ void KeyGrabThread::checkPending()
 void KeyGrabThread::released(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
-    if (m_whole)
+    if (m_whole) {
+        // Under our active grab no raw event comes: a swallowed key let go
+        // now is let go of here.
+        if (event->detail <= 255 && m_swallowed.test(event->detail)) {
+            m_swallowed.reset(event->detail);
+            updateHolding();
+            releaseHeldKey(uint8_t(event->detail));
+            updateListening(m_listenersHeard);
+        }
         return;
+    }
     if (event->detail <= 255)
         catchUp(uint8_t(event->detail), false);
     // The release of the key whose press activated the grab ends the grab and
@@ -131,6 +149,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         m_grabKey.reset();
         updateHolding();
         grabHeldKeys();
+        updateListening(m_listenersHeard);
         fence();
         xcb_flush(conn());
         return;
@@ -139,6 +158,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
     if (swallow)
         m_swallowed.reset(event->detail);
     allow(event->deviceid, swallow, event->time, std::nullopt);
+    updateListening(m_listenersHeard);
 }
 
 // A swallowed event keeps the keyboard synchronous, so the next event during
@@ -159,6 +179,15 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, uint32_t time, std::o
     xcb_input_xi_allow_events(conn(), time, deviceId,
                               swallow ? XCB_INPUT_EVENT_MODE_SYNC_DEVICE : XCB_INPUT_EVENT_MODE_REPLAY_DEVICE,
                               0, XCB_NONE);
+    fence();
+    xcb_flush(conn());
+}
+
+// The grab of the press that waits stays as it is: its key, its swallowed
+// keys and their repeats are that keyboard's.
+void KeyGrabThread::replayOther(uint16_t deviceId, uint32_t time)
+{
+    xcb_input_xi_allow_events(conn(), time, deviceId, XCB_INPUT_EVENT_MODE_REPLAY_DEVICE, 0, XCB_NONE);
     fence();
     xcb_flush(conn());
 }

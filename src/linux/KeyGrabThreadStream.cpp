@@ -27,6 +27,9 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t s
         releaseHeldKey(xKey);
     }
     hear(Heard{xKey, isPress, m_stream.flags(), keyEvent});
+    // Listening kept on for the last swallowed key may stop now.
+    if (!isPress)
+        updateListening(m_listenersHeard);
 }
 
 bool KeyGrabThread::keyboardWaits()

@@ -13,18 +13,22 @@ void KeyGrabThread::takeOrders()
     std::optional<std::vector<TapOrder>> taps;
     std::optional<Chords> chords;
     std::deque<WholeOrder> orders;
+    std::vector<int> reopened;
     uint64_t published = 0;
     bool listeners = false;
     {
         std::lock_guard lock(m_lock);
         listeners = m_listenersWanted;
         taps.swap(m_nextTaps);
+        reopened.swap(m_reopenedTaps);
         chords.swap(m_nextChords);
         orders.swap(m_wholeOrders);
         published = m_published.load();
     }
     if (taps)
         applyTaps(std::move(*taps));
+    for (const int token : reopened)
+        m_closedTaps.erase(token);
     if (chords) {
         m_chords = std::move(*chords);
         // Read afresh, once for the whole table.
@@ -236,7 +240,12 @@ void KeyGrabThread::loadModifiers()
 
 void KeyGrabThread::updateListening(bool listeners)
 {
-    const bool needed = listeners || !m_taps.empty() || !m_chords.sets.empty();
+    m_listenersHeard = listeners;
+    // A swallowed key still down is heard until it comes up: its release
+    // gives back the grabs that keep its repeats from the window, and a
+    // press of it then is the window's again.
+    const bool needed = listeners || !m_taps.empty() || !m_chords.sets.empty() || m_swallowed.any() ||
+                        m_repeatKeys.any();
     if (needed == m_listening)
         return;
     m_listening = needed;

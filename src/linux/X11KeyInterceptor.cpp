@@ -32,8 +32,13 @@ bool X11KeyInterceptor::connect()
             chordPressed(press.event);
             return;
         }
-        if (!pressed(press))
-            Log::debug([] { return QStringLiteral("Keys: no handler took a key its tap takes"); });
+        if (pressed(press))
+            return;
+        Log::debug([] { return QStringLiteral("Keys: no handler took a key its tap takes"); });
+        // A closing key no handler took closed nothing: the flow goes on, and
+        // its tap takes its keys again.
+        if (press.closes && m_taps.count(*press.closes))
+            m_thread->reopenTap(*press.closes);
     };
     callbacks.onRelease = [this](const KeyGrabThread::Release& release) { released(release); };
     callbacks.onFlags = [this](const KeyEvent& event) { flagsChanged(event); };

@@ -320,10 +320,12 @@ TEST_F(ChordBurst, AlternatingBetweenTwoWindowsNoLetterLeaksAndEveryChordJumps)
 // Bursts of right-Ctrl chords, each followed by a plain key that must reach
 // the window: the keyboard is never left frozen under a grab of ours, with or
 // without quillon's main thread stopped (ptrace, from outside) at a random
-// chord for a random 0.1-3 s while the rest of the burst is typed. The letters
-// are ones no tool serves (Jump off: they pass to the window) or jump chords.
+// chord for a random 0.1-3 s while the rest of the burst is typed, and never
+// waits for that main thread: the plain key arrives while it is stopped. The
+// letters are ones no tool serves (Jump off: they pass to the window) or jump
+// chords.
 // Prints one line for bench/key-races: the bursts, the keyboards found
-// frozen, and the slowest plain key.
+// frozen, the plain keys that took over 1 s, and the slowest.
 class FrozenKeyboard : public JumpDesktop {
 protected:
     struct Burst {
@@ -346,7 +348,7 @@ protected:
         std::mt19937 random(seed);
         const QString jumped = QStringLiteral("Jump: open ");
         const qsizetype jumpsBefore = m_quillon->log().count(jumped);
-        int frozen = 0, late = 0;
+        int frozen = 0, late = 0, held = 0;
         qint64 slowest = 0;
         for (int round = 1; round <= burst.bursts; ++round) {
             const int stopAt = std::uniform_int_distribution<int>(0, burst.chords - 1)(random);
@@ -363,18 +365,27 @@ protected:
                 m_typist.tap(letter);
                 m_typist.key(xRightCtrl, false);
             }
-            if (stopped) {
-                waitFor([&] { return stoppedFor.elapsed() >= stopFor.count(); }, int(stopFor.count()) + 1000);
-                stopped.reset();
-            }
             // Every key of the burst has left the server once a key typed
-            // after it, by another connection, comes back round.
+            // after it, by another connection, comes back round. It is typed
+            // and must arrive while the main thread is still stopped: the
+            // keyboard never waits for it.
             const int before = window.count("release", xS);
             QElapsedTimer typed;
             typed.start();
             m_typist.tap(xS);
-            const bool reached = window.waitReleased(xS, before + 1);
+            bool reached = window.waitReleased(xS, before + 1);
             const qint64 took = typed.elapsed();
+            if (stopped) {
+                waitFor([&] { return stoppedFor.elapsed() >= stopFor.count(); }, int(stopFor.count()) + 1000);
+                stopped.reset();
+                if (!reached) {
+                    reached = window.waitReleased(xS, before + 1);
+                    ADD_FAILURE() << "burst " << round << " (seed " << seed << ", stop at chord " << stopAt
+                                  << "): the plain key waited for the main thread; "
+                                  << (reached ? "it came once it ran" : "it never came") << "\n"
+                                  << log();
+                }
+            }
             if (!reached) {
                 ++frozen;
                 ADD_FAILURE() << "burst " << round << " (seed " << seed << ", stop at chord " << stopAt << " for "
@@ -382,6 +393,7 @@ protected:
                               << log();
                 break;
             }
+            held += took > 1000;
             slowest = std::max(slowest, took);
             late += took > 100;
         }
@@ -392,7 +404,8 @@ protected:
         const int letters = window.count("press", letter);
         const int jumps = int(m_quillon->log().count(jumped) - jumpsBefore);
         std::cout << "frozen keyboards: " << burst.bursts << " bursts of " << burst.chords << " chords, " << frozen
-                  << " frozen, " << late << " plain keys over 100 ms, slowest " << slowest << " ms; "
+                  << " frozen, " << held << " held over 1 s, " << late << " plain keys over 100 ms, slowest "
+                  << slowest << " ms; "
                   << letters << " letters reached the window, " << jumps << " jumps (seed " << seed << ")"
                   << std::endl;
         EXPECT_EQ(frozen, 0);

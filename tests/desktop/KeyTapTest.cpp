@@ -26,9 +26,15 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace quillon;
 using namespace quillon::platform::linux_;
@@ -90,6 +96,43 @@ struct Keys : ::testing::Test {
         typist.tap(key);
         for (auto it = held.rbegin(); it != held.rend(); ++it)
             typist.key(*it, false);
+    }
+    /// Whether secure input is on while another client (the typist's
+    /// connection) holds the keyboard, as a password prompt does.
+    bool secureInputWhileAnotherClientGrabs()
+    {
+        xcb_connection_t* other = typist.x().get();
+        XcbReply<xcb_grab_keyboard_reply_t> grab(
+            xcb_grab_keyboard_reply(other,
+                                    xcb_grab_keyboard(other, 0, typist.x().root(), XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr));
+        if (!grab || grab->status != XCB_GRAB_STATUS_SUCCESS) {
+            ADD_FAILURE() << "the typist could not take the keyboard";
+            return false;
+        }
+        const bool secure = platform.access.secureInputActive();
+        xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+        xcb_flush(other);
+        return secure;
+    }
+    /// Arms a tap that takes every press of A and holds A down until the
+    /// tap has heard it, swallowed by the key thread: the tap's token.
+    std::optional<int> holdSwallowedA()
+    {
+        platform::KeyGrab keys{{vA}};
+        keys.takesEveryPress = true;
+        auto heard = std::make_shared<int>(0);
+        const auto tap = platform.interceptor.arm(keys, [heard](const platform::KeyEvent& e) {
+            *heard += e.type == platform::KeyEvent::Type::keyDown;
+            return true;
+        });
+        if (!tap || !settled())
+            return std::nullopt;
+        typist.key(xA, true);
+        if (!quillon::testing::waitFor([&] { return *heard == 1; }))
+            return std::nullopt;
+        return tap;
     }
     /// The times the log told that the main thread did not answer a key.
     int stalls() const
@@ -630,16 +673,7 @@ TEST_F(Keys, SecureInputIsAnotherClientsKeyboardGrabAndTheProbeDisturbsNothing)
     EXPECT_FALSE(window.lostFocus());
 
     // Another client holds the keyboard, as a password prompt does.
-    xcb_connection_t* other = typist.x().get();
-    XcbReply<xcb_grab_keyboard_reply_t> grab(
-        xcb_grab_keyboard_reply(other,
-                                xcb_grab_keyboard(other, 0, typist.x().root(), XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr));
-    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
-    EXPECT_TRUE(platform.access.secureInputActive());
-    xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
-    xcb_flush(other);
+    EXPECT_TRUE(secureInputWhileAnotherClientGrabs());
     EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.access.secureInputActive(); }));
 }
 
@@ -899,6 +933,35 @@ TEST_F(Keys, AKeyTypedRightBehindAClosingKeyReachesTheWindow)
     }
 }
 
+// A closing key that no handler takes closes nothing: the flow goes on, and
+// once the handlers have said so the tap takes its keys again, where it
+// would otherwise let every one through to the window until disarmed.
+TEST_F(Keys, AClosingKeyNoHandlerTakesLeavesTheTapTakingItsKeys)
+{
+    platform::KeyGrab keys{{vEscape, vA}};
+    keys.takesEveryPress = true;
+    keys.closingKeys = {vEscape};
+    std::vector<int> heard;
+    const auto tap = platform.interceptor.arm(keys, [&](const platform::KeyEvent& e) {
+        if (e.type == platform::KeyEvent::Type::keyDown)
+            heard.push_back(e.keyCode);
+        return e.keyCode != vEscape;
+    });
+    ASSERT_TRUE(tap);
+    ASSERT_TRUE(settled());
+    typist.tap(xEscape);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return heard.size() == 1; }));
+    ASSERT_TRUE(settled());
+    typist.tap(xA);
+    typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS));
+    EXPECT_EQ(window.count("press", xA), 0) << "the tap let its key through after a closing key it kept";
+    EXPECT_EQ(window.count("press", xEscape), 0);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<int>{vEscape, vA}));
+    platform.interceptor.disarm(*tap);
+}
+
 // A handler that takes longer than the keyboard waits for a main thread to
 // come (a loaded machine): once it has the press, its answer stands, so the
 // key never both acts and reaches the window.
@@ -1000,6 +1063,137 @@ TEST_F(LeaderKeys, PastingWhileALeaderIsHeldLeavesTheLeaderAlone)
     typist.physicalKey(keyboard, xRightCtrl, false);
     EXPECT_TRUE(quillon::testing::waitFor([&] { return releases == 1; }));
     EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.synth.isRestoring(); }));
+}
+
+// The whole keyboard taken (a break) while a key a tap swallowed is down:
+// the active grab takes the place of the one that key's press began, and
+// once the key is up and the keyboard given back nothing of ours holds it,
+// so another program's keyboard grab counts as secure input again.
+TEST_F(Keys, TheWholeKeyboardTakenOverASwallowedKeyLetsItGoWithTheKey)
+{
+    const auto tap = holdSwallowedA();
+    ASSERT_TRUE(tap);
+    platform::KeyGrab everything;
+    everything.everyKey = true;
+    everything.wholeKeyboard = true;
+    int held = 0;
+    const auto whole = platform.interceptor.arm(everything, [&](const platform::KeyEvent& e) {
+        held += e.type == platform::KeyEvent::Type::keyDown && e.keyCode == vS;
+        return true;
+    });
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.holdsWholeKeyboard(); }));
+    // A key typed after A's release and heard under the whole keyboard says
+    // that release was heard under it too.
+    typist.key(xA, false);
+    typist.tap(xS);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return held == 1; }));
+    platform.interceptor.disarm(*whole);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return !platform.interceptor.holdsWholeKeyboard(); }));
+    // Nothing typed since could have cleared it.
+    EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.interceptor.holdsKeyboard(); }));
+    platform.interceptor.disarm(*tap);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(secureInputWhileAnotherClientGrabs());
+}
+
+// A key a tap swallowed is heard until it comes up, however soon every tap
+// goes: its release gives back the grabs that keep its repeats from the
+// window, and the next press of it is the window's.
+TEST_F(Keys, AKeyStillDownWhenTheLastTapGoesIsTheWindowsOnceUp)
+{
+    const auto tap = holdSwallowedA();
+    ASSERT_TRUE(tap);
+    // A key nobody serves ends the grab A's press began; A, still down, is
+    // then grabbed on its own, for its repeats.
+    typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS));
+    platform.interceptor.disarm(*tap);
+    ASSERT_TRUE(settled());
+    typist.key(xA, false);
+    typist.tap(xA);
+    typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS, 2));
+    EXPECT_EQ(window.count("press", xA), 1) << "the press after the swallowed one never reached the window";
+    EXPECT_TRUE(quillon::testing::waitFor([&] { return !platform.interceptor.holdsKeyboard(); }));
+}
+
+// A second master keyboard on the server, with `slave` (a keyboard device
+// the server takes for hardware) moved under it: its keys go through grabs
+// and freezes of their own. None when the server refused.
+std::optional<uint16_t> addMasterKeyboard(xcb_connection_t* c, uint16_t slave)
+{
+    const std::string name = "Second";
+    // The name padded to four bytes after the fixed part.
+    std::vector<uint8_t> add(sizeof(xcb_input_add_master_t) + (name.size() + 3) / 4 * 4, 0);
+    auto* master = reinterpret_cast<xcb_input_add_master_t*>(add.data());
+    master->type = XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER;
+    master->len = uint16_t(add.size() / 4);
+    master->name_len = uint16_t(name.size());
+    master->send_core = 1;
+    master->enable = 1;
+    std::copy(name.begin(), name.end(), add.begin() + sizeof *master);
+    if (xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_input_xi_change_hierarchy_checked(
+                   c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(add.data())))) {
+        std::free(error);
+        return std::nullopt;
+    }
+    XcbReply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    std::optional<uint16_t> keyboard;
+    for (auto it = devices ? xcb_input_xi_query_device_infos_iterator(devices.get())
+                           : xcb_input_xi_device_info_iterator_t{};
+         it.rem; xcb_input_xi_device_info_next(&it)) {
+        const std::string deviceName(xcb_input_xi_device_info_name(it.data),
+                                     size_t(xcb_input_xi_device_info_name_length(it.data)));
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && deviceName == name + " keyboard")
+            keyboard = it.data->deviceid;
+    }
+    if (!keyboard)
+        return std::nullopt;
+    const xcb_input_attach_slave_t attach{XCB_INPUT_HIERARCHY_CHANGE_TYPE_ATTACH_SLAVE, 2, slave, *keyboard};
+    if (xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_input_xi_change_hierarchy_checked(
+                   c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t*>(&attach)))) {
+        std::free(error);
+        return std::nullopt;
+    }
+    return keyboard;
+}
+
+// A press the handlers are asked about holds its keyboard frozen until they
+// answer. A press of a second master keyboard meanwhile passes at once and
+// leaves the first its answer: the first keyboard goes on once it comes.
+TEST_F(Keys, APressOfAnotherKeyboardLeavesTheWaitingPressItsAnswer)
+{
+    auto xi = XInput::open([](const xcb_generic_event_t*) {});
+    ASSERT_TRUE(xi);
+    const auto keyboards = xi->physicalKeyboards();
+    if (keyboards.empty())
+        GTEST_SKIP() << "the X server has no keyboard device besides XTest";
+    // Before the key thread starts: it grabs each master keyboard it finds.
+    ASSERT_TRUE(addMasterKeyboard(typist.x().get(), keyboards.front()));
+    std::vector<int> heard;
+    const auto tap = platform.interceptor.arm(platform::KeyGrab{{vA}}, [&](const platform::KeyEvent& e) {
+        if (e.type == platform::KeyEvent::Type::keyDown)
+            heard.push_back(e.keyCode);
+        return true;
+    });
+    ASSERT_TRUE(tap);
+    ASSERT_TRUE(settled());
+    // Both pressed before this thread, the handlers', comes back to its loop:
+    // the first still waits for its answer when the second comes.
+    typist.key(xA, true);
+    typist.physicalKey(keyboards.front(), xA, true);
+    typist.physicalKey(keyboards.front(), xA, false);
+    typist.key(xA, false);
+    typist.tap(xS);
+    EXPECT_TRUE(window.waitReleased(xS)) << "the first keyboard stayed frozen";
+    // The handler heard the first keyboard's press alone; the second's went
+    // to that keyboard's focus.
+    EXPECT_EQ(heard, std::vector<int>{vA});
+    platform.interceptor.disarm(*tap);
 }
 
 } // namespace
