@@ -4,6 +4,7 @@
 #include "linux/KeyCombos.h"
 #include "linux/KeyGrabLedger.h"
 #include "linux/KeyListenerTable.h"
+#include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
@@ -102,6 +103,9 @@ public:
         std::function<void(const std::vector<std::pair<uint8_t, uint16_t>>&)> onRefused;
         /// On the main thread: what `isRefused` answers has changed.
         std::function<void()> onRefusalsChanged;
+        /// On the main thread: the keyboard's maps changed, and the chords
+        /// and armed taps have been made again from the new ones.
+        std::function<void()> onKeymapFollowed;
         /// Read on the thread for every key event: what the main thread's
         /// key listeners want (it outlives the thread); none: no listeners.
         KeyListenerTable* listeners = nullptr;
@@ -231,6 +235,17 @@ private:
     struct ArmedTap;
     ArmedTap armTap(const TapOrder& order);
     void disarmTap(const std::set<Combo>& combos);
+    /// Counts combinations of a tap in: those no tap held before, to probe
+    /// and grab, go to `fresh` (a key with every set to `freshAny`).
+    void countIn(const std::set<Combo>& combos, const KeyGrab& grab, std::set<Combo>& fresh,
+                 std::set<uint8_t>& freshAny);
+    /// Counts combinations of a tap out; returns their keys.
+    std::set<uint8_t> countOut(const std::set<Combo>& combos);
+    /// Re-reads the key-code and modifier maps after the server said they
+    /// changed, and makes the armed taps and the chords again from them.
+    void followMaps();
+    /// Makes each armed tap's combinations again from the maps read last.
+    void remakeTaps();
     /// What a key's grabs must cover now: the taps' combinations (those
     /// others hold left out), the chords' and a swallowed key's repeats.
     KeyGrabLedger::Want wantFor(uint8_t xKey) const;
@@ -383,6 +398,10 @@ private:
 
     // The thread's own.
     std::vector<uint16_t> m_keyboards;
+    KeymapWatch m_keymapWatch;
+    /// The server said a keyboard map changed; followed once the events in
+    /// hand are read.
+    bool m_mapsChanged = false;
     ModifierMap m_modifiers;
     /// The X modifier sets of every combination of the modifier keys, with
     /// their lock variants: what a tap that ignores modifiers grabs.

@@ -52,6 +52,9 @@ bool X11KeyInterceptor::connect()
         if (const auto changed = m_refusalsChanged)
             changed();
     };
+    callbacks.onKeymapFollowed = [] {
+        Log::debug([] { return QStringLiteral("Keys: the keyboard map changed; the chords and taps follow it"); });
+    };
     callbacks.onLog = [](const QString& line) {
         Log::error(line);
         // Also in the diagnostics file: it tells why a key reached the window

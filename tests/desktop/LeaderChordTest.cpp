@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -67,6 +68,14 @@ struct KeyWindowLines {
     }
 };
 
+/// Starts quillon and, once its settings window is up (it is brought
+/// forward at start), the key window, which then has the focus for good.
+[[nodiscard]] bool startWithKeyWindow(QuillonRun& quillon, KeyWindowLines& window)
+{
+    return quillon.start() && waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }) &&
+           quillon.waitForSettingsWindow() && window.start();
+}
+
 TEST(LeaderChord, FeatureLeaderShowsItsHintsAndItsAFlipsKeepAwake)
 {
     QUILLON_REQUIRE_DESKTOP();
@@ -112,6 +121,67 @@ TEST(LeaderChord, ALeaderHeldBeforeQuillonListensIsHeard)
     typist.tap(xA);
     EXPECT_TRUE(waitFor([&] { return storedBool(settingsFile, "awake.isEnabled") == true; }))
         << quillon.log().toStdString();
+}
+
+// Right Alt made a level-three shift (AltGr) with quillon running, as a
+// desktop applies its layout options once its autostart programs are up, and
+// plain again later: the feature chord flips keep-awake every time, and its
+// letter never reaches the focused window, though right Alt now sets another
+// modifier bit than it did at start.
+TEST(LeaderChord, TheFeatureChordKeepsWorkingAsAltGrIsSwitchedOnAndOffAfterStart)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    QTemporaryDir home;
+    QuillonRun quillon(home, true);
+    KeyWindowLines window;
+    ASSERT_TRUE(startWithKeyWindow(quillon, window)) << quillon.log().toStdString();
+    const QString settingsFile = home.path() + "/config/Quillon/" QUILLON_APP_ID ".json";
+    const QString followed = QStringLiteral("Keys: the keyboard map changed");
+    Typist typist;
+    std::optional<KeyboardOptions> altGr;
+    bool awake = false;
+    struct Step {
+        bool altGr;
+        int chords;
+    };
+    for (const Step step : {Step{true, 10}, Step{false, 4}}) {
+        SCOPED_TRACE(step.altGr ? "AltGr switched on" : "AltGr switched off");
+        const qsizetype changes = quillon.log().count(followed);
+        if (step.altGr)
+            altGr.emplace(QStringLiteral("lv3:ralt_switch"));
+        else
+            altGr.reset();
+        ASSERT_TRUE(waitFor([&] { return quillon.log().count(followed) > changes; }))
+            << quillon.log().toStdString();
+        int acted = 0;
+        for (int chord = 0; chord < step.chords; ++chord) {
+            {
+                std::optional<HeldKeys> leader;
+                ASSERT_TRUE(quillon.holdLeader("feature", [&] {
+                    leader.emplace(typist, std::vector<uint8_t>{xRightCtrl, xRightAlt});
+                })) << quillon.log().toStdString();
+                typist.tap(xA);
+            }
+            awake = !awake;
+            const bool flipped = waitFor([&] { return storedBool(settingsFile, "awake.isEnabled") == awake; });
+            EXPECT_TRUE(flipped) << "chord " << chord << "\n" << quillon.log().toStdString();
+            if (!flipped)
+                break;
+            ++acted;
+        }
+        // Every key typed before S has reached the window once S's release has.
+        typist.tap(xS);
+        ASSERT_TRUE(waitFor([&] {
+            window.read();
+            return !window.lines.filter(QStringLiteral("release %1 ").arg(xS)).isEmpty();
+        })) << window.lines.join('\n').toStdString();
+        const int letters = int(window.lines.filter(QStringLiteral("press %1 ").arg(xA)).size());
+        EXPECT_EQ(letters, 0) << window.lines.join('\n').toStdString();
+        std::cout << "right Ctrl + right Alt + A with AltGr switched " << (step.altGr ? "on" : "off")
+                  << " after start: acted " << acted << " of " << step.chords << ", " << letters
+                  << " letters in the window" << std::endl;
+        window.lines.clear();
+    }
 }
 
 // Another program holds Ctrl+Alt+T (as desktops bind it to a terminal): the
@@ -168,15 +238,8 @@ TEST(LeaderChord, KeysNobodyServesReachTheFocusedWindowUntouched)
     QUILLON_REQUIRE_DESKTOP();
     QTemporaryDir home;
     QuillonRun quillon(home, true);
-    ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }))
-        << quillon.log().toStdString();
-    // Quillon puts up its settings window at start: the key window comes
-    // after it, and is ready once it has the focus for good.
-    ASSERT_TRUE(quillon.waitForSettingsWindow());
-
     KeyWindowLines window;
-    ASSERT_TRUE(window.start());
+    ASSERT_TRUE(startWithKeyWindow(quillon, window)) << quillon.log().toStdString();
     QStringList& lines = window.lines;
     const auto readLines = [&] { window.read(); };
     Typist typist;
@@ -204,13 +267,8 @@ TEST(LeaderChord, AMediaChordWithNoPlayerSendsTheMediaKeyAndNothingOfItsKey)
     QTemporaryDir home;
     QuillonRun quillon(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
                                             "notch.nowPlaying": {"type": "bool", "value": true}})"));
-    ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }))
-        << quillon.log().toStdString();
-    ASSERT_TRUE(quillon.waitForSettingsWindow());
-
     KeyWindowLines window;
-    ASSERT_TRUE(window.start());
+    ASSERT_TRUE(startWithKeyWindow(quillon, window)) << quillon.log().toStdString();
     QStringList& lines = window.lines;
     const auto readLines = [&] { window.read(); };
     constexpr int xComma = 59, xPreviousSong = 173;
