@@ -205,6 +205,7 @@ void KeyGrabThread::run()
                 });
             lost = true;
             m_checks.clear();
+            m_asking.clear();
             m_checking = 0;
             {
                 std::lock_guard lock(m_lock);
@@ -216,6 +217,7 @@ void KeyGrabThread::run()
             break;
         }
         checkPending();
+        askWhenQuiet();
         bool replied = false;
         const auto queued = idle.flushAndSleep(
             sleepTimeout(),

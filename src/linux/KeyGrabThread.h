@@ -296,8 +296,12 @@ private:
     /// holds and takes over what the held modifiers lead.
     void installChords();
     /// Grabs and gives back chord combinations, leaving out what another
-    /// client holds; with `ask`, asks others again about what it grabs.
+    /// client holds; with `ask`, looks at once at what others held before,
+    /// and once the keyboard is quiet at what it never looked at and at the
+    /// letters typed that it gives back.
     void applyChords(const ChordArming::Change& change, bool ask = true);
+    /// Sends the looks put off while the keyboard waited for us.
+    void askWhenQuiet();
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -453,6 +457,15 @@ private:
     /// Combinations another client holds, as last heard: left out of the
     /// chords until a probe finds them free.
     std::set<Combo> m_othersHold;
+    /// Combinations a look found free: not looked at again while their
+    /// lead is held.
+    std::set<Combo> m_knownFree;
+    /// Looks put off until the keyboard no longer waits for us.
+    std::set<Combo> m_askLater;
+    /// Combinations whose look has not been answered yet.
+    std::set<Combo> m_asking;
+    /// Keys the chords took since their lead last gave them back.
+    std::bitset<256> m_typedUnderLead;
     std::deque<Check> m_checks;
     bool m_refusalsChanged = true;
     bool m_countsStale = false;
