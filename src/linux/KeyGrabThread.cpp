@@ -154,6 +154,16 @@ void KeyGrabThread::setChords(Chords chords)
     wake();
 }
 
+void KeyGrabThread::setOwnGrabs(std::set<Combo> combos)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_nextOwnGrabs = std::move(combos);
+        ++m_published;
+    }
+    wake();
+}
+
 void KeyGrabThread::setListenersWanted(bool wanted)
 {
     {

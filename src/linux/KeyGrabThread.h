@@ -149,6 +149,10 @@ public:
     /// Main thread: whether key listeners want the raw key stream; the
     /// thread hears it while they, a tap or the chords do.
     void setListenersWanted(bool wanted);
+    /// Main thread: the combinations this process holds by core grabs of
+    /// another connection (its hot keys): a look that finds them held takes
+    /// them for free, never for another program's.
+    void setOwnGrabs(std::set<Combo> combos);
     /// Whether the thread has sent everything published so far, and heard
     /// back whether others hold what it asked for.
     bool settled() const { return m_settled.load() == m_published.load() && m_checking.load() == 0; }
@@ -275,6 +279,9 @@ private:
     void probeAnyModifier(const std::set<uint8_t>& keys);
     /// Tells the main thread what changed of others' grabs.
     void tellRefusals();
+    /// Takes what this process's other connections hold for free again,
+    /// wherever a look took it for another program's.
+    void applyOwnGrabs(std::set<Combo> combos);
     /// Another client holds the combination: it is not ours.
     void refuse(const Combo& combo);
     /// Whether a tap holds the combination (by itself or with every set).
@@ -375,6 +382,7 @@ private:
     std::optional<Pending> m_pending;
     std::optional<std::vector<TapOrder>> m_nextTaps;
     std::optional<Chords> m_nextChords;
+    std::optional<std::set<Combo>> m_nextOwnGrabs;
     bool m_listenersWanted = false;
     /// A press passed for want of an answer, and the main thread has not
     /// come back since: later presses pass at once, with one log line.
@@ -423,6 +431,8 @@ private:
     std::vector<ArmedTap> m_taps;
     /// Combinations found held by others since the main thread last heard.
     std::vector<Combo> m_newRefusals;
+    /// What this process's other connections hold (`setOwnGrabs`).
+    std::set<Combo> m_ownGrabs;
     /// The taps of `m_taps` a closing key has closed.
     std::set<int> m_closedTaps;
     /// How many armed taps need each combination: X11 keeps one grab per

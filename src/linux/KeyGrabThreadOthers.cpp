@@ -89,6 +89,9 @@ bool KeyGrabThread::readChecks()
 void KeyGrabThread::heard(const Combo& combo, bool othersHold)
 {
     const uint8_t xKey = combo.first;
+    // A core look cannot tell this process's other connections from another
+    // program: what they hold is ours to take.
+    othersHold = othersHold && !m_ownGrabs.count(combo);
     bool changed = false;
     // A set of a tap that takes its key with every set: a hole in it, so
     // only that set is the other program's.
@@ -153,10 +156,28 @@ std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combo
     std::set<Combo> held;
     for (const auto& [combo, cookie] : probes) {
         XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
-        if (error)
+        if (error && !m_ownGrabs.count(combo))
             held.insert(combo);
     }
     return held;
+}
+
+void KeyGrabThread::applyOwnGrabs(std::set<Combo> combos)
+{
+    m_ownGrabs = std::move(combos);
+    for (const Combo& combo : m_ownGrabs) {
+        const auto holes = m_holes.find(combo.first);
+        if (holes != m_holes.end()) {
+            const auto set = std::find(holes->second.begin(), holes->second.end(), combo.second);
+            if (set != holes->second.end()) {
+                holes->second.erase(set);
+                m_refusalsChanged = true;
+                sync({combo.first});
+            }
+        }
+        if (m_othersHold.count(combo) || m_refused.count(combo))
+            heard(combo, false);
+    }
 }
 
 // Only a key another client holds with some modifiers is asked set by set,

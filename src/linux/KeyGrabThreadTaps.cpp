@@ -27,6 +27,7 @@ void KeyGrabThread::takeOrders()
 {
     std::optional<std::vector<TapOrder>> taps;
     std::optional<Chords> chords;
+    std::optional<std::set<Combo>> own;
     std::deque<WholeOrder> orders;
     uint64_t published = 0;
     bool listeners = false;
@@ -35,9 +36,12 @@ void KeyGrabThread::takeOrders()
         listeners = m_listenersWanted;
         taps.swap(m_nextTaps);
         chords.swap(m_nextChords);
+        own.swap(m_nextOwnGrabs);
         orders.swap(m_wholeOrders);
         published = m_published.load();
     }
+    if (own)
+        applyOwnGrabs(std::move(*own));
     if (taps)
         applyTaps(std::move(*taps));
     if (chords) {

@@ -68,7 +68,16 @@ bool X11KeyInterceptor::connect()
             m_wholeRetry->stop();
     };
     m_thread = KeyGrabThread::start(std::move(callbacks));
+    if (m_thread && !m_ownGrabs.empty())
+        m_thread->setOwnGrabs(m_ownGrabs);
     return m_thread != nullptr;
+}
+
+void X11KeyInterceptor::setOwnGrabs(std::set<KeyGrabThread::Combo> combos)
+{
+    m_ownGrabs = std::move(combos);
+    if (m_thread)
+        m_thread->setOwnGrabs(m_ownGrabs);
 }
 
 void X11KeyInterceptor::report(const KeyGrabThread::Combo& combo)

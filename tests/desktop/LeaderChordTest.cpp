@@ -1,6 +1,7 @@
 // The feature leader in a running quillon: right Ctrl with right Alt held
 // through XTest, as a person holds them.
 #include "BuildInfoValues.h"
+#include "common/ClipboardOwner.h"
 #include "common/Desktop.h"
 #include "common/HeldKeys.h"
 #include "common/QuillonRun.h"
@@ -227,6 +228,70 @@ TEST(LeaderChord, AChordAnotherProgramHoldsIsLeftOutOfTheHints)
               1)
         << errors.toStdString();
     xcb_ungrab_key(other, xT, typist.x().root(), mods);
+    xcb_flush(other);
+}
+
+// Quillon's snap hot keys are core grabs on a connection of its own, which a
+// look at others' grabs finds held as it would another program's: the
+// paste picker's keys, taken with every modifier, take them for quillon's
+// own and never name them as another program's, while a grab the test holds
+// (Super+Alt+Esc) is named.
+TEST(LeaderChord, QuillonsOwnHotKeysAreNeverTakenForAnotherProgramsGrabs)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    Typist typist;
+    xcb_connection_t* other = typist.x().get();
+    constexpr uint16_t superAlt = XCB_MOD_MASK_4 | XCB_MOD_MASK_1;
+    xcb_grab_key(other, 0, typist.x().root(), superAlt, xEscape, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+
+    QTemporaryDir home;
+    QuillonRun quillon(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                            "clipboard.isEnabled": {"type": "bool", "value": true},
+                                            "snap.isEnabled": {"type": "bool", "value": true}})"));
+    ASSERT_TRUE(quillon.start());
+    ASSERT_TRUE(waitFor([&] {
+        return quillon.log().contains("Snap active (shortcuts: true") &&
+               quillon.log().contains("Clipboard activated");
+    })) << quillon.log().toStdString();
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
+    // The picker takes keys only over a history that has something in it:
+    // xclip holds a text, and Ctrl+C has quillon read it.
+    ClipboardOwner copied;
+    ASSERT_TRUE(copied.holdText("copied"));
+    {
+        const QString armed = "Clipboard: paste tap armed";
+        const qsizetype before = quillon.log().count(armed);
+        HeldKeys ctrl(typist, {xCtrl});
+        ASSERT_TRUE(waitFor([&] { return quillon.log().count(armed) > before; })) << quillon.log().toStdString();
+        typist.tap(xC);
+    }
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Clipboard: a copy joined the history"); }))
+        << quillon.log().toStdString();
+    {
+        std::optional<HeldKeys> leader;
+        ASSERT_TRUE(quillon.holdLeader("feature", [&] {
+            leader.emplace(typist, std::vector<uint8_t>{xRightCtrl, xRightAlt});
+        })) << quillon.log().toStdString();
+        typist.tap(xC);
+        ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Clipboard: picker opened"); }))
+            << quillon.log().toStdString();
+    }
+    // The picker's keys are looked at together: once the test's grab is
+    // named, every one of them has been answered.
+    const auto named = [&](int key, int modifiers) {
+        return quillon.log().contains(
+            QStringLiteral("key %1 with modifiers 0x%2 is grabbed by another program").arg(key).arg(modifiers, 0, 16));
+    };
+    ASSERT_TRUE(waitFor([&] { return named(xEscape, superAlt); })) << quillon.log().toStdString();
+    // Of snap's keys, the picker takes Return and the arrows.
+    constexpr uint8_t xUp = 111, xDown = 116;
+    for (const int key : {xReturn, xLeft, xRight, xUp, xDown})
+        EXPECT_FALSE(named(key, superAlt)) << key;
+    for (const int key : {xLeft, xRight})
+        EXPECT_FALSE(named(key, superAlt | XCB_MOD_MASK_CONTROL)) << key;
+    typist.tap(xEscape);
+    xcb_ungrab_key(other, xEscape, typist.x().root(), superAlt);
     xcb_flush(other);
 }
 
