@@ -15,8 +15,10 @@ namespace quillon::platform::linux_ {
 // client holds the combination. Asked again as the combination is wanted
 // anew (a tap armed; a chord's letter another client held at the last look,
 // as its lead arms it) and after its lead gave it back, so a program that
-// took it after us gets it, and one that let it go gives it back to us. Its answer is read in the loop as it comes: the keyboard never
-// waits for it. A key typed while a probe stands still activates it: the
+// took it after us gets it, and one that let it go gives it back to us. Its
+// answer is read in the loop as it comes: the keyboard never waits for it
+// (but for the look a lead's press makes before its answer, see
+// `applyChords`). A key typed while a probe stands still activates it: the
 // probe holds the keyboard frozen (a synchronous grab), and the loop replays
 // the key to the focused window. An ungrab drops only this connection's own
 // core grab, so one whose probe another client refused removes nothing.

@@ -130,9 +130,8 @@ void KeyGrabThread::countIn(const std::set<Combo>& combos, const KeyGrab& grab, 
         // A tap of every key tries each with AnyModifier first: the server
         // walks every passive grab on the root for each one it adds, and set
         // by set a hundred keys would hold it up for seconds.
-        if (combo.second == anyModifier &&
-            std::count(grab.keyCodes.begin(), grab.keyCodes.end(),
-                       KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
+        if (combo.second == anyModifier && std::count(grab.keyCodes.begin(), grab.keyCodes.end(),
+                                                      KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
             m_perSet.insert(combo.first);
         if (m_grabCount[combo]++ > 0)
             continue;

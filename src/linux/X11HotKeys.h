@@ -6,8 +6,8 @@
 #include "support/Observers.h"
 
 #include <bitset>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>

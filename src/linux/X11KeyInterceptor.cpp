@@ -53,7 +53,8 @@ bool X11KeyInterceptor::connect()
             changed();
     };
     callbacks.onKeymapFollowed = [] {
-        Log::debug([] { return QStringLiteral("Keys: the keyboard map changed; the chords and taps follow it"); });
+        Log::debug(
+            [] { return QStringLiteral("Keys: the keyboard map changed; the chords and taps follow it"); });
     };
     callbacks.onLog = [](const QString& line) {
         Log::error(line);

@@ -41,7 +41,8 @@ bool XkbKeyCharacters::connect()
         return false;
     xcb_connection_t* c = m_x->get();
     if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                     nullptr))
         return false;
     m_device = xkb_x11_get_core_keyboard_device_id(c);
     m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);

@@ -137,8 +137,9 @@ protected:
         kiwi.emplace(QStringList{"--class", "kiwi,Kiwi"});
         ASSERT_TRUE(kiwi->waitReady());
         ASSERT_TRUE(waitFor([&] {
-            return m_quillon->log().contains(QRegularExpression("Jump auto groups: {k: \\[kiwi-fixture\\].* x: "
-                                                                "\\[xylo-fixture\\]"));
+            return m_quillon->log().contains(
+                QRegularExpression("Jump auto groups: {k: \\[kiwi-fixture\\].* x: "
+                                   "\\[xylo-fixture\\]"));
         })) << log();
     }
     /// The chords a race test types: QUILLON_CHORD_ROUNDS when set.
@@ -786,9 +787,9 @@ public:
             m_corePresses += (event->response_type & 0x7f) == XCB_KEY_PRESS;
         });
         xcb_connection_t* c = m_x->get();
-        quillon::platform::linux_::XcbReply<xcb_generic_error_t> error(xcb_request_check(
-            c, xcb_grab_key_checked(c, 0, m_x->root(), m_modifiers, m_key, XCB_GRAB_MODE_ASYNC,
-                                    XCB_GRAB_MODE_ASYNC)));
+        quillon::platform::linux_::XcbReply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_grab_key_checked(c, 0, m_x->root(), m_modifiers, m_key,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
         return !error;
     }
     /// The presses its grab took.
@@ -859,8 +860,11 @@ TEST_F(JumpDesktop, ALetterAnotherProgramLetsGoIsTakenBackAtTheNextChord)
                 ASSERT_LE(tries, 2) << "round " << round << ": the program never got its chord\n" << log();
                 const qsizetype jumps = m_quillon->log().count(jumped);
                 chord(xRightCtrl, xX);
-                ASSERT_TRUE(waitFor([&] { return holder.presses() > 0 || m_quillon->log().count(jumped) > jumps; }))
-                    << "round " << round << "\n" << log();
+                ASSERT_TRUE(waitFor([&] {
+                    return holder.presses() > 0 || m_quillon->log().count(jumped) > jumps;
+                })) << "round "
+                    << round << "\n"
+                    << log();
             }
             ASSERT_TRUE(holder.letGo());
             const qsizetype jumps = m_quillon->log().count(jumped);
@@ -879,8 +883,8 @@ TEST_F(JumpDesktop, ALetterAnotherProgramLetsGoIsTakenBackAtTheNextChord)
         ASSERT_TRUE(waitFor([&] { return kiwi.count("release", xS) + xylo.count("release", xS) > typed; }));
         EXPECT_EQ(kiwi.count("press", xX) + xylo.count("press", xX), 0);
         std::cout << "right Ctrl + X let go by a program's " << name << " grab: taken back at the next chord "
-                  << takenBack << " of " << rounds << ", " << kiwi.count("press", xX) + xylo.count("press", xX)
-                  << " Ctrl+X in a window\n";
+                  << takenBack << " of " << rounds << ", "
+                  << kiwi.count("press", xX) + xylo.count("press", xX) << " Ctrl+X in a window\n";
     }
 }
 

@@ -164,7 +164,8 @@ TEST(LeaderChord, TheFeatureChordKeepsWorkingAsAltGrIsSwitchedOnAndOffAfterStart
                 typist.tap(xA);
             }
             awake = !awake;
-            const bool flipped = waitFor([&] { return storedBool(settingsFile, "awake.isEnabled") == awake; });
+            const bool flipped =
+                waitFor([&] { return storedBool(settingsFile, "awake.isEnabled") == awake; });
             EXPECT_TRUE(flipped) << "chord " << chord << "\n" << quillon.log().toStdString();
             if (!flipped)
                 break;
@@ -263,7 +264,8 @@ TEST(LeaderChord, QuillonsOwnHotKeysAreNeverTakenForAnotherProgramsGrabs)
         const QString armed = "Clipboard: paste tap armed";
         const qsizetype before = quillon.log().count(armed);
         HeldKeys ctrl(typist, {xCtrl});
-        ASSERT_TRUE(waitFor([&] { return quillon.log().count(armed) > before; })) << quillon.log().toStdString();
+        ASSERT_TRUE(waitFor([&] { return quillon.log().count(armed) > before; }))
+            << quillon.log().toStdString();
         typist.tap(xC);
     }
     ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Clipboard: a copy joined the history"); }))
@@ -281,7 +283,9 @@ TEST(LeaderChord, QuillonsOwnHotKeysAreNeverTakenForAnotherProgramsGrabs)
     // named, every one of them has been answered.
     const auto named = [&](int key, int modifiers) {
         return quillon.log().contains(
-            QStringLiteral("key %1 with modifiers 0x%2 is grabbed by another program").arg(key).arg(modifiers, 0, 16));
+            QStringLiteral("key %1 with modifiers 0x%2 is grabbed by another program")
+                .arg(key)
+                .arg(modifiers, 0, 16));
     };
     ASSERT_TRUE(waitFor([&] { return named(xEscape, superAlt); })) << quillon.log().toStdString();
     // Of snap's keys, the picker takes Return and the arrows.
