@@ -162,6 +162,16 @@ void KeyGrabThread::setChords(Chords chords)
     wake();
 }
 
+void KeyGrabThread::setOwnGrabs(std::set<Combo> combos)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_nextOwnGrabs = std::move(combos);
+        ++m_published;
+    }
+    wake();
+}
+
 void KeyGrabThread::setListenersWanted(bool wanted)
 {
     {
@@ -178,6 +188,8 @@ void KeyGrabThread::begin()
 {
     m_owner = std::this_thread::get_id();
     m_keyboards = masterKeyboardsOf(conn());
+    // Before the maps are read: a change from here on is heard.
+    m_keymapWatch = KeymapWatch::start(conn());
     KeyCodeMap::loadOnce(conn());
     loadModifiers();
 }
@@ -197,6 +209,7 @@ void KeyGrabThread::run()
             handle(event);
             std::free(event);
         }
+        followMaps();
         // Once the fence is back, what was held back is delivered; then round
         // again, for events read with its reply.
         const bool fenced = fenceReturned();
@@ -210,6 +223,7 @@ void KeyGrabThread::run()
                 });
             lost = true;
             m_checks.clear();
+            m_asking.clear();
             m_checking = 0;
             {
                 std::lock_guard lock(m_lock);
@@ -221,6 +235,7 @@ void KeyGrabThread::run()
             break;
         }
         checkPending();
+        askWhenQuiet();
         bool replied = false;
         const auto queued = idle.flushAndSleep(
             sleepTimeout(),
@@ -282,13 +297,10 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
         xcb_flush(conn());
         return;
     }
-    if (type == XCB_MAPPING_NOTIFY) {
-        // Another keyboard may bring other key codes for the same keys, and
-        // another layout other modifiers: the chords are made again from
-        // what was published.
-        KeyCodeMap::load(conn());
-        loadModifiers();
-        installChords();
+    if (m_keymapWatch.changed(event)) {
+        // One change comes as several notices (one per keyboard device, the
+        // key symbols and the modifier map apart): followed once for all.
+        m_mapsChanged = true;
         return;
     }
     if (type != XCB_GE_GENERIC)

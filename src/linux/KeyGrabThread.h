@@ -5,6 +5,7 @@
 #include "linux/KeyCombos.h"
 #include "linux/KeyGrabLedger.h"
 #include "linux/KeyListenerTable.h"
+#include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
@@ -106,6 +107,9 @@ public:
         std::function<void(const std::vector<std::pair<uint8_t, uint16_t>>&)> onRefused;
         /// On the main thread: what `isRefused` answers has changed.
         std::function<void()> onRefusalsChanged;
+        /// On the main thread: the keyboard's maps changed, and the chords
+        /// and armed taps have been made again from the new ones.
+        std::function<void()> onKeymapFollowed;
         /// Read on the thread for every key event: what the main thread's
         /// key listeners want (it outlives the thread); none: no listeners.
         KeyListenerTable* listeners = nullptr;
@@ -153,6 +157,10 @@ public:
     /// Main thread: whether key listeners want the raw key stream; the
     /// thread hears it while they, a tap or the chords do.
     void setListenersWanted(bool wanted);
+    /// Main thread: the combinations this process holds by core grabs of
+    /// another connection (its hot keys): a look that finds them held takes
+    /// them for free, never for another program's.
+    void setOwnGrabs(std::set<Combo> combos);
     /// Whether the thread has sent everything published so far, and heard
     /// back whether others hold what it asked for.
     bool settled() const { return m_settled.load() == m_published.load() && m_checking.load() == 0; }
@@ -243,6 +251,17 @@ private:
     struct ArmedTap;
     ArmedTap armTap(const TapOrder& order);
     void disarmTap(const std::set<Combo>& combos);
+    /// Counts combinations of a tap in: those no tap held before, to probe
+    /// and grab, go to `fresh` (a key with every set to `freshAny`).
+    void countIn(const std::set<Combo>& combos, const KeyGrab& grab, std::set<Combo>& fresh,
+                 std::set<uint8_t>& freshAny);
+    /// Counts combinations of a tap out; returns their keys.
+    std::set<uint8_t> countOut(const std::set<Combo>& combos);
+    /// Re-reads the key-code and modifier maps after the server said they
+    /// changed, and makes the armed taps and the chords again from them.
+    void followMaps();
+    /// Makes each armed tap's combinations again from the maps read last.
+    void remakeTaps();
     /// What a key's grabs must cover now: the taps' combinations (those
     /// others hold left out), the chords' and a swallowed key's repeats.
     KeyGrabLedger::Want wantFor(uint8_t xKey) const;
@@ -272,6 +291,9 @@ private:
     void probeAnyModifier(const std::set<uint8_t>& keys);
     /// Tells the main thread what changed of others' grabs.
     void tellRefusals();
+    /// Takes what this process's other connections hold for free again,
+    /// wherever a look took it for another program's.
+    void applyOwnGrabs(std::set<Combo> combos);
     /// Another client holds the combination: it is not ours.
     void refuse(const Combo& combo);
     /// Whether a tap holds the combination (by itself or with every set).
@@ -294,8 +316,12 @@ private:
     /// holds and takes over what the held modifiers lead.
     void installChords();
     /// Grabs and gives back chord combinations, leaving out what another
-    /// client holds; with `ask`, asks others again about what it grabs.
+    /// client holds; with `ask`, looks at once at what others held before,
+    /// and once the keyboard is quiet at what it never looked at and at the
+    /// letters typed that it gives back.
     void applyChords(const ChordArming::Change& change, bool ask = true);
+    /// Sends the looks put off while the keyboard waited for us.
+    void askWhenQuiet();
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -370,6 +396,7 @@ private:
     std::optional<std::vector<TapOrder>> m_nextTaps;
     std::vector<int> m_reopenedTaps;
     std::optional<Chords> m_nextChords;
+    std::optional<std::set<Combo>> m_nextOwnGrabs;
     bool m_listenersWanted = false;
     /// A press passed for want of an answer, and the main thread has not
     /// come back since: later presses pass at once, with one log line.
@@ -397,6 +424,10 @@ private:
 
     // The thread's own.
     std::vector<uint16_t> m_keyboards;
+    KeymapWatch m_keymapWatch;
+    /// The server said a keyboard map changed; followed once the events in
+    /// hand are read.
+    bool m_mapsChanged = false;
     ModifierMap m_modifiers;
     /// The X modifier sets of every combination of the modifier keys, with
     /// their lock variants: what a tap that ignores modifiers grabs.
@@ -414,6 +445,8 @@ private:
     std::vector<ArmedTap> m_taps;
     /// Combinations found held by others since the main thread last heard.
     std::vector<Combo> m_newRefusals;
+    /// What this process's other connections hold (`setOwnGrabs`).
+    std::set<Combo> m_ownGrabs;
     /// The taps of `m_taps` a closing key has closed.
     std::set<int> m_closedTaps;
     /// How many armed taps need each combination: X11 keeps one grab per
@@ -451,6 +484,15 @@ private:
     /// Combinations another client holds, as last heard: left out of the
     /// chords until a probe finds them free.
     std::set<Combo> m_othersHold;
+    /// Combinations a look found free: not looked at again while their
+    /// lead is held.
+    std::set<Combo> m_knownFree;
+    /// Looks put off until the keyboard no longer waits for us.
+    std::set<Combo> m_askLater;
+    /// Combinations whose look has not been answered yet.
+    std::set<Combo> m_asking;
+    /// Keys the chords took since their lead last gave them back.
+    std::bitset<256> m_typedUnderLead;
     std::deque<Check> m_checks;
     bool m_refusalsChanged = true;
     bool m_countsStale = false;

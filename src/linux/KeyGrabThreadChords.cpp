@@ -10,8 +10,8 @@
 namespace quillon::platform::linux_ {
 
 // Every combination of the table is asked of others as it is published (so
-// that the hints know at once), and each letter again whenever its lead arms
-// it; one another client holds is left out of our grabs meanwhile.
+// that the hints know at once), and each letter again as `applyChords` says;
+// one another client holds is left out of our grabs meanwhile.
 void KeyGrabThread::installChords()
 {
     std::vector<ChordSet> table;
@@ -45,19 +45,33 @@ void KeyGrabThread::installChords()
     applyChords(m_arming.publish(std::move(sets)), false);
 }
 
+// At a lead's press only what cannot wait is sent before its frozen press
+// is answered: the letters' grabs, and a look at the letters another program
+// held at the last look (one it let go is ours at this very chord; an
+// XInput grab it still holds refuses ours in the grab's reply). A letter no
+// look has answered yet is looked at once the keyboard is quiet, and so is
+// each letter typed under the lead, as the lead gives it back: a program
+// that took it meanwhile (our grab, newer, still won) has it from the next
+// chord on. The letters nobody typed are not looked at again: a look at a
+// whole set costs hundreds of requests a chord.
 void KeyGrabThread::applyChords(const ChordArming::Change& change, bool ask)
 {
     if (change.grab.empty() && change.release.empty())
         return;
     std::set<uint8_t> keys;
-    std::set<Combo> asked;
+    std::set<Combo> heldBefore;
     for (const auto& [key, set] : change.grab) {
         const Combo combo{uint8_t(key), set};
-        if (!m_othersHold.count(combo))
-            m_chordHeld.insert(combo);
-        if (ask && !tapHolds(combo))
-            asked.insert(combo);
         keys.insert(uint8_t(key));
+        const bool asked = ask && !tapHolds(combo);
+        if (m_othersHold.count(combo)) {
+            if (asked)
+                heldBefore.insert(combo);
+            continue;
+        }
+        m_chordHeld.insert(combo);
+        if (asked && !m_knownFree.count(combo))
+            m_askLater.insert(combo);
     }
     for (const auto& [key, set] : change.release) {
         // A leader key and a letter never share a combination.
@@ -65,12 +79,28 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change, bool ask)
             continue;
         m_chordHeld.erase({uint8_t(key), set});
         keys.insert(uint8_t(key));
+        if (ask && m_typedUnderLead.test(key) && m_knownFree.erase({uint8_t(key), set}))
+            m_askLater.insert({uint8_t(key), set});
     }
-    // Asked before the grabs go out: a combination another client took since
-    // the last time is given back as soon as its answer is in.
-    askOthers(asked);
+    for (const uint8_t key : keys)
+        m_typedUnderLead.reset(key);
+    if (!heldBefore.empty()) {
+        const std::set<Combo> stillHeld = probe(heldBefore);
+        for (const Combo& combo : heldBefore) {
+            if (!stillHeld.count(combo))
+                heard(combo, false);
+        }
+    }
     // What a tap or a swallowed key's repeats hold of the same keys stays.
     sync(keys);
+}
+
+void KeyGrabThread::askWhenQuiet()
+{
+    if (m_askLater.empty() || keyboardWaits())
+        return;
+    askOthers(m_askLater);
+    m_askLater.clear();
 }
 
 KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)

@@ -12,24 +12,31 @@ namespace quillon::platform::linux_ {
 // Window managers' bindings are core grabs, which never stand in the way of
 // our XInput grabs: which one a press activates would be chance. A core grab
 // of our own, given up in the request right after it, tells whether another
-// client holds the combination. Asked again each time the combination is
-// wanted (a tap armed, a chord's letters armed under their lead), so a
-// program that took it after us gets it, and one that let it go gives it
-// back to us. Its answer is read in the loop as it comes: the keyboard never
-// waits for it. A key typed while a probe stands still activates it: the
+// client holds the combination. Asked again as the combination is wanted
+// anew (a tap armed; a chord's letter another client held at the last look,
+// as its lead arms it) and after its lead gave it back, so a program that
+// took it after us gets it, and one that let it go gives it back to us. Its
+// answer is read in the loop as it comes: the keyboard never waits for it
+// (but for the look a lead's press makes before its answer, see
+// `applyChords`). A key typed while a probe stands still activates it: the
 // probe holds the keyboard frozen (a synchronous grab), and the loop replays
 // the key to the focused window. An ungrab drops only this connection's own
 // core grab, so one whose probe another client refused removes nothing.
 void KeyGrabThread::askOthers(const std::set<Combo>& combos)
 {
-    if (combos.empty())
-        return;
+    bool any = false;
     for (const Combo& combo : combos) {
+        // One look at a time: its answer serves every asker.
+        if (!m_asking.insert(combo).second)
+            continue;
+        any = true;
         const auto cookie = xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
         expect({Check::Kind::probe, cookie.sequence, combo});
     }
+    if (!any)
+        return;
     // A probe has no reply: it is known through once a later reply is in.
     expect({Check::Kind::marker, xcb_get_input_focus(conn()).sequence, {}});
 }
@@ -58,6 +65,7 @@ bool KeyGrabThread::readChecks()
         if (check.kind != Check::Kind::grab)
             std::free(reply);
         if (check.kind == Check::Kind::probe) {
+            m_asking.erase(check.combo);
             heard(check.combo, failed != nullptr);
         } else if (grab) {
             // The sets another client's XInput grab holds.
@@ -83,6 +91,9 @@ bool KeyGrabThread::readChecks()
 void KeyGrabThread::heard(const Combo& combo, bool othersHold)
 {
     const uint8_t xKey = combo.first;
+    // A core look cannot tell this process's other connections from another
+    // program: what they hold is ours to take.
+    othersHold = othersHold && !m_ownGrabs.count(combo);
     bool changed = false;
     // A set of a tap that takes its key with every set: a hole in it, so
     // only that set is the other program's.
@@ -115,6 +126,10 @@ void KeyGrabThread::heard(const Combo& combo, bool othersHold)
         }
     }
     if (combo.second != anyModifier) {
+        if (othersHold)
+            m_knownFree.erase(combo);
+        else
+            m_knownFree.insert(combo);
         if (othersHold && m_othersHold.insert(combo).second) {
             m_chordHeld.erase(combo);
             if (!m_grabCount.count(combo))
@@ -143,10 +158,28 @@ std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combo
     std::set<Combo> held;
     for (const auto& [combo, cookie] : probes) {
         XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
-        if (error)
+        if (error && !m_ownGrabs.count(combo))
             held.insert(combo);
     }
     return held;
+}
+
+void KeyGrabThread::applyOwnGrabs(std::set<Combo> combos)
+{
+    m_ownGrabs = std::move(combos);
+    for (const Combo& combo : m_ownGrabs) {
+        const auto holes = m_holes.find(combo.first);
+        if (holes != m_holes.end()) {
+            const auto set = std::find(holes->second.begin(), holes->second.end(), combo.second);
+            if (set != holes->second.end()) {
+                holes->second.erase(set);
+                m_refusalsChanged = true;
+                sync({combo.first});
+            }
+        }
+        if (m_othersHold.count(combo) || m_refused.count(combo))
+            heard(combo, false);
+    }
 }
 
 // Only a key another client holds with some modifiers is asked set by set,

@@ -69,8 +69,11 @@ void KeyGrabThread::deliver(const Heard& heard)
     if (heard.flags != m_deliveredFlags)
         applyChords(m_arming.flags(heard.flags));
     m_deliveredFlags = heard.flags;
-    if (!heard.isPress)
+    if (!heard.isPress) {
+        if (m_chordDown.test(heard.xKey))
+            m_typedUnderLead.set(heard.xKey);
         applyChords(m_arming.released(heard.xKey));
+    }
     if (!heard.event)
         return;
     if (m_callbacks.listeners && m_callbacks.listeners->hear(*heard.event))

@@ -4,14 +4,30 @@
 #include "linux/X11Connection.h"
 
 #include <algorithm>
+#include <iterator>
 #include <xcb/xinput.h>
 
 namespace quillon::platform::linux_ {
+
+namespace {
+
+std::set<uint8_t> xKeysOf(const std::vector<uint16_t>& keyCodes)
+{
+    std::set<uint8_t> xKeys;
+    for (const uint16_t keyCode : keyCodes) {
+        if (const auto xKey = KeyCodeMap::xKeyCode(keyCode))
+            xKeys.insert(*xKey);
+    }
+    return xKeys;
+}
+
+} // namespace
 
 void KeyGrabThread::takeOrders()
 {
     std::optional<std::vector<TapOrder>> taps;
     std::optional<Chords> chords;
+    std::optional<std::set<Combo>> own;
     std::deque<WholeOrder> orders;
     std::vector<int> reopened;
     uint64_t published = 0;
@@ -22,9 +38,12 @@ void KeyGrabThread::takeOrders()
         taps.swap(m_nextTaps);
         reopened.swap(m_reopenedTaps);
         chords.swap(m_nextChords);
+        own.swap(m_nextOwnGrabs);
         orders.swap(m_wholeOrders);
         published = m_published.load();
     }
+    if (own)
+        applyOwnGrabs(std::move(*own));
     if (taps)
         applyTaps(std::move(*taps));
     for (const int token : reopened)
@@ -72,13 +91,8 @@ void KeyGrabThread::applyTaps(std::vector<TapOrder> taps)
         armed[i] = std::move(*known);
         armed[i].grab = taps[i].grab;
     }
-    for (ArmedTap& tap : armed) {
-        tap.closingKeys.clear();
-        for (const uint16_t keyCode : tap.grab.closingKeys) {
-            if (const auto xKey = KeyCodeMap::xKeyCode(keyCode))
-                tap.closingKeys.insert(*xKey);
-        }
-    }
+    for (ArmedTap& tap : armed)
+        tap.closingKeys = xKeysOf(tap.grab.closingKeys);
     m_taps = std::move(armed);
     std::erase_if(m_closedTaps, [&](int token) { return find(m_taps, token) == m_taps.end(); });
 }
@@ -90,25 +104,11 @@ void KeyGrabThread::applyTaps(std::vector<TapOrder> taps)
 KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
 {
     ArmedTap tap{order.token, order.grab, KeyCombos::combosFor(m_modifiers, order.grab), {}, {}};
+    for (const Combo& combo : tap.combos)
+        tap.keys.insert(combo.first);
     std::set<Combo> fresh;
     std::set<uint8_t> freshAny;
-    for (const Combo& combo : tap.combos) {
-        tap.keys.insert(combo.first);
-        // The keys a tap names are few and the window manager's own often
-        // (Esc, the arrows, the digits): grabbed set by set from the start.
-        // A tap of every key tries each with AnyModifier first: the server
-        // walks every passive grab on the root for each one it adds, and set
-        // by set a hundred keys would hold it up for seconds.
-        if (combo.second == anyModifier && std::count(order.grab.keyCodes.begin(), order.grab.keyCodes.end(),
-                                                      KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
-            m_perSet.insert(combo.first);
-        if (m_grabCount[combo]++ > 0)
-            continue;
-        if (combo.second == anyModifier)
-            freshAny.insert(combo.first);
-        else
-            fresh.insert(combo);
-    }
+    countIn(tap.combos, order.grab, fresh, freshAny);
     // The probes of a key with every set come before our grab: the ungrab
     // of such a probe was seen to cut into our grabs of the key.
     probeAnyModifier(freshAny);
@@ -125,7 +125,28 @@ KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
     return tap;
 }
 
-void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
+void KeyGrabThread::countIn(const std::set<Combo>& combos, const KeyGrab& grab, std::set<Combo>& fresh,
+                            std::set<uint8_t>& freshAny)
+{
+    for (const Combo& combo : combos) {
+        // The keys a tap names are few and the window manager's own often
+        // (Esc, the arrows, the digits): grabbed set by set from the start.
+        // A tap of every key tries each with AnyModifier first: the server
+        // walks every passive grab on the root for each one it adds, and set
+        // by set a hundred keys would hold it up for seconds.
+        if (combo.second == anyModifier && std::count(grab.keyCodes.begin(), grab.keyCodes.end(),
+                                                      KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
+            m_perSet.insert(combo.first);
+        if (m_grabCount[combo]++ > 0)
+            continue;
+        if (combo.second == anyModifier)
+            freshAny.insert(combo.first);
+        else
+            fresh.insert(combo);
+    }
+}
+
+std::set<uint8_t> KeyGrabThread::countOut(const std::set<Combo>& combos)
 {
     std::set<uint8_t> touched;
     for (const Combo& combo : combos) {
@@ -140,7 +161,62 @@ void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
         // A refused combination was never ours; the next arm asks again.
         m_refused.erase(combo);
     }
+    return touched;
+}
+
+void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
+{
+    sync(countOut(combos));
+}
+
+// A new modifier map (right Alt made a level-three shift, or back) gives a
+// tap's modifier flags other X sets. The counts change first and each key's
+// grabs after, once: a combination both maps share is never let go between.
+void KeyGrabThread::remakeTaps()
+{
+    std::set<Combo> fresh;
+    std::set<uint8_t> freshAny;
+    std::set<uint8_t> touched;
+    for (ArmedTap& tap : m_taps) {
+        std::set<Combo> combos = KeyCombos::combosFor(m_modifiers, tap.grab);
+        // The sets of a key grabbed with every set follow the map as well.
+        touched.insert(tap.keys.begin(), tap.keys.end());
+        std::set<Combo> gone, added;
+        std::set_difference(tap.combos.begin(), tap.combos.end(), combos.begin(), combos.end(),
+                            std::inserter(gone, gone.end()));
+        std::set_difference(combos.begin(), combos.end(), tap.combos.begin(), tap.combos.end(),
+                            std::inserter(added, added.end()));
+        touched.merge(countOut(gone));
+        countIn(added, tap.grab, fresh, freshAny);
+        tap.combos = std::move(combos);
+        tap.keys.clear();
+        for (const Combo& combo : tap.combos)
+            tap.keys.insert(combo.first);
+        tap.closingKeys = xKeysOf(tap.grab.closingKeys);
+    }
+    probeAnyModifier(freshAny);
+    touched.merge(freshAny);
+    for (const Combo& combo : fresh)
+        touched.insert(combo.first);
     sync(touched);
+    askOthers(fresh);
+}
+
+void KeyGrabThread::followMaps()
+{
+    if (!m_mapsChanged)
+        return;
+    m_mapsChanged = false;
+    KeyCodeMap::load(conn());
+    loadModifiers();
+    // The taps first: the chords ask others only about what no tap holds.
+    remakeTaps();
+    installChords();
+    xcb_flush(conn());
+    countGrabs();
+    tellRefusals();
+    if (m_callbacks.onKeymapFollowed)
+        post([this] { m_callbacks.onKeymapFollowed(); });
 }
 
 KeyGrabLedger::Want KeyGrabThread::wantFor(uint8_t xKey) const

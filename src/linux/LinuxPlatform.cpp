@@ -212,7 +212,15 @@ Pointer& LinuxPlatform::pointer()
 
 HotKeys& LinuxPlatform::hotKeys()
 {
-    return lazy(m->hotKeys);
+    return lazy(m->hotKeys, [&] {
+        auto hotKeys = std::make_unique<X11HotKeys>();
+        // The key thread's looks at others' grabs find the hot keys' grabs
+        // held, as another program's would be.
+        hotKeys->onGrabbedChanged = [this, keys = hotKeys.get()] {
+            lazy(m->keyInterceptor).setOwnGrabs(keys->grabbed());
+        };
+        return hotKeys;
+    });
 }
 
 Permissions& LinuxPlatform::permissions()

@@ -129,6 +129,8 @@ HotKeys::Registration X11HotKeys::registerKey(uint32_t keyCode, uint32_t modifie
     }
     const int ref = ++m_lastRef;
     m_grabs.emplace(ref, grab);
+    if (onGrabbedChanged)
+        onGrabbedChanged();
     askOthers(ref);
     return {0, ref};
 }
@@ -141,6 +143,8 @@ void X11HotKeys::unregisterKey(int ref)
     ungrab(it->second);
     m_down.reset(it->second.keyCode);
     m_grabs.erase(it);
+    if (onGrabbedChanged)
+        onGrabbedChanged();
     m_x->flush();
 }
 
@@ -189,8 +193,20 @@ void X11HotKeys::judge(int ref, const void* reply)
     ungrab(it->second);
     m_down.reset(it->second.keyCode);
     m_grabs.erase(it);
+    if (onGrabbedChanged)
+        onGrabbedChanged();
     m_x->flush();
     m_verdictHandlers.notify(ref, statusTaken);
+}
+
+std::set<std::pair<uint8_t, uint16_t>> X11HotKeys::grabbed() const
+{
+    std::set<std::pair<uint8_t, uint16_t>> combos;
+    for (const auto& [ref, grab] : m_grabs) {
+        for (const uint16_t variant : m_modifiers.lockVariants(grab.modifiers))
+            combos.emplace(grab.keyCode, variant);
+    }
+    return combos;
 }
 
 void X11HotKeys::ungrab(const Grab& grab)

@@ -6,8 +6,11 @@
 #include "support/Observers.h"
 
 #include <bitset>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace quillon::platform::linux_ {
 
@@ -31,6 +34,13 @@ public:
     void removeVerdictHandler(int token) override { m_verdictHandlers.remove(token); }
     int addMappingHandler(std::function<void()> handler) override;
     void removeMappingHandler(int token) override;
+
+    /// The key codes and X modifier sets the hot keys' grabs hold, every
+    /// lock variant apart.
+    std::set<std::pair<uint8_t, uint16_t>> grabbed() const;
+    /// Runs whenever `grabbed` changes: the key interceptor's looks at
+    /// others' grabs must not take these for another program's.
+    std::function<void()> onGrabbedChanged;
 
 private:
     struct Grab {

@@ -57,6 +57,10 @@ bool X11KeyInterceptor::connect()
         if (const auto changed = m_refusalsChanged)
             changed();
     };
+    callbacks.onKeymapFollowed = [] {
+        Log::debug(
+            [] { return QStringLiteral("Keys: the keyboard map changed; the chords and taps follow it"); });
+    };
     callbacks.onLog = [](const QString& line) {
         Log::error(line);
         // Also in the diagnostics file: it tells why a key reached the window
@@ -70,7 +74,16 @@ bool X11KeyInterceptor::connect()
             m_wholeRetry->stop();
     };
     m_thread = KeyGrabThread::start(std::move(callbacks));
+    if (m_thread && !m_ownGrabs.empty())
+        m_thread->setOwnGrabs(m_ownGrabs);
     return m_thread != nullptr;
+}
+
+void X11KeyInterceptor::setOwnGrabs(std::set<KeyGrabThread::Combo> combos)
+{
+    m_ownGrabs = std::move(combos);
+    if (m_thread)
+        m_thread->setOwnGrabs(m_ownGrabs);
 }
 
 void X11KeyInterceptor::report(const KeyGrabThread::Combo& combo)

@@ -54,6 +54,9 @@ public:
     /// The leader keys' combinations the key thread has taken from the chords
     /// published last: a leader pressed before then is ordinary typing.
     int leaderGrabCount() const { return m_thread ? m_thread->leaderGrabCount() : 0; }
+    /// What this process's hot keys hold by grabs of their own connection,
+    /// which the key thread never takes for another program's.
+    void setOwnGrabs(std::set<KeyGrabThread::Combo> combos);
     /// Requests made on the key thread's connection from another thread.
     int foreignRequests() const { return m_thread ? m_thread->foreignRequests() : 0; }
 
@@ -97,6 +100,7 @@ private:
     KeyListenerTable m_listenerTable;
     std::function<void(const KeyEvent&)> m_keyListener;
     std::unique_ptr<KeyGrabThread> m_thread;
+    std::set<KeyGrabThread::Combo> m_ownGrabs;
     std::map<int, Tap> m_taps;
     int m_lastToken = 0;
     std::set<KeyGrabThread::Combo> m_reported;

@@ -2,10 +2,6 @@
 
 #include "linux/KeyCodeMap.h"
 
-// xkb.h names a structure field "explicit", a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -45,7 +41,7 @@ bool XkbKeyCharacters::connect()
         return false;
     xcb_connection_t* c = m_x->get();
     if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_eventBase,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
                                      nullptr))
         return false;
     m_device = xkb_x11_get_core_keyboard_device_id(c);
@@ -55,17 +51,9 @@ bool XkbKeyCharacters::connect()
         return false;
     }
     // A new layout (setxkbmap, a layout switch applet) makes the cached keymap stale.
-    const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
-    const uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
-                              XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
-                              XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
-                              XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events_details_t details{};
-    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    xcb_xkb_select_events_aux(c, xcb_xkb_device_spec_t(m_device), events, 0, 0, mapParts, mapParts, &details);
+    m_watch = KeymapWatch::start(c);
     m_x->addEventHandler([this](const xcb_generic_event_t* event) {
-        if (event->response_type == m_eventBase && m_keymap) {
+        if (m_watch.changed(event) && m_keymap) {
             xkb_keymap_unref(m_keymap);
             m_keymap = nullptr;
         }

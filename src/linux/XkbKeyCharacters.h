@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/KeymapWatch.h"
 #include "linux/X11Connection.h"
 #include "platform/KeyCharacters.h"
 
@@ -25,7 +26,7 @@ private:
 
     std::unique_ptr<X11Connection> m_x;
     int32_t m_device = -1;
-    uint8_t m_eventBase = 0;
+    KeymapWatch m_watch;
     xkb_context* m_context = nullptr;
     xkb_keymap* m_keymap = nullptr;
 };

@@ -126,6 +126,22 @@ protected:
             waitFor([&] { return m_quillon->log().contains("Jump auto groups: {k: [kiwi-fixture]"); }))
             << log();
     }
+    /// Quillon between the key windows of the apps X and K jump to (X's
+    /// there before it starts), with repeat hiding off, once both letters
+    /// are bound.
+    void startOverXyloAndKiwi(std::optional<KeyWindow>& xylo, std::optional<KeyWindow>& kiwi)
+    {
+        xylo.emplace(QStringList{"--class", "xylo,Xylo"});
+        ASSERT_TRUE(xylo->waitReady());
+        ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
+        kiwi.emplace(QStringList{"--class", "kiwi,Kiwi"});
+        ASSERT_TRUE(kiwi->waitReady());
+        ASSERT_TRUE(waitFor([&] {
+            return m_quillon->log().contains(
+                QRegularExpression("Jump auto groups: {k: \\[kiwi-fixture\\].* x: "
+                                   "\\[xylo-fixture\\]"));
+        })) << log();
+    }
     /// The chords a race test types: QUILLON_CHORD_ROUNDS when set.
     static int chordRounds(int fallback)
     {
@@ -710,15 +726,10 @@ TEST_F(JumpDesktop, ALetterAnotherProgramHoldsReachesItAndShowsNoHint)
 TEST_F(JumpDesktop, ALetterAnotherProgramTakesAfterStartReachesIt)
 {
     QUILLON_REQUIRE_DESKTOP();
-    KeyWindow xylo({"--class", "xylo,Xylo"});
-    ASSERT_TRUE(xylo.waitReady());
-    ASSERT_TRUE(startQuillon(R"("jump.hideOnRepeat": {"type": "bool", "value": false},)")) << log();
-    KeyWindow kiwi({"--class", "kiwi,Kiwi"});
-    ASSERT_TRUE(kiwi.waitReady());
-    ASSERT_TRUE(waitFor([&] {
-        return m_quillon->log().contains(QRegularExpression("Jump auto groups: {k: \\[kiwi-fixture\\].* x: "
-                                                            "\\[xylo-fixture\\]"));
-    })) << log();
+    std::optional<KeyWindow> xyloWindow, kiwiWindow;
+    ASSERT_NO_FATAL_FAILURE(startOverXyloAndKiwi(xyloWindow, kiwiWindow));
+    KeyWindow& xylo = *xyloWindow;
+    KeyWindow& kiwi = *kiwiWindow;
     // Taken after quillon has published its chords: nothing found it yet.
     KeyWindow taker(
         {"--class", "quince,Quince", "--grab", QStringLiteral("%1,%2").arg(xX).arg(XCB_MOD_MASK_CONTROL)});
@@ -759,6 +770,135 @@ TEST_F(JumpDesktop, ALetterAnotherProgramTakesAfterStartReachesIt)
     EXPECT_EQ(afterFirst, rounds - 1);
     EXPECT_EQ(kiwi.count("press", xX), 0);
     EXPECT_EQ(m_quillon->log().count("Jump: open xylo-fixture"), 1 - first) << log();
+}
+
+/// Another program's global shortcut on one key and modifier set, taken by
+/// a core grab or by an XInput one (each with its lock variants' absence or
+/// presence as such programs do), and let go again while it keeps running.
+class ShortcutHolder {
+public:
+    enum class Kind { core, xinput };
+
+    ShortcutHolder(Kind kind, uint8_t key, uint16_t modifiers)
+        : m_kind(kind)
+        , m_key(key)
+        , m_modifiers(modifiers)
+    {
+    }
+    ~ShortcutHolder() { letGo(); }
+
+    /// Takes the shortcut; true once the server has it.
+    bool take()
+    {
+        if (m_kind == Kind::xinput) {
+            m_tool.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-xigrab"),
+                         {QStringLiteral("%1,%2").arg(m_key).arg(m_modifiers)});
+            return waitFor([&] { return lines().contains("ready 0"); });
+        }
+        m_x = quillon::platform::linux_::X11Connection::open();
+        m_x->addEventHandler([this](const xcb_generic_event_t* event) {
+            m_corePresses += (event->response_type & 0x7f) == XCB_KEY_PRESS;
+        });
+        xcb_connection_t* c = m_x->get();
+        quillon::platform::linux_::XcbReply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_grab_key_checked(c, 0, m_x->root(), m_modifiers, m_key,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        return !error;
+    }
+    /// The presses its grab took.
+    int presses()
+    {
+        return m_kind == Kind::xinput ? int(lines().filter(QStringLiteral("press %1 ").arg(m_key)).size())
+                                      : m_corePresses;
+    }
+    /// Lets go; true once the server has let go.
+    bool letGo()
+    {
+        if (m_kind == Kind::xinput) {
+            if (m_tool.state() == QProcess::NotRunning)
+                return true;
+            m_tool.closeWriteChannel();
+            const bool released = waitFor([&] { return lines().contains("released"); });
+            m_tool.waitForFinished();
+            return released;
+        }
+        if (!m_x)
+            return true;
+        xcb_ungrab_key(m_x->get(), m_key, m_x->root(), m_modifiers);
+        std::free(xcb_get_input_focus_reply(m_x->get(), xcb_get_input_focus(m_x->get()), nullptr));
+        m_x.reset();
+        return true;
+    }
+
+private:
+    const QStringList& lines()
+    {
+        while (m_tool.canReadLine())
+            m_lines << QString::fromUtf8(m_tool.readLine()).trimmed();
+        return m_lines;
+    }
+    Kind m_kind;
+    uint8_t m_key;
+    uint16_t m_modifiers;
+    QProcess m_tool;
+    QStringList m_lines;
+    std::unique_ptr<quillon::platform::linux_::X11Connection> m_x;
+    int m_corePresses = 0;
+};
+
+// Another program holds right Ctrl's letter for a while (a shortcut of its
+// own, by a core grab or an XInput one) and gets it; once it lets go, the
+// very next chord is quillon's again, typed with no pause: it jumps, and no
+// Ctrl+X reaches a window. Each round takes the letter again; the first chord after that may
+// still be quillon's, as a program taking a chord after quillon's last look
+// at it gets it from the next chord on.
+TEST_F(JumpDesktop, ALetterAnotherProgramLetsGoIsTakenBackAtTheNextChord)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    std::optional<KeyWindow> xyloWindow, kiwiWindow;
+    ASSERT_NO_FATAL_FAILURE(startOverXyloAndKiwi(xyloWindow, kiwiWindow));
+    KeyWindow& xylo = *xyloWindow;
+    KeyWindow& kiwi = *kiwiWindow;
+    const QString jumped = QStringLiteral("Jump: open xylo-fixture");
+    const int rounds = chordRounds(5);
+    for (const auto kind : {ShortcutHolder::Kind::core, ShortcutHolder::Kind::xinput}) {
+        const char* name = kind == ShortcutHolder::Kind::core ? "core" : "XInput";
+        SCOPED_TRACE(name);
+        int takenBack = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            ShortcutHolder holder(kind, xX, XCB_MOD_MASK_CONTROL);
+            ASSERT_TRUE(holder.take());
+            // Held: a chord reaches the program, by the second at the latest.
+            for (int tries = 1; holder.presses() == 0; ++tries) {
+                ASSERT_LE(tries, 2) << "round " << round << ": the program never got its chord\n" << log();
+                const qsizetype jumps = m_quillon->log().count(jumped);
+                chord(xRightCtrl, xX);
+                ASSERT_TRUE(waitFor([&] {
+                    return holder.presses() > 0 || m_quillon->log().count(jumped) > jumps;
+                })) << "round "
+                    << round << "\n"
+                    << log();
+            }
+            ASSERT_TRUE(holder.letGo());
+            const qsizetype jumps = m_quillon->log().count(jumped);
+            // Typed with no pause, as a person's quick chord comes.
+            {
+                HeldKeys leader(m_typist, {xRightCtrl});
+                m_typist.tap(xX);
+            }
+            const bool jumpedBack = waitFor([&] { return m_quillon->log().count(jumped) > jumps; });
+            EXPECT_TRUE(jumpedBack) << "round " << round << "\n" << log();
+            takenBack += jumpedBack;
+        }
+        // Every key typed before S has reached its window once S's release has.
+        const int typed = kiwi.count("release", xS) + xylo.count("release", xS);
+        m_typist.tap(xS);
+        ASSERT_TRUE(waitFor([&] { return kiwi.count("release", xS) + xylo.count("release", xS) > typed; }));
+        EXPECT_EQ(kiwi.count("press", xX) + xylo.count("press", xX), 0);
+        std::cout << "right Ctrl + X let go by a program's " << name << " grab: taken back at the next chord "
+                  << takenBack << " of " << rounds << ", "
+                  << kiwi.count("press", xX) + xylo.count("press", xX) << " Ctrl+X in a window\n";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The feature leader in a running quillon: right Ctrl with right Alt held
 // through XTest, as a person holds them.
 #include "BuildInfoValues.h"
+#include "common/ClipboardOwner.h"
 #include "common/Desktop.h"
 #include "common/HeldKeys.h"
 #include "common/QuillonRun.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -67,6 +69,14 @@ struct KeyWindowLines {
     }
 };
 
+/// Starts quillon and, once its settings window is up (it is brought
+/// forward at start), the key window, which then has the focus for good.
+[[nodiscard]] bool startWithKeyWindow(QuillonRun& quillon, KeyWindowLines& window)
+{
+    return quillon.start() && waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }) &&
+           quillon.waitForSettingsWindow() && window.start();
+}
+
 TEST(LeaderChord, FeatureLeaderShowsItsHintsAndItsAFlipsKeepAwake)
 {
     QUILLON_REQUIRE_DESKTOP();
@@ -112,6 +122,68 @@ TEST(LeaderChord, ALeaderHeldBeforeQuillonListensIsHeard)
     typist.tap(xA);
     EXPECT_TRUE(waitFor([&] { return storedBool(settingsFile, "awake.isEnabled") == true; }))
         << quillon.log().toStdString();
+}
+
+// Right Alt made a level-three shift (AltGr) with quillon running, as a
+// desktop applies its layout options once its autostart programs are up, and
+// plain again later: the feature chord flips keep-awake every time, and its
+// letter never reaches the focused window, though right Alt now sets another
+// modifier bit than it did at start.
+TEST(LeaderChord, TheFeatureChordKeepsWorkingAsAltGrIsSwitchedOnAndOffAfterStart)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    QTemporaryDir home;
+    QuillonRun quillon(home, true);
+    KeyWindowLines window;
+    ASSERT_TRUE(startWithKeyWindow(quillon, window)) << quillon.log().toStdString();
+    const QString settingsFile = home.path() + "/config/Quillon/" QUILLON_APP_ID ".json";
+    const QString followed = QStringLiteral("Keys: the keyboard map changed");
+    Typist typist;
+    std::optional<KeyboardOptions> altGr;
+    bool awake = false;
+    struct Step {
+        bool altGr;
+        int chords;
+    };
+    for (const Step step : {Step{true, 10}, Step{false, 4}}) {
+        SCOPED_TRACE(step.altGr ? "AltGr switched on" : "AltGr switched off");
+        const qsizetype changes = quillon.log().count(followed);
+        if (step.altGr)
+            altGr.emplace(QStringLiteral("lv3:ralt_switch"));
+        else
+            altGr.reset();
+        ASSERT_TRUE(waitFor([&] { return quillon.log().count(followed) > changes; }))
+            << quillon.log().toStdString();
+        int acted = 0;
+        for (int chord = 0; chord < step.chords; ++chord) {
+            {
+                std::optional<HeldKeys> leader;
+                ASSERT_TRUE(quillon.holdLeader("feature", [&] {
+                    leader.emplace(typist, std::vector<uint8_t>{xRightCtrl, xRightAlt});
+                })) << quillon.log().toStdString();
+                typist.tap(xA);
+            }
+            awake = !awake;
+            const bool flipped =
+                waitFor([&] { return storedBool(settingsFile, "awake.isEnabled") == awake; });
+            EXPECT_TRUE(flipped) << "chord " << chord << "\n" << quillon.log().toStdString();
+            if (!flipped)
+                break;
+            ++acted;
+        }
+        // Every key typed before S has reached the window once S's release has.
+        typist.tap(xS);
+        ASSERT_TRUE(waitFor([&] {
+            window.read();
+            return !window.lines.filter(QStringLiteral("release %1 ").arg(xS)).isEmpty();
+        })) << window.lines.join('\n').toStdString();
+        const int letters = int(window.lines.filter(QStringLiteral("press %1 ").arg(xA)).size());
+        EXPECT_EQ(letters, 0) << window.lines.join('\n').toStdString();
+        std::cout << "right Ctrl + right Alt + A with AltGr switched " << (step.altGr ? "on" : "off")
+                  << " after start: acted " << acted << " of " << step.chords << ", " << letters
+                  << " letters in the window" << std::endl;
+        window.lines.clear();
+    }
 }
 
 // Another program holds Ctrl+Alt+T (as desktops bind it to a terminal): the
@@ -160,6 +232,73 @@ TEST(LeaderChord, AChordAnotherProgramHoldsIsLeftOutOfTheHints)
     xcb_flush(other);
 }
 
+// Quillon's snap hot keys are core grabs on a connection of its own, which a
+// look at others' grabs finds held as it would another program's: the
+// paste picker's keys, taken with every modifier, take them for quillon's
+// own and never name them as another program's, while a grab the test holds
+// (Super+Alt+Esc) is named.
+TEST(LeaderChord, QuillonsOwnHotKeysAreNeverTakenForAnotherProgramsGrabs)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    Typist typist;
+    xcb_connection_t* other = typist.x().get();
+    constexpr uint16_t superAlt = XCB_MOD_MASK_4 | XCB_MOD_MASK_1;
+    xcb_grab_key(other, 0, typist.x().root(), superAlt, xEscape, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+
+    QTemporaryDir home;
+    QuillonRun quillon(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
+                                            "clipboard.isEnabled": {"type": "bool", "value": true},
+                                            "snap.isEnabled": {"type": "bool", "value": true}})"));
+    ASSERT_TRUE(quillon.start());
+    ASSERT_TRUE(waitFor([&] {
+        return quillon.log().contains("Snap active (shortcuts: true") &&
+               quillon.log().contains("Clipboard activated");
+    })) << quillon.log().toStdString();
+    ASSERT_TRUE(quillon.waitForSettingsWindow());
+    // The picker takes keys only over a history that has something in it:
+    // xclip holds a text, and Ctrl+C has quillon read it.
+    ClipboardOwner copied;
+    ASSERT_TRUE(copied.holdText("copied"));
+    {
+        const QString armed = "Clipboard: paste tap armed";
+        const qsizetype before = quillon.log().count(armed);
+        HeldKeys ctrl(typist, {xCtrl});
+        ASSERT_TRUE(waitFor([&] { return quillon.log().count(armed) > before; }))
+            << quillon.log().toStdString();
+        typist.tap(xC);
+    }
+    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Clipboard: a copy joined the history"); }))
+        << quillon.log().toStdString();
+    {
+        std::optional<HeldKeys> leader;
+        ASSERT_TRUE(quillon.holdLeader("feature", [&] {
+            leader.emplace(typist, std::vector<uint8_t>{xRightCtrl, xRightAlt});
+        })) << quillon.log().toStdString();
+        typist.tap(xC);
+        ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Clipboard: picker opened"); }))
+            << quillon.log().toStdString();
+    }
+    // The picker's keys are looked at together: once the test's grab is
+    // named, every one of them has been answered.
+    const auto named = [&](int key, int modifiers) {
+        return quillon.log().contains(
+            QStringLiteral("key %1 with modifiers 0x%2 is grabbed by another program")
+                .arg(key)
+                .arg(modifiers, 0, 16));
+    };
+    ASSERT_TRUE(waitFor([&] { return named(xEscape, superAlt); })) << quillon.log().toStdString();
+    // Of snap's keys, the picker takes Return and the arrows.
+    constexpr uint8_t xUp = 111, xDown = 116;
+    for (const int key : {xReturn, xLeft, xRight, xUp, xDown})
+        EXPECT_FALSE(named(key, superAlt)) << key;
+    for (const int key : {xLeft, xRight})
+        EXPECT_FALSE(named(key, superAlt | XCB_MOD_MASK_CONTROL)) << key;
+    typist.tap(xEscape);
+    xcb_ungrab_key(other, xEscape, typist.x().root(), superAlt);
+    xcb_flush(other);
+}
+
 // With only the notch on, nothing is served under right Alt or under right
 // Ctrl alone: typing with them reaches the focused window as if quillon were
 // not running — no grab, so no focus change either.
@@ -168,15 +307,8 @@ TEST(LeaderChord, KeysNobodyServesReachTheFocusedWindowUntouched)
     QUILLON_REQUIRE_DESKTOP();
     QTemporaryDir home;
     QuillonRun quillon(home, true);
-    ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }))
-        << quillon.log().toStdString();
-    // Quillon puts up its settings window at start: the key window comes
-    // after it, and is ready once it has the focus for good.
-    ASSERT_TRUE(quillon.waitForSettingsWindow());
-
     KeyWindowLines window;
-    ASSERT_TRUE(window.start());
+    ASSERT_TRUE(startWithKeyWindow(quillon, window)) << quillon.log().toStdString();
     QStringList& lines = window.lines;
     const auto readLines = [&] { window.read(); };
     Typist typist;
@@ -204,13 +336,8 @@ TEST(LeaderChord, AMediaChordWithNoPlayerSendsTheMediaKeyAndNothingOfItsKey)
     QTemporaryDir home;
     QuillonRun quillon(home, QByteArray(R"({"diagnostics.logging": {"type": "bool", "value": true},
                                             "notch.nowPlaying": {"type": "bool", "value": true}})"));
-    ASSERT_TRUE(quillon.start());
-    ASSERT_TRUE(waitFor([&] { return quillon.log().contains("Feature Notch: ON"); }))
-        << quillon.log().toStdString();
-    ASSERT_TRUE(quillon.waitForSettingsWindow());
-
     KeyWindowLines window;
-    ASSERT_TRUE(window.start());
+    ASSERT_TRUE(startWithKeyWindow(quillon, window)) << quillon.log().toStdString();
     QStringList& lines = window.lines;
     const auto readLines = [&] { window.read(); };
     constexpr int xComma = 59, xPreviousSong = 173;

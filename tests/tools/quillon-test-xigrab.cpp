@@ -5,7 +5,8 @@
 // Key codes are X key codes, modifiers X modifier masks, in decimal. It
 // prints "ready <failed>" once the server has answered every grab (<failed>:
 // how many variants another client held), one "press <keycode> <state>" per
-// press its grabs take, and holds the grabs until its standard input closes.
+// press its grabs take, and holds the grabs until its standard input closes;
+// it then lets them go and prints "released" once the server has done so.
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -30,6 +32,7 @@ int main(int argc, char** argv)
     const uint32_t locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
     const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
     std::vector<xcb_input_xi_passive_grab_device_cookie_t> cookies;
+    std::vector<std::pair<unsigned, std::vector<uint32_t>>> grabs;
     for (int i = 1; i < argc; ++i) {
         unsigned keycode = 0, modifiers = 0;
         if (std::sscanf(argv[i], "%u,%u", &keycode, &modifiers) != 2 || keycode < 8 || keycode > 255)
@@ -37,6 +40,7 @@ int main(int argc, char** argv)
         std::vector<uint32_t> sets;
         for (const uint32_t lock : locks)
             sets.push_back(modifiers | lock);
+        grabs.emplace_back(keycode, sets);
         cookies.push_back(xcb_input_xi_passive_grab_device(
             c, XCB_CURRENT_TIME, screen->root, XCB_NONE, keycode, XCB_INPUT_DEVICE_ALL_MASTER,
             uint16_t(sets.size()), 0, XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_ASYNC,
@@ -72,7 +76,15 @@ int main(int argc, char** argv)
         if (fds[1].revents) {
             char buffer[64];
             if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-                return 0;
+                break;
         }
     }
+    for (const auto& [keycode, sets] : grabs)
+        xcb_input_xi_passive_ungrab_device(c, screen->root, keycode, XCB_INPUT_DEVICE_ALL_MASTER,
+                                           uint16_t(sets.size()), XCB_INPUT_GRAB_TYPE_KEYCODE, sets.data());
+    // Its reply comes once the server has acted on the ungrabs before it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    std::printf("released\n");
+    std::fflush(stdout);
+    return 0;
 }
