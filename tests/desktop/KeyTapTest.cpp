@@ -304,9 +304,11 @@ TEST_F(Keys, EveryModifierTapTakesAnyChordButThoseAnotherProgramHolds)
     xcb_flush(other.x().get());
 }
 
-// A window manager holds its shortcuts by XInput grabs (Alt+Esc, Super+1,
-// Super+Down): a tap that ignores modifiers still takes Esc, 1 and Down with
-// every other set, and only the other program's sets stay its own.
+// A window manager holds its shortcuts by XInput grabs (mutter: Alt+Esc,
+// Super+1, Super+Down): a tap that ignores modifiers still takes Esc, 1 and
+// Down with every other set, and only the other program's sets stay its own.
+// Shift+Esc stands in for Alt+Esc, which openbox binds itself by a core grab
+// that may win the press from the other program's.
 TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
 {
     constexpr uint16_t v1 = 18, vDown = 125;
@@ -317,7 +319,7 @@ TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
             lines << QString::fromUtf8(other.readLine()).trimmed();
     });
     other.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-xigrab"),
-                {QStringLiteral("%1,%2").arg(xEscape).arg(XCB_MOD_MASK_1),
+                {QStringLiteral("%1,%2").arg(xEscape).arg(XCB_MOD_MASK_SHIFT),
                  QStringLiteral("%1,%2").arg(x1).arg(XCB_MOD_MASK_4),
                  QStringLiteral("%1,%2").arg(xDown).arg(XCB_MOD_MASK_4)});
     ASSERT_TRUE(quillon::testing::waitFor([&] { return lines.contains(QStringLiteral("ready 0")); }))
@@ -333,7 +335,7 @@ TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
     ASSERT_TRUE(tap.isArmed());
     ASSERT_TRUE(settled());
     EXPECT_GT(platform.interceptor.grabCount(), 3 * 40) << "the keys grabbed set by set, but for the other's sets";
-    EXPECT_TRUE(platform.interceptor.isRefused(vEscape, F::option));
+    EXPECT_TRUE(platform.interceptor.isRefused(vEscape, F::shift));
     EXPECT_TRUE(platform.interceptor.isRefused(v1, F::control));
     EXPECT_TRUE(platform.interceptor.isRefused(vDown, F::control));
     EXPECT_FALSE(platform.interceptor.isRefused(vEscape, 0));
@@ -346,7 +348,7 @@ TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
     chord({xLeftCtrl}, xEscape);
     chord({xLeftCtrl}, xDown);
     chord({xLeftShift}, x1);
-    chord({xAlt}, xEscape);  // the other program's
+    chord({xLeftShift}, xEscape);  // the other program's
     chord({xSuper}, xDown);  // the other program's
     typist.tap(xB);
     ASSERT_TRUE(window.waitReleased(xB));
@@ -355,7 +357,7 @@ TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
     EXPECT_EQ(saw, (std::vector<P>{P(vEscape, 0), P(v1, 0), P(vDown, 0), P(vEscape, F::command),
                                    P(vDown, F::command), P(v1, F::shift)}));
     EXPECT_TRUE(quillon::testing::waitFor([&] {
-        return lines.contains(QStringLiteral("press %1 %2").arg(xEscape).arg(XCB_MOD_MASK_1)) &&
+        return lines.contains(QStringLiteral("press %1 %2").arg(xEscape).arg(XCB_MOD_MASK_SHIFT)) &&
                lines.contains(QStringLiteral("press %1 %2").arg(xDown).arg(XCB_MOD_MASK_4));
     })) << lines.join('\n').toStdString();
     EXPECT_EQ(window.count("press", xEscape), 0);
