@@ -27,7 +27,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <cstdlib>
 #include <vector>
 #include <xcb/shape.h>
 
@@ -525,9 +524,9 @@ protected:
     }
     /// Alt held while the window manager answers Tab: some switch at once,
     /// others show their switcher (an override-redirect window) and switch
-    /// when Alt comes up. KWin shows none on a bare desktop: Alt comes up
-    /// once its shortcut daemon has taken Tab (the focused window hears the
-    /// keyboard grabbed), and it switches as it finds Alt already up.
+    /// when Alt comes up. KWin on a bare desktop shows none: its shortcut
+    /// daemon hands Tab on to it, which switches at once when it finds Alt
+    /// already up, so Alt comes up right after Tab.
     void altTab()
     {
         const auto before = m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW");
@@ -538,36 +537,16 @@ protected:
             return ids;
         };
         const auto shown = popups();
-        xcb_connection_t* c = m_typist.x().get();
-        XcbReply<xcb_get_input_focus_reply_t> input(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        const xcb_window_t focused = input && input->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? input->focus
-                                                                                          : xcb_window_t(XCB_WINDOW_NONE);
-        const uint32_t focusMask = XCB_EVENT_MASK_FOCUS_CHANGE;
-        if (focused != XCB_WINDOW_NONE)
-            xcb_change_window_attributes(c, focused, XCB_CW_EVENT_MASK, &focusMask);
-        xcb_flush(c);
-        bool taken = false;
-        const auto keyboardTaken = [&] {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-                const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-                if ((event->response_type & 0x7f) == XCB_FOCUS_OUT && focus->mode == XCB_NOTIFY_MODE_GRAB)
-                    taken = true;
-                std::free(event);
-            }
-            return taken;
-        };
+        const auto check = m_ewmh->windowValue(m_x->root(), "_NET_SUPPORTING_WM_CHECK");
+        const bool kwin = check && m_ewmh->title(*check) == QStringLiteral("KWin");
         m_typist.key(xkeys::xAlt, true);
         m_typist.tap(xkeys::xTab);
-        waitFor([&] {
-            return popups() != shown || m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") != before ||
-                   keyboardTaken();
-        });
-        m_typist.key(xkeys::xAlt, false);
-        if (focused != XCB_WINDOW_NONE) {
-            const uint32_t none = 0;
-            xcb_change_window_attributes(c, focused, XCB_CW_EVENT_MASK, &none);
-            xcb_flush(c);
+        if (!kwin) {
+            waitFor([&] {
+                return popups() != shown || m_ewmh->windowValue(m_x->root(), "_NET_ACTIVE_WINDOW") != before;
+            });
         }
+        m_typist.key(xkeys::xAlt, false);
     }
 
     Typist m_typist;
