@@ -30,6 +30,14 @@ std::vector<uint16_t> masterKeyboardsOf(xcb_connection_t* c)
     return result;
 }
 
+/// The press of that id among those the keyboards hold waiting; none.
+template <typename Pendings> auto* waitingPress(Pendings& pending, uint64_t id)
+{
+    const auto it = std::find_if(pending.begin(), pending.end(),
+                                 [id](const auto& entry) { return entry.second.press.id == id; });
+    return it == pending.end() ? nullptr : &it->second;
+}
+
 } // namespace
 
 std::unique_ptr<KeyGrabThread> KeyGrabThread::start(Callbacks callbacks)
@@ -99,14 +107,15 @@ void KeyGrabThread::post(std::function<void()> fn)
 bool KeyGrabThread::claim(uint64_t id)
 {
     std::lock_guard lock(m_lock);
-    if (m_pending && m_pending->press.id == id && m_pending->state == State::waiting) {
+    auto* pending = waitingPress(m_pending, id);
+    if (pending && pending->state == State::waiting) {
         // The main thread has come to it and its handlers are deciding now.
         // Their answer is awaited, however long a loaded machine keeps them:
         // a press passed on meanwhile would reach the window while a handler
         // that takes it acts on it too. Only a handler hung for far longer
         // than any answer takes gives the keyboard back.
-        m_pending->state = State::claimed;
-        m_pending->deadline = std::chrono::steady_clock::now() + claimedTimeout;
+        pending->state = State::claimed;
+        pending->deadline = std::chrono::steady_clock::now() + claimedTimeout;
         return true;
     }
     // The main thread is back: the next press waits for it again.
@@ -118,12 +127,13 @@ bool KeyGrabThread::answer(uint64_t id, bool swallow)
 {
     {
         std::lock_guard lock(m_lock);
-        if (!m_pending || m_pending->press.id != id || m_pending->state != State::claimed) {
+        auto* pending = waitingPress(m_pending, id);
+        if (!pending || pending->state != State::claimed) {
             m_stalled = false;
             return false;
         }
-        m_pending->state = State::answered;
-        m_pending->swallow = swallow;
+        pending->state = State::answered;
+        pending->swallow = swallow;
     }
     wake();
     return true;
@@ -258,14 +268,17 @@ int KeyGrabThread::sleepTimeout()
 {
     constexpr auto recheck = std::chrono::milliseconds(50);
     std::lock_guard lock(m_lock);
-    if (m_pending) {
-        if (m_pending->state == State::answered)
-            return 0;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_pending->deadline -
-                                                                        std::chrono::steady_clock::now());
-        return int(std::clamp<int64_t>(left.count(), 0, recheck.count()));
+    if (!m_pending.empty()) {
+        auto soonest = recheck;
+        for (const auto& [device, pending] : m_pending) {
+            if (pending.state == State::answered)
+                return 0;
+            soonest = std::min(soonest, std::chrono::ceil<std::chrono::milliseconds>(
+                                            pending.deadline - std::chrono::steady_clock::now()));
+        }
+        return int(std::max<int64_t>(soonest.count(), 0));
     }
-    return m_grabKey || m_fence ? int(recheck.count()) : -1;
+    return grabActive() || m_fence ? int(recheck.count()) : -1;
 }
 
 void KeyGrabThread::handle(const xcb_generic_event_t* event)
@@ -314,7 +327,7 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
         const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
         if (raw->detail <= 255)
             rawKey(uint8_t(raw->detail), generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->time,
-                   raw->sourceid);
+                   raw->deviceid, raw->sourceid);
         return;
     }
     case XCB_INPUT_KEY_PRESS:

@@ -218,15 +218,12 @@ private:
     /// moment while our grab may hold the keyboard, for good otherwise.
     int sleepTimeout();
     void handle(const xcb_generic_event_t* event);
-    void rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t sourceId);
+    void rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t deviceId, uint16_t sourceId);
     void pressed(const xcb_generic_event_t* event);
     void released(const xcb_generic_event_t* event);
     /// Answers the frozen event now (thread), and keeps our swallowed keys'
     /// repeats when the answer ends the grab.
-    void allow(uint16_t deviceId, bool swallow, uint32_t time, std::optional<uint8_t> pressed);
-    /// Passes a press of another master keyboard than the one whose press
-    /// waits for its answer.
-    void replayOther(uint16_t deviceId, uint32_t time);
+    void allow(uint16_t deviceId, bool swallow, std::optional<uint8_t> pressed);
     void checkPending();
     enum class PressAnswer { none, take, pass };
     /// What the taps make of a press at once: taken, when the newest open
@@ -239,8 +236,9 @@ private:
     /// The taps that hold a key, newest first.
     std::vector<int> tapsHolding(uint8_t xKey) const;
     /// What the chord sets make of a press: a taken key, a leader key (which
-    /// passes), or nothing of theirs.
-    PressAnswer chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held);
+    /// passes), or nothing of theirs. `ours`: its keyboard swallowed the key's
+    /// press, so this is its repeat.
+    PressAnswer chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours);
 
     // The taps' grabs (KeyGrabThreadTaps.cpp).
     /// Carries out what was published: the taps, the chords, the listening,
@@ -326,7 +324,9 @@ private:
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
     void post(std::function<void()> fn);
-    void updateHolding() { m_holding = m_swallowed.any() || m_grabKey.has_value(); }
+    void updateHolding();
+    /// Whether a press of ours activated a grab that holds a keyboard now.
+    bool grabActive() const;
     /// A raw key event heard, with the modifiers held after it.
     struct Heard {
         uint8_t xKey = 0;
@@ -392,7 +392,9 @@ private:
         bool swallow = false;
     };
     std::mutex m_lock;
-    std::optional<Pending> m_pending;
+    /// By master keyboard: each has its own grab and freeze, and so a press
+    /// of its own waiting.
+    std::map<uint16_t, Pending> m_pending;
     std::optional<std::vector<TapOrder>> m_nextTaps;
     std::vector<int> m_reopenedTaps;
     std::optional<Chords> m_nextChords;
@@ -504,10 +506,15 @@ private:
     std::optional<unsigned int> m_fence;
     std::map<uint16_t, bool> m_synthetic;
     std::set<int> m_reportedErrors;
-    /// Keys whose press we swallowed, until their release.
-    std::bitset<256> m_swallowed;
-    /// The key whose press activated the grab that is active now.
-    std::optional<uint8_t> m_grabKey;
+    /// One master keyboard under our passive grabs: each is frozen, answered
+    /// and thawed on its own.
+    struct Board {
+        /// Keys whose press we swallowed, until their release.
+        std::bitset<256> swallowed;
+        /// The key whose press activated its grab that is active now.
+        std::optional<uint8_t> grabKey;
+    };
+    std::map<uint16_t, Board> m_boards;
     /// Swallowed keys still down after their grab ended, grabbed with every
     /// modifier set so their auto-repeats never reach the focused window.
     std::bitset<256> m_repeatKeys;

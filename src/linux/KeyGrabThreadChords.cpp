@@ -103,13 +103,14 @@ void KeyGrabThread::askWhenQuiet()
     m_askLater.clear();
 }
 
-KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held)
+KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held,
+                                                      bool ours)
 {
     const ChordArming::Combo combo{xKey, modifiers};
     if (m_arming.armed().count(combo)) {
         // A key of the set held now, or the repeat of one swallowed earlier.
         const auto live = m_arming.live();
-        if (m_swallowed.test(xKey) ||
+        if (ours ||
             (live && m_arming.sets()[*live].combos.count(combo) && m_chordSets[*live].grab.admits(held)))
             return PressAnswer::take;
     }

@@ -4,6 +4,7 @@
 #include "linux/X11Connection.h"
 
 #include <QString>
+#include <algorithm>
 #include <xcb/xinput.h>
 
 namespace quillon::platform::linux_ {
@@ -19,16 +20,17 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const bool isRepeat = (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0;
     if (xKey && !isRepeat)
         catchUp(xKey, true);
-    if (!m_grabKey) {
-        m_grabKey = xKey;
+    Board& board = m_boards[event->deviceid];
+    if (!board.grabKey) {
+        board.grabKey = xKey;
         updateHolding();
     }
     const auto virtualKey = xKey ? KeyCodeMap::virtualKey(xKey) : std::nullopt;
     // A repeat of a key whose press we swallowed is swallowed whatever
     // happens: the focused window never saw the press.
-    const bool ours = xKey && m_swallowed.test(xKey);
+    const bool ours = xKey && board.swallowed.test(xKey);
     if (!virtualKey) {
-        allow(event->deviceid, ours, event->time, xKey);
+        allow(event->deviceid, ours, xKey);
         return;
     }
     Press press;
@@ -45,13 +47,13 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags, press.closes);
     press.tokens = tapsFor(xKey, press.modifiers);
     if (taps == PressAnswer::take) {
-        allow(event->deviceid, true, event->time, xKey);
+        allow(event->deviceid, true, xKey);
         post([this, press] { m_callbacks.onTaken(press); });
         return;
     }
-    switch (chordAnswer(xKey, press.modifiers, press.event.flags)) {
+    switch (chordAnswer(xKey, press.modifiers, press.event.flags, ours)) {
     case PressAnswer::take:
-        allow(event->deviceid, true, event->time, xKey);
+        allow(event->deviceid, true, xKey);
         m_arming.swallowed(xKey);
         if (!isRepeat)
             m_chordDown.set(xKey);
@@ -60,35 +62,30 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
         return;
     case PressAnswer::pass:
         // Its set was taken as its raw press came through, before this.
-        allow(event->deviceid, ours, event->time, xKey);
+        allow(event->deviceid, ours, xKey);
         return;
     case PressAnswer::none:
         break;
     }
     // Only a closed tap holds it: the window's, without the main thread.
     if (taps == PressAnswer::pass) {
-        allow(event->deviceid, ours, event->time, xKey);
+        allow(event->deviceid, ours, xKey);
         return;
     }
-    bool another = false;
     {
         std::lock_guard lock(m_lock);
-        // A press waiting for its answer holds its own keyboard frozen, so a
-        // second one comes from another master keyboard: it passes, and the
-        // first keeps its answer.
-        another = m_pending.has_value();
-        if (!m_stalled && !another) {
+        // A press waiting for its answer holds its own keyboard frozen: one
+        // of another master keyboard waits for an answer of its own beside
+        // it. Its own keyboard sends nothing more until it is answered.
+        if (!m_stalled && !m_pending.count(event->deviceid)) {
             press.id = ++m_lastId;
-            m_pending = Pending{press, event->deviceid, std::chrono::steady_clock::now() + answerTimeout,
-                                State::waiting, false};
+            m_pending[event->deviceid] =
+                Pending{press, event->deviceid, std::chrono::steady_clock::now() + answerTimeout,
+                        State::waiting, false};
         }
     }
-    if (another) {
-        replayOther(event->deviceid, event->time);
-        return;
-    }
     if (!press.id) {
-        allow(event->deviceid, ours, event->time, xKey);
+        allow(event->deviceid, ours, xKey);
         return;
     }
     post([this, press] { m_callbacks.onPress(press); });
@@ -96,27 +93,35 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
 
 void KeyGrabThread::checkPending()
 {
-    std::optional<Pending> done;
+    std::vector<Pending> done;
     bool stallBegins = false;
+    std::optional<State> stalledIn;
     {
         std::lock_guard lock(m_lock);
-        if (!m_pending)
-            return;
-        if (m_pending->state != State::answered && std::chrono::steady_clock::now() < m_pending->deadline)
-            return;
-        done = m_pending;
-        m_pending.reset();
-        if (done->state != State::answered) {
-            stallBegins = !m_stalled;
-            m_stalled = true;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            const Pending& pending = it->second;
+            if (pending.state != State::answered && now < pending.deadline) {
+                ++it;
+                continue;
+            }
+            if (pending.state != State::answered) {
+                stallBegins = stallBegins || !m_stalled;
+                m_stalled = true;
+                stalledIn = pending.state;
+            }
+            done.push_back(pending);
+            it = m_pending.erase(it);
         }
     }
-    const uint8_t xKey = done->press.xKey;
-    const bool answered = done->state == State::answered;
-    allow(done->deviceId, (answered && done->swallow) || m_swallowed.test(xKey), done->press.event.time,
-          xKey);
+    for (const Pending& press : done) {
+        const uint8_t xKey = press.press.xKey;
+        const bool answered = press.state == State::answered;
+        allow(press.deviceId, (answered && press.swallow) || m_boards[press.deviceId].swallowed.test(xKey),
+              xKey);
+    }
     if (stallBegins) {
-        const auto waited = done->state == State::claimed ? claimedTimeout : answerTimeout;
+        const auto waited = stalledIn == State::claimed ? claimedTimeout : answerTimeout;
         post([this, waited] {
             m_callbacks.onLog(QStringLiteral("Keys: the application did not answer a key within %1 ms; "
                                              "keys pass to the focused window until it does")
@@ -128,11 +133,12 @@ void KeyGrabThread::checkPending()
 void KeyGrabThread::released(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
+    Board& board = m_boards[event->deviceid];
     if (m_whole) {
         // Under our active grab no raw event comes: a swallowed key let go
         // now is let go of here.
-        if (event->detail <= 255 && m_swallowed.test(event->detail)) {
-            m_swallowed.reset(event->detail);
+        if (event->detail <= 255 && board.swallowed.test(event->detail)) {
+            board.swallowed.reset(event->detail);
             updateHolding();
             releaseHeldKey(uint8_t(event->detail));
             updateListening(m_listenersHeard);
@@ -143,10 +149,12 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         catchUp(uint8_t(event->detail), false);
     // The release of the key whose press activated the grab ends the grab and
     // thaws the keyboard by itself. An answer to it would reach the server
-    // after the keyboard moved on, and act on the next grab instead.
-    if (m_grabKey && event->detail == *m_grabKey) {
-        m_swallowed.reset(*m_grabKey);
-        m_grabKey.reset();
+    // after the keyboard moved on, and act on the next grab instead. Only
+    // that keyboard's own key does: another keyboard's grab may have begun
+    // with the same key, and goes on till its own release.
+    if (board.grabKey && event->detail == *board.grabKey) {
+        board.swallowed.reset(*board.grabKey);
+        board.grabKey.reset();
         updateHolding();
         grabHeldKeys();
         updateListening(m_listenersHeard);
@@ -154,49 +162,64 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         xcb_flush(conn());
         return;
     }
-    const bool swallow = event->detail <= 255 && m_swallowed.test(event->detail);
+    const bool swallow = event->detail <= 255 && board.swallowed.test(event->detail);
     if (swallow)
-        m_swallowed.reset(event->detail);
-    allow(event->deviceid, swallow, event->time, std::nullopt);
+        board.swallowed.reset(event->detail);
+    allow(event->deviceid, swallow, std::nullopt);
     updateListening(m_listenersHeard);
 }
 
 // A swallowed event keeps the keyboard synchronous, so the next event during
 // the same grab (another key, a modifier, a release) also waits for us and can
 // still be replayed. A replayed event ends the grab; swallowed keys still down
-// are then grabbed on their own, so their repeats stay ours. The answer
-// carries the event's time, so the server ignores it should it ever arrive
-// after a later grab began.
-void KeyGrabThread::allow(uint16_t deviceId, bool swallow, uint32_t time, std::optional<uint8_t> pressed)
+// are then grabbed on their own, so their repeats stay ours.
+// The answer goes at the server's current time, not the event's: the server
+// ignores an answer older than the latest grab this connection holds on any
+// device, and another master keyboard's grab may have begun after this
+// event, even before we read of it; that keyboard would stay frozen for
+// good. The keyboard answered waits frozen on this very event, so the answer
+// cannot meet a later grab of it; only a release that ended its grab by
+// itself goes unanswered (`released`).
+void KeyGrabThread::allow(uint16_t deviceId, bool swallow, std::optional<uint8_t> pressed)
 {
+    Board& board = m_boards[deviceId];
     if (swallow && pressed)
-        m_swallowed.set(*pressed);
+        board.swallowed.set(*pressed);
     if (!swallow) {
-        m_grabKey.reset();
+        board.grabKey.reset();
         grabHeldKeys();
     }
     updateHolding();
-    xcb_input_xi_allow_events(conn(), time, deviceId,
+    xcb_input_xi_allow_events(conn(), XCB_CURRENT_TIME, deviceId,
                               swallow ? XCB_INPUT_EVENT_MODE_SYNC_DEVICE : XCB_INPUT_EVENT_MODE_REPLAY_DEVICE,
                               0, XCB_NONE);
     fence();
     xcb_flush(conn());
 }
 
-// The grab of the press that waits stays as it is: its key, its swallowed
-// keys and their repeats are that keyboard's.
-void KeyGrabThread::replayOther(uint16_t deviceId, uint32_t time)
+void KeyGrabThread::updateHolding()
 {
-    xcb_input_xi_allow_events(conn(), time, deviceId, XCB_INPUT_EVENT_MODE_REPLAY_DEVICE, 0, XCB_NONE);
-    fence();
-    xcb_flush(conn());
+    m_holding = std::any_of(m_boards.begin(), m_boards.end(), [](const auto& entry) {
+        return entry.second.swallowed.any() || entry.second.grabKey.has_value();
+    });
 }
 
+bool KeyGrabThread::grabActive() const
+{
+    return std::any_of(m_boards.begin(), m_boards.end(),
+                       [](const auto& entry) { return entry.second.grabKey.has_value(); });
+}
+
+// A swallowed key's repeats are kept from the window whichever keyboard
+// holds it down: the grabs that keep them are every keyboard's.
 void KeyGrabThread::grabHeldKeys()
 {
+    std::bitset<256> swallowed;
+    for (const auto& [device, board] : m_boards)
+        swallowed |= board.swallowed;
     std::set<uint8_t> keys;
     for (int key = 8; key < 256; ++key) {
-        if (m_swallowed.test(size_t(key)) && !m_repeatKeys.test(size_t(key))) {
+        if (swallowed.test(size_t(key)) && !m_repeatKeys.test(size_t(key))) {
             m_repeatKeys.set(size_t(key));
             keys.insert(uint8_t(key));
         }
@@ -228,7 +251,8 @@ bool KeyGrabThread::isSyntheticDevice(uint16_t deviceId)
         marker == XCB_ATOM_NONE
             ? nullptr
             : xcb_input_xi_get_property_reply(
-                  conn(), xcb_input_xi_get_property(conn(), deviceId, 0, marker, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+                  conn(),
+                  xcb_input_xi_get_property(conn(), deviceId, 0, marker, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
                   nullptr));
     const bool synthetic = property && property->type != XCB_ATOM_NONE;
     m_synthetic[deviceId] = synthetic;

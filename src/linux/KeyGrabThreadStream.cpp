@@ -9,7 +9,7 @@ namespace quillon::platform::linux_ {
 
 // Raw events give the modifier keys held (by side, whatever the layout makes
 // of them) and every release, also of presses that were replayed.
-void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t sourceId)
+void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t deviceId, uint16_t sourceId)
 {
     auto keyEvent = m_stream.handle(xKey, isPress);
     if (keyEvent) {
@@ -17,11 +17,13 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t s
         keyEvent->fromSyntheticDevice = isSyntheticDevice(sourceId);
     }
     if (!isPress) {
-        // A swallowed key let go while no grab of ours is active: its release
-        // went to the focused window, so nothing of it is ours any more.
-        // During a grab the release itself comes next and is answered.
-        if (!m_grabKey && m_swallowed.test(xKey)) {
-            m_swallowed.reset(xKey);
+        // A swallowed key let go while no grab of ours is active on its
+        // keyboard: its release went to the focused window, so nothing of it
+        // is ours any more. During a grab the release itself comes next and
+        // is answered.
+        Board& board = m_boards[deviceId];
+        if (!board.grabKey && board.swallowed.test(xKey)) {
+            board.swallowed.reset(xKey);
             updateHolding();
         }
         releaseHeldKey(xKey);
@@ -36,10 +38,10 @@ bool KeyGrabThread::keyboardWaits()
 {
     {
         std::lock_guard lock(m_lock);
-        if (m_pending)
+        if (!m_pending.empty())
             return true;
     }
-    return m_grabKey || m_fence;
+    return grabActive() || m_fence;
 }
 
 void KeyGrabThread::hear(Heard heard)

@@ -320,8 +320,10 @@ void KeyGrabThread::updateListening(bool listeners)
     // A swallowed key still down is heard until it comes up: its release
     // gives back the grabs that keep its repeats from the window, and a
     // press of it then is the window's again.
-    const bool needed = listeners || !m_taps.empty() || !m_chords.sets.empty() || m_swallowed.any() ||
-                        m_repeatKeys.any();
+    const bool swallowed = std::any_of(m_boards.begin(), m_boards.end(),
+                                       [](const auto& entry) { return entry.second.swallowed.any(); });
+    const bool needed =
+        listeners || !m_taps.empty() || !m_chords.sets.empty() || swallowed || m_repeatKeys.any();
     if (needed == m_listening)
         return;
     m_listening = needed;

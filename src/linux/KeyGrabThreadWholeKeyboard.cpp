@@ -109,11 +109,12 @@ bool KeyGrabThread::takeWholeKeyboard()
     if (!all) {
         for (const uint16_t keyboard : m_keyboards)
             xcb_input_xi_ungrab_device(conn(), XCB_CURRENT_TIME, keyboard);
-    } else if (m_grabKey) {
-        // Our active grab replaces the one a swallowed press activated: the
-        // keyboard is no longer frozen for us, and that key's release, heard
-        // under the active grab or after it, ends nothing of ours.
-        m_grabKey.reset();
+    } else {
+        // Our active grab replaces those swallowed presses activated: no
+        // keyboard is frozen for us, and those keys' releases, heard under
+        // the active grab or after it, end nothing of ours.
+        for (auto& [device, board] : m_boards)
+            board.grabKey.reset();
         updateHolding();
     }
     xcb_flush(conn());

@@ -1164,37 +1164,152 @@ std::optional<uint16_t> addMasterKeyboard(xcb_connection_t* c, uint16_t slave)
     return keyboard;
 }
 
-// A press the handlers are asked about holds its keyboard frozen until they
-// answer. A press of a second master keyboard meanwhile passes at once and
-// leaves the first its answer: the first keyboard goes on once it comes.
+// Two master keyboards, the core one (XTest's) and a second: each has our
+// grabs, its freeze and its answers to itself.
+struct TwoKeyboardStroke {
+    enum class Keyboard { core, second } keyboard;
+    uint8_t key = 0;
+    bool press = true;
+    /// What is waited for before the next stroke: nothing; the handler
+    /// having heard it; or, typed from inside the handler answering the
+    /// press before, the handler having heard it before that press is
+    /// answered.
+    enum class Wait { none, heard, duringAnswer } wait = Wait::heard;
+};
+
+struct TwoKeyboardOrder {
+    const char* name;
+    std::vector<TwoKeyboardStroke> strokes;
+};
+
+// Every order is made, not hoped for: a stroke typed from a handler comes
+// while the press that handler answers still holds its keyboard; a key of
+// a keyboard is heard only once the presses before it on that keyboard
+// were answered, for until then its keyboard sends nothing more. Each order
+// ends with a key typed on each keyboard, which must reach the window: no
+// keyboard is left frozen, and the handler hears every press of either.
 TEST_F(Keys, APressOfAnotherKeyboardLeavesTheWaitingPressItsAnswer)
 {
+    using Stroke = TwoKeyboardStroke;
+    using Wait = Stroke::Wait;
+    constexpr auto core = Stroke::Keyboard::core;
+    constexpr auto second = Stroke::Keyboard::second;
+    constexpr uint16_t vB = 11;
+    const std::vector<TwoKeyboardOrder> orders = {
+        {"the second pressed while the first waits, the first let go first",
+         {{core, xA, true}, {second, xB, true, Wait::duringAnswer}, {core, xA, false}, {second, xB, false}}},
+        {"the second pressed while the first waits, the second let go first",
+         {{core, xA, true}, {second, xB, true, Wait::duringAnswer}, {second, xB, false}, {core, xA, false}}},
+        {"the same key on both, the second pressed while the first waits",
+         {{core, xA, true},
+          {second, xA, true, Wait::duringAnswer},
+          {core, xA, false, Wait::none},
+          {second, xA, false, Wait::none}}},
+        {"the same key on both, the second let go first",
+         {{core, xA, true},
+          {second, xA, true, Wait::duringAnswer},
+          {second, xA, false, Wait::none},
+          {core, xA, false, Wait::none}}},
+        // B's press comes only once A's was answered, and its release once
+        // B's was: the first keyboard's grab, begun by A, goes on.
+        {"the second pressing the first's key under a grab of its own, after the first was answered",
+         {{core, xA, true},
+          {core, xB, true},
+          {core, xB, false},
+          {second, xB, true},
+          {second, xA, true},
+          {second, xA, false, Wait::none},
+          {second, xB, false},
+          {core, xA, false, Wait::none}}},
+        {"the second pressed after the first was answered, the first let go first",
+         {{core, xA, true},
+          {core, xB, true},
+          {core, xB, false},
+          {second, xB, true},
+          {core, xA, false},
+          {second, xB, false}}},
+        {"the second pressed once the first was let go",
+         {{core, xA, true}, {core, xA, false}, {second, xA, true}, {second, xA, false}}},
+    };
+
     auto xi = XInput::open([](const xcb_generic_event_t*) {});
     ASSERT_TRUE(xi);
     const auto keyboards = xi->physicalKeyboards();
     if (keyboards.empty())
         GTEST_SKIP() << "the X server has no keyboard device besides XTest";
+    const uint16_t device = keyboards.front();
     // Before the key thread starts: it grabs each master keyboard it finds.
-    ASSERT_TRUE(addMasterKeyboard(typist.x().get(), keyboards.front()));
-    std::vector<int> heard;
-    const auto tap = platform.interceptor.arm(platform::KeyGrab{{vA}}, [&](const platform::KeyEvent& e) {
-        if (e.type == platform::KeyEvent::Type::keyDown)
-            heard.push_back(e.keyCode);
+    const auto master = addMasterKeyboard(typist.x().get(), device);
+    ASSERT_TRUE(master);
+    // The second keyboard's keys go to the window too.
+    xcb_connection_t* c = typist.x().get();
+    xcb_generic_error_t* focusError = xcb_request_check(
+        c, xcb_input_xi_set_focus_checked(c, window.windowId.toUInt(), XCB_CURRENT_TIME, *master));
+    const bool focused = focusError == nullptr;
+    std::free(focusError);
+    ASSERT_TRUE(focused);
+
+    const std::vector<Stroke>* strokes = nullptr;
+    size_t next = 0;
+    std::vector<std::pair<bool, uint16_t>> heard;
+    const auto typeNext = [&]() {
+        const Stroke& stroke = (*strokes)[next++];
+        if (stroke.keyboard == core)
+            typist.key(stroke.key, stroke.press);
+        else
+            typist.physicalKey(device, stroke.key, stroke.press);
+        if (stroke.wait == Wait::none)
+            return true;
+        const std::pair<bool, uint16_t> event{stroke.press, stroke.key == xA ? vA : vB};
+        const auto typed =
+            std::count_if(strokes->begin(), strokes->begin() + std::ptrdiff_t(next),
+                          [&](const Stroke& s) { return s.press == stroke.press && s.key == stroke.key; });
+        return quillon::testing::waitFor(
+            [&] { return std::count(heard.begin(), heard.end(), event) >= typed; });
+    };
+    const auto tap = platform.interceptor.arm(platform::KeyGrab{{vA, vB}}, [&](const platform::KeyEvent& e) {
+        // A key of the second keyboard held long repeats.
+        if ((e.type != platform::KeyEvent::Type::keyDown && e.type != platform::KeyEvent::Type::keyUp) ||
+            e.isRepeat)
+            return true;
+        heard.emplace_back(e.type == platform::KeyEvent::Type::keyDown, e.keyCode);
+        // The press this handler answers waits meanwhile.
+        if (e.type == platform::KeyEvent::Type::keyDown && strokes && next < strokes->size() &&
+            (*strokes)[next].wait == Wait::duringAnswer && !typeNext())
+            ADD_FAILURE() << "the handler never heard the second keyboard's press";
         return true;
     });
     ASSERT_TRUE(tap);
     ASSERT_TRUE(settled());
-    // Both pressed before this thread, the handlers', comes back to its loop:
-    // the first still waits for its answer when the second comes.
-    typist.key(xA, true);
-    typist.physicalKey(keyboards.front(), xA, true);
-    typist.physicalKey(keyboards.front(), xA, false);
-    typist.key(xA, false);
-    typist.tap(xS);
-    EXPECT_TRUE(window.waitReleased(xS)) << "the first keyboard stayed frozen";
-    // The handler heard the first keyboard's press alone; the second's went
-    // to that keyboard's focus.
-    EXPECT_EQ(heard, std::vector<int>{vA});
+
+    int round = 0;
+    for (const TwoKeyboardOrder& order : orders) {
+        SCOPED_TRACE(order.name);
+        ++round;
+        heard.clear();
+        strokes = &order.strokes;
+        next = 0;
+        while (next < order.strokes.size())
+            ASSERT_TRUE(typeNext()) << "the handler never heard stroke " << next;
+        strokes = nullptr;
+        typist.tap(xS);
+        typist.physicalKey(device, xD, true);
+        typist.physicalKey(device, xD, false);
+        ASSERT_TRUE(window.waitReleased(xS, round)) << "the core keyboard stayed frozen";
+        ASSERT_TRUE(window.waitReleased(xD, round)) << "the second keyboard stayed frozen";
+        std::vector<uint16_t> pressesHeard, pressesTyped;
+        for (const auto& [down, key] : heard) {
+            if (down)
+                pressesHeard.push_back(key);
+        }
+        for (const Stroke& stroke : order.strokes) {
+            if (stroke.press)
+                pressesTyped.push_back(stroke.key == xA ? vA : vB);
+        }
+        EXPECT_EQ(pressesHeard, pressesTyped);
+        EXPECT_EQ(window.count("press", xA) + window.count("press", xB), 0)
+            << "a swallowed press reached the window";
+    }
     platform.interceptor.disarm(*tap);
 }
 
