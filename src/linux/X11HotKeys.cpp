@@ -190,12 +190,7 @@ void X11HotKeys::judge(int ref, const void* reply)
         m_verdictHandlers.notify(ref, 0);
         return;
     }
-    ungrab(it->second);
-    m_down.reset(it->second.keyCode);
-    m_grabs.erase(it);
-    if (onGrabbedChanged)
-        onGrabbedChanged();
-    m_x->flush();
+    unregisterKey(ref);
     m_verdictHandlers.notify(ref, statusTaken);
 }
 
