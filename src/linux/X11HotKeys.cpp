@@ -1,9 +1,11 @@
 #include "linux/X11HotKeys.h"
 
 #include "linux/KeyCodeMap.h"
+#include "support/Log.h"
 
 #include <QMetaObject>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 #include <xcb/xinput.h>
 // xkb.h names a structure field "explicit", a C++ keyword.
@@ -59,6 +61,9 @@ bool X11HotKeys::connect()
                                      XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
             nullptr));
     }
+    // This connection used the keyboard extension, so the server tells it of
+    // a new keymap only by the extension's notices.
+    m_keymapWatch = KeymapWatch::start(c);
     m_modifiers = ModifierMap::load(c).value_or(ModifierMap());
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);
     if (xinput && xinput->present) {
@@ -97,7 +102,7 @@ HotKeys::Registration X11HotKeys::registerKey(uint32_t keyCode, uint32_t modifie
     const auto xKey = keyCode <= 0xFFFF ? KeyCodeMap::xKeyCode(uint16_t(keyCode)) : std::nullopt;
     if (!xKey)
         return {statusNoSuchKey, std::nullopt};
-    const Grab grab{*xKey, xModifiers(modifiers), id};
+    const Grab grab{uint16_t(keyCode), *xKey, xModifiers(modifiers), id};
     // One grab of a combination per client: a second registration of ours
     // would silently share it.
     for (const auto& [ref, existing] : m_grabs) {
@@ -194,6 +199,60 @@ void X11HotKeys::judge(int ref, const void* reply)
     m_verdictHandlers.notify(ref, statusTaken);
 }
 
+void X11HotKeys::followKeymap()
+{
+    m_keymapChanged = false;
+    xcb_connection_t* c = m_x->get();
+    const ModifierMap now = ModifierMap::load(c).value_or(m_modifiers);
+    // Each moved grab is given back as it was taken, by the old map.
+    std::vector<int> moved;
+    for (auto& [ref, grab] : m_grabs) {
+        const uint8_t keyCode = KeyCodeMap::xKeyCode(grab.virtualKey).value_or(grab.keyCode);
+        if (keyCode == grab.keyCode &&
+            now.lockVariants(grab.modifiers) == m_modifiers.lockVariants(grab.modifiers))
+            continue;
+        ungrab(grab);
+        m_down.reset(grab.keyCode);
+        grab.keyCode = keyCode;
+        moved.push_back(ref);
+    }
+    m_modifiers = now;
+    std::vector<std::pair<int, std::vector<xcb_void_cookie_t>>> taken;
+    for (const int ref : moved) {
+        const Grab& grab = m_grabs.at(ref);
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const uint16_t variant : m_modifiers.lockVariants(grab.modifiers)) {
+            cookies.push_back(xcb_grab_key_checked(c, 0, m_x->root(), variant, grab.keyCode,
+                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+        taken.emplace_back(ref, std::move(cookies));
+    }
+    std::vector<int> refused;
+    for (const auto& [ref, cookies] : taken) {
+        bool ok = true;
+        for (const auto& cookie : cookies) {
+            if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+                ok = false;
+                free(error);
+            }
+        }
+        if (!ok)
+            refused.push_back(ref);
+    }
+    for (const int ref : refused) {
+        // All or nothing, as when it was first taken.
+        ungrab(m_grabs.at(ref));
+        m_grabs.erase(ref);
+    }
+    m_x->flush();
+    if (!moved.empty() && onGrabbedChanged)
+        onGrabbedChanged();
+    Log::debug([] { return QStringLiteral("Hot keys: the keyboard map changed; the grabs follow it"); });
+    for (const int ref : refused)
+        m_verdictHandlers.notify(ref, statusTaken);
+    m_mappingHandlers.notify();
+}
+
 std::set<std::pair<uint8_t, uint16_t>> X11HotKeys::grabbed() const
 {
     std::set<std::pair<uint8_t, uint16_t>> combos;
@@ -212,15 +271,13 @@ void X11HotKeys::ungrab(const Grab& grab)
 
 void X11HotKeys::handle(const xcb_generic_event_t* event)
 {
-    const uint8_t type = event->response_type & 0x7f;
-    if (type == XCB_MAPPING_NOTIFY) {
-        // Every client hears of a new mapping unasked. The lock variants of
-        // the grabs stay those of the first map: each grab is given back with
-        // the variants it was taken with.
-        if (reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request != XCB_MAPPING_POINTER)
-            m_mappingHandlers.notify();
+    if (m_keymapWatch.changed(event)) {
+        if (!std::exchange(m_keymapChanged, true))
+            QMetaObject::invokeMethod(
+                m_x.get(), [this] { followKeymap(); }, Qt::QueuedConnection);
         return;
     }
+    const uint8_t type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return;
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);

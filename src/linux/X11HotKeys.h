@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
 #include "linux/X11Connection.h"
 #include "platform/HotKeys.h"
@@ -44,6 +45,7 @@ public:
 
 private:
     struct Grab {
+        uint16_t virtualKey;
         uint8_t keyCode;
         uint16_t modifiers;
         HotKeyId id;
@@ -52,6 +54,10 @@ private:
     bool connect();
     void ungrab(const Grab& grab);
     void handle(const xcb_generic_event_t* event);
+    /// Takes every grab again by the new maps: the key code of its key and
+    /// the lock bits may have moved. A grab refused now is given up, with a
+    /// verdict saying so.
+    void followKeymap();
     /// Asks, by an XInput grab of the same combination given back at once,
     /// whether another client holds it by one; the verdict follows the reply.
     void askOthers(int ref);
@@ -59,6 +65,10 @@ private:
 
     std::unique_ptr<X11Connection> m_x;
     ModifierMap m_modifiers;
+    KeymapWatch m_keymapWatch;
+    /// A keyboard map change heard and not yet followed: one change comes as
+    /// several notices, followed once for all.
+    bool m_keymapChanged = false;
     std::map<int, Grab> m_grabs;
     int m_lastRef = 0;
     Observers<HotKeyId> m_handlers;

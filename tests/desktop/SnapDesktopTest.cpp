@@ -24,6 +24,7 @@
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -348,6 +349,124 @@ TEST_F(SnapDesktop, NextDisplayMovesTheWindowToTheSecondMonitor)
     const int other = frame().x() == 0 ? 960 : 0;
     press(xRight, {xSuper, xAlt, xCtrl});
     EXPECT_TRUE(landsOn(QRect(other, area.y(), 480, area.height()))) << rectText(frame());
+}
+
+/// NumLock made to set Mod3 instead of its own bit, in one change of the
+/// modifier map, and turned on; all as it was again when this goes.
+class NumLockOnMod3 {
+public:
+    explicit NumLockOnMod3(X11Connection& x)
+        : m_x(x)
+    {
+        XcbReply<xcb_get_modifier_mapping_reply_t> map(
+            xcb_get_modifier_mapping_reply(x.get(), xcb_get_modifier_mapping(x.get()), nullptr));
+        if (!map)
+            return;
+        const int perRow = map->keycodes_per_modifier;
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
+        m_before.assign(codes, codes + 8 * perRow);
+        std::vector<xcb_keycode_t> moved = m_before;
+        for (int row = 0; row < 8; ++row)
+            std::replace(moved.begin() + row * perRow, moved.begin() + (row + 1) * perRow, xNumLock,
+                         xcb_keycode_t(0));
+        // Mod3 is the sixth row, empty on the virtual desktop's keyboard.
+        moved[5 * perRow] = xNumLock;
+        m_perRow = uint8_t(perRow);
+        m_moved = waitFor([&] { return set(moved); });
+        if (m_moved)
+            m_typist.tap(xNumLock);
+    }
+    ~NumLockOnMod3()
+    {
+        if (!m_moved)
+            return;
+        m_typist.tap(xNumLock);
+        // The server refuses a new map while a key in it is down: the tap's
+        // release comes by another connection.
+        waitFor([&] { return set(m_before); });
+    }
+    NumLockOnMod3(const NumLockOnMod3&) = delete;
+    NumLockOnMod3& operator=(const NumLockOnMod3&) = delete;
+    bool moved() const { return m_moved; }
+
+private:
+    static constexpr xcb_keycode_t xNumLock = 77;
+    bool set(std::vector<xcb_keycode_t> codes)
+    {
+        XcbReply<xcb_set_modifier_mapping_reply_t> reply(xcb_set_modifier_mapping_reply(
+            m_x.get(), xcb_set_modifier_mapping(m_x.get(), m_perRow, codes.data()), nullptr));
+        return reply && reply->status == XCB_MAPPING_STATUS_SUCCESS;
+    }
+
+    X11Connection& m_x;
+    Typist m_typist;
+    std::vector<xcb_keycode_t> m_before;
+    uint8_t m_perRow = 0;
+    bool m_moved = false;
+};
+
+/// Another keyboard layout for as long as this lives.
+class DvorakLayout {
+public:
+    DvorakLayout() { run("setxkbmap", {"-layout", "us", "-variant", "dvorak"}); }
+    ~DvorakLayout() { run("setxkbmap", {"-layout", "us", "-variant", ""}); }
+    DvorakLayout(const DvorakLayout&) = delete;
+    DvorakLayout& operator=(const DvorakLayout&) = delete;
+};
+
+// The keyboard maps change while quillon runs. NumLock moved to another
+// modifier bit and turned on: a grab made for the old lock bits no longer
+// matches the press, so the snap keys follow the change and still snap. A new
+// layout, which the server announces only by the keyboard extension's notices
+// to a program that uses it: the snap keys hear it (they are the physical
+// keys, so the layout moves none).
+TEST_F(SnapDesktop, TheKeysFollowAKeyboardMapChangedAfterStart)
+{
+    startQuillon();
+    const QRect area = workArea();
+    ASSERT_TRUE(area.isValid());
+    const QRect leftHalf(area.x(), area.y(), area.width() / 2, area.height());
+    const QString followed = QStringLiteral("Hot keys: the keyboard map changed; the grabs follow it");
+    // The key thread follows too, and a key pressed while it looks anew at
+    // others' grabs goes to the window: both must have followed.
+    const QString keysFollowed =
+        QStringLiteral("Keys: the keyboard map changed; the chords and taps follow it");
+    const auto follows = [&](std::pair<qsizetype, qsizetype> before) {
+        return waitFor([&] {
+            const QString log = m_quillon->log();
+            return log.count(followed) > before.first && log.count(keysFollowed) > before.second;
+        });
+    };
+    const auto counts = [&] {
+        const QString log = m_quillon->log();
+        return std::pair(log.count(followed), log.count(keysFollowed));
+    };
+    const auto snapsLeftAfterAChange = [&](std::pair<qsizetype, qsizetype> before) {
+        EXPECT_TRUE(follows(before)) << m_quillon->log().toStdString();
+        press(xRight);
+        EXPECT_TRUE(waitFor([&] { return frame().x() > area.x(); }))
+            << rectText(frame()) << m_quillon->log().toStdString();
+        press(xLeft);
+        EXPECT_TRUE(landsOn(leftHalf)) << rectText(frame());
+    };
+    // The grabs must follow the change the case makes, not an earlier one
+    // still on its way: each case starts once the last undoing was followed.
+    auto before = counts();
+    {
+        std::optional<NumLockOnMod3> numLock;
+        numLock.emplace(*m_x);
+        ASSERT_TRUE(numLock->moved());
+        SCOPED_TRACE("NumLock on another modifier bit, and on");
+        snapsLeftAfterAChange(before);
+        before = counts();
+        numLock.reset();
+        ASSERT_TRUE(follows(before)) << m_quillon->log().toStdString();
+    }
+    {
+        before = counts();
+        DvorakLayout dvorak;
+        EXPECT_TRUE(follows(before)) << m_quillon->log().toStdString();
+    }
 }
 
 /// The snap keys pressed with Super+Alt, by X key code and as the log
