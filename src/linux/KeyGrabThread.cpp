@@ -1,6 +1,7 @@
 #include "linux/KeyGrabThread.h"
 
 #include "linux/X11Connection.h"
+#include "linux/XcbPriority.h"
 #include "linux/XcbIdle.h"
 
 #include <QString>
@@ -197,6 +198,7 @@ void KeyGrabThread::setListenersWanted(bool wanted)
 void KeyGrabThread::begin()
 {
     m_owner = std::this_thread::get_id();
+    preferInServer(conn());
     m_keyboards = masterKeyboardsOf(conn());
     // Before the maps are read: a change from here on is heard.
     m_keymapWatch = KeymapWatch::start(conn());
@@ -246,6 +248,7 @@ void KeyGrabThread::run()
         }
         checkPending();
         askWhenQuiet();
+        endLinger();
         bool replied = false;
         const auto queued = idle.flushAndSleep(
             sleepTimeout(),
@@ -278,7 +281,14 @@ int KeyGrabThread::sleepTimeout()
         }
         return int(std::max<int64_t>(soonest.count(), 0));
     }
-    return grabActive() || m_fence ? int(recheck.count()) : -1;
+    if (grabActive() || m_fence)
+        return int(recheck.count());
+    if (m_lingerUntil && !m_lingering.empty())
+        return int(std::max<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(
+                                         *m_lingerUntil - std::chrono::steady_clock::now())
+                                         .count(),
+                                     0));
+    return -1;
 }
 
 void KeyGrabThread::handle(const xcb_generic_event_t* event)

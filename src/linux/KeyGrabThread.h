@@ -55,6 +55,8 @@ class KeyGrabThread {
 public:
     static constexpr auto answerTimeout = std::chrono::milliseconds(100);
     static constexpr auto claimedTimeout = std::chrono::milliseconds(1000);
+    /// How long a chord's letters stay grabbed after their lead is let go.
+    static constexpr auto chordLinger = std::chrono::milliseconds(300);
 
     /// A grabbed press waiting for its answer.
     struct Press {
@@ -320,6 +322,14 @@ private:
     void applyChords(const ChordArming::Change& change, bool ask = true);
     /// Sends the looks put off while the keyboard waited for us.
     void askWhenQuiet();
+    /// Gives back the letters that lingered past `chordLinger`, once the
+    /// keyboard is quiet; all of them with `now`.
+    void endLinger(bool now = false);
+    /// Gives up the grab of a leader pressed alone while every letter of the
+    /// set it leads is grabbed already: its press needs no wait then.
+    void dropLeadersNotNeeded();
+    /// Grabs the leaders given up again, before their letters go.
+    void restoreLeaders();
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -495,6 +505,14 @@ private:
     std::set<Combo> m_asking;
     /// Keys the chords took since their lead last gave them back.
     std::bitset<256> m_typedUnderLead;
+    /// Chord letters their lead gave back that stay grabbed a moment: each
+    /// grab and ungrab costs the server a walk of every passive grab on the
+    /// root, and a burst of chords would pay it twice a chord. A press of
+    /// one with no lead held passes at once, from the thread.
+    std::set<Combo> m_lingering;
+    /// Leader combinations given up while their letters are grabbed.
+    std::set<Combo> m_droppedLeaders;
+    std::optional<std::chrono::steady_clock::time_point> m_lingerUntil;
     std::deque<Check> m_checks;
     bool m_refusalsChanged = true;
     bool m_countsStale = false;

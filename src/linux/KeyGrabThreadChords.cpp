@@ -14,6 +14,7 @@ namespace quillon::platform::linux_ {
 // one another client holds is left out of our grabs meanwhile.
 void KeyGrabThread::installChords()
 {
+    restoreLeaders();
     std::vector<ChordSet> table;
     for (const ChordKeys& set : m_chords.sets)
         table.push_back({set.lead, KeyCombos::combosFor(m_modifiers, set.keys), set.keys});
@@ -41,6 +42,8 @@ void KeyGrabThread::installChords()
                         std::inserter(change.release, change.release.end()));
     m_leaderCombos = std::move(leaders);
     applyChords(change, false);
+    // Lingering letters were taken by the old table.
+    endLinger(true);
     m_chordSets = std::move(table);
     applyChords(m_arming.publish(std::move(sets)), false);
 }
@@ -58,6 +61,8 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change, bool ask)
 {
     if (change.grab.empty() && change.release.empty())
         return;
+    if (!ask && !change.release.empty())
+        restoreLeaders();
     std::set<uint8_t> keys;
     std::set<Combo> heldBefore;
     for (const auto& [key, set] : change.grab) {
@@ -70,6 +75,7 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change, bool ask)
             continue;
         }
         m_chordHeld.insert(combo);
+        m_lingering.erase(combo);
         if (asked && !m_knownFree.count(combo))
             m_askLater.insert(combo);
     }
@@ -77,7 +83,15 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change, bool ask)
         // A leader key and a letter never share a combination.
         if (m_leaderCombos.count({uint8_t(key), set}) || m_arming.armed().count({key, set}))
             continue;
-        m_chordHeld.erase({uint8_t(key), set});
+        // A lead let go (the keys' own changes ask): its letters linger. A
+        // new table's changes take effect at once.
+        if (ask && m_chordHeld.count({uint8_t(key), set})) {
+            m_lingering.insert({uint8_t(key), set});
+            m_lingerUntil = std::chrono::steady_clock::now() + chordLinger;
+        } else {
+            m_chordHeld.erase({uint8_t(key), set});
+            m_lingering.erase({uint8_t(key), set});
+        }
         keys.insert(uint8_t(key));
         if (ask && m_typedUnderLead.test(key) && m_knownFree.erase({uint8_t(key), set}))
             m_askLater.insert({uint8_t(key), set});
@@ -92,6 +106,75 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change, bool ask)
         }
     }
     // What a tap or a swallowed key's repeats hold of the same keys stays.
+    sync(keys);
+    if (ask)
+        dropLeadersNotNeeded();
+}
+
+// A chord's leader is grabbed so that its press waits until the thread has
+// grabbed the set's letters. While they are grabbed already (the lead held,
+// or its letters lingering), the press need not wait: a burst of chords then
+// waits for the thread once a chord, at its letter, instead of twice. Only a
+// leader pressed with no other modifier is given up; with one held it may
+// lead another set.
+void KeyGrabThread::dropLeadersNotNeeded()
+{
+    std::set<uint8_t> keys;
+    for (const Combo& combo : m_leaderCombos) {
+        if ((combo.second & ~m_modifiers.lockBits()) || !m_chordHeld.count(combo) || tapHolds(combo))
+            continue;
+        KeyStream alone;
+        alone.handle(combo.first, true);
+        const EventFlags flags = alone.flags();
+        for (const ChordSet& set : m_chordSets) {
+            if (!ChordArming::leads(set.lead, flags))
+                continue;
+            // A letter another program holds is looked at again at the
+            // leader's press, which must wait for that look.
+            const bool allHeld = std::all_of(set.combos.begin(), set.combos.end(),
+                                             [this](const Combo& letter) { return m_chordHeld.count(letter) > 0; });
+            if (allHeld && !set.combos.empty()) {
+                m_chordHeld.erase(combo);
+                m_droppedLeaders.insert(combo);
+                keys.insert(combo.first);
+            }
+            break;
+        }
+    }
+    sync(keys);
+}
+
+void KeyGrabThread::restoreLeaders()
+{
+    std::set<uint8_t> keys;
+    for (const Combo& combo : m_droppedLeaders) {
+        if (m_leaderCombos.count(combo) && !m_othersHold.count(combo)) {
+            m_chordHeld.insert(combo);
+            keys.insert(combo.first);
+        }
+    }
+    m_droppedLeaders.clear();
+    sync(keys);
+}
+
+void KeyGrabThread::endLinger(bool now)
+{
+    if (m_lingering.empty())
+        m_lingerUntil.reset();
+    if (m_lingering.empty() || (!now && (keyboardWaits() || !m_lingerUntil ||
+                                         std::chrono::steady_clock::now() < *m_lingerUntil)))
+        return;
+    std::set<uint8_t> keys;
+    for (const Combo& combo : m_lingering) {
+        if (m_leaderCombos.count(combo) || m_arming.armed().count({combo.first, combo.second}))
+            continue;
+        m_chordHeld.erase(combo);
+        keys.insert(combo.first);
+    }
+    m_lingering.clear();
+    m_lingerUntil.reset();
+    // The leaders first: a leader pressed from here on waits again.
+    restoreLeaders();
     sync(keys);
 }
 
@@ -115,6 +198,10 @@ KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t mod
             return PressAnswer::take;
     }
     if (m_leaderCombos.count({xKey, modifiers}))
+        return PressAnswer::pass;
+    // A letter still grabbed after its lead went, typed with no lead: the
+    // window's, unless a tap holds the key too.
+    if (m_lingering.count({xKey, modifiers}) && tapsHolding(xKey).empty())
         return PressAnswer::pass;
     return PressAnswer::none;
 }

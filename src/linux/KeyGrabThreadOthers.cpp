@@ -131,6 +131,9 @@ void KeyGrabThread::heard(const Combo& combo, bool othersHold)
         else
             m_knownFree.insert(combo);
         if (othersHold && m_othersHold.insert(combo).second) {
+            // A leader given up for a set wholly ours waits again: the
+            // letter must be looked at as it is pressed.
+            restoreLeaders();
             m_chordHeld.erase(combo);
             if (!m_grabCount.count(combo))
                 m_newRefusals.push_back(combo);

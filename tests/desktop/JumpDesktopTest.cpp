@@ -210,6 +210,43 @@ TEST_F(JumpDesktop, ChordsTypedWithoutAPauseEveryOneJumps)
 // presses both): whichever went down first and whichever goes up first, with
 // no pause anywhere, every chord jumps and its letter never reaches the
 // window, where it would arrive as Ctrl+K. Left Ctrl alone leads nothing.
+// Right after a chord its letters stay ours a moment (a burst of chords then
+// costs no grabs), and right Ctrl no longer waits for us: left Ctrl and the
+// letter typed then is the window's Ctrl+letter, and right Ctrl and the
+// letter is still a jump, in every order they come.
+TEST_F(JumpDesktop, RightAfterAChordLeftCtrlAndItsLetterReachTheWindowAndTheNextChordJumps)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    std::optional<KeyWindow> kiwi;
+    ASSERT_NO_FATAL_FAILURE(startOverKiwiWindow(kiwi));
+    KeyWindow& window = *kiwi;
+    const QString jumped = QStringLiteral("Jump: open kiwi-fixture");
+    const int rounds = chordRounds(20);
+    for (int round = 1; round <= rounds; ++round) {
+        m_typist.key(xRightCtrl, true);
+        m_typist.tap(xK);
+        m_typist.key(xRightCtrl, false);
+        {
+            HeldKeys ctrl(m_typist, {xLeftCtrl});
+            m_typist.tap(xK);
+        }
+        m_typist.key(xRightCtrl, true);
+        m_typist.tap(xK);
+        m_typist.key(xRightCtrl, false);
+        ASSERT_TRUE(window.waitReleased(xK, round)) << "round " << round << "\n" << log();
+        ASSERT_TRUE(waitFor([&] { return m_quillon->log().count(jumped) >= 2 * round; }))
+            << "round " << round << ": " << m_quillon->log().count(jumped) << " jumps\n"
+            << log();
+    }
+    m_typist.tap(xS);
+    ASSERT_TRUE(window.waitReleased(xS));
+    const auto k = window.of(xK);
+    ASSERT_EQ(int(k.size()), 2 * rounds) << "only left Ctrl's letters are the window's";
+    for (const auto& event : k)
+        EXPECT_NE(event.state & XCB_MOD_MASK_CONTROL, 0) << event.kind.toStdString();
+    EXPECT_EQ(int(m_quillon->log().count(jumped)), 2 * rounds) << log();
+}
+
 TEST_F(JumpDesktop, ChordsWithBothCtrlKeysDownAlwaysJump)
 {
     QUILLON_REQUIRE_DESKTOP();
@@ -466,6 +503,15 @@ TEST_F(FrozenKeyboard, JumpChordsWithTheMainThreadStoppedNeverLeaveItFrozen)
     std::optional<KeyWindow> kiwi;
     ASSERT_NO_FATAL_FAILURE(startOverKiwiWindow(kiwi));
     run(burstsFromEnvironment(true), true, *kiwi, xK);
+}
+
+// bench/key-races runs this one with quillon's cores shared by stress-ng.
+TEST_F(FrozenKeyboard, JumpChordsNeverLeaveItFrozen)
+{
+    QUILLON_REQUIRE_DESKTOP();
+    std::optional<KeyWindow> kiwi;
+    ASSERT_NO_FATAL_FAILURE(startOverKiwiWindow(kiwi));
+    run(burstsFromEnvironment(false), true, *kiwi, xK);
 }
 
 // The windows of a class the window manager manages, by xdotool.
@@ -791,9 +837,23 @@ public:
     bool take()
     {
         if (m_kind == Kind::xinput) {
-            m_tool.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-xigrab"),
-                         {QStringLiteral("%1,%2").arg(m_key).arg(m_modifiers)});
-            return waitFor([&] { return lines().contains("ready 0"); });
+            // Quillon keeps a chord's letters a moment after the lead goes,
+            // and the server refuses an XInput grab of them meanwhile: the
+            // program asks again until it has the key.
+            QElapsedTimer trying;
+            trying.start();
+            while (trying.elapsed() < 15000) {
+                m_lines.clear();
+                m_tool.start(QStringLiteral(QUILLON_TEST_BIN_DIR "/quillon-test-xigrab"),
+                             {QStringLiteral("%1,%2").arg(m_key).arg(m_modifiers)});
+                if (!waitFor([&] { return !lines().filter(QStringLiteral("ready ")).isEmpty(); }))
+                    return false;
+                if (lines().contains("ready 0"))
+                    return true;
+                m_tool.closeWriteChannel();
+                m_tool.waitForFinished();
+            }
+            return false;
         }
         m_x = quillon::platform::linux_::X11Connection::open();
         m_x->addEventHandler([this](const xcb_generic_event_t* event) {
