@@ -129,12 +129,6 @@ bool AppFiles::isRefused(const QString& path)
                        [&](const Refusal& one) { return isWithin(clean, one.folder); });
 }
 
-void AppFiles::clearRefusalsForTesting()
-{
-    std::lock_guard lock(g_refusedLock);
-    g_refused.clear();
-}
-
 int AppFiles::narrowModes(const QStringList& folders, const QList<SharedFolder>& shared)
 {
     int changed = 0;

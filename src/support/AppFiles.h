@@ -50,8 +50,6 @@ public:
     /// Why `folder` is refused, in words that follow its path ("belongs to
     /// another account"); none when it is not.
     static std::optional<QString> refusalOf(const QString& folder);
-    /// Forgets every refusal, for a test that made some.
-    static void clearRefusalsForTesting();
 
     /// A folder among them that holds the user's files beside Quillon's
     /// (the shelf's): only the entries `isOurs` names are narrowed there.

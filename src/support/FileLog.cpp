@@ -175,9 +175,6 @@ void rewriteInPlace(const QString& path, const QByteArray& content)
     ::close(fd);
 }
 
-// The size past which the file rolls.
-qint64 g_rollSize = FileLog::rollSize;
-
 // Cuts the file after its last line break (same inode). A crash in the middle
 // of a roll's rewrite, or of a crash report, can leave a line cut short; the
 // next line appended would run on from it.
@@ -237,18 +234,20 @@ std::optional<QDateTime> FileLog::parseTimestamp(const QString& word)
     return t;
 }
 
-void FileLog::append(const QString& message)
+void FileLog::append(const QString& message, qint64 rollingPast)
 {
-    appendRaw(timestamp(platform::platform().clock().now()) + QLatin1Char(' ') + message + QLatin1Char('\n'));
+    appendRaw(timestamp(platform::platform().clock().now()) + QLatin1Char(' ') + message + QLatin1Char('\n'),
+              rollingPast);
 }
 
-void FileLog::appendSession(const QString& text)
+void FileLog::appendSession(const QString& text, qint64 rollingPast)
 {
-    appendRaw(timestamp(platform::platform().clock().now()) + QLatin1Char(' ') + sessionMarker + QLatin1Char(' ') + text
-              + QLatin1Char(' ') + sessionMarker + QLatin1Char('\n'));
+    appendRaw(timestamp(platform::platform().clock().now()) + QLatin1Char(' ') + sessionMarker +
+                  QLatin1Char(' ') + text + QLatin1Char(' ') + sessionMarker + QLatin1Char('\n'),
+              rollingPast);
 }
 
-void FileLog::appendRaw(const QString& text)
+void FileLog::appendRaw(const QString& text, qint64 rollingPast)
 {
     QStringEncoder encoder(QStringEncoder::Utf8);
     const QByteArray bytes = encoder.encode(text);
@@ -271,8 +270,8 @@ void FileLog::appendRaw(const QString& text)
     writeAll(fd, bytes);
     ::close(fd);
     // A write into an empty or new file never rolls, however long it is.
-    if (before > 0 && before + bytes.size() > g_rollSize)
-        rotate();
+    if (before > 0 && before + bytes.size() > rollingPast)
+        rotate(rollingPast);
 }
 
 void FileLog::removeLeftovers()
@@ -303,12 +302,7 @@ void FileLog::removeLeftovers()
     trimCutLine(filePath());
 }
 
-void FileLog::setRollSizeForTesting(qint64 bytes)
-{
-    g_rollSize = bytes;
-}
-
-void FileLog::rotate()
+void FileLog::rotate(qint64 rollingPast)
 {
     const QString path = filePath();
     QFile file;
@@ -336,7 +330,7 @@ void FileLog::rotate()
     // A roll must always shrink the file: when what the 24-hour cut keeps is
     // still over the roll size, drop at least the older half, or every later
     // line would roll again.
-    if (lines.size() >= 2 && byteLength(lines, std::max(cut, 0)) > g_rollSize)
+    if (lines.size() >= 2 && byteLength(lines, std::max(cut, 0)) > rollingPast)
         cut = std::max(cut, int(lines.size() / 2));
     if (cut <= 0)
         return;

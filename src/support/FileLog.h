@@ -21,18 +21,16 @@ public:
     static QString filePath();
     static QString previousPath();
 
-    static void append(const QString& message);
-    static void appendSession(const QString& text);
-    static void appendRaw(const QString& text);
+    /// Each append rolls the file once it has grown past `rollingPast`
+    /// bytes; Quillon's own log rolls past `rollSize`.
+    static void append(const QString& message, qint64 rollingPast = rollSize);
+    static void appendSession(const QString& text, qint64 rollingPast = rollSize);
+    static void appendRaw(const QString& text, qint64 rollingPast = rollSize);
 
     /// Clears what a crash left: the temporary files of a predecessor's
     /// write, and a last line the crash cut short. For the one running
     /// Quillon at start, before anything writes the log.
     static void removeLeftovers();
-
-    /// Rolls past `bytes` rather than `rollSize`, for a test that needs many
-    /// rolls; the product never calls it.
-    static void setRollSizeForTesting(qint64 bytes);
 
     /// A write-only, append-mode descriptor on the debug file (created empty
     /// when missing), or a negative value.
@@ -65,7 +63,7 @@ public:
     static std::optional<QString> sessionLine(int index, const QStringList& lines);
 
 private:
-    static void rotate();
+    static void rotate(qint64 rollingPast);
 };
 
 } // namespace quillon

@@ -283,10 +283,9 @@ TEST_F(FileLogTest, NeverWritesThroughALinkInItsPlace)
         {"a line", [] { FileLog::append("line"); }},
         {"a roll",
          [] {
-             FileLog::setRollSizeForTesting(10);
-             FileLog::appendRaw("0123456789\n");
-             FileLog::appendRaw("more than the roll size\n");
-             FileLog::setRollSizeForTesting(FileLog::rollSize);
+             FileLog::appendRaw("0123456789\n", 10);
+             FileLog::appendRaw("more than the roll size\n", 10);
+             EXPECT_TRUE(QFileInfo::exists(FileLog::previousPath())) << "no roll took place";
          }},
         {"a crash report",
          [] {

@@ -5,6 +5,7 @@
 // nothing to root, so what keeps it untouched here is Quillon alone.
 #include "common/FileModes.h"
 #include "common/QtPrint.h"
+#include "common/RefusalsJudgedAfresh.h"
 #include "fakes/FakePlatform.h"
 #include "features/clipboard/ClipboardStore.h"
 #include "features/snippets/SnippetStore.h"
@@ -31,6 +32,7 @@ namespace quillon {
 namespace {
 
 using testing::modeOf;
+using testing::RefusalsJudgedAfresh;
 
 // What the other account keeps in its folder: a file under each name a
 // store of Quillon's would read or replace.
@@ -51,10 +53,6 @@ QStringList snapshot(const QString& folder)
     seen.sort();
     return seen << QString::number(modeOf(folder), 8);
 }
-
-struct RefusalsCleared {
-    ~RefusalsCleared() { AppFiles::clearRefusalsForTesting(); }
-};
 
 TEST(OthersFolders, AreLeftAloneAndToldOnce)
 {
@@ -78,7 +76,7 @@ TEST(OthersFolders, AreLeftAloneAndToldOnce)
         for (const bool throughLink : {false, true}) {
             SCOPED_TRACE(std::string(row.name) + (throughLink ? ", a link to theirs" : ", theirs itself"));
             fakes::FakePlatform fake;
-            const RefusalsCleared cleared;
+            const RefusalsJudgedAfresh afresh;
             QTemporaryDir outside;
             ASSERT_EQ(::chmod(QFile::encodeName(outside.path()).constData(), 0755), 0);
             const QString ours = QDir::cleanPath(row.folder(fake.pathsImpl));

@@ -5,6 +5,7 @@
 // as it was. Rows that need another account's entries need root (as CI
 // runs); the rest run as anyone.
 #include "support/OwnFileTarget.h"
+#include "common/RefusalsJudgedAfresh.h"
 #include "fakes/FakePlatform.h"
 #include "support/AppFiles.h"
 #include "support/AtomicFile.h"
@@ -253,9 +254,7 @@ TEST(OwnFileTarget, TheUsersLinksAreFollowedAndEveryOtherLinkIsRefused)
 TEST(OwnFileTarget, FoldersAreJudgedByTheSameRule)
 {
     fakes::FakePlatform fake;
-    struct Cleared {
-        ~Cleared() { AppFiles::clearRefusalsForTesting(); }
-    } cleared;
+    const quillon::testing::RefusalsJudgedAfresh afresh;
     const QString data = QDir::cleanPath(fake.pathsImpl.dataDir());
     QTemporaryDir dotfiles;
     QDir().mkpath(dotfiles.path() + "/share/Quillon");

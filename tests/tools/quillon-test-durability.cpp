@@ -212,12 +212,12 @@ private:
 Writer debugLog(const QString& folder)
 {
     auto platform = std::make_shared<FolderPlatform>(folder);
-    FileLog::setRollSizeForTesting(8192);
     // As the one running Quillon does at start.
     FileLog::removeLeftovers();
+    // Rolls past 8 KiB rather than 5 MiB, so that kills land in rolls often.
     return [platform](qint64 sequence) {
         FileLog::append(
-            QStringLiteral("durability %1 %2 %1").arg(sequence).arg(QString(120, QLatin1Char('x'))));
+            QStringLiteral("durability %1 %2 %1").arg(sequence).arg(QString(120, QLatin1Char('x'))), 8192);
     };
 }
 
