@@ -78,6 +78,7 @@ KeyGrabThread::KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opc
     , m_opcode(opcode)
     , m_callbacks(std::move(callbacks))
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , m_typingHold(c, root)
 {
 }
 
@@ -245,10 +246,14 @@ void KeyGrabThread::run()
             break;
         }
         checkPending();
+        if (m_typingHold.step(std::chrono::steady_clock::now())) {
+            grabHeldKeys();
+            updateListening(m_listenersHeard);
+        }
         askWhenQuiet();
         bool replied = false;
         const auto queued = idle.flushAndSleep(
-            sleepTimeout(),
+            m_typingHold.limit(sleepTimeout(), std::chrono::steady_clock::now()),
             [this] {
                 // Called right after the flush.
                 countGrabs();

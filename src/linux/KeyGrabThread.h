@@ -7,6 +7,7 @@
 #include "linux/KeyListenerTable.h"
 #include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
+#include "linux/TypingHoldGrab.h"
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
@@ -72,6 +73,9 @@ public:
         /// The tap whose closing key this is: the thread took it as the end
         /// of that tap's flow.
         std::optional<int> closes;
+        /// The closing key picked: typing is held back until the flow's
+        /// stroke (`typingHold`).
+        bool holdsTyping = false;
     };
     /// A key let go that a tap holds or whose press a chord took.
     struct Release {
@@ -179,6 +183,9 @@ public:
 
     /// Wakes the thread to read what was published.
     void wake();
+    /// The typing held back after a pick: the main thread orders its end
+    /// there (then `wake`s the thread), the thread carries it out.
+    TypingHoldGrab& typingHold() { return m_typingHold; }
 
     /// Whether a grab of ours holds the keyboard, or a press we swallowed is
     /// still down (the keyboard may be held).
@@ -519,6 +526,7 @@ private:
     /// modifier set so their auto-repeats never reach the focused window.
     std::bitset<256> m_repeatKeys;
     KeyGrabLedger m_ledger;
+    TypingHoldGrab m_typingHold;
     std::thread m_thread;
 };
 

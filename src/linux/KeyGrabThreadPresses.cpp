@@ -12,6 +12,8 @@ namespace quillon::platform::linux_ {
 void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
+    if (m_typingHold.takes(generic))
+        return;
     if (m_whole) {
         heldPress(generic);
         return;
@@ -47,7 +49,28 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags, press.closes);
     press.tokens = tapsFor(xKey, press.modifiers);
     if (taps == PressAnswer::take) {
-        allow(event->deviceid, true, xKey);
+        const auto closed = std::find_if(m_taps.begin(), m_taps.end(),
+                                         [&](const ArmedTap& tap) { return tap.token == press.closes; });
+        press.holdsTyping = closed != m_taps.end() && closed->grab.holdsTypingAfter(press.event.keyCode);
+        if (press.holdsTyping) {
+            // The hold's grab answers the press; its keyboard's grab ends.
+            board.swallowed.set(xKey);
+            board.grabKey.reset();
+            updateHolding();
+            std::vector<uint16_t> keyboards;
+            {
+                std::lock_guard lock(m_lock);
+                for (const uint16_t keyboard : m_keyboards)
+                    if (keyboard == event->deviceid || !m_pending.count(keyboard))
+                        keyboards.push_back(keyboard);
+            }
+            m_typingHold.begin(keyboards, event->deviceid);
+            updateListening(m_listenersHeard);
+            fence();
+            xcb_flush(conn());
+        } else {
+            allow(event->deviceid, true, xKey);
+        }
         post([this, press] { m_callbacks.onTaken(press); });
         return;
     }
@@ -133,6 +156,8 @@ void KeyGrabThread::checkPending()
 void KeyGrabThread::released(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
+    if (m_typingHold.takes(generic))
+        return;
     Board& board = m_boards[event->deviceid];
     if (m_whole) {
         // Under our active grab no raw event comes: a swallowed key let go

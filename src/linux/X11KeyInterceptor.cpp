@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace quillon::platform::linux_ {
 
@@ -28,6 +29,8 @@ bool X11KeyInterceptor::connect()
             Log::error(QStringLiteral("Keys: a key was taken after it had passed to the focused window"));
     };
     callbacks.onTaken = [this](const KeyGrabThread::Press& press) {
+        if (press.holdsTyping)
+            m_typingHeld = true;
         if (press.chord) {
             chordPressed(press.event);
             return;
@@ -185,6 +188,23 @@ void X11KeyInterceptor::disarm(int token)
             m_wholeRetry->stop();
     }
     shareTaps();
+}
+
+void X11KeyInterceptor::releaseTyping()
+{
+    if (!std::exchange(m_typingHeld, false) || !m_thread)
+        return;
+    m_thread->typingHold().orderRelease();
+    m_thread->wake();
+}
+
+bool X11KeyInterceptor::sendAfterHeldTyping(const SynthStroke& stroke)
+{
+    if (!std::exchange(m_typingHeld, false) || !m_thread)
+        return false;
+    m_thread->typingHold().order(stroke);
+    m_thread->wake();
+    return true;
 }
 
 void X11KeyInterceptor::setClosingKeys(int token, std::vector<uint16_t> keys)
