@@ -232,6 +232,9 @@ private:
     /// repeats when the answer ends the grab.
     void allow(uint16_t deviceId, bool swallow, std::optional<uint8_t> pressed);
     void checkPending();
+    /// Answers a press that picks by holding typing until the flow's stroke
+    /// (`m_typingHold`); false when its key holds nothing.
+    bool holdTyping(const Press& press, uint16_t deviceId);
     enum class PressAnswer { none, take, pass };
     /// What the taps make of a press at once: taken, when the newest open
     /// tap holding it takes every press; passed, when only taps a closing

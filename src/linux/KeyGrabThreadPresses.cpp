@@ -49,28 +49,9 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags, press.closes);
     press.tokens = tapsFor(xKey, press.modifiers);
     if (taps == PressAnswer::take) {
-        const auto closed = std::find_if(m_taps.begin(), m_taps.end(),
-                                         [&](const ArmedTap& tap) { return tap.token == press.closes; });
-        press.holdsTyping = closed != m_taps.end() && closed->grab.holdsTypingAfter(press.event.keyCode);
-        if (press.holdsTyping) {
-            // The hold's grab answers the press; its keyboard's grab ends.
-            board.swallowed.set(xKey);
-            board.grabKey.reset();
-            updateHolding();
-            std::vector<uint16_t> keyboards;
-            {
-                std::lock_guard lock(m_lock);
-                for (const uint16_t keyboard : m_keyboards)
-                    if (keyboard == event->deviceid || !m_pending.count(keyboard))
-                        keyboards.push_back(keyboard);
-            }
-            m_typingHold.begin(keyboards, event->deviceid);
-            updateListening(m_listenersHeard);
-            fence();
-            xcb_flush(conn());
-        } else {
+        press.holdsTyping = holdTyping(press, event->deviceid);
+        if (!press.holdsTyping)
             allow(event->deviceid, true, xKey);
-        }
         post([this, press] { m_callbacks.onTaken(press); });
         return;
     }
@@ -260,6 +241,32 @@ void KeyGrabThread::releaseHeldKey(uint8_t xKey)
     m_repeatKeys.reset(xKey);
     sync({xKey});
     xcb_flush(conn());
+}
+
+bool KeyGrabThread::holdTyping(const Press& press, uint16_t deviceId)
+{
+    const auto closed = std::find_if(m_taps.begin(), m_taps.end(),
+                                     [&](const ArmedTap& tap) { return tap.token == press.closes; });
+    if (closed == m_taps.end() || !closed->grab.holdsTypingAfter(press.event.keyCode))
+        return false;
+    // The hold's grab swallows the press, and ends the keyboard's grab that
+    // it activated. Another keyboard waiting for an answer keeps its own.
+    Board& board = m_boards[deviceId];
+    board.swallowed.set(press.xKey);
+    board.grabKey.reset();
+    updateHolding();
+    std::vector<uint16_t> keyboards;
+    {
+        std::lock_guard lock(m_lock);
+        for (const uint16_t keyboard : m_keyboards)
+            if (keyboard == deviceId || !m_pending.count(keyboard))
+                keyboards.push_back(keyboard);
+    }
+    m_typingHold.begin(keyboards, deviceId);
+    updateListening(m_listenersHeard);
+    fence();
+    xcb_flush(conn());
+    return true;
 }
 
 bool KeyGrabThread::isSyntheticDevice(uint16_t deviceId)

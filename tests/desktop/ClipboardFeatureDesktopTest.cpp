@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -404,20 +406,25 @@ TEST_F(ClipboardMenuKeysDesktop, AKeyTypedRightBehindAPickLandsAfterThePaste)
                            ? qEnvironmentVariableIntValue("QUILLON_PICK_ROUNDS")
                            : 4;
     int after = 0;
+    qint64 slowest = 0;
     for (int round = 0; round < rounds; ++round) {
         const uint8_t pick = round % 2 ? xReturn : xDigit1;
         SCOPED_TRACE("round " + std::to_string(round + 1) + (round % 2 ? ", Return" : ", digit"));
         const QString before = edit->text;
         ASSERT_NO_FATAL_FAILURE(openMenu());
+        QElapsedTimer typed;
+        typed.start();
         typist.burst({{pick, true}, {pick, false}, {x7, true}, {x7, false}});
         const bool inOrder = waitFor([&] { return edit->text == before + "hi7"; });
+        slowest = std::max(slowest, typed.elapsed());
         EXPECT_TRUE(inOrder) << edit->text.toStdString() << "\n" << quillon->log().toStdString();
         after += inOrder;
         ASSERT_TRUE(waitFor([&] { return !menu().has_value(); }));
         if (!inOrder)
             break;
     }
-    std::cout << "a key 0 ms behind a pick: after the paste " << after << " of " << rounds << std::endl;
+    std::cout << "a key 0 ms behind a pick: after the paste " << after << " of " << rounds
+              << ", in the line edit at most " << slowest << " ms after it was typed" << std::endl;
 }
 
 // Whether the XTest device has the key down: a key it pressed for a person
