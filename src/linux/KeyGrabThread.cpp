@@ -90,6 +90,7 @@ KeyGrabThread::~KeyGrabThread()
         m_thread.join();
     if (m_wakeFd >= 0)
         close(m_wakeFd);
+    m_typingHold.giveBack();
     // Closing the connection ends every grab it holds.
     xcb_disconnect(m_c);
 }
@@ -247,6 +248,7 @@ void KeyGrabThread::run()
         }
         checkPending();
         if (m_typingHold.step(std::chrono::steady_clock::now())) {
+            updateHolding();
             grabHeldKeys();
             updateListening(m_listenersHeard);
         }

@@ -205,9 +205,9 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, std::optional<uint8_t
 
 void KeyGrabThread::updateHolding()
 {
-    m_holding = std::any_of(m_boards.begin(), m_boards.end(), [](const auto& entry) {
-        return entry.second.swallowed.any() || entry.second.grabKey.has_value();
-    });
+    m_holding = m_typingHold.isUp() || std::any_of(m_boards.begin(), m_boards.end(), [](const auto& entry) {
+                    return entry.second.swallowed.any() || entry.second.grabKey.has_value();
+                });
 }
 
 bool KeyGrabThread::grabActive() const
@@ -254,7 +254,6 @@ bool KeyGrabThread::holdTyping(const Press& press, uint16_t deviceId)
     Board& board = m_boards[deviceId];
     board.swallowed.set(press.xKey);
     board.grabKey.reset();
-    updateHolding();
     std::vector<uint16_t> keyboards;
     {
         std::lock_guard lock(m_lock);
@@ -263,6 +262,7 @@ bool KeyGrabThread::holdTyping(const Press& press, uint16_t deviceId)
                 keyboards.push_back(keyboard);
     }
     m_typingHold.begin(keyboards, deviceId);
+    updateHolding();
     updateListening(m_listenersHeard);
     fence();
     xcb_flush(conn());

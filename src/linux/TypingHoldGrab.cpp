@@ -138,6 +138,18 @@ bool TypingHoldGrab::step(TypingHold::Clock::time_point now)
     return wasUp && !m_hold.isUp();
 }
 
+void TypingHoldGrab::giveBack()
+{
+    if (m_hold.isUp())
+        finish(std::nullopt);
+    for (int key = 0; key < 256; ++key) {
+        if (m_heldForPerson.test(size_t(key)))
+            fake(false, uint8_t(key));
+    }
+    m_heldForPerson.reset();
+    xcb_flush(m_c);
+}
+
 int TypingHoldGrab::limit(int timeout, TypingHold::Clock::time_point now) const
 {
     if (!m_hold.isUp())

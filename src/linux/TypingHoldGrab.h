@@ -58,6 +58,10 @@ public:
     /// Raw key events are needed: a hold is up, or a key is held down for
     /// the person on the XTest device.
     bool wantsRaw() const { return m_hold.isUp() || m_heldForPerson.any(); }
+    /// As the connection closes (the thread has stopped): the keyboards and
+    /// every key the XTest device holds for the person are given back, since
+    /// the server keeps an XTest key down after its client has gone.
+    void giveBack();
 
 private:
     void finish(const std::optional<SynthStroke>& stroke);

@@ -38,6 +38,9 @@ bool X11KeyInterceptor::connect()
         if (pressed(press))
             return;
         Log::debug([] { return QStringLiteral("Keys: no handler took a key its tap takes"); });
+        // Nothing picked: no stroke comes to end the typing it held.
+        if (press.holdsTyping)
+            releaseTyping();
         // A closing key no handler took closed nothing: the flow goes on, and
         // its tap takes its keys again.
         if (press.closes && m_taps.count(*press.closes))
