@@ -4,6 +4,7 @@
 #include "common/Desktop.h"
 #include "common/HeldKeys.h"
 #include "common/LineEditRun.h"
+#include "common/StoppedThread.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
@@ -425,6 +426,26 @@ TEST_F(ClipboardMenuKeysDesktop, AKeyTypedRightBehindAPickLandsAfterThePaste)
     }
     std::cout << "a key 0 ms behind a pick: after the paste " << after << " of " << rounds
               << ", in the line edit at most " << slowest << " ms after it was typed" << std::endl;
+}
+
+// With Quillon's main thread stopped as the pick is made, no paste comes to
+// end the hold: the key typed behind the pick reaches the window by the
+// hold's own deadline, while the main thread is still stopped, and the paste
+// follows once it runs on. A late main thread delays the paste, never a key.
+TEST_F(ClipboardMenuKeysDesktop, AKeyHeldForAPasteGoesOnWhileTheMainThreadIsStopped)
+{
+    copy("hi");
+    typist.tap(xEnd);
+    const QString before = edit->text;
+    ASSERT_NO_FATAL_FAILURE(openMenu());
+    {
+        StoppedThread main(pid_t(quillon->process.processId()));
+        ASSERT_TRUE(main.isStopped()) << main.error;
+        typist.burst({{xDigit1, true}, {xDigit1, false}, {x7, true}, {x7, false}});
+        EXPECT_TRUE(waitFor([&] { return edit->text == before + "7"; })) << edit->text.toStdString();
+    }
+    EXPECT_TRUE(waitFor([&] { return edit->text == before + "7hi"; }))
+        << edit->text.toStdString() << "\n" << quillon->log().toStdString();
 }
 
 // Whether the XTest device has the key down: a key it pressed for a person
