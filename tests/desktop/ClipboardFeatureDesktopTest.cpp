@@ -522,6 +522,9 @@ TEST_F(ClipboardFeatureDesktop, ChordMenuTakesADigitWithTheLeaderHeld)
             << edit->text.toStdString() << "\n"
             << quillon->log().toStdString();
     }
+    // The paste let go of the leader keys and pressed them again on the XTest
+    // device for the person, who has let go since: they are up there too.
+    EXPECT_TRUE(waitFor([&] { return !xtestHolds(typist, xRightCtrl) && !xtestHolds(typist, xRightAlt); }));
     staysAt("twoone");
 }
 
