@@ -79,6 +79,7 @@ KeyGrabThread::KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opc
     , m_opcode(opcode)
     , m_callbacks(std::move(callbacks))
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , m_typingHold(c, root)
 {
 }
 
@@ -90,6 +91,7 @@ KeyGrabThread::~KeyGrabThread()
         m_thread.join();
     if (m_wakeFd >= 0)
         close(m_wakeFd);
+    m_typingHold.giveBack();
     // Closing the connection ends every grab it holds.
     xcb_disconnect(m_c);
 }
@@ -247,11 +249,16 @@ void KeyGrabThread::run()
             break;
         }
         checkPending();
+        if (m_typingHold.step(std::chrono::steady_clock::now())) {
+            updateHolding();
+            grabHeldKeys();
+            updateListening(m_listenersHeard);
+        }
         askWhenQuiet();
         endLinger();
         bool replied = false;
         const auto queued = idle.flushAndSleep(
-            sleepTimeout(),
+            m_typingHold.limit(sleepTimeout(), std::chrono::steady_clock::now()),
             [this] {
                 // Called right after the flush.
                 countGrabs();

@@ -7,6 +7,7 @@
 #include "linux/KeyListenerTable.h"
 #include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
+#include "linux/TypingHoldGrab.h"
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
@@ -74,6 +75,9 @@ public:
         /// The tap whose closing key this is: the thread took it as the end
         /// of that tap's flow.
         std::optional<int> closes;
+        /// The closing key picked: typing is held back until the flow's
+        /// stroke (`typingHold`).
+        bool holdsTyping = false;
     };
     /// A key let go that a tap holds or whose press a chord took.
     struct Release {
@@ -181,6 +185,9 @@ public:
 
     /// Wakes the thread to read what was published.
     void wake();
+    /// The typing held back after a pick: the main thread orders its end
+    /// there (then `wake`s the thread), the thread carries it out.
+    TypingHoldGrab& typingHold() { return m_typingHold; }
 
     /// Whether a grab of ours holds the keyboard, or a press we swallowed is
     /// still down (the keyboard may be held).
@@ -227,6 +234,9 @@ private:
     /// repeats when the answer ends the grab.
     void allow(uint16_t deviceId, bool swallow, std::optional<uint8_t> pressed);
     void checkPending();
+    /// Answers a press that picks by holding typing until the flow's stroke
+    /// (`m_typingHold`); false when its key holds nothing.
+    bool holdTyping(const Press& press, uint16_t deviceId);
     enum class PressAnswer { none, take, pass };
     /// What the taps make of a press at once: taken, when the newest open
     /// tap holding it takes every press; passed, when only taps a closing
@@ -537,6 +547,7 @@ private:
     /// modifier set so their auto-repeats never reach the focused window.
     std::bitset<256> m_repeatKeys;
     KeyGrabLedger m_ledger;
+    TypingHoldGrab m_typingHold;
     std::thread m_thread;
 };
 

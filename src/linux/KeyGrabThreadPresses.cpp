@@ -12,6 +12,8 @@ namespace quillon::platform::linux_ {
 void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
+    if (m_typingHold.takes(generic))
+        return;
     if (m_whole) {
         heldPress(generic);
         return;
@@ -47,7 +49,9 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags, press.closes);
     press.tokens = tapsFor(xKey, press.modifiers);
     if (taps == PressAnswer::take) {
-        allow(event->deviceid, true, xKey);
+        press.holdsTyping = holdTyping(press, event->deviceid);
+        if (!press.holdsTyping)
+            allow(event->deviceid, true, xKey);
         post([this, press] { m_callbacks.onTaken(press); });
         return;
     }
@@ -133,6 +137,8 @@ void KeyGrabThread::checkPending()
 void KeyGrabThread::released(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
+    if (m_typingHold.takes(generic))
+        return;
     Board& board = m_boards[event->deviceid];
     if (m_whole) {
         // Under our active grab no raw event comes: a swallowed key let go
@@ -199,9 +205,9 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, std::optional<uint8_t
 
 void KeyGrabThread::updateHolding()
 {
-    m_holding = std::any_of(m_boards.begin(), m_boards.end(), [](const auto& entry) {
-        return entry.second.swallowed.any() || entry.second.grabKey.has_value();
-    });
+    m_holding = m_typingHold.isUp() || std::any_of(m_boards.begin(), m_boards.end(), [](const auto& entry) {
+                    return entry.second.swallowed.any() || entry.second.grabKey.has_value();
+                });
 }
 
 bool KeyGrabThread::grabActive() const
@@ -235,6 +241,32 @@ void KeyGrabThread::releaseHeldKey(uint8_t xKey)
     m_repeatKeys.reset(xKey);
     sync({xKey});
     xcb_flush(conn());
+}
+
+bool KeyGrabThread::holdTyping(const Press& press, uint16_t deviceId)
+{
+    const auto closed = std::find_if(m_taps.begin(), m_taps.end(),
+                                     [&](const ArmedTap& tap) { return tap.token == press.closes; });
+    if (closed == m_taps.end() || !closed->grab.holdsTypingAfter(press.event.keyCode))
+        return false;
+    // The hold's grab swallows the press, and ends the keyboard's grab that
+    // it activated. Another keyboard waiting for an answer keeps its own.
+    Board& board = m_boards[deviceId];
+    board.swallowed.set(press.xKey);
+    board.grabKey.reset();
+    std::vector<uint16_t> keyboards;
+    {
+        std::lock_guard lock(m_lock);
+        for (const uint16_t keyboard : m_keyboards)
+            if (keyboard == deviceId || !m_pending.count(keyboard))
+                keyboards.push_back(keyboard);
+    }
+    m_typingHold.begin(keyboards, deviceId);
+    updateHolding();
+    updateListening(m_listenersHeard);
+    fence();
+    xcb_flush(conn());
+    return true;
 }
 
 bool KeyGrabThread::isSyntheticDevice(uint16_t deviceId)

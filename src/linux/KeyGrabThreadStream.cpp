@@ -27,6 +27,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
             updateHolding();
         }
         releaseHeldKey(xKey);
+        m_typingHold.rawRelease(xKey, isSyntheticDevice(sourceId));
     }
     hear(Heard{xKey, isPress, m_stream.flags(), keyEvent});
     // Listening kept on for the last swallowed key may stop now.

@@ -323,7 +323,8 @@ void KeyGrabThread::updateListening(bool listeners)
     const bool swallowed = std::any_of(m_boards.begin(), m_boards.end(),
                                        [](const auto& entry) { return entry.second.swallowed.any(); });
     const bool needed =
-        listeners || !m_taps.empty() || !m_chords.sets.empty() || swallowed || m_repeatKeys.any();
+        listeners || !m_taps.empty() || !m_chords.sets.empty() || swallowed || m_repeatKeys.any() ||
+                        m_typingHold.wantsRaw();
     if (needed == m_listening)
         return;
     m_listening = needed;

@@ -346,7 +346,15 @@ KeyInterceptor& LinuxPlatform::keyInterceptor()
 
 KeySynth& LinuxPlatform::keySynth()
 {
-    return lazy(m->keySynth);
+    return lazy(m->keySynth, [&] {
+        auto synth = std::make_unique<X11KeySynth>();
+        // A stroke a pick asked for goes out on the key thread, which holds
+        // the person's typing back until it has.
+        synth->onHeldTyping = [this](const SynthStroke& stroke) {
+            return m->keyInterceptor && m->keyInterceptor->sendAfterHeldTyping(stroke);
+        };
+        return synth;
+    });
 }
 
 KeyCharacters& LinuxPlatform::keyCharacters()

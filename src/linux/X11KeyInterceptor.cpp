@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace quillon::platform::linux_ {
 
@@ -28,6 +29,8 @@ bool X11KeyInterceptor::connect()
             Log::error(QStringLiteral("Keys: a key was taken after it had passed to the focused window"));
     };
     callbacks.onTaken = [this](const KeyGrabThread::Press& press) {
+        if (press.holdsTyping)
+            m_typingHeld = true;
         if (press.chord) {
             chordPressed(press.event);
             return;
@@ -35,6 +38,9 @@ bool X11KeyInterceptor::connect()
         if (pressed(press))
             return;
         Log::debug([] { return QStringLiteral("Keys: no handler took a key its tap takes"); });
+        // Nothing picked: no stroke comes to end the typing it held.
+        if (press.holdsTyping)
+            releaseTyping();
         // A closing key no handler took closed nothing: the flow goes on, and
         // its tap takes its keys again.
         if (press.closes && m_taps.count(*press.closes))
@@ -185,6 +191,23 @@ void X11KeyInterceptor::disarm(int token)
             m_wholeRetry->stop();
     }
     shareTaps();
+}
+
+void X11KeyInterceptor::releaseTyping()
+{
+    if (!std::exchange(m_typingHeld, false) || !m_thread)
+        return;
+    m_thread->typingHold().orderRelease();
+    m_thread->wake();
+}
+
+bool X11KeyInterceptor::sendAfterHeldTyping(const SynthStroke& stroke)
+{
+    if (!std::exchange(m_typingHeld, false) || !m_thread)
+        return false;
+    m_thread->typingHold().order(stroke);
+    m_thread->wake();
+    return true;
 }
 
 void X11KeyInterceptor::setClosingKeys(int token, std::vector<uint16_t> keys)

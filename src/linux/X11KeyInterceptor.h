@@ -40,6 +40,11 @@ public:
     void setChords(Chords chords, Handler handler) override;
     bool isRefused(uint16_t keyCode, EventFlags flags) override;
     void onRefusalsChanged(std::function<void()> changed) override { m_refusalsChanged = std::move(changed); }
+    void releaseTyping() override;
+    /// Hands the stroke to the key thread when it holds the person's typing
+    /// back for it: sent there, ahead of what was typed. False otherwise:
+    /// the caller sends it.
+    bool sendAfterHeldTyping(const SynthStroke& stroke);
 
     /// Whether a press we swallowed may still hold the keyboard's grab.
     bool holdsKeyboard() const { return m_thread && m_thread->holdsKeyboard(); }
@@ -112,6 +117,9 @@ private:
     /// Ctrl+Alt+Esc gave the keyboard back: not taken again until a new tap.
     bool m_wholeFreed = false;
     bool m_toldWholeRefused = false;
+    /// A holding key was taken: the key thread holds typing back until the
+    /// next stroke or `releaseTyping`.
+    bool m_typingHeld = false;
 };
 
 } // namespace quillon::platform::linux_

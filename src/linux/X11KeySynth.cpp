@@ -231,18 +231,21 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
     // it carries them whoever lets go of what. A lock changes no key, so
     // the window sees no modifier key come or go.
     const uint8_t lock = m_xkb ? uint8_t(modifierBits(stroke.flags, modifiers) & ~lockedBefore) : 0;
+    SynthStroke out;
+    const auto step = [&out](SynthStep::Kind kind, uint8_t value) { out.steps.push_back({kind, value}); };
     for (const uint8_t key : held)
-        fake(false, key);
+        step(SynthStep::Kind::release, key);
     for (const uint8_t key : flagKeysDown)
-        fake(true, key);
+        step(SynthStep::Kind::press, key);
     if (lock)
-        xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, lock, lock, 0, 0, 0, 0, 0);
-    fake(true, stroke.xKey);
-    fake(false, stroke.xKey);
+        step(SynthStep::Kind::lock, lock);
+    step(SynthStep::Kind::press, stroke.xKey);
+    step(SynthStep::Kind::release, stroke.xKey);
     if (lock)
-        xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, lock, 0, 0, 0, 0, 0, 0);
+        step(SynthStep::Kind::unlock, lock);
     for (auto it = flagKeysDown.rbegin(); it != flagKeysDown.rend(); ++it)
-        fake(false, *it);
+        step(SynthStep::Kind::release, *it);
+    out.restore = held;
     const auto now = Clock::now();
     const uint64_t strokeNumber = ++m_strokes;
     const auto record = [&](uint8_t x, bool down) {
@@ -257,6 +260,18 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
         m_records.push_back({*stroke.keyCode, true, now, strokeNumber});
         m_records.push_back({*stroke.keyCode, false, now, strokeNumber});
     }
+
+    // Typing held back for this stroke (the paste of a pick): the key thread
+    // sends it as it gives the keyboard back, ahead of what was typed, and
+    // presses again what the person still holds.
+    if (onHeldTyping && onHeldTyping(out)) {
+        for (const uint8_t key : held) {
+            record(key, false);
+            record(key, true);
+        }
+        return true;
+    }
+    out.send(c);
 
     // Press again only what a real keyboard still holds; a key the person let
     // go of meanwhile would otherwise stay down.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linux/ModifierMap.h"
+#include "linux/SynthStroke.h"
 #include "linux/XInput.h"
 #include "platform/KeySynth.h"
 #include "platform/NowPlaying.h"
@@ -8,6 +9,7 @@
 #include <bitset>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +47,10 @@ public:
     /// Whether a modifier key pressed again for a person is still waiting for
     /// them to let go.
     bool isRestoring() const { return m_restored.any(); }
+
+    /// Asked with each stroke before it goes: true when the key thread,
+    /// which holds the person's typing back for it, takes it to send.
+    std::function<bool(const SynthStroke&)> onHeldTyping;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -61,6 +61,18 @@ struct KeyGrab {
     /// before the main thread disarms it passes to the focused window at
     /// once. A digit typed right behind the Esc reaches the window.
     std::vector<uint16_t> closingKeys{};
+    /// Closing keys after which the flow posts a stroke of its own (a pick
+    /// that pastes): once the interceptor has swallowed one, what the person
+    /// types next is held back from the focused window until that stroke
+    /// (the flow's next `KeySynth::post`) has gone out, or `releaseTyping()`,
+    /// or half a second at most, and then reaches it behind the stroke, in
+    /// the order typed.
+    std::vector<uint16_t> holdingKeys{};
+
+    bool holdsTypingAfter(int keyCode) const
+    {
+        return std::find(holdingKeys.begin(), holdingKeys.end(), keyCode) != holdingKeys.end();
+    }
 
     /// Whether the modifier keys held are one of `modifiers`: a side bit
     /// names that key alone, a mask either key, nothing no key of the pair.
@@ -154,6 +166,9 @@ public:
     /// may have changed (another program took a key or let it go); one
     /// callback, replaced by the next, none for nullptr.
     virtual void onRefusalsChanged(std::function<void()> changed) { (void)changed; }
+    /// The flow that a holding key closed posts no stroke after all: what
+    /// the person typed since goes on to the focused window now.
+    virtual void releaseTyping() {}
 };
 
 } // namespace quillon::platform

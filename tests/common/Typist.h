@@ -3,6 +3,8 @@
 #include "common/Desktop.h"
 #include "linux/X11Connection.h"
 
+#include <initializer_list>
+#include <utility>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
@@ -24,6 +26,15 @@ public:
     {
         key(code, true);
         key(code, false);
+    }
+    /// Keys pressed and let go in one burst: the server has them all at once,
+    /// the way a fast typist's keys wait together behind a frozen keyboard.
+    void burst(std::initializer_list<std::pair<uint8_t, bool>> keys)
+    {
+        for (const auto& [code, press] : keys)
+            xcb_test_fake_input(m_x->get(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME,
+                                XCB_NONE, 0, 0, 0);
+        xcb_flush(m_x->get());
     }
     void button(uint8_t number, bool press) { fake(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, number); }
     void moveTo(int x, int y)

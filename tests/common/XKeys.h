@@ -7,7 +7,7 @@
 
 namespace quillon::testing::xkeys {
 
-inline constexpr uint8_t xEscape = 9, x1 = 10, xDigit1 = 10, x2 = 11, xDigit2 = 11, x3 = 12, x5 = 14,
+inline constexpr uint8_t xEscape = 9, x1 = 10, xDigit1 = 10, x2 = 11, xDigit2 = 11, x3 = 12, x5 = 14, x7 = 16,
                          xBackSpace = 22, xTab = 23, xQ = 24, xE = 26, xR = 27, xT = 28, xU = 30, xI = 31,
                          xO = 32, xReturn = 36, xCtrl = 37, xLeftCtrl = 37, xA = 38, xS = 39, xD = 40,
                          xF = 41, xG = 42, xH = 43, xJ = 44, xK = 45, xSemicolon = 47, xLeftShift = 50,

@@ -4,6 +4,7 @@
 #include "common/Desktop.h"
 #include "common/HeldKeys.h"
 #include "common/LineEditRun.h"
+#include "common/StoppedThread.h"
 #include "common/TopWindows.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
@@ -12,6 +13,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -20,6 +22,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -393,6 +396,111 @@ TEST_F(ClipboardMenuKeysDesktop, DownRightADigitAndEscapeActWithCtrlLetGo)
         << "the digit after Escape went to the menu: " << edit->text.toStdString();
 }
 
+// A key typed the moment a pick is made, in one burst with the pick itself, is held back for the paste: it lands after the pasted text, as
+// typed, and never inside our Ctrl+V (as a Ctrl+7 the line edit drops).
+// Picked by a digit and by Return, round after round.
+TEST_F(ClipboardMenuKeysDesktop, AKeyTypedRightBehindAPickLandsAfterThePaste)
+{
+    copy("hi");
+    typist.tap(xEnd);
+    const int rounds = qEnvironmentVariableIntValue("QUILLON_PICK_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("QUILLON_PICK_ROUNDS")
+                           : 4;
+    int after = 0;
+    qint64 slowest = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const uint8_t pick = round % 2 ? xReturn : xDigit1;
+        SCOPED_TRACE("round " + std::to_string(round + 1) + (round % 2 ? ", Return" : ", digit"));
+        const QString before = edit->text;
+        ASSERT_NO_FATAL_FAILURE(openMenu());
+        QElapsedTimer typed;
+        typed.start();
+        typist.burst({{pick, true}, {pick, false}, {x7, true}, {x7, false}});
+        const bool inOrder = waitFor([&] { return edit->text == before + "hi7"; });
+        slowest = std::max(slowest, typed.elapsed());
+        EXPECT_TRUE(inOrder) << edit->text.toStdString() << "\n" << quillon->log().toStdString();
+        after += inOrder;
+        ASSERT_TRUE(waitFor([&] { return !menu().has_value(); }));
+        if (!inOrder)
+            break;
+    }
+    std::cout << "a key 0 ms behind a pick: after the paste " << after << " of " << rounds
+              << ", in the line edit at most " << slowest << " ms after it was typed" << std::endl;
+}
+
+// With Quillon's main thread stopped as the pick is made, no paste comes to
+// end the hold: the key typed behind the pick reaches the window by the
+// hold's own deadline, while the main thread is still stopped, and the paste
+// follows once it runs on. A late main thread delays the paste, never a key.
+TEST_F(ClipboardMenuKeysDesktop, AKeyHeldForAPasteGoesOnWhileTheMainThreadIsStopped)
+{
+    copy("hi");
+    typist.tap(xEnd);
+    const QString before = edit->text;
+    ASSERT_NO_FATAL_FAILURE(openMenu());
+    {
+        StoppedThread main(pid_t(quillon->process.processId()));
+        ASSERT_TRUE(main.isStopped()) << main.error;
+        typist.burst({{xDigit1, true}, {xDigit1, false}, {x7, true}, {x7, false}});
+        EXPECT_TRUE(waitFor([&] { return edit->text == before + "7"; })) << edit->text.toStdString();
+    }
+    EXPECT_TRUE(waitFor([&] { return edit->text == before + "7hi"; }))
+        << edit->text.toStdString() << "\n" << quillon->log().toStdString();
+}
+
+// Whether the XTest device has the key down: a key it pressed for a person
+// must come up there once they let go, or the next synthetic press of it is
+// no press at all.
+bool xtestHolds(Typist& typist, uint8_t key)
+{
+    xcb_connection_t* c = typist.x().get();
+    quillon::platform::linux_::XcbReply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); devices && it.rem;
+         xcb_input_xi_device_info_next(&it)) {
+        const std::string name(xcb_input_xi_device_info_name(it.data),
+                               size_t(xcb_input_xi_device_info_name_length(it.data)));
+        if (it.data->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD || name.find("XTEST") == std::string::npos)
+            continue;
+        quillon::platform::linux_::XcbReply<xcb_input_query_device_state_reply_t> state(
+            xcb_input_query_device_state_reply(c, xcb_input_query_device_state(c, uint8_t(it.data->deviceid)),
+                                               nullptr));
+        for (auto k = xcb_input_query_device_state_classes_iterator(state.get()); state && k.rem;
+             xcb_input_input_state_next(&k)) {
+            if (k.data->class_id == XCB_INPUT_INPUT_CLASS_KEY)
+                return (reinterpret_cast<const xcb_input_key_state_t*>(k.data)->keys[key / 8] >> (key % 8)) & 1;
+        }
+    }
+    return false;
+}
+
+// A key pressed right behind the pick on the person's own keyboard and still
+// down as the paste goes out (a keystroke lasts longer than the clipboard
+// read): the keyboard already counts it down, yet its press reaches the
+// window after the pasted text, and once it is let go no device keeps it down.
+TEST_F(ClipboardMenuKeysDesktop, AKeyStillDownAsThePasteGoesOutArrivesAndComesUp)
+{
+    const std::optional<uint16_t> keyboard = physicalKeyboard();
+    if (!keyboard)
+        GTEST_SKIP() << "the X server has no keyboard device besides XTest";
+    // Held past the repeat delay on a loaded machine, the key would repeat
+    // as it should, and the text would not tell one press from many.
+    QProcess::execute("xset", {"r", "off"});
+    copy("hi");
+    typist.tap(xEnd);
+    const QString before = edit->text;
+    ASSERT_NO_FATAL_FAILURE(openMenu());
+    typist.burst({{xDigit1, true}, {xDigit1, false}});
+    typist.physicalKey(*keyboard, x7, true);
+    EXPECT_TRUE(waitFor([&] { return edit->text == before + "hi7"; }))
+        << edit->text.toStdString() << "\n" << quillon->log().toStdString();
+    typist.physicalKey(*keyboard, x7, false);
+    EXPECT_TRUE(waitFor([&] { return !typist.isDown(x7) && !xtestHolds(typist, x7); }));
+    typist.tap(x7);
+    EXPECT_TRUE(waitFor([&] { return edit->text == before + "hi77"; })) << edit->text.toStdString();
+    QProcess::execute("xset", {"r", "on"});
+}
+
 // The clipboard chord opens the menu; a digit typed with the leader still
 // held goes to the menu, not to the leader.
 TEST_F(ClipboardFeatureDesktop, ChordMenuTakesADigitWithTheLeaderHeld)
@@ -414,6 +522,9 @@ TEST_F(ClipboardFeatureDesktop, ChordMenuTakesADigitWithTheLeaderHeld)
             << edit->text.toStdString() << "\n"
             << quillon->log().toStdString();
     }
+    // The paste let go of the leader keys and pressed them again on the XTest
+    // device for the person, who has let go since: they are up there too.
+    EXPECT_TRUE(waitFor([&] { return !xtestHolds(typist, xRightCtrl) && !xtestHolds(typist, xRightAlt); }));
     staysAt("twoone");
 }
 

@@ -117,8 +117,10 @@ FakeKeyInterceptor::Answer FakeKeyInterceptor::fixedAnswer(uint16_t keyCode, pla
         if (!tap.keys.takesEveryPress)
             return Answer::none;
         const auto& closing = tap.keys.closingKeys;
-        if (std::find(closing.begin(), closing.end(), keyCode) != closing.end())
+        if (std::find(closing.begin(), closing.end(), keyCode) != closing.end()) {
             m_closed.insert(it->first);
+            typingHeld = typingHeld || tap.keys.holdsTypingAfter(keyCode);
+        }
         return Answer::take;
     }
     return closedHolds ? Answer::pass : Answer::none;

@@ -88,6 +88,15 @@ public:
     int arms = 0;
     bool holdReleases = false;
     std::vector<std::function<void()>> heldReleases;
+    /// A holding key was taken and typing is held, until `releaseTyping`
+    /// (a real interceptor also ends it with the next stroke).
+    bool typingHeld = false;
+    int typingReleases = 0;
+    void releaseTyping() override
+    {
+        typingHeld = false;
+        ++typingReleases;
+    }
 
 private:
     enum class Answer { none, take, pass };

@@ -304,6 +304,52 @@ TEST_F(ClipboardFeatureTest, PicksInATerminalUseItsPasteKeyOrTellThatItHasNone)
     EXPECT_EQ(notices.size(), 1);
 }
 
+// A pick by key holds the person's typing back for its paste: each hold ends
+// with that paste, or, where the pick pastes nothing, by letting the typing
+// go at once. Esc pastes nothing and holds nothing.
+TEST_F(ClipboardFeatureTest, APickByKeyEndsTheTypingItHoldsWithItsPasteOrLetsItGo)
+{
+    auto& keys = fake.interceptorImpl;
+    feature.showPickerWithSamples({"sample"});
+    ASSERT_TRUE(feature.showsSamples());
+    EXPECT_TRUE(keys.press(18)); // 1
+    fake.queue.drain();
+    EXPECT_TRUE(fake.keySynthImpl.strokes.empty());
+    EXPECT_EQ(keys.typingReleases, 1) << "a sample's pick kept the typing held";
+
+    copy("one");
+    copy("two");
+    fake.windowControlImpl.table = {fakes::FakeWindowControl::Window::ofClass(1, 10, {"gedit", "Gedit"}),
+                                    fakes::FakeWindowControl::Window::ofClass(2, 20, {"xterm", "XTerm"})};
+    const struct {
+        const char* name;
+        uint16_t key;
+        platform::WindowId focused;
+        bool held;
+        size_t strokes;
+        int releases;
+    } rows[] = {
+        {"a digit that pastes", 19, 1, true, 1, 0},
+        {"Return that pastes", KeyCode::returnKey, 1, true, 1, 0},
+        {"a pick in xterm, which has no paste key", 19, 2, true, 0, 1},
+        {"Esc", KeyCode::escape, 1, false, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        keys.typingHeld = false;
+        keys.typingReleases = 0;
+        fake.keySynthImpl.strokes.clear();
+        fake.windowControlImpl.focused = row.focused;
+        feature.openMenu();
+        ASSERT_TRUE(feature.menuTapArmed());
+        EXPECT_TRUE(keys.press(row.key));
+        EXPECT_EQ(keys.typingHeld, row.held);
+        fake.queue.drain();
+        EXPECT_EQ(fake.keySynthImpl.strokes.size(), row.strokes);
+        EXPECT_EQ(keys.typingReleases, row.releases);
+    }
+}
+
 TEST_F(ClipboardFeatureTest, CtrlVPassesWhenExcludedSecureOrNoPostAccess)
 {
     platform::RunningApp app;

@@ -32,6 +32,13 @@ platform::KeyGrab menuGrab()
         grab.keyCodes.push_back(uint16_t(key));
     grab.modifiers = platform::KeyGrab::everyModifier();
     grab.takesEveryPress = true;
+    // A pick pastes: what is typed right behind it waits for the paste, and
+    // lands after the pasted text (and never inside our Ctrl+V).
+    grab.holdingKeys = {KeyCode::returnKey, KeyCode::keypadEnter};
+    for (const auto& [code, character] : KeyCodes::digitByKeyCode) {
+        if (character.digitValue() >= 1)
+            grab.holdingKeys.push_back(uint16_t(code));
+    }
     return grab;
 }
 
@@ -446,10 +453,12 @@ void ClipboardFeature::switchTab(ClipboardTab tab)
 
 void ClipboardFeature::pasteSlot(int slot)
 {
+    // A pick that pastes nothing lets the typing held behind it go on.
+    auto& keys = platform::platform().keyInterceptor();
     if (slot < 1 || slot > int(m_menuEntries.size()))
-        return;
+        return keys.releaseTyping();
     if (std::exchange(m_showsSamples, false))
-        return;
+        return keys.releaseTyping();
     const QString text = m_menuEntries[std::size_t(slot - 1)].text;
     std::weak_ptr<bool> alive = m_alive;
     // The entry is never longer than the history keeps, so a longer text on
@@ -458,7 +467,7 @@ void ClipboardFeature::pasteSlot(int slot)
         {platform::Pasteboard::plainTextType},
         [this, alive, text](const platform::PasteboardContents& contents) {
             if (!alive.lock())
-                return;
+                return platform::platform().keyInterceptor().releaseTyping();
             if (contents.string(platform::Pasteboard::plainTextType) != text) {
                 auto& pasteboard = platform::platform().pasteboard();
                 pasteboard.clear();
@@ -484,11 +493,13 @@ void ClipboardFeature::postPaste(bool picked)
                 return QStringLiteral("Clipboard: nothing pasted in %1, which has no paste key")
                     .arg(key.terminal);
             });
+            platform::platform().keyInterceptor().releaseTyping();
             if (alive.lock() && onNotice)
                 onNotice(key.notPastedNotice());
             return;
         }
         if (!SyntheticPaste::paste(key)) {
+            platform::platform().keyInterceptor().releaseTyping();
             Log::debug("Clipboard: no paste posted");
             return;
         }
