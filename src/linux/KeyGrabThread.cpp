@@ -303,9 +303,10 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
         // A key typed while a core grab of ours stood for a moment, to see
         // whether another program holds its combination: the grab froze the
         // keyboard, and the key goes on to the focused window (a replay skips
-        // the grabs on the root, ours too).
-        xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD,
-                         reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
+        // the grabs on the root, ours too). At the server's current time, as
+        // every answer: one at the event's time is ignored once a master
+        // keyboard's grab of ours began after it (see `allow`).
+        xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
         fence();
         xcb_flush(conn());
         return;

@@ -10,6 +10,7 @@
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
+#include "platform/PressPolicy.h"
 
 #include <QString>
 #include <atomic>
@@ -225,20 +226,14 @@ private:
     /// repeats when the answer ends the grab.
     void allow(uint16_t deviceId, bool swallow, std::optional<uint8_t> pressed);
     void checkPending();
-    enum class PressAnswer { none, take, pass };
-    /// What the taps make of a press at once: taken, when the newest open
-    /// tap holding it takes every press; passed, when only taps a closing
-    /// key has closed hold it; otherwise nothing (the main thread decides).
-    /// `closes`: the tap the press closed, when it is one of its closing keys.
-    PressAnswer tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held, std::optional<int>& closes);
+    /// What the press policy is told of a press: the taps whose grab it
+    /// matched, the chords and the leaders. `ours`: its keyboard swallowed
+    /// the key's press, so this is its repeat.
+    PressPolicy::Press policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours) const;
     /// The taps a press is for, newest first (`Press::tokens`).
     std::vector<int> tapsFor(uint8_t xKey, uint16_t modifiers) const;
     /// The taps that hold a key, newest first.
     std::vector<int> tapsHolding(uint8_t xKey) const;
-    /// What the chord sets make of a press: a taken key, a leader key (which
-    /// passes), or nothing of theirs. `ours`: its keyboard swallowed the key's
-    /// press, so this is its repeat.
-    PressAnswer chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours);
 
     // The taps' grabs (KeyGrabThreadTaps.cpp).
     /// Carries out what was published: the taps, the chords, the listening,
@@ -449,8 +444,9 @@ private:
     std::vector<Combo> m_newRefusals;
     /// What this process's other connections hold (`setOwnGrabs`).
     std::set<Combo> m_ownGrabs;
-    /// The taps of `m_taps` a closing key has closed.
-    std::set<int> m_closedTaps;
+    /// The order of a press, and the taps of `m_taps` a closing key has
+    /// closed.
+    PressPolicy m_policy;
     /// How many armed taps need each combination: X11 keeps one grab per
     /// client and combination, and one tap's disarm must not drop another's.
     std::map<Combo, int> m_grabCount;
@@ -468,20 +464,13 @@ private:
     /// Whether key listeners want the raw stream, as last taken from the
     /// orders.
     bool m_listenersHeard = false;
-    /// One chord set in X terms: its keys with every X modifier set they are
-    /// taken with, and what it asked for.
-    struct ChordSet {
-        EventFlags lead = 0;
-        std::set<Combo> combos;
-        KeyGrab grab;
-    };
+    /// The chord table as published; the arming's sets, set for set.
     Chords m_chords;
     std::set<Combo> m_chordHeld;
     /// Keys whose press the chords took, until their release.
     std::bitset<256> m_chordDown;
     uint64_t m_lastId = 0;
     ChordArming m_arming;
-    std::vector<ChordSet> m_chordSets;
     std::set<Combo> m_leaderCombos;
     /// Combinations another client holds, as last heard: left out of the
     /// chords until a probe finds them free.

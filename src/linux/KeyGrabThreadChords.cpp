@@ -9,6 +9,17 @@
 
 namespace quillon::platform::linux_ {
 
+namespace {
+
+/// One chord set in X terms: its lead and its keys with every X modifier set
+/// they are taken with.
+struct ChordSet {
+    EventFlags lead = 0;
+    std::set<KeyCombos::Combo> combos;
+};
+
+} // namespace
+
 // Every combination of the table is asked of others as it is published (so
 // that the hints know at once), and each letter again as `applyChords` says;
 // one another client holds is left out of our grabs meanwhile.
@@ -16,7 +27,7 @@ void KeyGrabThread::installChords()
 {
     std::vector<ChordSet> table;
     for (const ChordKeys& set : m_chords.sets)
-        table.push_back({set.lead, KeyCombos::combosFor(m_modifiers, set.keys), set.keys});
+        table.push_back({set.lead, KeyCombos::combosFor(m_modifiers, set.keys)});
     std::set<Combo> leaders;
     for (const KeyGrab& leader : m_chords.leaders)
         leaders.merge(KeyCombos::combosFor(m_modifiers, leader));
@@ -41,7 +52,6 @@ void KeyGrabThread::installChords()
                         std::inserter(change.release, change.release.end()));
     m_leaderCombos = std::move(leaders);
     applyChords(change, false);
-    m_chordSets = std::move(table);
     applyChords(m_arming.publish(std::move(sets)), false);
 }
 
@@ -103,44 +113,18 @@ void KeyGrabThread::askWhenQuiet()
     m_askLater.clear();
 }
 
-KeyGrabThread::PressAnswer KeyGrabThread::chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held,
-                                                      bool ours)
+PressPolicy::Press KeyGrabThread::policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours) const
 {
-    const ChordArming::Combo combo{xKey, modifiers};
-    if (m_arming.armed().count(combo)) {
-        // A key of the set held now, or the repeat of one swallowed earlier.
-        const auto live = m_arming.live();
-        if (ours ||
-            (live && m_arming.sets()[*live].combos.count(combo) && m_chordSets[*live].grab.admits(held)))
-            return PressAnswer::take;
-    }
-    if (m_leaderCombos.count({xKey, modifiers}))
-        return PressAnswer::pass;
-    return PressAnswer::none;
-}
-
-KeyGrabThread::PressAnswer KeyGrabThread::tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held,
-                                                     std::optional<int>& closes)
-{
-    bool closedHolds = false;
+    PressPolicy::Press press;
     for (const ArmedTap& tap : m_taps) {
-        if (!tap.combos.count({xKey, modifiers}) && !tap.combos.count({xKey, anyModifier}))
-            continue;
-        // The flow is over once the main thread hears its closing key: what
-        // is typed after it, before the tap is disarmed, is not the tap's.
-        if (m_closedTaps.count(tap.token)) {
-            closedHolds = true;
-            continue;
-        }
-        if (!tap.grab.takesEveryPress || !tap.grab.admits(held))
-            return PressAnswer::none;
-        if (tap.closingKeys.count(xKey)) {
-            m_closedTaps.insert(tap.token);
-            closes = tap.token;
-        }
-        return PressAnswer::take;
+        if (tap.combos.count({xKey, modifiers}) || tap.combos.count({xKey, anyModifier}))
+            press.taps.push_back(
+                {tap.token, tap.grab.takesEveryPress && tap.grab.admits(held), tap.closingKeys.count(xKey) > 0});
     }
-    return closedHolds ? PressAnswer::pass : PressAnswer::none;
+    // A key of the set held now, or the repeat of one swallowed earlier.
+    press.chordKey = PressPolicy::chordTakes(m_arming, m_chords, {xKey, modifiers}, held, ours);
+    press.leaderKey = m_leaderCombos.count({xKey, modifiers}) > 0;
+    return press;
 }
 
 std::vector<int> KeyGrabThread::tapsFor(uint8_t xKey, uint16_t modifiers) const

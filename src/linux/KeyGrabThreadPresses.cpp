@@ -42,33 +42,22 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     m_stream.stamp(press.event);
     // The answer is known here already: the keyboard goes on at once, and the
     // handlers hear of the press whenever the main thread comes to it.
-    // A tap armed over a held leader whose answer is fixed (the paste menu
-    // opened by a chord, the shelf) comes first, as the newest tap would.
-    const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags, press.closes);
+    const PressPolicy::Decision decision =
+        m_policy.decide(policyPress(xKey, press.modifiers, press.event.flags, ours));
+    press.closes = decision.closes;
     press.tokens = tapsFor(xKey, press.modifiers);
-    if (taps == PressAnswer::take) {
+    if (decision.answer == PressPolicy::Answer::take) {
         allow(event->deviceid, true, xKey);
+        if (decision.chord) {
+            m_arming.swallowed(xKey);
+            if (!isRepeat)
+                m_chordDown.set(xKey);
+            press.chord = true;
+        }
         post([this, press] { m_callbacks.onTaken(press); });
         return;
     }
-    switch (chordAnswer(xKey, press.modifiers, press.event.flags, ours)) {
-    case PressAnswer::take:
-        allow(event->deviceid, true, xKey);
-        m_arming.swallowed(xKey);
-        if (!isRepeat)
-            m_chordDown.set(xKey);
-        press.chord = true;
-        post([this, press] { m_callbacks.onTaken(press); });
-        return;
-    case PressAnswer::pass:
-        // Its set was taken as its raw press came through, before this.
-        allow(event->deviceid, ours, xKey);
-        return;
-    case PressAnswer::none:
-        break;
-    }
-    // Only a closed tap holds it: the window's, without the main thread.
-    if (taps == PressAnswer::pass) {
+    if (decision.answer == PressPolicy::Answer::pass) {
         allow(event->deviceid, ours, xKey);
         return;
     }

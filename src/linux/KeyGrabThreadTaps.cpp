@@ -47,7 +47,7 @@ void KeyGrabThread::takeOrders()
     if (taps)
         applyTaps(std::move(*taps));
     for (const int token : reopened)
-        m_closedTaps.erase(token);
+        m_policy.reopen(token);
     if (chords) {
         m_chords = std::move(*chords);
         // Read afresh, once for the whole table.
@@ -94,7 +94,10 @@ void KeyGrabThread::applyTaps(std::vector<TapOrder> taps)
     for (ArmedTap& tap : armed)
         tap.closingKeys = xKeysOf(tap.grab.closingKeys);
     m_taps = std::move(armed);
-    std::erase_if(m_closedTaps, [&](int token) { return find(m_taps, token) == m_taps.end(); });
+    std::set<int> tokens;
+    for (const ArmedTap& tap : m_taps)
+        tokens.insert(tap.token);
+    m_policy.keepOnly(tokens);
 }
 
 // A window manager's bindings are core grabs, which never stand in the way
