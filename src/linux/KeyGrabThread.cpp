@@ -147,7 +147,6 @@ void KeyGrabThread::setTaps(std::vector<TapOrder> taps)
     {
         std::lock_guard lock(m_lock);
         m_nextTaps = std::move(taps);
-        ++m_published;
     }
     wake();
 }
@@ -157,7 +156,6 @@ void KeyGrabThread::reopenTap(int token)
     {
         std::lock_guard lock(m_lock);
         m_reopenedTaps.push_back(token);
-        ++m_published;
     }
     wake();
 }
@@ -167,7 +165,6 @@ void KeyGrabThread::setChords(Chords chords)
     {
         std::lock_guard lock(m_lock);
         m_nextChords = std::move(chords);
-        ++m_published;
     }
     wake();
 }
@@ -177,7 +174,6 @@ void KeyGrabThread::setOwnGrabs(std::set<Combo> combos)
     {
         std::lock_guard lock(m_lock);
         m_nextOwnGrabs = std::move(combos);
-        ++m_published;
     }
     wake();
 }
@@ -189,14 +185,12 @@ void KeyGrabThread::setListenersWanted(bool wanted)
         if (m_listenersWanted == wanted)
             return;
         m_listenersWanted = wanted;
-        ++m_published;
     }
     wake();
 }
 
 void KeyGrabThread::begin()
 {
-    m_owner = std::this_thread::get_id();
     m_keyboards = masterKeyboardsOf(conn());
     // Before the maps are read: a change from here on is heard.
     m_keymapWatch = KeymapWatch::start(conn());
@@ -234,7 +228,6 @@ void KeyGrabThread::run()
             lost = true;
             m_checks.clear();
             m_asking.clear();
-            m_checking = 0;
             {
                 std::lock_guard lock(m_lock);
                 m_lost = true;
@@ -251,7 +244,6 @@ void KeyGrabThread::run()
             sleepTimeout(),
             [this] {
                 // Called right after the flush.
-                countGrabs();
                 const bool fenced = fenceReturned();
                 return readChecks() || fenced;
             },

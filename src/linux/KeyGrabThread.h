@@ -162,22 +162,9 @@ public:
     /// another connection (its hot keys): a look that finds them held takes
     /// them for free, never for another program's.
     void setOwnGrabs(std::set<Combo> combos);
-    /// Whether the thread has sent everything published so far, and heard
-    /// back whether others hold what it asked for.
-    bool settled() const { return m_settled.load() == m_published.load() && m_checking.load() == 0; }
-    /// How many key-and-modifier combinations the server grabs for us, the
-    /// taps' and the chords', as the thread last left them.
-    int grabCount() const { return m_grabs.load(); }
-    /// How many leader-key combinations the thread holds, from the chords
-    /// published last.
-    int leaderGrabCount() const { return m_leaderGrabs.load(); }
     /// Whether another client holds the key with these modifier flags, as
     /// the thread last heard (any thread; no request).
     bool isRefused(uint16_t keyCode, EventFlags flags) const;
-    /// Requests made on the connection from a thread other than the key
-    /// thread once it runs: none, by design.
-    int foreignRequests() const { return m_foreign.load(); }
-
     /// Wakes the thread to read what was published.
     void wake();
 
@@ -204,14 +191,8 @@ public:
 private:
     KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opcode, Callbacks callbacks);
 
-    /// The connection, for every request: counts a caller on another thread
-    /// than the key thread (`foreignRequests`).
-    xcb_connection_t* conn()
-    {
-        if (std::this_thread::get_id() != m_owner.load())
-            ++m_foreign;
-        return m_c;
-    }
+    /// The connection, for every request: the key thread's alone.
+    xcb_connection_t* conn() { return m_c; }
     void run();
     /// Thread: reads the maps, the devices and what is down as it starts.
     void begin();
@@ -291,8 +272,6 @@ private:
     void refuse(const Combo& combo);
     /// Whether a tap holds the combination (by itself or with every set).
     bool tapHolds(const Combo& combo) const;
-    /// Shares how many combinations are ours, after a flush.
-    void countGrabs();
     /// Reads the modifier map afresh: a layout change (right Alt becoming a
     /// level three shift) may be only just under way, its notice not yet
     /// here.
@@ -366,16 +345,9 @@ private:
     /// list, whose lock a stopped main thread may hold.
     HandoffQueue m_handoff;
     int m_wakeFd = -1;
-    std::atomic<std::thread::id> m_owner;
-    std::atomic<int> m_foreign{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_holding{false};
     std::atomic<bool> m_whole{false};
-    std::atomic<int> m_grabs{0};
-    std::atomic<int> m_leaderGrabs{0};
-    std::atomic<uint64_t> m_published{0};
-    std::atomic<uint64_t> m_settled{0};
-    std::atomic<int> m_checking{0};
 
     // Shared with the main thread, under m_lock.
     enum class State { waiting, claimed, answered };
@@ -486,7 +458,6 @@ private:
     std::bitset<256> m_typedUnderLead;
     std::deque<Check> m_checks;
     bool m_refusalsChanged = true;
-    bool m_countsStale = false;
     KeyStream m_stream;
     /// Raw events heard while the keyboard waits, oldest first.
     std::deque<Heard> m_ahead;

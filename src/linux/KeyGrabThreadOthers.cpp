@@ -44,7 +44,6 @@ void KeyGrabThread::askOthers(const std::set<Combo>& combos)
 void KeyGrabThread::expect(Check check)
 {
     m_checks.push_back(check);
-    m_checking = int(m_checks.size());
 }
 
 bool KeyGrabThread::readChecks()
@@ -79,10 +78,8 @@ bool KeyGrabThread::readChecks()
             }
         }
     }
-    m_checking = int(m_checks.size());
     if (read) {
         xcb_flush(conn());
-        countGrabs();
         tellRefusals();
     }
     return read;

@@ -30,7 +30,6 @@ void KeyGrabThread::takeOrders()
     std::optional<std::set<Combo>> own;
     std::deque<WholeOrder> orders;
     std::vector<int> reopened;
-    uint64_t published = 0;
     bool listeners = false;
     {
         std::lock_guard lock(m_lock);
@@ -40,7 +39,6 @@ void KeyGrabThread::takeOrders()
         chords.swap(m_nextChords);
         own.swap(m_nextOwnGrabs);
         orders.swap(m_wholeOrders);
-        published = m_published.load();
     }
     if (own)
         applyOwnGrabs(std::move(*own));
@@ -57,13 +55,10 @@ void KeyGrabThread::takeOrders()
     updateListening(listeners);
     if (chords)
         installChords();
-    if (taps || chords) {
+    if (taps || chords)
         xcb_flush(conn());
-        countGrabs();
-    }
     tellRefusals();
     runWholeOrders(std::move(orders));
-    m_settled = published;
 }
 
 // Gone taps first: a key another tap still holds is grabbed again at once.
@@ -216,7 +211,6 @@ void KeyGrabThread::followMaps()
     remakeTaps();
     installChords();
     xcb_flush(conn());
-    countGrabs();
     tellRefusals();
     if (m_callbacks.onKeymapFollowed)
         post([this] { m_callbacks.onKeymapFollowed(); });
@@ -282,29 +276,12 @@ void KeyGrabThread::sync(const std::set<uint8_t>& keys)
             }
         }
     }
-    m_countsStale = true;
 }
 
 bool KeyGrabThread::tapHolds(const Combo& combo) const
 {
     const auto holds = [this](const Combo& c) { return m_grabCount.count(c) && !m_refused.count(c); };
     return holds(combo) || holds({combo.first, anyModifier});
-}
-
-// Only once the server has answered every grab they count (its replies come
-// back in order, after it acted on the grab): a key typed by another client
-// after reading them finds the grabs in place, which a flush alone does not
-// promise, since the server may take that client's key between our requests.
-void KeyGrabThread::countGrabs()
-{
-    const bool grabsDue = std::any_of(m_checks.begin(), m_checks.end(),
-                                      [](const Check& check) { return check.kind == Check::Kind::grab; });
-    if (!m_countsStale || grabsDue)
-        return;
-    m_countsStale = false;
-    m_grabs = m_ledger.count();
-    m_leaderGrabs = int(std::count_if(m_leaderCombos.begin(), m_leaderCombos.end(),
-                                      [this](const Combo& combo) { return m_chordHeld.count(combo) > 0; }));
 }
 
 void KeyGrabThread::loadModifiers()
