@@ -3,7 +3,7 @@
 #include "linux/HandoffQueue.h"
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyCombos.h"
-#include "linux/KeyGrabLedger.h"
+#include "linux/KeyGrabPlan.h"
 #include "linux/KeyListenerTable.h"
 #include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
@@ -225,21 +225,15 @@ private:
     struct ArmedTap;
     ArmedTap armTap(const TapOrder& order);
     void disarmTap(const std::set<Combo>& combos);
-    /// Counts combinations of a tap in: those no tap held before, to probe
-    /// and grab, go to `fresh` (a key with every set to `freshAny`).
-    void countIn(const std::set<Combo>& combos, const KeyGrab& grab, std::set<Combo>& fresh,
+    /// Counts a tap's combinations in with the plan (see there).
+    void countIn(const ArmedTap& tap, const std::set<Combo>& combos, std::set<Combo>& fresh,
                  std::set<uint8_t>& freshAny);
-    /// Counts combinations of a tap out; returns their keys.
-    std::set<uint8_t> countOut(const std::set<Combo>& combos);
     /// Re-reads the key-code and modifier maps after the server said they
     /// changed, and makes the armed taps and the chords again from them.
     void followMaps();
     /// Makes each armed tap's combinations again from the maps read last.
     void remakeTaps();
-    /// What a key's grabs must cover now: the taps' combinations (those
-    /// others hold left out), the chords' and a swallowed key's repeats.
-    KeyGrabLedger::Want wantFor(uint8_t xKey) const;
-    /// Sends what the ledger makes of the keys' wants.
+    /// Sends what the plan makes of the keys' wants.
     void sync(const std::set<uint8_t>& keys);
 
     // Others' grabs (KeyGrabThreadOthers.cpp).
@@ -268,10 +262,6 @@ private:
     /// Takes what this process's other connections hold for free again,
     /// wherever a look took it for another program's.
     void applyOwnGrabs(std::set<Combo> combos);
-    /// Another client holds the combination: it is not ours.
-    void refuse(const Combo& combo);
-    /// Whether a tap holds the combination (by itself or with every set).
-    bool tapHolds(const Combo& combo) const;
     /// Reads the modifier map afresh: a layout change (right Alt becoming a
     /// level three shift) may be only just under way, its notice not yet
     /// here.
@@ -398,9 +388,6 @@ private:
     /// hand are read.
     bool m_mapsChanged = false;
     ModifierMap m_modifiers;
-    /// The X modifier sets of every combination of the modifier keys, with
-    /// their lock variants: what a tap that ignores modifiers grabs.
-    std::set<uint16_t> m_everySets;
     /// One armed tap in X terms.
     struct ArmedTap {
         int token = 0;
@@ -412,44 +399,22 @@ private:
     };
     /// Newest first.
     std::vector<ArmedTap> m_taps;
-    /// Combinations found held by others since the main thread last heard.
-    std::vector<Combo> m_newRefusals;
-    /// What this process's other connections hold (`setOwnGrabs`).
-    std::set<Combo> m_ownGrabs;
     /// The order of a press, and the taps of `m_taps` a closing key has
     /// closed.
     PressPolicy m_policy;
-    /// How many armed taps need each combination: X11 keeps one grab per
-    /// client and combination, and one tap's disarm must not drop another's.
-    std::map<Combo, int> m_grabCount;
-    /// Counted combinations that another client holds (a window manager's
-    /// bindings): they cannot be ours.
-    std::set<Combo> m_refused;
-    /// Keys of taps that ignore modifiers grabbed set by set rather than
-    /// with AnyModifier: the keys a tap names, and those whose AnyModifier
-    /// grab the server refused.
-    std::set<uint8_t> m_perSet;
-    /// The modifier sets another client holds, left out of each key's grab
-    /// of every set.
-    std::map<uint8_t, std::vector<uint32_t>> m_holes;
+    /// What the grabs should cover, and what was heard of others'.
+    KeyGrabPlan m_plan;
     bool m_listening = false;
     /// Whether key listeners want the raw stream, as last taken from the
     /// orders.
     bool m_listenersHeard = false;
     /// The chord table as published; the arming's sets, set for set.
     Chords m_chords;
-    std::set<Combo> m_chordHeld;
     /// Keys whose press the chords took, until their release.
     std::bitset<256> m_chordDown;
     uint64_t m_lastId = 0;
     ChordArming m_arming;
     std::set<Combo> m_leaderCombos;
-    /// Combinations another client holds, as last heard: left out of the
-    /// chords until a probe finds them free.
-    std::set<Combo> m_othersHold;
-    /// Combinations a look found free: not looked at again while their
-    /// lead is held.
-    std::set<Combo> m_knownFree;
     /// Looks put off until the keyboard no longer waits for us.
     std::set<Combo> m_askLater;
     /// Combinations whose look has not been answered yet.
@@ -457,7 +422,6 @@ private:
     /// Keys the chords took since their lead last gave them back.
     std::bitset<256> m_typedUnderLead;
     std::deque<Check> m_checks;
-    bool m_refusalsChanged = true;
     KeyStream m_stream;
     /// Raw events heard while the keyboard waits, oldest first.
     std::deque<Heard> m_ahead;
@@ -475,10 +439,6 @@ private:
         std::optional<uint8_t> grabKey;
     };
     std::map<uint16_t, Board> m_boards;
-    /// Swallowed keys still down after their grab ended, grabbed with every
-    /// modifier set so their auto-repeats never reach the focused window.
-    std::bitset<256> m_repeatKeys;
-    KeyGrabLedger m_ledger;
     std::thread m_thread;
 };
 

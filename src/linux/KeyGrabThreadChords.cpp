@@ -34,7 +34,7 @@ void KeyGrabThread::installChords()
     std::set<Combo> asked = leaders;
     for (const ChordSet& set : table)
         asked.insert(set.combos.begin(), set.combos.end());
-    std::erase_if(asked, [this](const Combo& combo) { return tapHolds(combo); });
+    std::erase_if(asked, [this](const Combo& combo) { return m_plan.tapHolds(combo); });
     askOthers(asked);
     std::vector<ChordArming::Set> sets;
     for (const ChordSet& set : table) {
@@ -73,23 +73,23 @@ void KeyGrabThread::applyChords(const ChordArming::Change& change, bool ask)
     for (const auto& [key, set] : change.grab) {
         const Combo combo{uint8_t(key), set};
         keys.insert(uint8_t(key));
-        const bool asked = ask && !tapHolds(combo);
-        if (m_othersHold.count(combo)) {
+        const bool asked = ask && !m_plan.tapHolds(combo);
+        if (m_plan.othersHold(combo)) {
             if (asked)
                 heldBefore.insert(combo);
             continue;
         }
-        m_chordHeld.insert(combo);
-        if (asked && !m_knownFree.count(combo))
+        m_plan.chordWants(combo, true);
+        if (asked && !m_plan.knownFree(combo))
             m_askLater.insert(combo);
     }
     for (const auto& [key, set] : change.release) {
         // A leader key and a letter never share a combination.
         if (m_leaderCombos.count({uint8_t(key), set}) || m_arming.armed().count({key, set}))
             continue;
-        m_chordHeld.erase({uint8_t(key), set});
+        m_plan.chordWants({uint8_t(key), set}, false);
         keys.insert(uint8_t(key));
-        if (ask && m_typedUnderLead.test(key) && m_knownFree.erase({uint8_t(key), set}))
+        if (ask && m_typedUnderLead.test(key) && m_plan.forgetFree({uint8_t(key), set}))
             m_askLater.insert({uint8_t(key), set});
     }
     for (const uint8_t key : keys)

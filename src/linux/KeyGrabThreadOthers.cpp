@@ -73,7 +73,7 @@ bool KeyGrabThread::readChecks()
             for (int i = 0; i < count; ++i) {
                 const uint16_t set = sets[i].modifiers == XCB_INPUT_MODIFIER_MASK_ANY ? anyModifier
                                                                                       : uint16_t(sets[i].modifiers);
-                m_ledger.refused(check.combo.first, {set});
+                m_plan.refusedByServer(check.combo.first, set);
                 heard({check.combo.first, set}, true);
             }
         }
@@ -87,61 +87,10 @@ bool KeyGrabThread::readChecks()
 
 void KeyGrabThread::heard(const Combo& combo, bool othersHold)
 {
-    const uint8_t xKey = combo.first;
-    // A core look cannot tell this process's other connections from another
-    // program: what they hold is ours to take.
-    othersHold = othersHold && !m_ownGrabs.count(combo);
-    bool changed = false;
-    // A set of a tap that takes its key with every set: a hole in it, so
-    // only that set is the other program's.
-    if (othersHold && combo.second != anyModifier && !m_grabCount.count(combo) &&
-        tapHolds({xKey, anyModifier})) {
-        auto& holes = m_holes[xKey];
-        if (std::find(holes.begin(), holes.end(), combo.second) == holes.end()) {
-            holes.push_back(combo.second);
-            changed = true;
-        }
-    }
-    if (othersHold && combo.second == anyModifier && m_grabCount.count(combo)) {
-        // Refused whole for one set another client holds by an XInput grab:
-        // the key is grabbed set by set instead, and the replies name the
-        // sets that stay that client's.
-        if (m_perSet.insert(xKey).second) {
-            m_refusalsChanged = true;
-            sync({xKey});
-        }
-        return;
-    }
-    if (m_grabCount.count(combo)) {
-        if (othersHold && !m_refused.count(combo)) {
-            refuse(combo);
-            if (combo.second == anyModifier)
-                m_holes.erase(xKey);
-            changed = true;
-        } else if (!othersHold && m_refused.erase(combo)) {
-            changed = true;
-        }
-    }
-    if (combo.second != anyModifier) {
-        if (othersHold)
-            m_knownFree.erase(combo);
-        else
-            m_knownFree.insert(combo);
-        if (othersHold && m_othersHold.insert(combo).second) {
-            m_chordHeld.erase(combo);
-            if (!m_grabCount.count(combo))
-                m_newRefusals.push_back(combo);
-            changed = true;
-        } else if (!othersHold && m_othersHold.erase(combo)) {
-            if (m_leaderCombos.count(combo) || m_arming.armed().count({xKey, combo.second}))
-                m_chordHeld.insert(combo);
-            changed = true;
-        }
-    }
-    if (changed) {
-        m_refusalsChanged = true;
-        sync({xKey});
-    }
+    const bool chordWants =
+        m_leaderCombos.count(combo) || m_arming.armed().count({combo.first, combo.second});
+    if (m_plan.heard(combo, othersHold, chordWants))
+        sync({combo.first});
 }
 
 std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combos)
@@ -155,7 +104,7 @@ std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combo
     std::set<Combo> held;
     for (const auto& [combo, cookie] : probes) {
         XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
-        if (error && !m_ownGrabs.count(combo))
+        if (error && !m_plan.isOwn(combo))
             held.insert(combo);
     }
     return held;
@@ -163,20 +112,10 @@ std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combo
 
 void KeyGrabThread::applyOwnGrabs(std::set<Combo> combos)
 {
-    m_ownGrabs = std::move(combos);
-    for (const Combo& combo : m_ownGrabs) {
-        const auto holes = m_holes.find(combo.first);
-        if (holes != m_holes.end()) {
-            const auto set = std::find(holes->second.begin(), holes->second.end(), combo.second);
-            if (set != holes->second.end()) {
-                holes->second.erase(set);
-                m_refusalsChanged = true;
-                sync({combo.first});
-            }
-        }
-        if (m_othersHold.count(combo) || m_refused.count(combo))
-            heard(combo, false);
-    }
+    std::vector<Combo> free;
+    sync(m_plan.setOwnGrabs(std::move(combos), free));
+    for (const Combo& combo : free)
+        heard(combo, false);
 }
 
 // Only a key another client holds with some modifiers is asked set by set,
@@ -190,38 +129,25 @@ void KeyGrabThread::probeAnyModifier(const std::set<uint8_t>& keys)
     std::set<Combo> whole;
     for (const uint8_t xKey : keys) {
         whole.insert({xKey, uint16_t(XCB_MOD_MASK_ANY)});
-        m_ledger.unsure(xKey);
+        m_plan.unsure(xKey);
     }
     std::set<Combo> each;
     for (const Combo& shared : probe(whole)) {
-        for (const uint16_t set : m_everySets)
+        for (const uint16_t set : m_plan.everySets())
             each.insert({shared.first, set});
     }
-    for (const Combo& combo : probe(each)) {
-        m_holes[combo.first].push_back(combo.second);
-        m_newRefusals.push_back(combo);
-        m_refusalsChanged = true;
-    }
-}
-
-void KeyGrabThread::refuse(const Combo& combo)
-{
-    if (m_refused.insert(combo).second)
-        m_newRefusals.push_back(combo);
-    m_refusalsChanged = true;
+    for (const Combo& combo : probe(each))
+        m_plan.hole(combo.first, combo.second);
 }
 
 void KeyGrabThread::tellRefusals()
 {
-    if (!m_newRefusals.empty() && m_callbacks.onRefused) {
-        post([this, refused = std::move(m_newRefusals)] { m_callbacks.onRefused(refused); });
-        m_newRefusals.clear();
-    }
-    if (!m_refusalsChanged)
+    std::vector<Combo> refused = m_plan.takeNewRefusals();
+    if (!refused.empty() && m_callbacks.onRefused)
+        post([this, refused = std::move(refused)] { m_callbacks.onRefused(refused); });
+    if (!m_plan.takeChanged())
         return;
-    m_refusalsChanged = false;
-    Refusals heard{m_modifiers, m_refused, m_holes};
-    heard.refused.insert(m_othersHold.begin(), m_othersHold.end());
+    Refusals heard{m_modifiers, m_plan.refusals(), m_plan.holes()};
     {
         std::lock_guard lock(m_heldLock);
         m_heard = std::move(heard);

@@ -208,8 +208,8 @@ void KeyGrabThread::grabHeldKeys()
         swallowed |= board.swallowed;
     std::set<uint8_t> keys;
     for (int key = 8; key < 256; ++key) {
-        if (swallowed.test(size_t(key)) && !m_repeatKeys.test(size_t(key))) {
-            m_repeatKeys.set(size_t(key));
+        if (swallowed.test(size_t(key)) && !m_plan.repeats(uint8_t(key))) {
+            m_plan.setRepeats(uint8_t(key), true);
             keys.insert(uint8_t(key));
         }
     }
@@ -219,9 +219,9 @@ void KeyGrabThread::grabHeldKeys()
 
 void KeyGrabThread::releaseHeldKey(uint8_t xKey)
 {
-    if (!m_repeatKeys.test(xKey))
+    if (!m_plan.repeats(xKey))
         return;
-    m_repeatKeys.reset(xKey);
+    m_plan.setRepeats(xKey, false);
     sync({xKey});
     xcb_flush(conn());
 }

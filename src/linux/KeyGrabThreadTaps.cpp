@@ -106,7 +106,7 @@ KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
         tap.keys.insert(combo.first);
     std::set<Combo> fresh;
     std::set<uint8_t> freshAny;
-    countIn(tap.combos, order.grab, fresh, freshAny);
+    countIn(tap, tap.combos, fresh, freshAny);
     // The probes of a key with every set come before our grab: the ungrab
     // of such a probe was seen to cut into our grabs of the key.
     probeAnyModifier(freshAny);
@@ -123,48 +123,21 @@ KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
     return tap;
 }
 
-void KeyGrabThread::countIn(const std::set<Combo>& combos, const KeyGrab& grab, std::set<Combo>& fresh,
+void KeyGrabThread::countIn(const ArmedTap& tap, const std::set<Combo>& combos, std::set<Combo>& fresh,
                             std::set<uint8_t>& freshAny)
 {
+    std::set<uint8_t> named;
     for (const Combo& combo : combos) {
-        // The keys a tap names are few and the window manager's own often
-        // (Esc, the arrows, the digits): grabbed set by set from the start.
-        // A tap of every key tries each with AnyModifier first: the server
-        // walks every passive grab on the root for each one it adds, and set
-        // by set a hundred keys would hold it up for seconds.
-        if (combo.second == anyModifier && std::count(grab.keyCodes.begin(), grab.keyCodes.end(),
-                                                      KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
-            m_perSet.insert(combo.first);
-        if (m_grabCount[combo]++ > 0)
-            continue;
-        if (combo.second == anyModifier)
-            freshAny.insert(combo.first);
-        else
-            fresh.insert(combo);
+        if (std::count(tap.grab.keyCodes.begin(), tap.grab.keyCodes.end(),
+                       KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
+            named.insert(combo.first);
     }
-}
-
-std::set<uint8_t> KeyGrabThread::countOut(const std::set<Combo>& combos)
-{
-    std::set<uint8_t> touched;
-    for (const Combo& combo : combos) {
-        touched.insert(combo.first);
-        if (--m_grabCount[combo] > 0)
-            continue;
-        m_grabCount.erase(combo);
-        if (combo.second == anyModifier) {
-            m_holes.erase(combo.first);
-            m_perSet.erase(combo.first);
-        }
-        // A refused combination was never ours; the next arm asks again.
-        m_refused.erase(combo);
-    }
-    return touched;
+    m_plan.countIn(combos, named, fresh, freshAny);
 }
 
 void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
 {
-    sync(countOut(combos));
+    sync(m_plan.countOut(combos));
 }
 
 // A new modifier map (right Alt made a level-three shift, or back) gives a
@@ -184,8 +157,8 @@ void KeyGrabThread::remakeTaps()
                             std::inserter(gone, gone.end()));
         std::set_difference(combos.begin(), combos.end(), tap.combos.begin(), tap.combos.end(),
                             std::inserter(added, added.end()));
-        touched.merge(countOut(gone));
-        countIn(added, tap.grab, fresh, freshAny);
+        touched.merge(m_plan.countOut(gone));
+        countIn(tap, added, fresh, freshAny);
         tap.combos = std::move(combos);
         tap.keys.clear();
         for (const Combo& combo : tap.combos)
@@ -216,49 +189,13 @@ void KeyGrabThread::followMaps()
         post([this] { m_callbacks.onKeymapFollowed(); });
 }
 
-KeyGrabLedger::Want KeyGrabThread::wantFor(uint8_t xKey) const
-{
-    KeyGrabLedger::Want want;
-    const bool every = tapHolds({xKey, anyModifier}) && m_grabCount.count({xKey, anyModifier});
-    const auto holes = m_holes.find(xKey);
-    const auto isHole = [&](uint16_t set) {
-        return holes != m_holes.end() && std::find(holes->second.begin(), holes->second.end(), set) !=
-                                             holes->second.end();
-    };
-    if (every && m_perSet.count(xKey)) {
-        // Each combination of the modifier keys with its lock variants, one
-        // grab entry per set: another client's XInput grab of one set then
-        // costs only that set.
-        for (const uint16_t set : m_everySets) {
-            if (!isHole(set))
-                want.sets.insert(set);
-        }
-    } else if (every) {
-        want.any = true;
-        if (holes != m_holes.end())
-            want.holes.insert(holes->second.begin(), holes->second.end());
-    }
-    for (auto it = m_grabCount.lower_bound({xKey, 0}); it != m_grabCount.end() && it->first.first == xKey; ++it) {
-        if (it->first.second != anyModifier && !m_refused.count(it->first))
-            want.sets.insert(it->first.second);
-    }
-    for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it)
-        want.sets.insert(it->second);
-    // A tap's grab of every set takes the repeats already.
-    if (m_repeatKeys.test(xKey) && !every) {
-        for (int set = 0; set < 256; ++set)
-            want.sets.insert(uint16_t(set));
-    }
-    return want;
-}
-
 // Each master keyboard is grabbed by its own id: the server does not replay
 // presses that a grab for all master devices caught. A grab's reply (the
 // sets another client's XInput grab holds) is read in the loop as it comes.
 void KeyGrabThread::sync(const std::set<uint8_t>& keys)
 {
     for (const uint8_t xKey : keys) {
-        for (const KeyGrabLedger::Request& request : m_ledger.change(xKey, wantFor(xKey))) {
+        for (const KeyGrabLedger::Request& request : m_plan.requests(xKey)) {
             std::vector<uint32_t> sets;
             for (const uint16_t set : request.sets)
                 sets.push_back(set == anyModifier ? uint32_t(XCB_INPUT_MODIFIER_MASK_ANY) : set);
@@ -278,20 +215,14 @@ void KeyGrabThread::sync(const std::set<uint8_t>& keys)
     }
 }
 
-bool KeyGrabThread::tapHolds(const Combo& combo) const
-{
-    const auto holds = [this](const Combo& c) { return m_grabCount.count(c) && !m_refused.count(c); };
-    return holds(combo) || holds({combo.first, anyModifier});
-}
-
 void KeyGrabThread::loadModifiers()
 {
     if (auto map = ModifierMap::load(conn()))
         m_modifiers = std::move(*map);
-    m_everySets.clear();
+    std::set<uint16_t> every;
     for (const EventFlags combination : KeyGrab::everyModifier())
-        m_everySets.merge(KeyCombos::xModifierSets(m_modifiers, combination));
-    m_refusalsChanged = true;
+        every.merge(KeyCombos::xModifierSets(m_modifiers, combination));
+    m_plan.setEverySets(std::move(every));
 }
 
 void KeyGrabThread::updateListening(bool listeners)
@@ -303,7 +234,7 @@ void KeyGrabThread::updateListening(bool listeners)
     const bool swallowed = std::any_of(m_boards.begin(), m_boards.end(),
                                        [](const auto& entry) { return entry.second.swallowed.any(); });
     const bool needed =
-        listeners || !m_taps.empty() || !m_chords.sets.empty() || swallowed || m_repeatKeys.any();
+        listeners || !m_taps.empty() || !m_chords.sets.empty() || swallowed || m_plan.anyRepeats();
     if (needed == m_listening)
         return;
     m_listening = needed;
