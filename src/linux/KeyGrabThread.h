@@ -5,6 +5,7 @@
 #include "linux/KeyCombos.h"
 #include "linux/KeyGrabPlan.h"
 #include "linux/KeyListenerTable.h"
+#include "linux/KeyStreamOrder.h"
 #include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
 #include "platform/ChordArming.h"
@@ -291,22 +292,13 @@ private:
     void updateHolding();
     /// Whether a press of ours activated a grab that holds a keyboard now.
     bool grabActive() const;
-    /// A raw key event heard, with the modifiers held after it.
-    struct Heard {
-        uint8_t xKey = 0;
-        bool isPress = false;
-        EventFlags flags = 0;
-        std::optional<KeyEvent> event;
-    };
     /// Whether the server may still hold key events back from delivery: a
     /// press of ours waits for its answer, our grab is active, or an answer
     /// has not been seen through yet.
     bool keyboardWaits();
-    void hear(Heard heard);
-    void deliver(const Heard& heard);
-    /// Delivers what was heard up to this key's own raw event: the device
-    /// event of that key has now come through.
-    void catchUp(uint8_t xKey, bool isPress);
+    /// Hands on what the stream's order lets through, in order.
+    void deliver(const std::vector<KeyStreamOrder::Delivered>& delivered);
+    void deliver(const KeyStreamOrder::Heard& heard, bool modifiersChanged);
     /// Asks for a reply that comes back once the server has acted on our
     /// answer and played the keys it held back.
     void fence();
@@ -423,10 +415,9 @@ private:
     std::bitset<256> m_typedUnderLead;
     std::deque<Check> m_checks;
     KeyStream m_stream;
-    /// Raw events heard while the keyboard waits, oldest first.
-    std::deque<Heard> m_ahead;
-    /// The modifiers held as of the last key the server delivered.
-    EventFlags m_deliveredFlags = 0;
+    /// What the raw stream said, held back until the keys before it came
+    /// through.
+    KeyStreamOrder m_order;
     std::optional<unsigned int> m_fence;
     std::map<uint16_t, bool> m_synthetic;
     std::set<int> m_reportedErrors;

@@ -19,7 +19,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const uint8_t xKey = event->detail <= 255 ? uint8_t(event->detail) : 0;
     const bool isRepeat = (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0;
     if (xKey && !isRepeat)
-        catchUp(xKey, true);
+        deliver(m_order.caughtUp(xKey, true));
     Board& board = m_boards[event->deviceid];
     if (!board.grabKey) {
         board.grabKey = xKey;
@@ -36,7 +36,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     Press press;
     press.xKey = xKey;
     press.modifiers = uint16_t(event->mods.effective & 0xff);
-    press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_deliveredFlags, isRepeat};
+    press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_order.deliveredFlags(), isRepeat};
     press.event.time = event->time;
     press.event.fromSyntheticDevice = isSyntheticDevice(event->sourceid);
     m_stream.stamp(press.event);
@@ -135,7 +135,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         return;
     }
     if (event->detail <= 255)
-        catchUp(uint8_t(event->detail), false);
+        deliver(m_order.caughtUp(uint8_t(event->detail), false));
     // The release of the key whose press activated the grab ends the grab and
     // thaws the keyboard by itself. An answer to it would reach the server
     // after the keyboard moved on, and act on the next grab instead. Only

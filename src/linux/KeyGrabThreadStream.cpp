@@ -28,7 +28,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
         }
         releaseHeldKey(xKey);
     }
-    hear(Heard{xKey, isPress, m_stream.flags(), keyEvent});
+    deliver(m_order.heard({xKey, isPress, m_stream.flags(), keyEvent}, keyboardWaits()));
     // Listening kept on for the last swallowed key may stop now.
     if (!isPress)
         updateListening(m_listenersHeard);
@@ -44,33 +44,19 @@ bool KeyGrabThread::keyboardWaits()
     return grabActive() || m_fence;
 }
 
-void KeyGrabThread::hear(Heard heard)
+void KeyGrabThread::deliver(const std::vector<KeyStreamOrder::Delivered>& delivered)
 {
-    // Bounded, should the server never answer the fence: the oldest goes as
-    // it is.
-    constexpr size_t aheadLimit = 512;
-    if (!keyboardWaits()) {
-        for (const Heard& earlier : m_ahead)
-            deliver(earlier);
-        m_ahead.clear();
-        deliver(heard);
-        return;
-    }
-    m_ahead.push_back(std::move(heard));
-    if (m_ahead.size() > aheadLimit) {
-        deliver(m_ahead.front());
-        m_ahead.pop_front();
-    }
+    for (const auto& [heard, modifiersChanged] : delivered)
+        deliver(heard, modifiersChanged);
 }
 
-void KeyGrabThread::deliver(const Heard& heard)
+void KeyGrabThread::deliver(const KeyStreamOrder::Heard& heard, bool modifiersChanged)
 {
     // The chord keys follow the modifiers as the keys around them saw them:
     // a leader's letters are taken before the leader's own press goes on,
     // and given back after the keys typed under it came through.
-    if (heard.flags != m_deliveredFlags)
+    if (modifiersChanged)
         applyChords(m_arming.flags(heard.flags));
-    m_deliveredFlags = heard.flags;
     if (!heard.isPress) {
         if (m_chordDown.test(heard.xKey))
             m_typedUnderLead.set(heard.xKey);
@@ -90,19 +76,6 @@ void KeyGrabThread::deliver(const Heard& heard)
         if (release.chord || !release.tokens.empty())
             post([this, release = std::move(release)] { m_callbacks.onRelease(release); });
     }
-}
-
-void KeyGrabThread::catchUp(uint8_t xKey, bool isPress)
-{
-    const auto own = std::find_if(m_ahead.begin(), m_ahead.end(), [&](const Heard& heard) {
-        return heard.xKey == xKey && heard.isPress == isPress;
-    });
-    if (own == m_ahead.end())
-        return;
-    const auto end = std::next(own);
-    for (auto it = m_ahead.begin(); it != end; ++it)
-        deliver(*it);
-    m_ahead.erase(m_ahead.begin(), end);
 }
 
 // The server acts on our requests in order, and plays the keys an answer
@@ -132,11 +105,8 @@ bool KeyGrabThread::fenceReturned()
         handle(event);
         std::free(event);
     }
-    if (!keyboardWaits()) {
-        for (const Heard& heard : m_ahead)
-            deliver(heard);
-        m_ahead.clear();
-    }
+    if (!keyboardWaits())
+        deliver(m_order.released());
     return true;
 }
 

@@ -257,9 +257,9 @@ void KeyGrabThread::seed()
     // table is first published) is told as a change: its letters are armed
     // and the leader's handler hears it.
     if (const auto change = m_stream.seed(keymap->keys))
-        hear(Heard{0, true, m_stream.flags(), change});
-    else if (m_ahead.empty())
-        m_deliveredFlags = m_stream.flags();
+        deliver(m_order.heard({0, true, m_stream.flags(), change}, keyboardWaits()));
+    else
+        m_order.settle(m_stream.flags());
 }
 
 } // namespace quillon::platform::linux_
