@@ -30,14 +30,6 @@ std::vector<uint16_t> masterKeyboardsOf(xcb_connection_t* c)
     return result;
 }
 
-/// The press of that id among those the keyboards hold waiting; none.
-template <typename Pendings> auto* waitingPress(Pendings& pending, uint64_t id)
-{
-    const auto it = std::find_if(pending.begin(), pending.end(),
-                                 [id](const auto& entry) { return entry.second.press.id == id; });
-    return it == pending.end() ? nullptr : &it->second;
-}
-
 } // namespace
 
 std::unique_ptr<KeyGrabThread> KeyGrabThread::start(Callbacks callbacks)
@@ -106,87 +98,47 @@ void KeyGrabThread::post(std::function<void()> fn)
 
 bool KeyGrabThread::claim(uint64_t id)
 {
-    std::lock_guard lock(m_lock);
-    auto* pending = waitingPress(m_pending, id);
-    if (pending && pending->state == State::waiting) {
-        // The main thread has come to it and its handlers are deciding now.
-        // Their answer is awaited, however long a loaded machine keeps them:
-        // a press passed on meanwhile would reach the window while a handler
-        // that takes it acts on it too. Only a handler hung for far longer
-        // than any answer takes gives the keyboard back.
-        pending->state = State::claimed;
-        pending->deadline = std::chrono::steady_clock::now() + claimedTimeout;
-        return true;
-    }
-    // The main thread is back: the next press waits for it again.
-    m_stalled = false;
-    return false;
+    return m_pending.claim(id, std::chrono::steady_clock::now());
 }
 
 bool KeyGrabThread::answer(uint64_t id, bool swallow)
 {
-    {
-        std::lock_guard lock(m_lock);
-        auto* pending = waitingPress(m_pending, id);
-        if (!pending || pending->state != State::claimed) {
-            m_stalled = false;
-            return false;
-        }
-        pending->state = State::answered;
-        pending->swallow = swallow;
-    }
+    if (!m_pending.answer(id, swallow))
+        return false;
     wake();
     return true;
 }
 
-// What the main thread publishes is only stored here: the thread makes the
-// requests, so the main thread never waits on the server nor holds a lock
-// the keyboard's answers need across one.
+// What the main thread publishes is only stored (`KeyGrabOrders`): the
+// thread makes the requests.
 void KeyGrabThread::setTaps(std::vector<TapOrder> taps)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_nextTaps = std::move(taps);
-    }
+    m_orders.setTaps(std::move(taps));
     wake();
 }
 
 void KeyGrabThread::reopenTap(int token)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_reopenedTaps.push_back(token);
-    }
+    m_orders.reopenTap(token);
     wake();
 }
 
 void KeyGrabThread::setChords(Chords chords)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_nextChords = std::move(chords);
-    }
+    m_orders.setChords(std::move(chords));
     wake();
 }
 
 void KeyGrabThread::setOwnGrabs(std::set<Combo> combos)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_nextOwnGrabs = std::move(combos);
-    }
+    m_orders.setOwnGrabs(std::move(combos));
     wake();
 }
 
 void KeyGrabThread::setListenersWanted(bool wanted)
 {
-    {
-        std::lock_guard lock(m_lock);
-        if (m_listenersWanted == wanted)
-            return;
-        m_listenersWanted = wanted;
-    }
-    wake();
+    if (m_orders.setListenersWanted(wanted))
+        wake();
 }
 
 void KeyGrabThread::begin()
@@ -228,10 +180,7 @@ void KeyGrabThread::run()
             lost = true;
             m_checks.clear();
             m_asking.clear();
-            {
-                std::lock_guard lock(m_lock);
-                m_lost = true;
-            }
+            m_orders.lose();
             // What was asked before is answered: nothing taken, nothing to
             // wait for.
             takeOrders();
@@ -259,17 +208,8 @@ void KeyGrabThread::run()
 int KeyGrabThread::sleepTimeout()
 {
     constexpr auto recheck = std::chrono::milliseconds(50);
-    std::lock_guard lock(m_lock);
-    if (!m_pending.empty()) {
-        auto soonest = recheck;
-        for (const auto& [device, pending] : m_pending) {
-            if (pending.state == State::answered)
-                return 0;
-            soonest = std::min(soonest, std::chrono::ceil<std::chrono::milliseconds>(
-                                            pending.deadline - std::chrono::steady_clock::now()));
-        }
-        return int(std::max<int64_t>(soonest.count(), 0));
-    }
+    if (const auto due = m_pending.untilDue(std::chrono::steady_clock::now(), recheck))
+        return int(due->count());
     return grabActive() || m_fence ? int(recheck.count()) : -1;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "linux/HandoffQueue.h"
+#include "linux/KeyGrabCallbacks.h"
+#include "linux/KeyGrabOrders.h"
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyCombos.h"
 #include "linux/KeyGrabPlan.h"
@@ -8,6 +10,7 @@
 #include "linux/KeyStreamOrder.h"
 #include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
+#include "linux/PendingPresses.h"
 #include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
@@ -58,67 +61,9 @@ public:
     static constexpr auto answerTimeout = std::chrono::milliseconds(100);
     static constexpr auto claimedTimeout = std::chrono::milliseconds(1000);
 
-    /// A grabbed press waiting for its answer.
-    struct Press {
-        uint64_t id = 0;
-        uint8_t xKey = 0;
-        /// The X modifier state of the press.
-        uint16_t modifiers = 0;
-        KeyEvent event;
-        /// Taken by the thread for the chord sets.
-        bool chord = false;
-        /// The taps the press is for, newest first: those whose grab it
-        /// matched, or, when none did (a key during a grab an earlier
-        /// swallowed press activated), those that hold the key.
-        std::vector<int> tokens;
-        /// The tap whose closing key this is: the thread took it as the end
-        /// of that tap's flow.
-        std::optional<int> closes;
-    };
-    /// A key let go that a tap holds or whose press a chord took.
-    struct Release {
-        KeyEvent event;
-        /// The taps that hold the key, newest first.
-        std::vector<int> tokens;
-        /// A chord took its press.
-        bool chord = false;
-    };
-    struct Callbacks {
-        /// On the main thread: a press to answer with `answer()` (after
-        /// `claim()` said it is still waiting).
-        std::function<void(const Press&)> onPress;
-        /// On the main thread: a press the thread swallowed at once, for a
-        /// tap that takes every press of its keys; it needs no answer.
-        std::function<void(const Press&)> onTaken;
-        /// On the main thread: a key released (by any device) that an armed
-        /// tap holds or whose press the chords took, for the handlers that
-        /// hold it; it needs no answer. A key nobody holds is not told.
-        std::function<void(const Release&)> onRelease;
-        /// On the main thread: the modifier keys held changed (a flagsChanged
-        /// event), in order with the presses and releases around it.
-        std::function<void(const KeyEvent&)> onFlags;
-        /// On the main thread: one line for the log.
-        std::function<void(const QString&)> onLog;
-        /// On the main thread: a press while the whole keyboard is ours; it
-        /// went nowhere and needs no answer.
-        std::function<void(const KeyEvent&)> onHeldPress;
-        /// On the main thread: Ctrl+Alt+Esc gave the whole keyboard back.
-        std::function<void()> onKeyboardFreed;
-        /// On the main thread: combinations another client holds, left out
-        /// of our grabs.
-        std::function<void(const std::vector<std::pair<uint8_t, uint16_t>>&)> onRefused;
-        /// On the main thread: what `isRefused` answers has changed.
-        std::function<void()> onRefusalsChanged;
-        /// On the main thread: the keyboard's maps changed, and the chords
-        /// and armed taps have been made again from the new ones.
-        std::function<void()> onKeymapFollowed;
-        /// Read on the thread for every key event: what the main thread's
-        /// key listeners want (it outlives the thread); none: no listeners.
-        KeyListenerTable* listeners = nullptr;
-        /// On the main thread: a key event `listeners` wants, in order with
-        /// the presses and releases around it.
-        std::function<void(const KeyEvent&)> onListened;
-    };
+    using Callbacks = KeyGrabCallbacks;
+    using Press = Callbacks::Press;
+    using Release = Callbacks::Release;
 
     /// Connects and starts the thread; none without an X server with
     /// XInput 2.2.
@@ -136,13 +81,7 @@ public:
     /// Stands for every modifier set of a tap that ignores modifiers.
     static constexpr uint16_t anyModifier = KeyCombos::anyModifier;
     using Combo = KeyCombos::Combo;
-    /// One armed tap as the main thread publishes it: its token and what it
-    /// asked for (keys, modifiers, whether it takes every press, its closing
-    /// keys).
-    struct TapOrder {
-        int token = 0;
-        KeyGrab grab;
-    };
+    using TapOrder = KeyGrabOrders::TapOrder;
     /// Main thread: the armed taps, newest first. The thread turns them into
     /// X combinations and grabs them; a press whose newest tap takes every
     /// press is swallowed at once, until a closing key of the tap was: the
@@ -307,12 +246,7 @@ private:
     bool fenceReturned();
     void heldPress(const xcb_generic_event_t* generic);
     void releaseWholeKeyboard();
-    /// What the main thread asked of the whole keyboard, in order.
-    struct WholeOrder {
-        enum class Kind { grab, ungrab, sync } kind;
-        uint64_t number = 0;
-        std::function<void()> synced;
-    };
+    using WholeOrder = KeyGrabOrders::WholeOrder;
     void queue(WholeOrder order);
     /// Thread: carries out these orders, in order.
     void runWholeOrders(std::deque<WholeOrder> orders);
@@ -331,30 +265,9 @@ private:
     std::atomic<bool> m_holding{false};
     std::atomic<bool> m_whole{false};
 
-    // Shared with the main thread, under m_lock.
-    enum class State { waiting, claimed, answered };
-    struct Pending {
-        Press press;
-        uint16_t deviceId = 0;
-        std::chrono::steady_clock::time_point deadline;
-        State state = State::waiting;
-        bool swallow = false;
-    };
-    std::mutex m_lock;
-    /// By master keyboard: each has its own grab and freeze, and so a press
-    /// of its own waiting.
-    std::map<uint16_t, Pending> m_pending;
-    std::optional<std::vector<TapOrder>> m_nextTaps;
-    std::vector<int> m_reopenedTaps;
-    std::optional<Chords> m_nextChords;
-    std::optional<std::set<Combo>> m_nextOwnGrabs;
-    bool m_listenersWanted = false;
-    /// A press passed for want of an answer, and the main thread has not
-    /// come back since: later presses pass at once, with one log line.
-    bool m_stalled = false;
-    std::deque<WholeOrder> m_wholeOrders;
-    /// The thread stopped reading its connection: no order is carried out.
-    bool m_lost = false;
+    // Shared with the main thread.
+    KeyGrabOrders m_orders;
+    PendingPresses m_pending{answerTimeout, claimedTimeout};
 
     // What the thread last heard of others' grabs, under m_heldLock.
     struct Refusals {
@@ -404,7 +317,6 @@ private:
     Chords m_chords;
     /// Keys whose press the chords took, until their release.
     std::bitset<256> m_chordDown;
-    uint64_t m_lastId = 0;
     ChordArming m_arming;
     std::set<Combo> m_leaderCombos;
     /// Looks put off until the keyboard no longer waits for us.

@@ -61,57 +61,26 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
         allow(event->deviceid, ours, xKey);
         return;
     }
-    {
-        std::lock_guard lock(m_lock);
-        // A press waiting for its answer holds its own keyboard frozen: one
-        // of another master keyboard waits for an answer of its own beside
-        // it. Its own keyboard sends nothing more until it is answered.
-        if (!m_stalled && !m_pending.count(event->deviceid)) {
-            press.id = ++m_lastId;
-            m_pending[event->deviceid] =
-                Pending{press, event->deviceid, std::chrono::steady_clock::now() + answerTimeout,
-                        State::waiting, false};
-        }
-    }
-    if (!press.id) {
+    const auto id = m_pending.wait(press, event->deviceid, std::chrono::steady_clock::now());
+    if (!id) {
         allow(event->deviceid, ours, xKey);
         return;
     }
+    press.id = *id;
     post([this, press] { m_callbacks.onPress(press); });
 }
 
 void KeyGrabThread::checkPending()
 {
-    std::vector<Pending> done;
-    bool stallBegins = false;
-    std::optional<State> stalledIn;
-    {
-        std::lock_guard lock(m_lock);
-        const auto now = std::chrono::steady_clock::now();
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            const Pending& pending = it->second;
-            if (pending.state != State::answered && now < pending.deadline) {
-                ++it;
-                continue;
-            }
-            if (pending.state != State::answered) {
-                stallBegins = stallBegins || !m_stalled;
-                m_stalled = true;
-                stalledIn = pending.state;
-            }
-            done.push_back(pending);
-            it = m_pending.erase(it);
-        }
-    }
-    for (const Pending& press : done) {
+    const PendingPresses::Due due = m_pending.due(std::chrono::steady_clock::now());
+    for (const PendingPresses::Pending& press : due.presses) {
         const uint8_t xKey = press.press.xKey;
-        const bool answered = press.state == State::answered;
+        const bool answered = press.state == PendingPresses::State::answered;
         allow(press.deviceId, (answered && press.swallow) || m_boards[press.deviceId].swallowed.test(xKey),
               xKey);
     }
-    if (stallBegins) {
-        const auto waited = stalledIn == State::claimed ? claimedTimeout : answerTimeout;
-        post([this, waited] {
+    if (const auto waited = due.stallBegins) {
+        post([this, waited = *waited] {
             m_callbacks.onLog(QStringLiteral("Keys: the application did not answer a key within %1 ms; "
                                              "keys pass to the focused window until it does")
                                   .arg(waited.count()));

@@ -36,12 +36,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
 
 bool KeyGrabThread::keyboardWaits()
 {
-    {
-        std::lock_guard lock(m_lock);
-        if (!m_pending.empty())
-            return true;
-    }
-    return grabActive() || m_fence;
+    return !m_pending.empty() || grabActive() || m_fence;
 }
 
 void KeyGrabThread::deliver(const std::vector<KeyStreamOrder::Delivered>& delivered)

@@ -25,21 +25,7 @@ std::set<uint8_t> xKeysOf(const std::vector<uint16_t>& keyCodes)
 
 void KeyGrabThread::takeOrders()
 {
-    std::optional<std::vector<TapOrder>> taps;
-    std::optional<Chords> chords;
-    std::optional<std::set<Combo>> own;
-    std::deque<WholeOrder> orders;
-    std::vector<int> reopened;
-    bool listeners = false;
-    {
-        std::lock_guard lock(m_lock);
-        listeners = m_listenersWanted;
-        taps.swap(m_nextTaps);
-        reopened.swap(m_reopenedTaps);
-        chords.swap(m_nextChords);
-        own.swap(m_nextOwnGrabs);
-        orders.swap(m_wholeOrders);
-    }
+    auto [taps, reopened, chords, own, listeners, orders] = m_orders.take();
     if (own)
         applyOwnGrabs(std::move(*own));
     if (taps)

@@ -36,14 +36,7 @@ void KeyGrabThread::afterServer(std::function<void()> done)
 
 void KeyGrabThread::queue(WholeOrder order)
 {
-    bool lost = false;
-    {
-        std::lock_guard lock(m_lock);
-        lost = m_lost;
-        if (!lost)
-            m_wholeOrders.push_back(order);
-    }
-    if (!lost) {
+    if (m_orders.queue(order)) {
         wake();
         return;
     }
