@@ -210,7 +210,7 @@ int KeyGrabThread::sleepTimeout()
     constexpr auto recheck = std::chrono::milliseconds(50);
     if (const auto due = m_pending.untilDue(std::chrono::steady_clock::now(), recheck))
         return int(due->count());
-    return grabActive() || m_fence ? int(recheck.count()) : -1;
+    return m_boards.grabActive() || m_fence ? int(recheck.count()) : -1;
 }
 
 void KeyGrabThread::handle(const xcb_generic_event_t* event)

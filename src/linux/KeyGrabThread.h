@@ -1,6 +1,8 @@
 #pragma once
 
 #include "linux/HandoffQueue.h"
+#include "linux/HeardRefusals.h"
+#include "linux/KeyBoards.h"
 #include "linux/KeyGrabCallbacks.h"
 #include "linux/KeyGrabOrders.h"
 #include "linux/KeyCodeMap.h"
@@ -229,8 +231,6 @@ private:
     bool isSyntheticDevice(uint16_t deviceId);
     void post(std::function<void()> fn);
     void updateHolding();
-    /// Whether a press of ours activated a grab that holds a keyboard now.
-    bool grabActive() const;
     /// Whether the server may still hold key events back from delivery: a
     /// press of ours waits for its answer, our grab is active, or an answer
     /// has not been seen through yet.
@@ -269,14 +269,7 @@ private:
     KeyGrabOrders m_orders;
     PendingPresses m_pending{answerTimeout, claimedTimeout};
 
-    // What the thread last heard of others' grabs, under m_heldLock.
-    struct Refusals {
-        ModifierMap modifiers;
-        std::set<Combo> refused;
-        std::map<uint8_t, std::vector<uint32_t>> holes;
-    };
-    mutable std::mutex m_heldLock;
-    Refusals m_heard;
+    HeardRefusals m_refusals;
 
     // The main thread's own.
     /// The last grab or ungrab asked for; a grab's answer counts only while
@@ -333,15 +326,7 @@ private:
     std::optional<unsigned int> m_fence;
     std::map<uint16_t, bool> m_synthetic;
     std::set<int> m_reportedErrors;
-    /// One master keyboard under our passive grabs: each is frozen, answered
-    /// and thawed on its own.
-    struct Board {
-        /// Keys whose press we swallowed, until their release.
-        std::bitset<256> swallowed;
-        /// The key whose press activated its grab that is active now.
-        std::optional<uint8_t> grabKey;
-    };
-    std::map<uint16_t, Board> m_boards;
+    KeyBoards m_boards;
     std::thread m_thread;
 };
 

@@ -147,11 +147,7 @@ void KeyGrabThread::tellRefusals()
         post([this, refused = std::move(refused)] { m_callbacks.onRefused(refused); });
     if (!m_plan.takeChanged())
         return;
-    Refusals heard{m_modifiers, m_plan.refusals(), m_plan.holes()};
-    {
-        std::lock_guard lock(m_heldLock);
-        m_heard = std::move(heard);
-    }
+    m_refusals.set(m_modifiers, m_plan.refusals(), m_plan.holes());
     if (m_callbacks.onRefusalsChanged)
         post([this] { m_callbacks.onRefusalsChanged(); });
 }
@@ -159,18 +155,7 @@ void KeyGrabThread::tellRefusals()
 bool KeyGrabThread::isRefused(uint16_t keyCode, EventFlags flags) const
 {
     const auto xKey = KeyCodeMap::xKeyCode(keyCode);
-    if (!xKey)
-        return false;
-    std::lock_guard lock(m_heldLock);
-    const auto holes = m_heard.holes.find(*xKey);
-    for (const uint16_t set : KeyCombos::xModifierSets(m_heard.modifiers, flags)) {
-        if (m_heard.refused.count({*xKey, set}))
-            return true;
-        if (holes != m_heard.holes.end() &&
-            std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end())
-            return true;
-    }
-    return m_heard.refused.count({*xKey, anyModifier}) > 0;
+    return xKey && m_refusals.isRefused(*xKey, flags);
 }
 
 } // namespace quillon::platform::linux_

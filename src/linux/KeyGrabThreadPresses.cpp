@@ -20,7 +20,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const bool isRepeat = (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0;
     if (xKey && !isRepeat)
         deliver(m_order.caughtUp(xKey, true));
-    Board& board = m_boards[event->deviceid];
+    KeyBoards::Board& board = m_boards[event->deviceid];
     if (!board.grabKey) {
         board.grabKey = xKey;
         updateHolding();
@@ -91,7 +91,7 @@ void KeyGrabThread::checkPending()
 void KeyGrabThread::released(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
-    Board& board = m_boards[event->deviceid];
+    KeyBoards::Board& board = m_boards[event->deviceid];
     if (m_whole) {
         // Under our active grab no raw event comes: a swallowed key let go
         // now is let go of here.
@@ -140,7 +140,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
 // itself goes unanswered (`released`).
 void KeyGrabThread::allow(uint16_t deviceId, bool swallow, std::optional<uint8_t> pressed)
 {
-    Board& board = m_boards[deviceId];
+    KeyBoards::Board& board = m_boards[deviceId];
     if (swallow && pressed)
         board.swallowed.set(*pressed);
     if (!swallow) {
@@ -157,24 +157,14 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, std::optional<uint8_t
 
 void KeyGrabThread::updateHolding()
 {
-    m_holding = std::any_of(m_boards.begin(), m_boards.end(), [](const auto& entry) {
-        return entry.second.swallowed.any() || entry.second.grabKey.has_value();
-    });
-}
-
-bool KeyGrabThread::grabActive() const
-{
-    return std::any_of(m_boards.begin(), m_boards.end(),
-                       [](const auto& entry) { return entry.second.grabKey.has_value(); });
+    m_holding = m_boards.holding();
 }
 
 // A swallowed key's repeats are kept from the window whichever keyboard
 // holds it down: the grabs that keep them are every keyboard's.
 void KeyGrabThread::grabHeldKeys()
 {
-    std::bitset<256> swallowed;
-    for (const auto& [device, board] : m_boards)
-        swallowed |= board.swallowed;
+    const std::bitset<256> swallowed = m_boards.swallowed();
     std::set<uint8_t> keys;
     for (int key = 8; key < 256; ++key) {
         if (swallowed.test(size_t(key)) && !m_plan.repeats(uint8_t(key))) {

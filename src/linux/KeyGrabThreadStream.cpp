@@ -21,7 +21,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
         // keyboard: its release went to the focused window, so nothing of it
         // is ours any more. During a grab the release itself comes next and
         // is answered.
-        Board& board = m_boards[deviceId];
+        KeyBoards::Board& board = m_boards[deviceId];
         if (!board.grabKey && board.swallowed.test(xKey)) {
             board.swallowed.reset(xKey);
             updateHolding();
@@ -36,7 +36,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
 
 bool KeyGrabThread::keyboardWaits()
 {
-    return !m_pending.empty() || grabActive() || m_fence;
+    return !m_pending.empty() || m_boards.grabActive() || m_fence;
 }
 
 void KeyGrabThread::deliver(const std::vector<KeyStreamOrder::Delivered>& delivered)

@@ -217,8 +217,7 @@ void KeyGrabThread::updateListening(bool listeners)
     // A swallowed key still down is heard until it comes up: its release
     // gives back the grabs that keep its repeats from the window, and a
     // press of it then is the window's again.
-    const bool swallowed = std::any_of(m_boards.begin(), m_boards.end(),
-                                       [](const auto& entry) { return entry.second.swallowed.any(); });
+    const bool swallowed = m_boards.swallowed().any();
     const bool needed =
         listeners || !m_taps.empty() || !m_chords.sets.empty() || swallowed || m_plan.anyRepeats();
     if (needed == m_listening)

@@ -106,8 +106,7 @@ bool KeyGrabThread::takeWholeKeyboard()
         // Our active grab replaces those swallowed presses activated: no
         // keyboard is frozen for us, and those keys' releases, heard under
         // the active grab or after it, end nothing of ours.
-        for (auto& [device, board] : m_boards)
-            board.grabKey.reset();
+        m_boards.endGrabs();
         updateHolding();
     }
     xcb_flush(conn());
