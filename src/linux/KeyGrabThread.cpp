@@ -70,6 +70,7 @@ KeyGrabThread::KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opc
     , m_opcode(opcode)
     , m_callbacks(std::move(callbacks))
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , m_looks(c, root)
 {
 }
 
@@ -178,8 +179,7 @@ void KeyGrabThread::run()
                                                      "connection; key taps stop"));
                 });
             lost = true;
-            m_checks.clear();
-            m_asking.clear();
+            m_looks.clear();
             m_orders.lose();
             // What was asked before is answered: nothing taken, nothing to
             // wait for.

@@ -4,6 +4,7 @@
 #include "linux/HeardRefusals.h"
 #include "linux/KeyBoards.h"
 #include "linux/KeyGrabCallbacks.h"
+#include "linux/KeyGrabLooks.h"
 #include "linux/KeyGrabOrders.h"
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyCombos.h"
@@ -179,22 +180,13 @@ private:
     void sync(const std::set<uint8_t>& keys);
 
     // Others' grabs (KeyGrabThreadOthers.cpp).
-    /// A request whose answer the loop reads as it comes.
-    struct Check {
-        enum class Kind { probe, grab, marker } kind = Kind::marker;
-        unsigned int sequence = 0;
-        /// The probed combination; the grabbed key.
-        Combo combo;
-    };
-    /// Asks whether another client holds each combination, without waiting.
-    void askOthers(const std::set<Combo>& combos);
-    void expect(Check check);
-    /// Reads the answers that are in; true when any was.
+    /// Reads the answers to the looks and grabs that are in; true when any
+    /// was.
     bool readChecks();
     /// Another client holds a combination, or no longer does: it is left
     /// out of our grabs, or taken again.
     void heard(const Combo& combo, bool othersHold);
-    /// Core grabs given up at once, waited for: those another client holds.
+    /// Looks waited for: the combinations another client holds.
     std::set<Combo> probe(const std::set<Combo>& combos);
     /// Before a key is grabbed with every set: the modifier sets another
     /// client holds it with by a core grab, left out of ours.
@@ -314,11 +306,9 @@ private:
     std::set<Combo> m_leaderCombos;
     /// Looks put off until the keyboard no longer waits for us.
     std::set<Combo> m_askLater;
-    /// Combinations whose look has not been answered yet.
-    std::set<Combo> m_asking;
     /// Keys the chords took since their lead last gave them back.
     std::bitset<256> m_typedUnderLead;
-    std::deque<Check> m_checks;
+    KeyGrabLooks m_looks;
     KeyStream m_stream;
     /// What the raw stream said, held back until the keys before it came
     /// through.

@@ -35,7 +35,7 @@ void KeyGrabThread::installChords()
     for (const ChordSet& set : table)
         asked.insert(set.combos.begin(), set.combos.end());
     std::erase_if(asked, [this](const Combo& combo) { return m_plan.tapHolds(combo); });
-    askOthers(asked);
+    m_looks.ask(asked);
     std::vector<ChordArming::Set> sets;
     for (const ChordSet& set : table) {
         ChordArming::Set plain{set.lead, {}};
@@ -109,7 +109,7 @@ void KeyGrabThread::askWhenQuiet()
 {
     if (m_askLater.empty() || keyboardWaits())
         return;
-    askOthers(m_askLater);
+    m_looks.ask(m_askLater);
     m_askLater.clear();
 }
 

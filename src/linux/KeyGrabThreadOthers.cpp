@@ -3,86 +3,32 @@
 #include "linux/X11Connection.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
 namespace quillon::platform::linux_ {
 
 // Window managers' bindings are core grabs, which never stand in the way of
-// our XInput grabs: which one a press activates would be chance. A core grab
-// of our own, given up in the request right after it, tells whether another
-// client holds the combination. Asked again as the combination is wanted
-// anew (a tap armed; a chord's letter another client held at the last look,
-// as its lead arms it) and after its lead gave it back, so a program that
-// took it after us gets it, and one that let it go gives it back to us. Its
-// answer is read in the loop as it comes: the keyboard never waits for it
-// (but for the look a lead's press makes before its answer, see
-// `applyChords`). A key typed while a probe stands still activates it: the
-// probe holds the keyboard frozen (a synchronous grab), and the loop replays
-// the key to the focused window. An ungrab drops only this connection's own
-// core grab, so one whose probe another client refused removes nothing.
-void KeyGrabThread::askOthers(const std::set<Combo>& combos)
-{
-    bool any = false;
-    for (const Combo& combo : combos) {
-        // One look at a time: its answer serves every asker.
-        if (!m_asking.insert(combo).second)
-            continue;
-        any = true;
-        const auto cookie = xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
-        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
-        expect({Check::Kind::probe, cookie.sequence, combo});
-    }
-    if (!any)
-        return;
-    // A probe has no reply: it is known through once a later reply is in.
-    expect({Check::Kind::marker, xcb_get_input_focus(conn()).sequence, {}});
-}
-
-void KeyGrabThread::expect(Check check)
-{
-    m_checks.push_back(check);
-}
-
+// our XInput grabs: which one a press activates would be chance. A look
+// (`KeyGrabLooks`) tells whether another client holds the combination.
+// Asked again as the combination is wanted anew (a tap armed; a chord's
+// letter another client held at the last look, as its lead arms it) and
+// after its lead gave it back, so a program that took it after us gets it,
+// and one that let it go gives it back to us. Its answer is read in the loop
+// as it comes: the keyboard never waits for it (but for the look a lead's
+// press makes before its answer, see `applyChords`).
 bool KeyGrabThread::readChecks()
 {
-    bool read = false;
-    while (!m_checks.empty()) {
-        const Check check = m_checks.front();
-        void* reply = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        if (!xcb_poll_for_reply(conn(), check.sequence, &reply, &error))
-            break;
-        m_checks.pop_front();
-        read = true;
-        XcbReply<xcb_generic_error_t> failed(error);
-        XcbReply<xcb_input_xi_passive_grab_device_reply_t> grab(
-            check.kind == Check::Kind::grab ? static_cast<xcb_input_xi_passive_grab_device_reply_t*>(reply)
-                                            : nullptr);
-        if (check.kind != Check::Kind::grab)
-            std::free(reply);
-        if (check.kind == Check::Kind::probe) {
-            m_asking.erase(check.combo);
-            heard(check.combo, failed != nullptr);
-        } else if (grab) {
-            // The sets another client's XInput grab holds.
-            const xcb_input_grab_modifier_info_t* sets = xcb_input_xi_passive_grab_device_modifiers(grab.get());
-            const int count = xcb_input_xi_passive_grab_device_modifiers_length(grab.get());
-            for (int i = 0; i < count; ++i) {
-                const uint16_t set = sets[i].modifiers == XCB_INPUT_MODIFIER_MASK_ANY ? anyModifier
-                                                                                      : uint16_t(sets[i].modifiers);
-                m_plan.refusedByServer(check.combo.first, set);
-                heard({check.combo.first, set}, true);
-            }
-        }
+    const KeyGrabLooks::Read read = m_looks.read();
+    for (const KeyGrabLooks::Answer& answer : read.answers) {
+        if (answer.refusedGrab)
+            m_plan.refusedByServer(answer.combo.first, answer.combo.second);
+        heard(answer.combo, answer.othersHold);
     }
-    if (read) {
+    if (read.any) {
         xcb_flush(conn());
         tellRefusals();
     }
-    return read;
+    return read.any;
 }
 
 void KeyGrabThread::heard(const Combo& combo, bool othersHold)
@@ -95,18 +41,8 @@ void KeyGrabThread::heard(const Combo& combo, bool othersHold)
 
 std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combos)
 {
-    std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
-    for (const Combo& combo : combos) {
-        probes.emplace_back(combo, xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
-                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
-        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
-    }
-    std::set<Combo> held;
-    for (const auto& [combo, cookie] : probes) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
-        if (error && !m_plan.isOwn(combo))
-            held.insert(combo);
-    }
+    std::set<Combo> held = m_looks.lookNow(combos);
+    std::erase_if(held, [this](const Combo& combo) { return m_plan.isOwn(combo); });
     return held;
 }
 

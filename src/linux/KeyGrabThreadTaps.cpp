@@ -105,7 +105,7 @@ KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
         if (combo.second != anyModifier)
             asked.insert(combo);
     }
-    askOthers(asked);
+    m_looks.ask(asked);
     return tap;
 }
 
@@ -156,7 +156,7 @@ void KeyGrabThread::remakeTaps()
     for (const Combo& combo : fresh)
         touched.insert(combo.first);
     sync(touched);
-    askOthers(fresh);
+    m_looks.ask(fresh);
 }
 
 void KeyGrabThread::followMaps()
@@ -195,7 +195,7 @@ void KeyGrabThread::sync(const std::set<uint8_t>& keys)
                     conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, uint16_t(sets.size()), 1,
                     XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
                     &grabMask, sets.data());
-                expect({Check::Kind::grab, cookie.sequence, {xKey, 0}});
+                m_looks.grabSent(cookie.sequence, xKey);
             }
         }
     }
