@@ -20,7 +20,8 @@ bool HeardRefusals::isRefused(uint8_t xKey, EventFlags flags) const
     for (const uint16_t set : KeyCombos::xModifierSets(m_modifiers, flags)) {
         if (m_refused.count({xKey, set}))
             return true;
-        if (holes != m_holes.end() && std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end())
+        if (holes != m_holes.end() &&
+            std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end())
             return true;
     }
     return m_refused.count({xKey, KeyCombos::anyModifier}) > 0;

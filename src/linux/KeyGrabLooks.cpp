@@ -20,8 +20,8 @@ void KeyGrabLooks::ask(const std::set<Combo>& combos)
         if (!m_asking.insert(combo).second)
             continue;
         any = true;
-        const auto cookie = xcb_grab_key_checked(m_c, 0, m_root, combo.second, combo.first, XCB_GRAB_MODE_ASYNC,
-                                                 XCB_GRAB_MODE_SYNC);
+        const auto cookie = xcb_grab_key_checked(m_c, 0, m_root, combo.second, combo.first,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         xcb_ungrab_key(m_c, combo.first, m_root, combo.second);
         m_checks.push_back({Check::Kind::look, cookie.sequence, combo});
     }
@@ -75,11 +75,13 @@ KeyGrabLooks::Read KeyGrabLooks::read()
             read.answers.push_back({check.combo, failed != nullptr, false});
         } else if (grab) {
             // The sets another client's XInput grab holds.
-            const xcb_input_grab_modifier_info_t* sets = xcb_input_xi_passive_grab_device_modifiers(grab.get());
+            const xcb_input_grab_modifier_info_t* sets =
+                xcb_input_xi_passive_grab_device_modifiers(grab.get());
             const int count = xcb_input_xi_passive_grab_device_modifiers_length(grab.get());
             for (int i = 0; i < count; ++i) {
-                const uint16_t set = sets[i].modifiers == XCB_INPUT_MODIFIER_MASK_ANY ? KeyCombos::anyModifier
-                                                                                      : uint16_t(sets[i].modifiers);
+                const uint16_t set = sets[i].modifiers == XCB_INPUT_MODIFIER_MASK_ANY
+                                         ? KeyCombos::anyModifier
+                                         : uint16_t(sets[i].modifiers);
                 read.answers.push_back({{check.combo.first, set}, true, true});
             }
         }

@@ -4,8 +4,8 @@
 
 namespace quillon::platform::linux_ {
 
-void KeyGrabPlan::countIn(const std::set<Combo>& combos, const std::set<uint8_t>& named, std::set<Combo>& fresh,
-                          std::set<uint8_t>& freshAny)
+void KeyGrabPlan::countIn(const std::set<Combo>& combos, const std::set<uint8_t>& named,
+                          std::set<Combo>& fresh, std::set<uint8_t>& freshAny)
 {
     for (const Combo& combo : combos) {
         // The keys a tap names are few and the window manager's own often
@@ -71,7 +71,8 @@ bool KeyGrabPlan::heard(const Combo& combo, bool othersHold, bool chordWants)
     bool changed = false;
     // A set of a tap that takes its key with every set: a hole in it, so
     // only that set is the other program's.
-    if (othersHold && combo.second != anyModifier && !m_grabCount.count(combo) && tapHolds({key, anyModifier})) {
+    if (othersHold && combo.second != anyModifier && !m_grabCount.count(combo) &&
+        tapHolds({key, anyModifier})) {
         auto& holes = m_holes[key];
         if (std::find(holes.begin(), holes.end(), combo.second) == holes.end()) {
             holes.push_back(combo.second);
@@ -147,7 +148,8 @@ std::set<uint8_t> KeyGrabPlan::setOwnGrabs(std::set<Combo> combos, std::vector<C
 bool KeyGrabPlan::isHole(uint8_t key, uint16_t set) const
 {
     const auto holes = m_holes.find(key);
-    return holes != m_holes.end() && std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end();
+    return holes != m_holes.end() &&
+           std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end();
 }
 
 KeyGrabLedger::Want KeyGrabPlan::wantFor(uint8_t key) const
@@ -167,7 +169,8 @@ KeyGrabLedger::Want KeyGrabPlan::wantFor(uint8_t key) const
         if (const auto holes = m_holes.find(key); holes != m_holes.end())
             want.holes.insert(holes->second.begin(), holes->second.end());
     }
-    for (auto it = m_grabCount.lower_bound({key, 0}); it != m_grabCount.end() && it->first.first == key; ++it) {
+    for (auto it = m_grabCount.lower_bound({key, 0}); it != m_grabCount.end() && it->first.first == key;
+         ++it) {
         if (it->first.second != anyModifier && !m_refused.count(it->first))
             want.sets.insert(it->first.second);
     }

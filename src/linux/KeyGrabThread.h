@@ -1,13 +1,14 @@
 #pragma once
 
+#include "linux/ArmedTaps.h"
 #include "linux/HandoffQueue.h"
 #include "linux/HeardRefusals.h"
 #include "linux/KeyBoards.h"
+#include "linux/KeyCodeMap.h"
+#include "linux/KeyCombos.h"
 #include "linux/KeyGrabCallbacks.h"
 #include "linux/KeyGrabLooks.h"
 #include "linux/KeyGrabOrders.h"
-#include "linux/KeyCodeMap.h"
-#include "linux/KeyCombos.h"
 #include "linux/KeyGrabPlan.h"
 #include "linux/KeyListenerTable.h"
 #include "linux/KeyStreamOrder.h"
@@ -154,10 +155,6 @@ private:
     /// matched, the chords and the leaders. `ours`: its keyboard swallowed
     /// the key's press, so this is its repeat.
     PressPolicy::Press policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours) const;
-    /// The taps a press is for, newest first (`Press::tokens`).
-    std::vector<int> tapsFor(uint8_t xKey, uint16_t modifiers) const;
-    /// The taps that hold a key, newest first.
-    std::vector<int> tapsHolding(uint8_t xKey) const;
 
     // The taps' grabs (KeyGrabThreadTaps.cpp).
     /// Carries out what was published: the taps, the chords, the listening,
@@ -165,11 +162,10 @@ private:
     void takeOrders();
     /// Grabs what the new taps add and gives back what the gone ones held.
     void applyTaps(std::vector<TapOrder> taps);
-    struct ArmedTap;
-    ArmedTap armTap(const TapOrder& order);
+    ArmedTaps::Tap armTap(const TapOrder& order);
     void disarmTap(const std::set<Combo>& combos);
     /// Counts a tap's combinations in with the plan (see there).
-    void countIn(const ArmedTap& tap, const std::set<Combo>& combos, std::set<Combo>& fresh,
+    void countIn(const ArmedTaps::Tap& tap, const std::set<Combo>& combos, std::set<Combo>& fresh,
                  std::set<uint8_t>& freshAny);
     /// Re-reads the key-code and modifier maps after the server said they
     /// changed, and makes the armed taps and the chords again from them.
@@ -278,17 +274,7 @@ private:
     /// hand are read.
     bool m_mapsChanged = false;
     ModifierMap m_modifiers;
-    /// One armed tap in X terms.
-    struct ArmedTap {
-        int token = 0;
-        KeyGrab grab;
-        std::set<Combo> combos;
-        std::set<uint8_t> keys;
-        /// The X key codes of `grab.closingKeys`.
-        std::set<uint8_t> closingKeys;
-    };
-    /// Newest first.
-    std::vector<ArmedTap> m_taps;
+    ArmedTaps m_taps;
     /// The order of a press, and the taps of `m_taps` a closing key has
     /// closed.
     PressPolicy m_policy;

@@ -113,40 +113,15 @@ void KeyGrabThread::askWhenQuiet()
     m_askLater.clear();
 }
 
-PressPolicy::Press KeyGrabThread::policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours) const
+PressPolicy::Press KeyGrabThread::policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held,
+                                              bool ours) const
 {
     PressPolicy::Press press;
-    for (const ArmedTap& tap : m_taps) {
-        if (tap.combos.count({xKey, modifiers}) || tap.combos.count({xKey, anyModifier}))
-            press.taps.push_back(
-                {tap.token, tap.grab.takesEveryPress && tap.grab.admits(held), tap.closingKeys.count(xKey) > 0});
-    }
+    press.taps = m_taps.matching(xKey, modifiers, held);
     // A key of the set held now, or the repeat of one swallowed earlier.
     press.chordKey = PressPolicy::chordTakes(m_arming, m_chords, {xKey, modifiers}, held, ours);
     press.leaderKey = m_leaderCombos.count({xKey, modifiers}) > 0;
     return press;
-}
-
-std::vector<int> KeyGrabThread::tapsFor(uint8_t xKey, uint16_t modifiers) const
-{
-    std::vector<int> exact, byKey;
-    for (const ArmedTap& tap : m_taps) {
-        if (tap.combos.count({xKey, modifiers}) || tap.combos.count({xKey, anyModifier}))
-            exact.push_back(tap.token);
-        else if (tap.keys.count(xKey))
-            byKey.push_back(tap.token);
-    }
-    return exact.empty() ? byKey : exact;
-}
-
-std::vector<int> KeyGrabThread::tapsHolding(uint8_t xKey) const
-{
-    std::vector<int> tokens;
-    for (const ArmedTap& tap : m_taps) {
-        if (tap.keys.count(xKey))
-            tokens.push_back(tap.token);
-    }
-    return tokens;
 }
 
 } // namespace quillon::platform::linux_

@@ -45,7 +45,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const PressPolicy::Decision decision =
         m_policy.decide(policyPress(xKey, press.modifiers, press.event.flags, ours));
     press.closes = decision.closes;
-    press.tokens = tapsFor(xKey, press.modifiers);
+    press.tokens = m_taps.pressedFor(xKey, press.modifiers);
     if (decision.answer == PressPolicy::Answer::take) {
         allow(event->deviceid, true, xKey);
         if (decision.chord) {

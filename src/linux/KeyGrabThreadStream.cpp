@@ -66,7 +66,7 @@ void KeyGrabThread::deliver(const KeyStreamOrder::Heard& heard, bool modifiersCh
     } else if (heard.event->type == KeyEvent::Type::keyUp) {
         // A key no tap holds and no chord took is nobody's here: the main
         // thread does not hear of it.
-        Release release{*heard.event, tapsHolding(heard.xKey), m_chordDown.test(heard.xKey)};
+        Release release{*heard.event, m_taps.holding(heard.xKey), m_chordDown.test(heard.xKey)};
         m_chordDown.reset(heard.xKey);
         if (release.chord || !release.tokens.empty())
             post([this, release = std::move(release)] { m_callbacks.onRelease(release); });

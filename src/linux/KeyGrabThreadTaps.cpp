@@ -53,41 +53,38 @@ void KeyGrabThread::applyTaps(std::vector<TapOrder> taps)
     const auto find = [](auto& list, int token) {
         return std::find_if(list.begin(), list.end(), [token](const auto& tap) { return tap.token == token; });
     };
-    for (const ArmedTap& tap : m_taps) {
+    for (const ArmedTaps::Tap& tap : m_taps.taps) {
         if (find(taps, tap.token) == taps.end())
             disarmTap(tap.combos);
     }
     const bool fresh = std::any_of(taps.begin(), taps.end(), [&](const TapOrder& order) {
-        return find(m_taps, order.token) == m_taps.end();
+        return find(m_taps.taps, order.token) == m_taps.taps.end();
     });
     if (fresh)
         loadModifiers();
-    std::vector<ArmedTap> armed(taps.size());
+    std::vector<ArmedTaps::Tap> armed(taps.size());
     for (size_t i = taps.size(); i-- > 0;) {
-        const auto known = find(m_taps, taps[i].token);
-        if (known == m_taps.end()) {
+        const auto known = find(m_taps.taps, taps[i].token);
+        if (known == m_taps.taps.end()) {
             armed[i] = armTap(taps[i]);
             continue;
         }
         armed[i] = std::move(*known);
         armed[i].grab = taps[i].grab;
     }
-    for (ArmedTap& tap : armed)
+    for (ArmedTaps::Tap& tap : armed)
         tap.closingKeys = xKeysOf(tap.grab.closingKeys);
-    m_taps = std::move(armed);
-    std::set<int> tokens;
-    for (const ArmedTap& tap : m_taps)
-        tokens.insert(tap.token);
-    m_policy.keepOnly(tokens);
+    m_taps.taps = std::move(armed);
+    m_policy.keepOnly(m_taps.tokens());
 }
 
 // A window manager's bindings are core grabs, which never stand in the way
 // of our XInput grabs: which one a press activates is chance. So each new
 // combination is probed with a core grab of our own first, and where another
 // client holds it, it stays that program's.
-KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
+ArmedTaps::Tap KeyGrabThread::armTap(const TapOrder& order)
 {
-    ArmedTap tap{order.token, order.grab, KeyCombos::combosFor(m_modifiers, order.grab), {}, {}};
+    ArmedTaps::Tap tap{order.token, order.grab, KeyCombos::combosFor(m_modifiers, order.grab), {}, {}};
     for (const Combo& combo : tap.combos)
         tap.keys.insert(combo.first);
     std::set<Combo> fresh;
@@ -109,7 +106,7 @@ KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
     return tap;
 }
 
-void KeyGrabThread::countIn(const ArmedTap& tap, const std::set<Combo>& combos, std::set<Combo>& fresh,
+void KeyGrabThread::countIn(const ArmedTaps::Tap& tap, const std::set<Combo>& combos, std::set<Combo>& fresh,
                             std::set<uint8_t>& freshAny)
 {
     std::set<uint8_t> named;
@@ -134,7 +131,7 @@ void KeyGrabThread::remakeTaps()
     std::set<Combo> fresh;
     std::set<uint8_t> freshAny;
     std::set<uint8_t> touched;
-    for (ArmedTap& tap : m_taps) {
+    for (ArmedTaps::Tap& tap : m_taps.taps) {
         std::set<Combo> combos = KeyCombos::combosFor(m_modifiers, tap.grab);
         // The sets of a key grabbed with every set follow the map as well.
         touched.insert(tap.keys.begin(), tap.keys.end());
@@ -219,7 +216,7 @@ void KeyGrabThread::updateListening(bool listeners)
     // press of it then is the window's again.
     const bool swallowed = m_boards.swallowed().any();
     const bool needed =
-        listeners || !m_taps.empty() || !m_chords.sets.empty() || swallowed || m_plan.anyRepeats();
+        listeners || !m_taps.taps.empty() || !m_chords.sets.empty() || swallowed || m_plan.anyRepeats();
     if (needed == m_listening)
         return;
     m_listening = needed;

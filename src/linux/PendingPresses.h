@@ -56,7 +56,8 @@ public:
     bool empty() const;
     /// How long the key thread may sleep before one is due: none when no
     /// press waits, 0 when one is answered, never more than `most`.
-    std::optional<std::chrono::milliseconds> untilDue(Clock::time_point now, std::chrono::milliseconds most) const;
+    std::optional<std::chrono::milliseconds> untilDue(Clock::time_point now,
+                                                      std::chrono::milliseconds most) const;
 
 private:
     Pending* find(uint64_t id);

@@ -26,9 +26,8 @@ PressPolicy::Decision PressPolicy::decide(const Press& press)
     if (press.leaderKey)
         return {Answer::pass, false, std::nullopt, std::nullopt};
     // Only a closed tap holds it: the window's, without asking.
-    if (!press.taps.empty() && std::all_of(press.taps.begin(), press.taps.end(), [this](const Tap& tap) {
-            return m_closed.count(tap.token) > 0;
-        }))
+    if (!press.taps.empty() && std::all_of(press.taps.begin(), press.taps.end(),
+                                           [this](const Tap& tap) { return m_closed.count(tap.token) > 0; }))
         return {Answer::pass, false, std::nullopt, std::nullopt};
     return {};
 }

@@ -31,9 +31,9 @@ public:
         xcb_connection_t* c = m_x->get();
         const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS;
         const auto cookie = xcb_input_xi_passive_grab_device(
-            c, XCB_CURRENT_TIME, m_x->root(), XCB_NONE, key, XCB_INPUT_DEVICE_ALL_MASTER, uint16_t(sets.size()),
-            1, XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &mask,
-            sets.data());
+            c, XCB_CURRENT_TIME, m_x->root(), XCB_NONE, key, XCB_INPUT_DEVICE_ALL_MASTER,
+            uint16_t(sets.size()), 1, XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_ASYNC,
+            XCB_INPUT_GRAB_MODE_22_ASYNC, 0, &mask, sets.data());
         // Drops only this connection's own grabs: the sets it got.
         xcb_input_xi_passive_ungrab_device(c, m_x->root(), key, XCB_INPUT_DEVICE_ALL_MASTER,
                                            uint16_t(sets.size()), XCB_INPUT_GRAB_TYPE_KEYCODE, sets.data());

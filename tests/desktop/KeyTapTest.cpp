@@ -290,7 +290,8 @@ TEST_F(Keys, EveryModifierTapTakesAnyChordButThoseAnotherProgramHolds)
     any.arm();
     ASSERT_TRUE(any.isArmed());
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.isRefused(vA, F::command | F::option); }));
+    EXPECT_TRUE(quillon::testing::waitFor(
+        [&] { return platform.interceptor.isRefused(vA, F::command | F::option); }));
     EXPECT_FALSE(platform.interceptor.isRefused(vA, F::command | F::shift));
     EXPECT_FALSE(platform.interceptor.isRefused(vS, F::command | F::option));
 
@@ -355,10 +356,12 @@ TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
     ASSERT_TRUE(settled());
     // The replies that name the other program's sets are read as they come.
     EXPECT_TRUE(quillon::testing::waitFor([&] {
-        return platform.interceptor.isRefused(vEscape, F::shift) && platform.interceptor.isRefused(v1, F::control) &&
+        return platform.interceptor.isRefused(vEscape, F::shift) &&
+               platform.interceptor.isRefused(v1, F::control) &&
                platform.interceptor.isRefused(vDown, F::control);
     }));
-    EXPECT_GT(heldSets({xEscape, x1, xDown}), 3 * 40) << "the keys grabbed set by set, beside the other's sets";
+    EXPECT_GT(heldSets({xEscape, x1, xDown}), 3 * 40)
+        << "the keys grabbed set by set, beside the other's sets";
     EXPECT_FALSE(platform.interceptor.isRefused(vEscape, 0));
     EXPECT_FALSE(platform.interceptor.isRefused(vEscape, F::command));
     EXPECT_FALSE(platform.interceptor.isRefused(vDown, F::option));
@@ -817,8 +820,7 @@ TEST_F(LeaderKeys, AChordTypedRightBehindTheLeaderIsTaken)
 {
     serve({KeyCodes::keyCode('b').value()});
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(grabs.holds(xRightCtrl))
-        << "right Ctrl is grabbed as soon as it leads to keys";
+    ASSERT_TRUE(grabs.holds(xRightCtrl)) << "right Ctrl is grabbed as soon as it leads to keys";
     // No wait at all between the leader and the letter.
     typist.key(xRightCtrl, true);
     typist.tap(xB);

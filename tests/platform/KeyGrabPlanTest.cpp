@@ -43,7 +43,11 @@ struct Row {
 };
 
 const Row rows[] = {
-    {"a tap's combination wants its set", [](KeyGrabPlan& p) { tap(p, {{key, ctrl}}); }, sets({ctrl})},
+    {"a tap's combination wants its set",
+     [](KeyGrabPlan& p) {
+         tap(p, {{key, ctrl}});
+     },
+     sets({ctrl})},
     {"one of two taps on a combination goes: it stays",
      [](KeyGrabPlan& p) {
          tap(p, {{key, ctrl}});
@@ -51,7 +55,8 @@ const Row rows[] = {
          p.countOut({{key, ctrl}, {key, none}});
      },
      sets({ctrl})},
-    {"both go: nothing", [](KeyGrabPlan& p) {
+    {"both go: nothing",
+     [](KeyGrabPlan& p) {
          tap(p, {{key, ctrl}});
          tap(p, {{key, ctrl}});
          p.countOut({{key, ctrl}});
