@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linux/ArmedTaps.h"
+#include "linux/ChordGrabs.h"
 #include "linux/HandoffQueue.h"
 #include "linux/HeardRefusals.h"
 #include "linux/KeyBoards.h"
@@ -204,16 +205,6 @@ private:
     /// already held counts.
     void seed();
 
-    /// Probes the table's combinations, leaves out those another client
-    /// holds and takes over what the held modifiers lead.
-    void installChords();
-    /// Grabs and gives back chord combinations, leaving out what another
-    /// client holds; with `ask`, looks at once at what others held before,
-    /// and once the keyboard is quiet at what it never looked at and at the
-    /// letters typed that it gives back.
-    void applyChords(const ChordArming::Change& change, bool ask = true);
-    /// Sends the looks put off while the keyboard waited for us.
-    void askWhenQuiet();
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
@@ -284,17 +275,8 @@ private:
     /// Whether key listeners want the raw stream, as last taken from the
     /// orders.
     bool m_listenersHeard = false;
-    /// The chord table as published; the arming's sets, set for set.
-    Chords m_chords;
-    /// Keys whose press the chords took, until their release.
-    std::bitset<256> m_chordDown;
-    ChordArming m_arming;
-    std::set<Combo> m_leaderCombos;
-    /// Looks put off until the keyboard no longer waits for us.
-    std::set<Combo> m_askLater;
-    /// Keys the chords took since their lead last gave them back.
-    std::bitset<256> m_typedUnderLead;
     KeyGrabLooks m_looks;
+    ChordGrabs m_chordGrabs;
     KeyStream m_stream;
     /// What the raw stream said, held back until the keys before it came
     /// through.

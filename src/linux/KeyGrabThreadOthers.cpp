@@ -15,7 +15,7 @@ namespace quillon::platform::linux_ {
 // after its lead gave it back, so a program that took it after us gets it,
 // and one that let it go gives it back to us. Its answer is read in the loop
 // as it comes: the keyboard never waits for it (but for the look a lead's
-// press makes before its answer, see `applyChords`).
+// press makes before its answer, see `ChordGrabs::apply`).
 bool KeyGrabThread::readChecks()
 {
     const KeyGrabLooks::Read read = m_looks.read();
@@ -33,9 +33,7 @@ bool KeyGrabThread::readChecks()
 
 void KeyGrabThread::heard(const Combo& combo, bool othersHold)
 {
-    const bool chordWants =
-        m_leaderCombos.count(combo) || m_arming.armed().count({combo.first, combo.second});
-    if (m_plan.heard(combo, othersHold, chordWants))
+    if (m_plan.heard(combo, othersHold, m_chordGrabs.wants(combo)))
         sync({combo.first});
 }
 

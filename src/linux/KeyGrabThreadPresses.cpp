@@ -49,9 +49,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     if (decision.answer == PressPolicy::Answer::take) {
         allow(event->deviceid, true, xKey);
         if (decision.chord) {
-            m_arming.swallowed(xKey);
-            if (!isRepeat)
-                m_chordDown.set(xKey);
+            m_chordGrabs.swallowed(xKey, isRepeat);
             press.chord = true;
         }
         post([this, press] { m_callbacks.onTaken(press); });
@@ -68,6 +66,17 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     }
     press.id = *id;
     post([this, press] { m_callbacks.onPress(press); });
+}
+
+PressPolicy::Press KeyGrabThread::policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held,
+                                              bool ours) const
+{
+    PressPolicy::Press press;
+    press.taps = m_taps.matching(xKey, modifiers, held);
+    // A key of the set held now, or the repeat of one swallowed earlier.
+    press.chordKey = m_chordGrabs.takes({xKey, modifiers}, held, ours);
+    press.leaderKey = m_chordGrabs.isLeader({xKey, modifiers});
+    return press;
 }
 
 void KeyGrabThread::checkPending()

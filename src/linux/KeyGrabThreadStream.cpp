@@ -51,12 +51,8 @@ void KeyGrabThread::deliver(const KeyStreamOrder::Heard& heard, bool modifiersCh
     // a leader's letters are taken before the leader's own press goes on,
     // and given back after the keys typed under it came through.
     if (modifiersChanged)
-        applyChords(m_arming.flags(heard.flags));
-    if (!heard.isPress) {
-        if (m_chordDown.test(heard.xKey))
-            m_typedUnderLead.set(heard.xKey);
-        applyChords(m_arming.released(heard.xKey));
-    }
+        m_chordGrabs.flags(heard.flags);
+    const bool chordTook = !heard.isPress && m_chordGrabs.released(heard.xKey);
     if (!heard.event)
         return;
     if (m_callbacks.listeners && m_callbacks.listeners->hear(*heard.event))
@@ -66,8 +62,7 @@ void KeyGrabThread::deliver(const KeyStreamOrder::Heard& heard, bool modifiersCh
     } else if (heard.event->type == KeyEvent::Type::keyUp) {
         // A key no tap holds and no chord took is nobody's here: the main
         // thread does not hear of it.
-        Release release{*heard.event, m_taps.holding(heard.xKey), m_chordDown.test(heard.xKey)};
-        m_chordDown.reset(heard.xKey);
+        Release release{*heard.event, m_taps.holding(heard.xKey), chordTook};
         if (release.chord || !release.tokens.empty())
             post([this, release = std::move(release)] { m_callbacks.onRelease(release); });
     }

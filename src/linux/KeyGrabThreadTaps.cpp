@@ -33,14 +33,14 @@ void KeyGrabThread::takeOrders()
     for (const int token : reopened)
         m_policy.reopen(token);
     if (chords) {
-        m_chords = std::move(*chords);
+        m_chordGrabs.setTable(std::move(*chords));
         // Read afresh, once for the whole table.
         loadModifiers();
     }
     // Raw events first: the thread follows the modifiers from then on.
     updateListening(listeners);
     if (chords)
-        installChords();
+        m_chordGrabs.install(m_modifiers);
     if (taps || chords)
         xcb_flush(conn());
     tellRefusals();
@@ -165,7 +165,7 @@ void KeyGrabThread::followMaps()
     loadModifiers();
     // The taps first: the chords ask others only about what no tap holds.
     remakeTaps();
-    installChords();
+    m_chordGrabs.install(m_modifiers);
     xcb_flush(conn());
     tellRefusals();
     if (m_callbacks.onKeymapFollowed)
@@ -216,7 +216,7 @@ void KeyGrabThread::updateListening(bool listeners)
     // press of it then is the window's again.
     const bool swallowed = m_boards.swallowed().any();
     const bool needed =
-        listeners || !m_taps.taps.empty() || !m_chords.sets.empty() || swallowed || m_plan.anyRepeats();
+        listeners || !m_taps.taps.empty() || !m_chordGrabs.empty() || swallowed || m_plan.anyRepeats();
     if (needed == m_listening)
         return;
     m_listening = needed;

@@ -19,7 +19,8 @@ ArmedTaps taps()
     every.takesEveryPress = true;
     every.closingKeys = {53};
     ArmedTaps armed;
-    armed.taps.push_back({2, every, {{a, KeyCombos::anyModifier}, {esc, KeyCombos::anyModifier}}, {a, esc}, {esc}});
+    armed.taps.push_back(
+        {2, every, {{a, KeyCombos::anyModifier}, {esc, KeyCombos::anyModifier}}, {a, esc}, {esc}});
     armed.taps.push_back({1, KeyGrab{{0, 1}, {KeyFlags::command}}, {{a, ctrl}, {s, ctrl}}, {a, s}, {}});
     return armed;
 }
