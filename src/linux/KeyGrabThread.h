@@ -16,20 +16,17 @@
 #include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
 #include "linux/PendingPresses.h"
-#include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
 #include "platform/PressPolicy.h"
 
 #include <QString>
 #include <atomic>
-#include <bitset>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -55,12 +52,10 @@ namespace quillon::platform::linux_ {
 /// thread turns them into X combinations and grabs. What the thread hears
 /// that concerns a tap, a chord's key or the modifiers held it hands to the
 /// main thread through the callbacks, in the order the server delivers the
-/// keys; a key nothing of ours holds never reaches the main thread. Raw
-/// events run ahead of a keyboard our grab holds frozen (a right Ctrl let go
-/// is heard before the letter typed under it is delivered): what the raw
-/// stream says is held back until the keys before it have come through, so
-/// every press carries the modifiers held when it was typed, and a modifier's
-/// release reaches the main thread after the keys typed under it.
+/// keys (`KeyStreamOrder`); a key nothing of ours holds never reaches the
+/// main thread. The plain parts beside it decide: `PressPolicy` a press,
+/// `KeyGrabPlan` the grabs, `ChordGrabs` the chords; the thread keeps the
+/// connection, the replies and the answers.
 class KeyGrabThread {
 public:
     static constexpr auto answerTimeout = std::chrono::milliseconds(100);
