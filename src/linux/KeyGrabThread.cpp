@@ -71,6 +71,13 @@ KeyGrabThread::KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opc
     , m_callbacks(std::move(callbacks))
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     , m_looks(c, root)
+    , m_tapGrabs(m_plan, {[this](const std::set<Combo>& combos) { m_looks.ask(combos); },
+                          [this](const std::set<uint8_t>& keys) { probeAnyModifier(keys); },
+                          [this](const std::set<uint8_t>& keys) { sync(keys); },
+                          [this]() -> const ModifierMap& {
+                              loadModifiers();
+                              return m_modifiers;
+                          }})
     , m_chordGrabs(m_plan, {[this](const std::set<Combo>& combos) { m_looks.ask(combos); },
                             [this](const std::set<Combo>& combos) { return probe(combos); },
                             [this](const std::set<uint8_t>& keys) { sync(keys); }})

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "linux/ArmedTaps.h"
 #include "linux/ChordGrabs.h"
 #include "linux/HandoffQueue.h"
 #include "linux/HeardRefusals.h"
@@ -16,6 +15,7 @@
 #include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
 #include "linux/PendingPresses.h"
+#include "linux/TapGrabs.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
 #include "platform/PressPolicy.h"
@@ -156,18 +156,9 @@ private:
     /// Carries out what was published: the taps, the chords, the listening,
     /// then the whole-keyboard orders, in the order they were asked for.
     void takeOrders();
-    /// Grabs what the new taps add and gives back what the gone ones held.
-    void applyTaps(std::vector<TapOrder> taps);
-    ArmedTaps::Tap armTap(const TapOrder& order);
-    void disarmTap(const std::set<Combo>& combos);
-    /// Counts a tap's combinations in with the plan (see there).
-    void countIn(const ArmedTaps::Tap& tap, const std::set<Combo>& combos, std::set<Combo>& fresh,
-                 std::set<uint8_t>& freshAny);
     /// Re-reads the key-code and modifier maps after the server said they
     /// changed, and makes the armed taps and the chords again from them.
     void followMaps();
-    /// Makes each armed tap's combinations again from the maps read last.
-    void remakeTaps();
     /// Sends what the plan makes of the keys' wants.
     void sync(const std::set<uint8_t>& keys);
 
@@ -260,9 +251,7 @@ private:
     /// hand are read.
     bool m_mapsChanged = false;
     ModifierMap m_modifiers;
-    ArmedTaps m_taps;
-    /// The order of a press, and the taps of `m_taps` a closing key has
-    /// closed.
+    /// The order of a press, and the armed taps a closing key has closed.
     PressPolicy m_policy;
     /// What the grabs should cover, and what was heard of others'.
     KeyGrabPlan m_plan;
@@ -271,6 +260,7 @@ private:
     /// orders.
     bool m_listenersHeard = false;
     KeyGrabLooks m_looks;
+    TapGrabs m_tapGrabs;
     ChordGrabs m_chordGrabs;
     KeyStream m_stream;
     /// What the raw stream said, held back until the keys before it came

@@ -45,7 +45,7 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const PressPolicy::Decision decision =
         m_policy.decide(policyPress(xKey, press.modifiers, press.event.flags, ours));
     press.closes = decision.closes;
-    press.tokens = m_taps.pressedFor(xKey, press.modifiers);
+    press.tokens = m_tapGrabs.armed().pressedFor(xKey, press.modifiers);
     if (decision.answer == PressPolicy::Answer::take) {
         allow(event->deviceid, true, xKey);
         if (decision.chord) {
@@ -72,7 +72,7 @@ PressPolicy::Press KeyGrabThread::policyPress(uint8_t xKey, uint16_t modifiers, 
                                               bool ours) const
 {
     PressPolicy::Press press;
-    press.taps = m_taps.matching(xKey, modifiers, held);
+    press.taps = m_tapGrabs.armed().matching(xKey, modifiers, held);
     // A key of the set held now, or the repeat of one swallowed earlier.
     press.chordKey = m_chordGrabs.takes({xKey, modifiers}, held, ours);
     press.leaderKey = m_chordGrabs.isLeader({xKey, modifiers});

@@ -62,7 +62,7 @@ void KeyGrabThread::deliver(const KeyStreamOrder::Heard& heard, bool modifiersCh
     } else if (heard.event->type == KeyEvent::Type::keyUp) {
         // A key no tap holds and no chord took is nobody's here: the main
         // thread does not hear of it.
-        Release release{*heard.event, m_taps.holding(heard.xKey), chordTook};
+        Release release{*heard.event, m_tapGrabs.armed().holding(heard.xKey), chordTook};
         if (release.chord || !release.tokens.empty())
             post([this, release = std::move(release)] { m_callbacks.onRelease(release); });
     }

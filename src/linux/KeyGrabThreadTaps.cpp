@@ -9,27 +9,15 @@
 
 namespace quillon::platform::linux_ {
 
-namespace {
-
-std::set<uint8_t> xKeysOf(const std::vector<uint16_t>& keyCodes)
-{
-    std::set<uint8_t> xKeys;
-    for (const uint16_t keyCode : keyCodes) {
-        if (const auto xKey = KeyCodeMap::xKeyCode(keyCode))
-            xKeys.insert(*xKey);
-    }
-    return xKeys;
-}
-
-} // namespace
-
 void KeyGrabThread::takeOrders()
 {
     auto [taps, reopened, chords, own, listeners, orders] = m_orders.take();
     if (own)
         applyOwnGrabs(std::move(*own));
-    if (taps)
-        applyTaps(std::move(*taps));
+    if (taps) {
+        m_tapGrabs.apply(std::move(*taps), m_modifiers);
+        m_policy.keepOnly(m_tapGrabs.armed().tokens());
+    }
     for (const int token : reopened)
         m_policy.reopen(token);
     if (chords) {
@@ -47,115 +35,6 @@ void KeyGrabThread::takeOrders()
     runWholeOrders(std::move(orders));
 }
 
-// Gone taps first: a key another tap still holds is grabbed again at once.
-void KeyGrabThread::applyTaps(std::vector<TapOrder> taps)
-{
-    const auto find = [](auto& list, int token) {
-        return std::find_if(list.begin(), list.end(), [token](const auto& tap) { return tap.token == token; });
-    };
-    for (const ArmedTaps::Tap& tap : m_taps.taps) {
-        if (find(taps, tap.token) == taps.end())
-            disarmTap(tap.combos);
-    }
-    const bool fresh = std::any_of(taps.begin(), taps.end(), [&](const TapOrder& order) {
-        return find(m_taps.taps, order.token) == m_taps.taps.end();
-    });
-    if (fresh)
-        loadModifiers();
-    std::vector<ArmedTaps::Tap> armed(taps.size());
-    for (size_t i = taps.size(); i-- > 0;) {
-        const auto known = find(m_taps.taps, taps[i].token);
-        if (known == m_taps.taps.end()) {
-            armed[i] = armTap(taps[i]);
-            continue;
-        }
-        armed[i] = std::move(*known);
-        armed[i].grab = taps[i].grab;
-    }
-    for (ArmedTaps::Tap& tap : armed)
-        tap.closingKeys = xKeysOf(tap.grab.closingKeys);
-    m_taps.taps = std::move(armed);
-    m_policy.keepOnly(m_taps.tokens());
-}
-
-// A window manager's bindings are core grabs, which never stand in the way
-// of our XInput grabs: which one a press activates is chance. So each new
-// combination is probed with a core grab of our own first, and where another
-// client holds it, it stays that program's.
-ArmedTaps::Tap KeyGrabThread::armTap(const TapOrder& order)
-{
-    ArmedTaps::Tap tap{order.token, order.grab, KeyCombos::combosFor(m_modifiers, order.grab), {}, {}};
-    for (const Combo& combo : tap.combos)
-        tap.keys.insert(combo.first);
-    std::set<Combo> fresh;
-    std::set<uint8_t> freshAny;
-    countIn(tap, tap.combos, fresh, freshAny);
-    // The probes of a key with every set come before our grab: the ungrab
-    // of such a probe was seen to cut into our grabs of the key.
-    probeAnyModifier(freshAny);
-    std::set<uint8_t> keys = freshAny;
-    for (const Combo& combo : fresh)
-        keys.insert(combo.first);
-    sync(keys);
-    std::set<Combo> asked;
-    for (const Combo& combo : tap.combos) {
-        if (combo.second != anyModifier)
-            asked.insert(combo);
-    }
-    m_looks.ask(asked);
-    return tap;
-}
-
-void KeyGrabThread::countIn(const ArmedTaps::Tap& tap, const std::set<Combo>& combos, std::set<Combo>& fresh,
-                            std::set<uint8_t>& freshAny)
-{
-    std::set<uint8_t> named;
-    for (const Combo& combo : combos) {
-        if (std::count(tap.grab.keyCodes.begin(), tap.grab.keyCodes.end(),
-                       KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
-            named.insert(combo.first);
-    }
-    m_plan.countIn(combos, named, fresh, freshAny);
-}
-
-void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
-{
-    sync(m_plan.countOut(combos));
-}
-
-// A new modifier map (right Alt made a level-three shift, or back) gives a
-// tap's modifier flags other X sets. The counts change first and each key's
-// grabs after, once: a combination both maps share is never let go between.
-void KeyGrabThread::remakeTaps()
-{
-    std::set<Combo> fresh;
-    std::set<uint8_t> freshAny;
-    std::set<uint8_t> touched;
-    for (ArmedTaps::Tap& tap : m_taps.taps) {
-        std::set<Combo> combos = KeyCombos::combosFor(m_modifiers, tap.grab);
-        // The sets of a key grabbed with every set follow the map as well.
-        touched.insert(tap.keys.begin(), tap.keys.end());
-        std::set<Combo> gone, added;
-        std::set_difference(tap.combos.begin(), tap.combos.end(), combos.begin(), combos.end(),
-                            std::inserter(gone, gone.end()));
-        std::set_difference(combos.begin(), combos.end(), tap.combos.begin(), tap.combos.end(),
-                            std::inserter(added, added.end()));
-        touched.merge(m_plan.countOut(gone));
-        countIn(tap, added, fresh, freshAny);
-        tap.combos = std::move(combos);
-        tap.keys.clear();
-        for (const Combo& combo : tap.combos)
-            tap.keys.insert(combo.first);
-        tap.closingKeys = xKeysOf(tap.grab.closingKeys);
-    }
-    probeAnyModifier(freshAny);
-    touched.merge(freshAny);
-    for (const Combo& combo : fresh)
-        touched.insert(combo.first);
-    sync(touched);
-    m_looks.ask(fresh);
-}
-
 void KeyGrabThread::followMaps()
 {
     if (!m_mapsChanged)
@@ -164,7 +43,7 @@ void KeyGrabThread::followMaps()
     KeyCodeMap::load(conn());
     loadModifiers();
     // The taps first: the chords ask others only about what no tap holds.
-    remakeTaps();
+    m_tapGrabs.remake(m_modifiers);
     m_chordGrabs.install(m_modifiers);
     xcb_flush(conn());
     tellRefusals();
@@ -215,8 +94,8 @@ void KeyGrabThread::updateListening(bool listeners)
     // gives back the grabs that keep its repeats from the window, and a
     // press of it then is the window's again.
     const bool swallowed = m_boards.swallowed().any();
-    const bool needed =
-        listeners || !m_taps.taps.empty() || !m_chordGrabs.empty() || swallowed || m_plan.anyRepeats();
+    const bool needed = listeners || !m_tapGrabs.armed().taps.empty() || !m_chordGrabs.empty() || swallowed ||
+                        m_plan.anyRepeats();
     if (needed == m_listening)
         return;
     m_listening = needed;
