@@ -1,14 +1,15 @@
 // The snippet picker arms a tap on every key with any modifiers when it
 // opens and disarms it when it closes; keys typed meanwhile wait for it. On
 // the real interceptor and X server (run under scripts/with-desktop; it
-// skips without a display), arming and disarming, until the key thread has
-// sent them and heard whether others hold the keys, must stay under 50 ms.
+// skips without a display), arming and disarming, until the server has
+// answered all the key thread sent for them, must stay under 50 ms.
+#include "OffscreenApp.h"
+#include "common/PassiveGrabs.h"
 #include "fakes/FakePlatform.h"
 #include "linux/X11KeyInterceptor.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <thread>
 
 using namespace quillon;
 
@@ -18,6 +19,7 @@ static void BM_EveryKeyTapArmAndDisarm(benchmark::State& state)
         state.SkipWithError("no X display: run under scripts/with-desktop");
         return;
     }
+    bench::sharedApp();
     fakes::FakePlatform fake; // for the log
     platform::linux_::X11KeyInterceptor interceptor;
     if (!interceptor.isAvailable()) {
@@ -28,20 +30,32 @@ static void BM_EveryKeyTapArmAndDisarm(benchmark::State& state)
     grab.everyKey = true;
     grab.modifiers = platform::KeyGrab::everyModifier();
     const auto handler = [](const platform::KeyEvent&) { return false; };
-    // The main thread only publishes: the time is the key thread's.
+    // The main thread only publishes: the time is the key thread's, up to
+    // the server's reply to a request it sends after the grabs and probes.
     const auto settle = [&] {
-        while (!interceptor.settled())
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        bool done = false;
+        interceptor.afterRelease([&done] { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
-    int grabs = 0;
     for (auto _ : state) {
         const std::optional<int> token = interceptor.arm(grab, handler);
         settle();
-        grabs = interceptor.grabCount();
         if (token)
             interceptor.disarm(*token);
         settle();
     }
-    state.counters["grabs"] = grabs;
+    // The keys the tap holds, as another client finds them: outside the
+    // timing.
+    const std::optional<int> token = interceptor.arm(grab, handler);
+    settle();
+    quillon::testing::PassiveGrabs others;
+    int keys = 0;
+    for (int key = 8; key < 256; ++key)
+        keys += others.holdsAny(uint8_t(key));
+    if (token)
+        interceptor.disarm(*token);
+    settle();
+    state.counters["keys"] = keys;
 }
 BENCHMARK(BM_EveryKeyTapArmAndDisarm)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,12 @@ struct xkb_keymap;
 
 namespace quillon::platform::linux_ {
 
+/// Whether a key is down in a core keymap reply's bit vector.
+inline bool isKeyDown(const uint8_t keys[32], int xKey)
+{
+    return (keys[xKey / 8] >> (xKey % 8)) & 1;
+}
+
 /// X11 key codes and the system's virtual key codes, matched by the physical
 /// key, so a shortcut means the same key on every layout. The physical key of
 /// an X key code is its XKB key name (<AC01> is the A position), read from the

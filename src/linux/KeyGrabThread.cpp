@@ -31,14 +31,6 @@ std::vector<uint16_t> masterKeyboardsOf(xcb_connection_t* c)
     return result;
 }
 
-/// The press of that id among those the keyboards hold waiting; none.
-template <typename Pendings> auto* waitingPress(Pendings& pending, uint64_t id)
-{
-    const auto it = std::find_if(pending.begin(), pending.end(),
-                                 [id](const auto& entry) { return entry.second.press.id == id; });
-    return it == pending.end() ? nullptr : &it->second;
-}
-
 } // namespace
 
 std::unique_ptr<KeyGrabThread> KeyGrabThread::start(Callbacks callbacks)
@@ -79,6 +71,17 @@ KeyGrabThread::KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opc
     , m_opcode(opcode)
     , m_callbacks(std::move(callbacks))
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , m_looks(c, root)
+    , m_tapGrabs(m_plan, {[this](const std::set<Combo>& combos) { m_looks.ask(combos); },
+                          [this](const std::set<uint8_t>& keys) { probeAnyModifier(keys); },
+                          [this](const std::set<uint8_t>& keys) { sync(keys); },
+                          [this]() -> const ModifierMap& {
+                              loadModifiers();
+                              return m_modifiers;
+                          }})
+    , m_chordGrabs(m_plan, {[this](const std::set<Combo>& combos) { m_looks.ask(combos); },
+                            [this](const std::set<Combo>& combos) { return probe(combos); },
+                            [this](const std::set<uint8_t>& keys) { sync(keys); }})
     , m_typingHold(c, root)
 {
 }
@@ -109,97 +112,51 @@ void KeyGrabThread::post(std::function<void()> fn)
 
 bool KeyGrabThread::claim(uint64_t id)
 {
-    std::lock_guard lock(m_lock);
-    auto* pending = waitingPress(m_pending, id);
-    if (pending && pending->state == State::waiting) {
-        // The main thread has come to it and its handlers are deciding now.
-        // Their answer is awaited, however long a loaded machine keeps them:
-        // a press passed on meanwhile would reach the window while a handler
-        // that takes it acts on it too. Only a handler hung for far longer
-        // than any answer takes gives the keyboard back.
-        pending->state = State::claimed;
-        pending->deadline = std::chrono::steady_clock::now() + claimedTimeout;
-        return true;
-    }
-    // The main thread is back: the next press waits for it again.
-    m_stalled = false;
-    return false;
+    return m_pending.claim(id, std::chrono::steady_clock::now());
 }
 
 bool KeyGrabThread::answer(uint64_t id, bool swallow)
 {
-    {
-        std::lock_guard lock(m_lock);
-        auto* pending = waitingPress(m_pending, id);
-        if (!pending || pending->state != State::claimed) {
-            m_stalled = false;
-            return false;
-        }
-        pending->state = State::answered;
-        pending->swallow = swallow;
-    }
+    if (!m_pending.answer(id, swallow))
+        return false;
     wake();
     return true;
 }
 
-// What the main thread publishes is only stored here: the thread makes the
-// requests, so the main thread never waits on the server nor holds a lock
-// the keyboard's answers need across one.
+// What the main thread publishes is only stored (`KeyGrabOrders`): the
+// thread makes the requests.
 void KeyGrabThread::setTaps(std::vector<TapOrder> taps)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_nextTaps = std::move(taps);
-        ++m_published;
-    }
+    m_orders.setTaps(std::move(taps));
     wake();
 }
 
 void KeyGrabThread::reopenTap(int token)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_reopenedTaps.push_back(token);
-        ++m_published;
-    }
+    m_orders.reopenTap(token);
     wake();
 }
 
 void KeyGrabThread::setChords(Chords chords)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_nextChords = std::move(chords);
-        ++m_published;
-    }
+    m_orders.setChords(std::move(chords));
     wake();
 }
 
 void KeyGrabThread::setOwnGrabs(std::set<Combo> combos)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_nextOwnGrabs = std::move(combos);
-        ++m_published;
-    }
+    m_orders.setOwnGrabs(std::move(combos));
     wake();
 }
 
 void KeyGrabThread::setListenersWanted(bool wanted)
 {
-    {
-        std::lock_guard lock(m_lock);
-        if (m_listenersWanted == wanted)
-            return;
-        m_listenersWanted = wanted;
-        ++m_published;
-    }
-    wake();
+    if (m_orders.setListenersWanted(wanted))
+        wake();
 }
 
 void KeyGrabThread::begin()
 {
-    m_owner = std::this_thread::get_id();
     preferInServer(conn());
     m_keyboards = masterKeyboardsOf(conn());
     // Before the maps are read: a change from here on is heard.
@@ -236,13 +193,8 @@ void KeyGrabThread::run()
                                                      "connection; key taps stop"));
                 });
             lost = true;
-            m_checks.clear();
-            m_asking.clear();
-            m_checking = 0;
-            {
-                std::lock_guard lock(m_lock);
-                m_lost = true;
-            }
+            m_looks.clear();
+            m_orders.lose();
             // What was asked before is answered: nothing taken, nothing to
             // wait for.
             takeOrders();
@@ -254,14 +206,14 @@ void KeyGrabThread::run()
             grabHeldKeys();
             updateListening(m_listenersHeard);
         }
-        askWhenQuiet();
-        endLinger();
+        if (m_chordGrabs.hasLaterLooks() && !keyboardWaits())
+            m_chordGrabs.askLater();
+        m_chordGrabs.endLinger(std::chrono::steady_clock::now(), !keyboardWaits());
         bool replied = false;
         const auto queued = idle.flushAndSleep(
             m_typingHold.limit(sleepTimeout(), std::chrono::steady_clock::now()),
             [this] {
                 // Called right after the flush.
-                countGrabs();
                 const bool fenced = fenceReturned();
                 return readChecks() || fenced;
             },
@@ -277,24 +229,13 @@ void KeyGrabThread::run()
 int KeyGrabThread::sleepTimeout()
 {
     constexpr auto recheck = std::chrono::milliseconds(50);
-    std::lock_guard lock(m_lock);
-    if (!m_pending.empty()) {
-        auto soonest = recheck;
-        for (const auto& [device, pending] : m_pending) {
-            if (pending.state == State::answered)
-                return 0;
-            soonest = std::min(soonest, std::chrono::ceil<std::chrono::milliseconds>(
-                                            pending.deadline - std::chrono::steady_clock::now()));
-        }
-        return int(std::max<int64_t>(soonest.count(), 0));
-    }
-    if (grabActive() || m_fence)
+    if (const auto due = m_pending.untilDue(std::chrono::steady_clock::now(), recheck))
+        return int(due->count());
+    if (m_boards.grabActive() || m_fence)
         return int(recheck.count());
-    if (m_lingerUntil && !m_lingering.empty())
-        return int(std::max<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(
-                                         *m_lingerUntil - std::chrono::steady_clock::now())
-                                         .count(),
-                                     0));
+    if (const auto until = m_chordGrabs.lingerUntil())
+        return int(std::max<int64_t>(
+            std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now()).count(), 0));
     return -1;
 }
 
@@ -320,9 +261,10 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
         // A key typed while a core grab of ours stood for a moment, to see
         // whether another program holds its combination: the grab froze the
         // keyboard, and the key goes on to the focused window (a replay skips
-        // the grabs on the root, ours too).
-        xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD,
-                         reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
+        // the grabs on the root, ours too). At the server's current time, as
+        // every answer: one at the event's time is ignored once a master
+        // keyboard's grab of ours began after it (see `allow`).
+        xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
         fence();
         xcb_flush(conn());
         return;

@@ -1,26 +1,33 @@
 #pragma once
 
+#include "linux/ChordGrabs.h"
 #include "linux/HandoffQueue.h"
+#include "linux/HeardRefusals.h"
+#include "linux/KeyBoards.h"
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyCombos.h"
-#include "linux/KeyGrabLedger.h"
+#include "linux/KeyGrabCallbacks.h"
+#include "linux/KeyGrabLooks.h"
+#include "linux/KeyGrabOrders.h"
+#include "linux/KeyGrabPlan.h"
 #include "linux/KeyListenerTable.h"
+#include "linux/KeyStreamOrder.h"
 #include "linux/KeymapWatch.h"
 #include "linux/ModifierMap.h"
+#include "linux/PendingPresses.h"
+#include "linux/TapGrabs.h"
 #include "linux/TypingHoldGrab.h"
-#include "platform/ChordArming.h"
 #include "platform/KeyEvents.h"
 #include "platform/KeyInterceptor.h"
+#include "platform/PressPolicy.h"
 
 #include <QString>
 #include <atomic>
-#include <bitset>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -46,83 +53,18 @@ namespace quillon::platform::linux_ {
 /// thread turns them into X combinations and grabs. What the thread hears
 /// that concerns a tap, a chord's key or the modifiers held it hands to the
 /// main thread through the callbacks, in the order the server delivers the
-/// keys; a key nothing of ours holds never reaches the main thread. Raw
-/// events run ahead of a keyboard our grab holds frozen (a right Ctrl let go
-/// is heard before the letter typed under it is delivered): what the raw
-/// stream says is held back until the keys before it have come through, so
-/// every press carries the modifiers held when it was typed, and a modifier's
-/// release reaches the main thread after the keys typed under it.
+/// keys (`KeyStreamOrder`); a key nothing of ours holds never reaches the
+/// main thread. The plain parts beside it decide: `PressPolicy` a press,
+/// `KeyGrabPlan` the grabs, `ChordGrabs` the chords; the thread keeps the
+/// connection, the replies and the answers.
 class KeyGrabThread {
 public:
     static constexpr auto answerTimeout = std::chrono::milliseconds(100);
     static constexpr auto claimedTimeout = std::chrono::milliseconds(1000);
-    /// How long a chord's letters stay grabbed after their lead is let go.
-    static constexpr auto chordLinger = std::chrono::milliseconds(300);
 
-    /// A grabbed press waiting for its answer.
-    struct Press {
-        uint64_t id = 0;
-        uint8_t xKey = 0;
-        /// The X modifier state of the press.
-        uint16_t modifiers = 0;
-        KeyEvent event;
-        /// Taken by the thread for the chord sets.
-        bool chord = false;
-        /// The taps the press is for, newest first: those whose grab it
-        /// matched, or, when none did (a key during a grab an earlier
-        /// swallowed press activated), those that hold the key.
-        std::vector<int> tokens;
-        /// The tap whose closing key this is: the thread took it as the end
-        /// of that tap's flow.
-        std::optional<int> closes;
-        /// The closing key picked: typing is held back until the flow's
-        /// stroke (`typingHold`).
-        bool holdsTyping = false;
-    };
-    /// A key let go that a tap holds or whose press a chord took.
-    struct Release {
-        KeyEvent event;
-        /// The taps that hold the key, newest first.
-        std::vector<int> tokens;
-        /// A chord took its press.
-        bool chord = false;
-    };
-    struct Callbacks {
-        /// On the main thread: a press to answer with `answer()` (after
-        /// `claim()` said it is still waiting).
-        std::function<void(const Press&)> onPress;
-        /// On the main thread: a press the thread swallowed at once, for a
-        /// tap that takes every press of its keys; it needs no answer.
-        std::function<void(const Press&)> onTaken;
-        /// On the main thread: a key released (by any device) that an armed
-        /// tap holds or whose press the chords took, for the handlers that
-        /// hold it; it needs no answer. A key nobody holds is not told.
-        std::function<void(const Release&)> onRelease;
-        /// On the main thread: the modifier keys held changed (a flagsChanged
-        /// event), in order with the presses and releases around it.
-        std::function<void(const KeyEvent&)> onFlags;
-        /// On the main thread: one line for the log.
-        std::function<void(const QString&)> onLog;
-        /// On the main thread: a press while the whole keyboard is ours; it
-        /// went nowhere and needs no answer.
-        std::function<void(const KeyEvent&)> onHeldPress;
-        /// On the main thread: Ctrl+Alt+Esc gave the whole keyboard back.
-        std::function<void()> onKeyboardFreed;
-        /// On the main thread: combinations another client holds, left out
-        /// of our grabs.
-        std::function<void(const std::vector<std::pair<uint8_t, uint16_t>>&)> onRefused;
-        /// On the main thread: what `isRefused` answers has changed.
-        std::function<void()> onRefusalsChanged;
-        /// On the main thread: the keyboard's maps changed, and the chords
-        /// and armed taps have been made again from the new ones.
-        std::function<void()> onKeymapFollowed;
-        /// Read on the thread for every key event: what the main thread's
-        /// key listeners want (it outlives the thread); none: no listeners.
-        KeyListenerTable* listeners = nullptr;
-        /// On the main thread: a key event `listeners` wants, in order with
-        /// the presses and releases around it.
-        std::function<void(const KeyEvent&)> onListened;
-    };
+    using Callbacks = KeyGrabCallbacks;
+    using Press = Callbacks::Press;
+    using Release = Callbacks::Release;
 
     /// Connects and starts the thread; none without an X server with
     /// XInput 2.2.
@@ -140,13 +82,7 @@ public:
     /// Stands for every modifier set of a tap that ignores modifiers.
     static constexpr uint16_t anyModifier = KeyCombos::anyModifier;
     using Combo = KeyCombos::Combo;
-    /// One armed tap as the main thread publishes it: its token and what it
-    /// asked for (keys, modifiers, whether it takes every press, its closing
-    /// keys).
-    struct TapOrder {
-        int token = 0;
-        KeyGrab grab;
-    };
+    using TapOrder = KeyGrabOrders::TapOrder;
     /// Main thread: the armed taps, newest first. The thread turns them into
     /// X combinations and grabs them; a press whose newest tap takes every
     /// press is swallowed at once, until a closing key of the tap was: the
@@ -167,22 +103,9 @@ public:
     /// another connection (its hot keys): a look that finds them held takes
     /// them for free, never for another program's.
     void setOwnGrabs(std::set<Combo> combos);
-    /// Whether the thread has sent everything published so far, and heard
-    /// back whether others hold what it asked for.
-    bool settled() const { return m_settled.load() == m_published.load() && m_checking.load() == 0; }
-    /// How many key-and-modifier combinations the server grabs for us, the
-    /// taps' and the chords', as the thread last left them.
-    int grabCount() const { return m_grabs.load(); }
-    /// How many leader-key combinations the thread holds, from the chords
-    /// published last.
-    int leaderGrabCount() const { return m_leaderGrabs.load(); }
     /// Whether another client holds the key with these modifier flags, as
     /// the thread last heard (any thread; no request).
     bool isRefused(uint16_t keyCode, EventFlags flags) const;
-    /// Requests made on the connection from a thread other than the key
-    /// thread once it runs: none, by design.
-    int foreignRequests() const { return m_foreign.load(); }
-
     /// Wakes the thread to read what was published.
     void wake();
     /// The typing held back after a pick: the main thread orders its end
@@ -212,14 +135,8 @@ public:
 private:
     KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opcode, Callbacks callbacks);
 
-    /// The connection, for every request: counts a caller on another thread
-    /// than the key thread (`foreignRequests`).
-    xcb_connection_t* conn()
-    {
-        if (std::this_thread::get_id() != m_owner.load())
-            ++m_foreign;
-        return m_c;
-    }
+    /// The connection, for every request: the key thread's alone.
+    xcb_connection_t* conn() { return m_c; }
     void run();
     /// Thread: reads the maps, the devices and what is down as it starts.
     void begin();
@@ -235,66 +152,31 @@ private:
     void allow(uint16_t deviceId, bool swallow, std::optional<uint8_t> pressed);
     void checkPending();
     /// Answers a press that picks by holding typing until the flow's stroke
-    /// (`m_typingHold`); false when its key holds nothing.
-    bool holdTyping(const Press& press, uint16_t deviceId);
-    enum class PressAnswer { none, take, pass };
-    /// What the taps make of a press at once: taken, when the newest open
-    /// tap holding it takes every press; passed, when only taps a closing
-    /// key has closed hold it; otherwise nothing (the main thread decides).
-    /// `closes`: the tap the press closed, when it is one of its closing keys.
-    PressAnswer tapAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held, std::optional<int>& closes);
-    /// The taps a press is for, newest first (`Press::tokens`).
-    std::vector<int> tapsFor(uint8_t xKey, uint16_t modifiers) const;
-    /// The taps that hold a key, newest first.
-    std::vector<int> tapsHolding(uint8_t xKey) const;
-    /// What the chord sets make of a press: a taken key, a leader key (which
-    /// passes), or nothing of theirs. `ours`: its keyboard swallowed the key's
-    /// press, so this is its repeat.
-    PressAnswer chordAnswer(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours);
+    /// (`m_typingHold`).
+    void holdTyping(const Press& press, uint16_t deviceId);
+    /// What the press policy is told of a press: the taps whose grab it
+    /// matched, the chords and the leaders. `ours`: its keyboard swallowed
+    /// the key's press, so this is its repeat.
+    PressPolicy::Press policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours) const;
 
     // The taps' grabs (KeyGrabThreadTaps.cpp).
     /// Carries out what was published: the taps, the chords, the listening,
     /// then the whole-keyboard orders, in the order they were asked for.
     void takeOrders();
-    /// Grabs what the new taps add and gives back what the gone ones held.
-    void applyTaps(std::vector<TapOrder> taps);
-    struct ArmedTap;
-    ArmedTap armTap(const TapOrder& order);
-    void disarmTap(const std::set<Combo>& combos);
-    /// Counts combinations of a tap in: those no tap held before, to probe
-    /// and grab, go to `fresh` (a key with every set to `freshAny`).
-    void countIn(const std::set<Combo>& combos, const KeyGrab& grab, std::set<Combo>& fresh,
-                 std::set<uint8_t>& freshAny);
-    /// Counts combinations of a tap out; returns their keys.
-    std::set<uint8_t> countOut(const std::set<Combo>& combos);
     /// Re-reads the key-code and modifier maps after the server said they
     /// changed, and makes the armed taps and the chords again from them.
     void followMaps();
-    /// Makes each armed tap's combinations again from the maps read last.
-    void remakeTaps();
-    /// What a key's grabs must cover now: the taps' combinations (those
-    /// others hold left out), the chords' and a swallowed key's repeats.
-    KeyGrabLedger::Want wantFor(uint8_t xKey) const;
-    /// Sends what the ledger makes of the keys' wants.
+    /// Sends what the plan makes of the keys' wants.
     void sync(const std::set<uint8_t>& keys);
 
     // Others' grabs (KeyGrabThreadOthers.cpp).
-    /// A request whose answer the loop reads as it comes.
-    struct Check {
-        enum class Kind { probe, grab, marker } kind = Kind::marker;
-        unsigned int sequence = 0;
-        /// The probed combination; the grabbed key.
-        Combo combo;
-    };
-    /// Asks whether another client holds each combination, without waiting.
-    void askOthers(const std::set<Combo>& combos);
-    void expect(Check check);
-    /// Reads the answers that are in; true when any was.
+    /// Reads the answers to the looks and grabs that are in; true when any
+    /// was.
     bool readChecks();
     /// Another client holds a combination, or no longer does: it is left
     /// out of our grabs, or taken again.
     void heard(const Combo& combo, bool othersHold);
-    /// Core grabs given up at once, waited for: those another client holds.
+    /// Looks waited for: the combinations another client holds.
     std::set<Combo> probe(const std::set<Combo>& combos);
     /// Before a key is grabbed with every set: the modifier sets another
     /// client holds it with by a core grab, left out of ours.
@@ -304,12 +186,6 @@ private:
     /// Takes what this process's other connections hold for free again,
     /// wherever a look took it for another program's.
     void applyOwnGrabs(std::set<Combo> combos);
-    /// Another client holds the combination: it is not ours.
-    void refuse(const Combo& combo);
-    /// Whether a tap holds the combination (by itself or with every set).
-    bool tapHolds(const Combo& combo) const;
-    /// Shares how many combinations are ours, after a flush.
-    void countGrabs();
     /// Reads the modifier map afresh: a layout change (right Alt becoming a
     /// level three shift) may be only just under way, its notice not yet
     /// here.
@@ -322,47 +198,18 @@ private:
     /// already held counts.
     void seed();
 
-    /// Probes the table's combinations, leaves out those another client
-    /// holds and takes over what the held modifiers lead.
-    void installChords();
-    /// Grabs and gives back chord combinations, leaving out what another
-    /// client holds; with `ask`, looks at once at what others held before,
-    /// and once the keyboard is quiet at what it never looked at and at the
-    /// letters typed that it gives back.
-    void applyChords(const ChordArming::Change& change, bool ask = true);
-    /// Sends the looks put off while the keyboard waited for us.
-    void askWhenQuiet();
-    /// Gives back the letters that lingered past `chordLinger`, once the
-    /// keyboard is quiet; all of them with `now`.
-    void endLinger(bool now = false);
-    /// Gives up the grab of a leader pressed alone while every letter of the
-    /// set it leads is grabbed already: its press needs no wait then.
-    void dropLeadersNotNeeded();
-    /// Grabs the leaders given up again, before their letters go.
-    void restoreLeaders();
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
     bool isSyntheticDevice(uint16_t deviceId);
     void post(std::function<void()> fn);
     void updateHolding();
-    /// Whether a press of ours activated a grab that holds a keyboard now.
-    bool grabActive() const;
-    /// A raw key event heard, with the modifiers held after it.
-    struct Heard {
-        uint8_t xKey = 0;
-        bool isPress = false;
-        EventFlags flags = 0;
-        std::optional<KeyEvent> event;
-    };
     /// Whether the server may still hold key events back from delivery: a
     /// press of ours waits for its answer, our grab is active, or an answer
     /// has not been seen through yet.
     bool keyboardWaits();
-    void hear(Heard heard);
-    void deliver(const Heard& heard);
-    /// Delivers what was heard up to this key's own raw event: the device
-    /// event of that key has now come through.
-    void catchUp(uint8_t xKey, bool isPress);
+    /// Hands on what the stream's order lets through, in order.
+    void deliver(const std::vector<KeyStreamOrder::Delivered>& delivered);
+    void deliver(const KeyStreamOrder::Heard& heard, bool modifiersChanged);
     /// Asks for a reply that comes back once the server has acted on our
     /// answer and played the keys it held back.
     void fence();
@@ -371,12 +218,7 @@ private:
     bool fenceReturned();
     void heldPress(const xcb_generic_event_t* generic);
     void releaseWholeKeyboard();
-    /// What the main thread asked of the whole keyboard, in order.
-    struct WholeOrder {
-        enum class Kind { grab, ungrab, sync } kind;
-        uint64_t number = 0;
-        std::function<void()> synced;
-    };
+    using WholeOrder = KeyGrabOrders::WholeOrder;
     void queue(WholeOrder order);
     /// Thread: carries out these orders, in order.
     void runWholeOrders(std::deque<WholeOrder> orders);
@@ -391,50 +233,15 @@ private:
     /// list, whose lock a stopped main thread may hold.
     HandoffQueue m_handoff;
     int m_wakeFd = -1;
-    std::atomic<std::thread::id> m_owner;
-    std::atomic<int> m_foreign{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_holding{false};
     std::atomic<bool> m_whole{false};
-    std::atomic<int> m_grabs{0};
-    std::atomic<int> m_leaderGrabs{0};
-    std::atomic<uint64_t> m_published{0};
-    std::atomic<uint64_t> m_settled{0};
-    std::atomic<int> m_checking{0};
 
-    // Shared with the main thread, under m_lock.
-    enum class State { waiting, claimed, answered };
-    struct Pending {
-        Press press;
-        uint16_t deviceId = 0;
-        std::chrono::steady_clock::time_point deadline;
-        State state = State::waiting;
-        bool swallow = false;
-    };
-    std::mutex m_lock;
-    /// By master keyboard: each has its own grab and freeze, and so a press
-    /// of its own waiting.
-    std::map<uint16_t, Pending> m_pending;
-    std::optional<std::vector<TapOrder>> m_nextTaps;
-    std::vector<int> m_reopenedTaps;
-    std::optional<Chords> m_nextChords;
-    std::optional<std::set<Combo>> m_nextOwnGrabs;
-    bool m_listenersWanted = false;
-    /// A press passed for want of an answer, and the main thread has not
-    /// come back since: later presses pass at once, with one log line.
-    bool m_stalled = false;
-    std::deque<WholeOrder> m_wholeOrders;
-    /// The thread stopped reading its connection: no order is carried out.
-    bool m_lost = false;
+    // Shared with the main thread.
+    KeyGrabOrders m_orders;
+    PendingPresses m_pending{answerTimeout, claimedTimeout};
 
-    // What the thread last heard of others' grabs, under m_heldLock.
-    struct Refusals {
-        ModifierMap modifiers;
-        std::set<Combo> refused;
-        std::map<uint8_t, std::vector<uint32_t>> holes;
-    };
-    mutable std::mutex m_heldLock;
-    Refusals m_heard;
+    HeardRefusals m_refusals;
 
     // The main thread's own.
     /// The last grab or ungrab asked for; a grab's answer counts only while
@@ -451,102 +258,25 @@ private:
     /// hand are read.
     bool m_mapsChanged = false;
     ModifierMap m_modifiers;
-    /// The X modifier sets of every combination of the modifier keys, with
-    /// their lock variants: what a tap that ignores modifiers grabs.
-    std::set<uint16_t> m_everySets;
-    /// One armed tap in X terms.
-    struct ArmedTap {
-        int token = 0;
-        KeyGrab grab;
-        std::set<Combo> combos;
-        std::set<uint8_t> keys;
-        /// The X key codes of `grab.closingKeys`.
-        std::set<uint8_t> closingKeys;
-    };
-    /// Newest first.
-    std::vector<ArmedTap> m_taps;
-    /// Combinations found held by others since the main thread last heard.
-    std::vector<Combo> m_newRefusals;
-    /// What this process's other connections hold (`setOwnGrabs`).
-    std::set<Combo> m_ownGrabs;
-    /// The taps of `m_taps` a closing key has closed.
-    std::set<int> m_closedTaps;
-    /// How many armed taps need each combination: X11 keeps one grab per
-    /// client and combination, and one tap's disarm must not drop another's.
-    std::map<Combo, int> m_grabCount;
-    /// Counted combinations that another client holds (a window manager's
-    /// bindings): they cannot be ours.
-    std::set<Combo> m_refused;
-    /// Keys of taps that ignore modifiers grabbed set by set rather than
-    /// with AnyModifier: the keys a tap names, and those whose AnyModifier
-    /// grab the server refused.
-    std::set<uint8_t> m_perSet;
-    /// The modifier sets another client holds, left out of each key's grab
-    /// of every set.
-    std::map<uint8_t, std::vector<uint32_t>> m_holes;
+    /// The order of a press, and the armed taps a closing key has closed.
+    PressPolicy m_policy;
+    /// What the grabs should cover, and what was heard of others'.
+    KeyGrabPlan m_plan;
     bool m_listening = false;
     /// Whether key listeners want the raw stream, as last taken from the
     /// orders.
     bool m_listenersHeard = false;
-    /// One chord set in X terms: its keys with every X modifier set they are
-    /// taken with, and what it asked for.
-    struct ChordSet {
-        EventFlags lead = 0;
-        std::set<Combo> combos;
-        KeyGrab grab;
-    };
-    Chords m_chords;
-    std::set<Combo> m_chordHeld;
-    /// Keys whose press the chords took, until their release.
-    std::bitset<256> m_chordDown;
-    uint64_t m_lastId = 0;
-    ChordArming m_arming;
-    std::vector<ChordSet> m_chordSets;
-    std::set<Combo> m_leaderCombos;
-    /// Combinations another client holds, as last heard: left out of the
-    /// chords until a probe finds them free.
-    std::set<Combo> m_othersHold;
-    /// Combinations a look found free: not looked at again while their
-    /// lead is held.
-    std::set<Combo> m_knownFree;
-    /// Looks put off until the keyboard no longer waits for us.
-    std::set<Combo> m_askLater;
-    /// Combinations whose look has not been answered yet.
-    std::set<Combo> m_asking;
-    /// Keys the chords took since their lead last gave them back.
-    std::bitset<256> m_typedUnderLead;
-    /// Chord letters their lead gave back that stay grabbed a moment: each
-    /// grab and ungrab costs the server a walk of every passive grab on the
-    /// root, and a burst of chords would pay it twice a chord. A press of
-    /// one with no lead held passes at once, from the thread.
-    std::set<Combo> m_lingering;
-    /// Leader combinations given up while their letters are grabbed.
-    std::set<Combo> m_droppedLeaders;
-    std::optional<std::chrono::steady_clock::time_point> m_lingerUntil;
-    std::deque<Check> m_checks;
-    bool m_refusalsChanged = true;
-    bool m_countsStale = false;
+    KeyGrabLooks m_looks;
+    TapGrabs m_tapGrabs;
+    ChordGrabs m_chordGrabs;
     KeyStream m_stream;
-    /// Raw events heard while the keyboard waits, oldest first.
-    std::deque<Heard> m_ahead;
-    /// The modifiers held as of the last key the server delivered.
-    EventFlags m_deliveredFlags = 0;
+    /// What the raw stream said, held back until the keys before it came
+    /// through.
+    KeyStreamOrder m_order;
     std::optional<unsigned int> m_fence;
     std::map<uint16_t, bool> m_synthetic;
     std::set<int> m_reportedErrors;
-    /// One master keyboard under our passive grabs: each is frozen, answered
-    /// and thawed on its own.
-    struct Board {
-        /// Keys whose press we swallowed, until their release.
-        std::bitset<256> swallowed;
-        /// The key whose press activated its grab that is active now.
-        std::optional<uint8_t> grabKey;
-    };
-    std::map<uint16_t, Board> m_boards;
-    /// Swallowed keys still down after their grab ended, grabbed with every
-    /// modifier set so their auto-repeats never reach the focused window.
-    std::bitset<256> m_repeatKeys;
-    KeyGrabLedger m_ledger;
+    KeyBoards m_boards;
     TypingHoldGrab m_typingHold;
     std::thread m_thread;
 };

@@ -3,186 +3,53 @@
 #include "linux/X11Connection.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
 namespace quillon::platform::linux_ {
 
 // Window managers' bindings are core grabs, which never stand in the way of
-// our XInput grabs: which one a press activates would be chance. A core grab
-// of our own, given up in the request right after it, tells whether another
-// client holds the combination. Asked again as the combination is wanted
-// anew (a tap armed; a chord's letter another client held at the last look,
-// as its lead arms it) and after its lead gave it back, so a program that
-// took it after us gets it, and one that let it go gives it back to us. Its
-// answer is read in the loop as it comes: the keyboard never waits for it
-// (but for the look a lead's press makes before its answer, see
-// `applyChords`). A key typed while a probe stands still activates it: the
-// probe holds the keyboard frozen (a synchronous grab), and the loop replays
-// the key to the focused window. An ungrab drops only this connection's own
-// core grab, so one whose probe another client refused removes nothing.
-void KeyGrabThread::askOthers(const std::set<Combo>& combos)
-{
-    bool any = false;
-    for (const Combo& combo : combos) {
-        // One look at a time: its answer serves every asker.
-        if (!m_asking.insert(combo).second)
-            continue;
-        any = true;
-        const auto cookie = xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
-        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
-        expect({Check::Kind::probe, cookie.sequence, combo});
-    }
-    if (!any)
-        return;
-    // A probe has no reply: it is known through once a later reply is in.
-    expect({Check::Kind::marker, xcb_get_input_focus(conn()).sequence, {}});
-}
-
-void KeyGrabThread::expect(Check check)
-{
-    m_checks.push_back(check);
-    m_checking = int(m_checks.size());
-}
-
+// our XInput grabs: which one a press activates would be chance. A look
+// (`KeyGrabLooks`) tells whether another client holds the combination.
+// Asked again as the combination is wanted anew (a tap armed; a chord's
+// letter another client held at the last look, as its lead arms it) and
+// after its lead gave it back, so a program that took it after us gets it,
+// and one that let it go gives it back to us. Its answer is read in the loop
+// as it comes: the keyboard never waits for it (but for the look a lead's
+// press makes before its answer, see `ChordGrabs::apply`).
 bool KeyGrabThread::readChecks()
 {
-    bool read = false;
-    while (!m_checks.empty()) {
-        const Check check = m_checks.front();
-        void* reply = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        if (!xcb_poll_for_reply(conn(), check.sequence, &reply, &error))
-            break;
-        m_checks.pop_front();
-        read = true;
-        XcbReply<xcb_generic_error_t> failed(error);
-        XcbReply<xcb_input_xi_passive_grab_device_reply_t> grab(
-            check.kind == Check::Kind::grab ? static_cast<xcb_input_xi_passive_grab_device_reply_t*>(reply)
-                                            : nullptr);
-        if (check.kind != Check::Kind::grab)
-            std::free(reply);
-        if (check.kind == Check::Kind::probe) {
-            m_asking.erase(check.combo);
-            heard(check.combo, failed != nullptr);
-        } else if (grab) {
-            // The sets another client's XInput grab holds.
-            const xcb_input_grab_modifier_info_t* sets = xcb_input_xi_passive_grab_device_modifiers(grab.get());
-            const int count = xcb_input_xi_passive_grab_device_modifiers_length(grab.get());
-            for (int i = 0; i < count; ++i) {
-                const uint16_t set = sets[i].modifiers == XCB_INPUT_MODIFIER_MASK_ANY ? anyModifier
-                                                                                      : uint16_t(sets[i].modifiers);
-                m_ledger.refused(check.combo.first, {set});
-                heard({check.combo.first, set}, true);
-            }
-        }
+    const KeyGrabLooks::Read read = m_looks.read();
+    for (const KeyGrabLooks::Answer& answer : read.answers) {
+        if (answer.refusedGrab)
+            m_plan.refusedByServer(answer.combo.first, answer.combo.second);
+        heard(answer.combo, answer.othersHold);
     }
-    m_checking = int(m_checks.size());
-    if (read) {
+    if (read.any) {
         xcb_flush(conn());
-        countGrabs();
         tellRefusals();
     }
-    return read;
+    return read.any;
 }
 
 void KeyGrabThread::heard(const Combo& combo, bool othersHold)
 {
-    const uint8_t xKey = combo.first;
-    // A core look cannot tell this process's other connections from another
-    // program: what they hold is ours to take.
-    othersHold = othersHold && !m_ownGrabs.count(combo);
-    bool changed = false;
-    // A set of a tap that takes its key with every set: a hole in it, so
-    // only that set is the other program's.
-    if (othersHold && combo.second != anyModifier && !m_grabCount.count(combo) &&
-        tapHolds({xKey, anyModifier})) {
-        auto& holes = m_holes[xKey];
-        if (std::find(holes.begin(), holes.end(), combo.second) == holes.end()) {
-            holes.push_back(combo.second);
-            changed = true;
-        }
-    }
-    if (othersHold && combo.second == anyModifier && m_grabCount.count(combo)) {
-        // Refused whole for one set another client holds by an XInput grab:
-        // the key is grabbed set by set instead, and the replies name the
-        // sets that stay that client's.
-        if (m_perSet.insert(xKey).second) {
-            m_refusalsChanged = true;
-            sync({xKey});
-        }
-        return;
-    }
-    if (m_grabCount.count(combo)) {
-        if (othersHold && !m_refused.count(combo)) {
-            refuse(combo);
-            if (combo.second == anyModifier)
-                m_holes.erase(xKey);
-            changed = true;
-        } else if (!othersHold && m_refused.erase(combo)) {
-            changed = true;
-        }
-    }
-    if (combo.second != anyModifier) {
-        if (othersHold)
-            m_knownFree.erase(combo);
-        else
-            m_knownFree.insert(combo);
-        if (othersHold && m_othersHold.insert(combo).second) {
-            // A leader given up for a set wholly ours waits again: the
-            // letter must be looked at as it is pressed.
-            restoreLeaders();
-            m_chordHeld.erase(combo);
-            if (!m_grabCount.count(combo))
-                m_newRefusals.push_back(combo);
-            changed = true;
-        } else if (!othersHold && m_othersHold.erase(combo)) {
-            if (m_leaderCombos.count(combo) || m_arming.armed().count({xKey, combo.second}))
-                m_chordHeld.insert(combo);
-            changed = true;
-        }
-    }
-    if (changed) {
-        m_refusalsChanged = true;
-        sync({xKey});
-    }
+    if (m_chordGrabs.heard(combo, othersHold))
+        sync({combo.first});
 }
 
 std::set<KeyGrabThread::Combo> KeyGrabThread::probe(const std::set<Combo>& combos)
 {
-    std::vector<std::pair<Combo, xcb_void_cookie_t>> probes;
-    for (const Combo& combo : combos) {
-        probes.emplace_back(combo, xcb_grab_key_checked(conn(), 0, m_root, combo.second, combo.first,
-                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
-        xcb_ungrab_key(conn(), combo.first, m_root, combo.second);
-    }
-    std::set<Combo> held;
-    for (const auto& [combo, cookie] : probes) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
-        if (error && !m_ownGrabs.count(combo))
-            held.insert(combo);
-    }
+    std::set<Combo> held = m_looks.lookNow(combos);
+    std::erase_if(held, [this](const Combo& combo) { return m_plan.isOwn(combo); });
     return held;
 }
 
 void KeyGrabThread::applyOwnGrabs(std::set<Combo> combos)
 {
-    m_ownGrabs = std::move(combos);
-    for (const Combo& combo : m_ownGrabs) {
-        const auto holes = m_holes.find(combo.first);
-        if (holes != m_holes.end()) {
-            const auto set = std::find(holes->second.begin(), holes->second.end(), combo.second);
-            if (set != holes->second.end()) {
-                holes->second.erase(set);
-                m_refusalsChanged = true;
-                sync({combo.first});
-            }
-        }
-        if (m_othersHold.count(combo) || m_refused.count(combo))
-            heard(combo, false);
-    }
+    std::vector<Combo> free;
+    sync(m_plan.setOwnGrabs(std::move(combos), free));
+    for (const Combo& combo : free)
+        heard(combo, false);
 }
 
 // Only a key another client holds with some modifiers is asked set by set,
@@ -196,42 +63,25 @@ void KeyGrabThread::probeAnyModifier(const std::set<uint8_t>& keys)
     std::set<Combo> whole;
     for (const uint8_t xKey : keys) {
         whole.insert({xKey, uint16_t(XCB_MOD_MASK_ANY)});
-        m_ledger.unsure(xKey);
+        m_plan.unsure(xKey);
     }
     std::set<Combo> each;
     for (const Combo& shared : probe(whole)) {
-        for (const uint16_t set : m_everySets)
+        for (const uint16_t set : m_plan.everySets())
             each.insert({shared.first, set});
     }
-    for (const Combo& combo : probe(each)) {
-        m_holes[combo.first].push_back(combo.second);
-        m_newRefusals.push_back(combo);
-        m_refusalsChanged = true;
-    }
-}
-
-void KeyGrabThread::refuse(const Combo& combo)
-{
-    if (m_refused.insert(combo).second)
-        m_newRefusals.push_back(combo);
-    m_refusalsChanged = true;
+    for (const Combo& combo : probe(each))
+        m_plan.hole(combo.first, combo.second);
 }
 
 void KeyGrabThread::tellRefusals()
 {
-    if (!m_newRefusals.empty() && m_callbacks.onRefused) {
-        post([this, refused = std::move(m_newRefusals)] { m_callbacks.onRefused(refused); });
-        m_newRefusals.clear();
-    }
-    if (!m_refusalsChanged)
+    std::vector<Combo> refused = m_plan.takeNewRefusals();
+    if (!refused.empty() && m_callbacks.onRefused)
+        post([this, refused = std::move(refused)] { m_callbacks.onRefused(refused); });
+    if (!m_plan.takeChanged())
         return;
-    m_refusalsChanged = false;
-    Refusals heard{m_modifiers, m_refused, m_holes};
-    heard.refused.insert(m_othersHold.begin(), m_othersHold.end());
-    {
-        std::lock_guard lock(m_heldLock);
-        m_heard = std::move(heard);
-    }
+    m_refusals.set(m_modifiers, m_plan.refusals(), m_plan.holes());
     if (m_callbacks.onRefusalsChanged)
         post([this] { m_callbacks.onRefusalsChanged(); });
 }
@@ -239,18 +89,7 @@ void KeyGrabThread::tellRefusals()
 bool KeyGrabThread::isRefused(uint16_t keyCode, EventFlags flags) const
 {
     const auto xKey = KeyCodeMap::xKeyCode(keyCode);
-    if (!xKey)
-        return false;
-    std::lock_guard lock(m_heldLock);
-    const auto holes = m_heard.holes.find(*xKey);
-    for (const uint16_t set : KeyCombos::xModifierSets(m_heard.modifiers, flags)) {
-        if (m_heard.refused.count({*xKey, set}))
-            return true;
-        if (holes != m_heard.holes.end() &&
-            std::find(holes->second.begin(), holes->second.end(), set) != holes->second.end())
-            return true;
-    }
-    return m_heard.refused.count({*xKey, anyModifier}) > 0;
+    return xKey && m_refusals.isRefused(*xKey, flags);
 }
 
 } // namespace quillon::platform::linux_

@@ -21,8 +21,8 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     const uint8_t xKey = event->detail <= 255 ? uint8_t(event->detail) : 0;
     const bool isRepeat = (event->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0;
     if (xKey && !isRepeat)
-        catchUp(xKey, true);
-    Board& board = m_boards[event->deviceid];
+        deliver(m_order.caughtUp(xKey, true));
+    KeyBoards::Board& board = m_boards[event->deviceid];
     if (!board.grabKey) {
         board.grabKey = xKey;
         updateHolding();
@@ -38,95 +38,65 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     Press press;
     press.xKey = xKey;
     press.modifiers = uint16_t(event->mods.effective & 0xff);
-    press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_deliveredFlags, isRepeat};
+    press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_order.deliveredFlags(), isRepeat};
     press.event.time = event->time;
     press.event.fromSyntheticDevice = isSyntheticDevice(event->sourceid);
     m_stream.stamp(press.event);
     // The answer is known here already: the keyboard goes on at once, and the
     // handlers hear of the press whenever the main thread comes to it.
-    // A tap armed over a held leader whose answer is fixed (the paste menu
-    // opened by a chord, the shelf) comes first, as the newest tap would.
-    const PressAnswer taps = tapAnswer(xKey, press.modifiers, press.event.flags, press.closes);
-    press.tokens = tapsFor(xKey, press.modifiers);
-    if (taps == PressAnswer::take) {
-        press.holdsTyping = holdTyping(press, event->deviceid);
-        if (!press.holdsTyping)
+    const PressPolicy::Decision decision =
+        m_policy.decide(policyPress(xKey, press.modifiers, press.event.flags, ours));
+    press.closes = decision.closes;
+    press.tokens = m_tapGrabs.armed().pressedFor(xKey, press.modifiers);
+    if (decision.answer == PressPolicy::Answer::take) {
+        press.holdsTyping = decision.holdsTyping;
+        if (press.holdsTyping)
+            holdTyping(press, event->deviceid);
+        else
             allow(event->deviceid, true, xKey);
-        post([this, press] { m_callbacks.onTaken(press); });
-        return;
-    }
-    switch (chordAnswer(xKey, press.modifiers, press.event.flags, ours)) {
-    case PressAnswer::take:
-        allow(event->deviceid, true, xKey);
-        m_arming.swallowed(xKey);
-        if (!isRepeat)
-            m_chordDown.set(xKey);
-        press.chord = true;
-        post([this, press] { m_callbacks.onTaken(press); });
-        return;
-    case PressAnswer::pass:
-        // Its set was taken as its raw press came through, before this.
-        allow(event->deviceid, ours, xKey);
-        return;
-    case PressAnswer::none:
-        break;
-    }
-    // Only a closed tap holds it: the window's, without the main thread.
-    if (taps == PressAnswer::pass) {
-        allow(event->deviceid, ours, xKey);
-        return;
-    }
-    {
-        std::lock_guard lock(m_lock);
-        // A press waiting for its answer holds its own keyboard frozen: one
-        // of another master keyboard waits for an answer of its own beside
-        // it. Its own keyboard sends nothing more until it is answered.
-        if (!m_stalled && !m_pending.count(event->deviceid)) {
-            press.id = ++m_lastId;
-            m_pending[event->deviceid] =
-                Pending{press, event->deviceid, std::chrono::steady_clock::now() + answerTimeout,
-                        State::waiting, false};
+        if (decision.chord) {
+            m_chordGrabs.swallowed(xKey, isRepeat);
+            press.chord = true;
         }
+        post([this, press] { m_callbacks.onTaken(press); });
+        return;
     }
-    if (!press.id) {
+    if (decision.answer == PressPolicy::Answer::pass) {
         allow(event->deviceid, ours, xKey);
         return;
     }
+    const auto id = m_pending.wait(press, event->deviceid, std::chrono::steady_clock::now());
+    if (!id) {
+        allow(event->deviceid, ours, xKey);
+        return;
+    }
+    press.id = *id;
     post([this, press] { m_callbacks.onPress(press); });
+}
+
+PressPolicy::Press KeyGrabThread::policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held,
+                                              bool ours) const
+{
+    PressPolicy::Press press;
+    press.taps = m_tapGrabs.armed().matching(xKey, modifiers, held);
+    // A key of the set held now, or the repeat of one swallowed earlier.
+    press.chordKey = m_chordGrabs.takes({xKey, modifiers}, held, ours);
+    press.leaderKey = m_chordGrabs.isLeader({xKey, modifiers});
+    press.lingering = m_chordGrabs.lingers({xKey, modifiers}) && m_tapGrabs.armed().holding(xKey).empty();
+    return press;
 }
 
 void KeyGrabThread::checkPending()
 {
-    std::vector<Pending> done;
-    bool stallBegins = false;
-    std::optional<State> stalledIn;
-    {
-        std::lock_guard lock(m_lock);
-        const auto now = std::chrono::steady_clock::now();
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            const Pending& pending = it->second;
-            if (pending.state != State::answered && now < pending.deadline) {
-                ++it;
-                continue;
-            }
-            if (pending.state != State::answered) {
-                stallBegins = stallBegins || !m_stalled;
-                m_stalled = true;
-                stalledIn = pending.state;
-            }
-            done.push_back(pending);
-            it = m_pending.erase(it);
-        }
-    }
-    for (const Pending& press : done) {
+    const PendingPresses::Due due = m_pending.due(std::chrono::steady_clock::now());
+    for (const PendingPresses::Pending& press : due.presses) {
         const uint8_t xKey = press.press.xKey;
-        const bool answered = press.state == State::answered;
+        const bool answered = press.state == PendingPresses::State::answered;
         allow(press.deviceId, (answered && press.swallow) || m_boards[press.deviceId].swallowed.test(xKey),
               xKey);
     }
-    if (stallBegins) {
-        const auto waited = stalledIn == State::claimed ? claimedTimeout : answerTimeout;
-        post([this, waited] {
+    if (const auto waited = due.stallBegins) {
+        post([this, waited = *waited] {
             m_callbacks.onLog(QStringLiteral("Keys: the application did not answer a key within %1 ms; "
                                              "keys pass to the focused window until it does")
                                   .arg(waited.count()));
@@ -139,7 +109,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
     if (m_typingHold.takes(generic))
         return;
-    Board& board = m_boards[event->deviceid];
+    KeyBoards::Board& board = m_boards[event->deviceid];
     if (m_whole) {
         // Under our active grab no raw event comes: a swallowed key let go
         // now is let go of here.
@@ -152,7 +122,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         return;
     }
     if (event->detail <= 255)
-        catchUp(uint8_t(event->detail), false);
+        deliver(m_order.caughtUp(uint8_t(event->detail), false));
     // The release of the key whose press activated the grab ends the grab and
     // thaws the keyboard by itself. An answer to it would reach the server
     // after the keyboard moved on, and act on the next grab instead. Only
@@ -188,7 +158,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
 // itself goes unanswered (`released`).
 void KeyGrabThread::allow(uint16_t deviceId, bool swallow, std::optional<uint8_t> pressed)
 {
-    Board& board = m_boards[deviceId];
+    KeyBoards::Board& board = m_boards[deviceId];
     if (swallow && pressed)
         board.swallowed.set(*pressed);
     if (!swallow) {
@@ -205,28 +175,18 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, std::optional<uint8_t
 
 void KeyGrabThread::updateHolding()
 {
-    m_holding = m_typingHold.isUp() || std::any_of(m_boards.begin(), m_boards.end(), [](const auto& entry) {
-                    return entry.second.swallowed.any() || entry.second.grabKey.has_value();
-                });
-}
-
-bool KeyGrabThread::grabActive() const
-{
-    return std::any_of(m_boards.begin(), m_boards.end(),
-                       [](const auto& entry) { return entry.second.grabKey.has_value(); });
+    m_holding = m_typingHold.isUp() || m_boards.holding();
 }
 
 // A swallowed key's repeats are kept from the window whichever keyboard
 // holds it down: the grabs that keep them are every keyboard's.
 void KeyGrabThread::grabHeldKeys()
 {
-    std::bitset<256> swallowed;
-    for (const auto& [device, board] : m_boards)
-        swallowed |= board.swallowed;
+    const std::bitset<256> swallowed = m_boards.swallowed();
     std::set<uint8_t> keys;
     for (int key = 8; key < 256; ++key) {
-        if (swallowed.test(size_t(key)) && !m_repeatKeys.test(size_t(key))) {
-            m_repeatKeys.set(size_t(key));
+        if (swallowed.test(size_t(key)) && !m_plan.repeats(uint8_t(key))) {
+            m_plan.setRepeats(uint8_t(key), true);
             keys.insert(uint8_t(key));
         }
     }
@@ -234,39 +194,31 @@ void KeyGrabThread::grabHeldKeys()
         sync(keys);
 }
 
-void KeyGrabThread::releaseHeldKey(uint8_t xKey)
+// The hold's grab swallows the press, and ends the keyboard's grab that it
+// activated. Another keyboard waiting for an answer keeps its own.
+void KeyGrabThread::holdTyping(const Press& press, uint16_t deviceId)
 {
-    if (!m_repeatKeys.test(xKey))
-        return;
-    m_repeatKeys.reset(xKey);
-    sync({xKey});
-    xcb_flush(conn());
-}
-
-bool KeyGrabThread::holdTyping(const Press& press, uint16_t deviceId)
-{
-    const auto closed = std::find_if(m_taps.begin(), m_taps.end(),
-                                     [&](const ArmedTap& tap) { return tap.token == press.closes; });
-    if (closed == m_taps.end() || !closed->grab.holdsTypingAfter(press.event.keyCode))
-        return false;
-    // The hold's grab swallows the press, and ends the keyboard's grab that
-    // it activated. Another keyboard waiting for an answer keeps its own.
-    Board& board = m_boards[deviceId];
+    KeyBoards::Board& board = m_boards[deviceId];
     board.swallowed.set(press.xKey);
     board.grabKey.reset();
     std::vector<uint16_t> keyboards;
-    {
-        std::lock_guard lock(m_lock);
-        for (const uint16_t keyboard : m_keyboards)
-            if (keyboard == deviceId || !m_pending.count(keyboard))
-                keyboards.push_back(keyboard);
-    }
+    for (const uint16_t keyboard : m_keyboards)
+        if (keyboard == deviceId || !m_pending.waitsOn(keyboard))
+            keyboards.push_back(keyboard);
     m_typingHold.begin(keyboards, deviceId);
     updateHolding();
     updateListening(m_listenersHeard);
     fence();
     xcb_flush(conn());
-    return true;
+}
+
+void KeyGrabThread::releaseHeldKey(uint8_t xKey)
+{
+    if (!m_plan.repeats(xKey))
+        return;
+    m_plan.setRepeats(xKey, false);
+    sync({xKey});
+    xcb_flush(conn());
 }
 
 bool KeyGrabThread::isSyntheticDevice(uint16_t deviceId)

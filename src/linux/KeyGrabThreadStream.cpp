@@ -21,7 +21,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
         // keyboard: its release went to the focused window, so nothing of it
         // is ours any more. During a grab the release itself comes next and
         // is answered.
-        Board& board = m_boards[deviceId];
+        KeyBoards::Board& board = m_boards[deviceId];
         if (!board.grabKey && board.swallowed.test(xKey)) {
             board.swallowed.reset(xKey);
             updateHolding();
@@ -29,7 +29,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
         releaseHeldKey(xKey);
         m_typingHold.rawRelease(xKey, isSyntheticDevice(sourceId));
     }
-    hear(Heard{xKey, isPress, m_stream.flags(), keyEvent});
+    deliver(m_order.heard({xKey, isPress, m_stream.flags(), keyEvent}, keyboardWaits()));
     // Listening kept on for the last swallowed key may stop now.
     if (!isPress)
         updateListening(m_listenersHeard);
@@ -37,46 +37,23 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
 
 bool KeyGrabThread::keyboardWaits()
 {
-    {
-        std::lock_guard lock(m_lock);
-        if (!m_pending.empty())
-            return true;
-    }
-    return grabActive() || m_fence;
+    return !m_pending.empty() || m_boards.grabActive() || m_fence;
 }
 
-void KeyGrabThread::hear(Heard heard)
+void KeyGrabThread::deliver(const std::vector<KeyStreamOrder::Delivered>& delivered)
 {
-    // Bounded, should the server never answer the fence: the oldest goes as
-    // it is.
-    constexpr size_t aheadLimit = 512;
-    if (!keyboardWaits()) {
-        for (const Heard& earlier : m_ahead)
-            deliver(earlier);
-        m_ahead.clear();
-        deliver(heard);
-        return;
-    }
-    m_ahead.push_back(std::move(heard));
-    if (m_ahead.size() > aheadLimit) {
-        deliver(m_ahead.front());
-        m_ahead.pop_front();
-    }
+    for (const auto& [heard, modifiersChanged] : delivered)
+        deliver(heard, modifiersChanged);
 }
 
-void KeyGrabThread::deliver(const Heard& heard)
+void KeyGrabThread::deliver(const KeyStreamOrder::Heard& heard, bool modifiersChanged)
 {
     // The chord keys follow the modifiers as the keys around them saw them:
     // a leader's letters are taken before the leader's own press goes on,
     // and given back after the keys typed under it came through.
-    if (heard.flags != m_deliveredFlags)
-        applyChords(m_arming.flags(heard.flags));
-    m_deliveredFlags = heard.flags;
-    if (!heard.isPress) {
-        if (m_chordDown.test(heard.xKey))
-            m_typedUnderLead.set(heard.xKey);
-        applyChords(m_arming.released(heard.xKey));
-    }
+    if (modifiersChanged)
+        m_chordGrabs.flags(heard.flags);
+    const bool chordTook = !heard.isPress && m_chordGrabs.released(heard.xKey);
     if (!heard.event)
         return;
     if (m_callbacks.listeners && m_callbacks.listeners->hear(*heard.event))
@@ -86,24 +63,10 @@ void KeyGrabThread::deliver(const Heard& heard)
     } else if (heard.event->type == KeyEvent::Type::keyUp) {
         // A key no tap holds and no chord took is nobody's here: the main
         // thread does not hear of it.
-        Release release{*heard.event, tapsHolding(heard.xKey), m_chordDown.test(heard.xKey)};
-        m_chordDown.reset(heard.xKey);
+        Release release{*heard.event, m_tapGrabs.armed().holding(heard.xKey), chordTook};
         if (release.chord || !release.tokens.empty())
             post([this, release = std::move(release)] { m_callbacks.onRelease(release); });
     }
-}
-
-void KeyGrabThread::catchUp(uint8_t xKey, bool isPress)
-{
-    const auto own = std::find_if(m_ahead.begin(), m_ahead.end(), [&](const Heard& heard) {
-        return heard.xKey == xKey && heard.isPress == isPress;
-    });
-    if (own == m_ahead.end())
-        return;
-    const auto end = std::next(own);
-    for (auto it = m_ahead.begin(); it != end; ++it)
-        deliver(*it);
-    m_ahead.erase(m_ahead.begin(), end);
 }
 
 // The server acts on our requests in order, and plays the keys an answer
@@ -133,11 +96,8 @@ bool KeyGrabThread::fenceReturned()
         handle(event);
         std::free(event);
     }
-    if (!keyboardWaits()) {
-        for (const Heard& heard : m_ahead)
-            deliver(heard);
-        m_ahead.clear();
-    }
+    if (!keyboardWaits())
+        deliver(m_order.released());
     return true;
 }
 

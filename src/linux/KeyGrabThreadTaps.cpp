@@ -9,197 +9,30 @@
 
 namespace quillon::platform::linux_ {
 
-namespace {
-
-std::set<uint8_t> xKeysOf(const std::vector<uint16_t>& keyCodes)
-{
-    std::set<uint8_t> xKeys;
-    for (const uint16_t keyCode : keyCodes) {
-        if (const auto xKey = KeyCodeMap::xKeyCode(keyCode))
-            xKeys.insert(*xKey);
-    }
-    return xKeys;
-}
-
-} // namespace
-
 void KeyGrabThread::takeOrders()
 {
-    std::optional<std::vector<TapOrder>> taps;
-    std::optional<Chords> chords;
-    std::optional<std::set<Combo>> own;
-    std::deque<WholeOrder> orders;
-    std::vector<int> reopened;
-    uint64_t published = 0;
-    bool listeners = false;
-    {
-        std::lock_guard lock(m_lock);
-        listeners = m_listenersWanted;
-        taps.swap(m_nextTaps);
-        reopened.swap(m_reopenedTaps);
-        chords.swap(m_nextChords);
-        own.swap(m_nextOwnGrabs);
-        orders.swap(m_wholeOrders);
-        published = m_published.load();
-    }
+    auto [taps, reopened, chords, own, listeners, orders] = m_orders.take();
     if (own)
         applyOwnGrabs(std::move(*own));
-    if (taps)
-        applyTaps(std::move(*taps));
+    if (taps) {
+        m_tapGrabs.apply(std::move(*taps), m_modifiers);
+        m_policy.keepOnly(m_tapGrabs.armed().tokens());
+    }
     for (const int token : reopened)
-        m_closedTaps.erase(token);
+        m_policy.reopen(token);
     if (chords) {
-        m_chords = std::move(*chords);
+        m_chordGrabs.setTable(std::move(*chords));
         // Read afresh, once for the whole table.
         loadModifiers();
     }
     // Raw events first: the thread follows the modifiers from then on.
     updateListening(listeners);
     if (chords)
-        installChords();
-    if (taps || chords) {
+        m_chordGrabs.install(m_modifiers);
+    if (taps || chords)
         xcb_flush(conn());
-        countGrabs();
-    }
     tellRefusals();
     runWholeOrders(std::move(orders));
-    m_settled = published;
-}
-
-// Gone taps first: a key another tap still holds is grabbed again at once.
-void KeyGrabThread::applyTaps(std::vector<TapOrder> taps)
-{
-    const auto find = [](auto& list, int token) {
-        return std::find_if(list.begin(), list.end(), [token](const auto& tap) { return tap.token == token; });
-    };
-    for (const ArmedTap& tap : m_taps) {
-        if (find(taps, tap.token) == taps.end())
-            disarmTap(tap.combos);
-    }
-    const bool fresh = std::any_of(taps.begin(), taps.end(), [&](const TapOrder& order) {
-        return find(m_taps, order.token) == m_taps.end();
-    });
-    if (fresh)
-        loadModifiers();
-    std::vector<ArmedTap> armed(taps.size());
-    for (size_t i = taps.size(); i-- > 0;) {
-        const auto known = find(m_taps, taps[i].token);
-        if (known == m_taps.end()) {
-            armed[i] = armTap(taps[i]);
-            continue;
-        }
-        armed[i] = std::move(*known);
-        armed[i].grab = taps[i].grab;
-    }
-    for (ArmedTap& tap : armed)
-        tap.closingKeys = xKeysOf(tap.grab.closingKeys);
-    m_taps = std::move(armed);
-    std::erase_if(m_closedTaps, [&](int token) { return find(m_taps, token) == m_taps.end(); });
-}
-
-// A window manager's bindings are core grabs, which never stand in the way
-// of our XInput grabs: which one a press activates is chance. So each new
-// combination is probed with a core grab of our own first, and where another
-// client holds it, it stays that program's.
-KeyGrabThread::ArmedTap KeyGrabThread::armTap(const TapOrder& order)
-{
-    ArmedTap tap{order.token, order.grab, KeyCombos::combosFor(m_modifiers, order.grab), {}, {}};
-    for (const Combo& combo : tap.combos)
-        tap.keys.insert(combo.first);
-    std::set<Combo> fresh;
-    std::set<uint8_t> freshAny;
-    countIn(tap.combos, order.grab, fresh, freshAny);
-    // The probes of a key with every set come before our grab: the ungrab
-    // of such a probe was seen to cut into our grabs of the key.
-    probeAnyModifier(freshAny);
-    std::set<uint8_t> keys = freshAny;
-    for (const Combo& combo : fresh)
-        keys.insert(combo.first);
-    sync(keys);
-    std::set<Combo> asked;
-    for (const Combo& combo : tap.combos) {
-        if (combo.second != anyModifier)
-            asked.insert(combo);
-    }
-    askOthers(asked);
-    return tap;
-}
-
-void KeyGrabThread::countIn(const std::set<Combo>& combos, const KeyGrab& grab, std::set<Combo>& fresh,
-                            std::set<uint8_t>& freshAny)
-{
-    for (const Combo& combo : combos) {
-        // The keys a tap names are few and the window manager's own often
-        // (Esc, the arrows, the digits): grabbed set by set from the start.
-        // A tap of every key tries each with AnyModifier first: the server
-        // walks every passive grab on the root for each one it adds, and set
-        // by set a hundred keys would hold it up for seconds.
-        if (combo.second == anyModifier && std::count(grab.keyCodes.begin(), grab.keyCodes.end(),
-                                                      KeyCodeMap::virtualKey(combo.first).value_or(0xFFFF)))
-            m_perSet.insert(combo.first);
-        if (m_grabCount[combo]++ > 0)
-            continue;
-        if (combo.second == anyModifier)
-            freshAny.insert(combo.first);
-        else
-            fresh.insert(combo);
-    }
-}
-
-std::set<uint8_t> KeyGrabThread::countOut(const std::set<Combo>& combos)
-{
-    std::set<uint8_t> touched;
-    for (const Combo& combo : combos) {
-        touched.insert(combo.first);
-        if (--m_grabCount[combo] > 0)
-            continue;
-        m_grabCount.erase(combo);
-        if (combo.second == anyModifier) {
-            m_holes.erase(combo.first);
-            m_perSet.erase(combo.first);
-        }
-        // A refused combination was never ours; the next arm asks again.
-        m_refused.erase(combo);
-    }
-    return touched;
-}
-
-void KeyGrabThread::disarmTap(const std::set<Combo>& combos)
-{
-    sync(countOut(combos));
-}
-
-// A new modifier map (right Alt made a level-three shift, or back) gives a
-// tap's modifier flags other X sets. The counts change first and each key's
-// grabs after, once: a combination both maps share is never let go between.
-void KeyGrabThread::remakeTaps()
-{
-    std::set<Combo> fresh;
-    std::set<uint8_t> freshAny;
-    std::set<uint8_t> touched;
-    for (ArmedTap& tap : m_taps) {
-        std::set<Combo> combos = KeyCombos::combosFor(m_modifiers, tap.grab);
-        // The sets of a key grabbed with every set follow the map as well.
-        touched.insert(tap.keys.begin(), tap.keys.end());
-        std::set<Combo> gone, added;
-        std::set_difference(tap.combos.begin(), tap.combos.end(), combos.begin(), combos.end(),
-                            std::inserter(gone, gone.end()));
-        std::set_difference(combos.begin(), combos.end(), tap.combos.begin(), tap.combos.end(),
-                            std::inserter(added, added.end()));
-        touched.merge(countOut(gone));
-        countIn(added, tap.grab, fresh, freshAny);
-        tap.combos = std::move(combos);
-        tap.keys.clear();
-        for (const Combo& combo : tap.combos)
-            tap.keys.insert(combo.first);
-        tap.closingKeys = xKeysOf(tap.grab.closingKeys);
-    }
-    probeAnyModifier(freshAny);
-    touched.merge(freshAny);
-    for (const Combo& combo : fresh)
-        touched.insert(combo.first);
-    sync(touched);
-    askOthers(fresh);
 }
 
 void KeyGrabThread::followMaps()
@@ -210,49 +43,12 @@ void KeyGrabThread::followMaps()
     KeyCodeMap::load(conn());
     loadModifiers();
     // The taps first: the chords ask others only about what no tap holds.
-    remakeTaps();
-    installChords();
+    m_tapGrabs.remake(m_modifiers);
+    m_chordGrabs.install(m_modifiers);
     xcb_flush(conn());
-    countGrabs();
     tellRefusals();
     if (m_callbacks.onKeymapFollowed)
         post([this] { m_callbacks.onKeymapFollowed(); });
-}
-
-KeyGrabLedger::Want KeyGrabThread::wantFor(uint8_t xKey) const
-{
-    KeyGrabLedger::Want want;
-    const bool every = tapHolds({xKey, anyModifier}) && m_grabCount.count({xKey, anyModifier});
-    const auto holes = m_holes.find(xKey);
-    const auto isHole = [&](uint16_t set) {
-        return holes != m_holes.end() && std::find(holes->second.begin(), holes->second.end(), set) !=
-                                             holes->second.end();
-    };
-    if (every && m_perSet.count(xKey)) {
-        // Each combination of the modifier keys with its lock variants, one
-        // grab entry per set: another client's XInput grab of one set then
-        // costs only that set.
-        for (const uint16_t set : m_everySets) {
-            if (!isHole(set))
-                want.sets.insert(set);
-        }
-    } else if (every) {
-        want.any = true;
-        if (holes != m_holes.end())
-            want.holes.insert(holes->second.begin(), holes->second.end());
-    }
-    for (auto it = m_grabCount.lower_bound({xKey, 0}); it != m_grabCount.end() && it->first.first == xKey; ++it) {
-        if (it->first.second != anyModifier && !m_refused.count(it->first))
-            want.sets.insert(it->first.second);
-    }
-    for (auto it = m_chordHeld.lower_bound({xKey, 0}); it != m_chordHeld.end() && it->first == xKey; ++it)
-        want.sets.insert(it->second);
-    // A tap's grab of every set takes the repeats already.
-    if (m_repeatKeys.test(xKey) && !every) {
-        for (int set = 0; set < 256; ++set)
-            want.sets.insert(uint16_t(set));
-    }
-    return want;
 }
 
 // Each master keyboard is grabbed by its own id: the server does not replay
@@ -261,7 +57,7 @@ KeyGrabLedger::Want KeyGrabThread::wantFor(uint8_t xKey) const
 void KeyGrabThread::sync(const std::set<uint8_t>& keys)
 {
     for (const uint8_t xKey : keys) {
-        for (const KeyGrabLedger::Request& request : m_ledger.change(xKey, wantFor(xKey))) {
+        for (const KeyGrabLedger::Request& request : m_plan.requests(xKey)) {
             std::vector<uint32_t> sets;
             for (const uint16_t set : request.sets)
                 sets.push_back(set == anyModifier ? uint32_t(XCB_INPUT_MODIFIER_MASK_ANY) : set);
@@ -275,43 +71,20 @@ void KeyGrabThread::sync(const std::set<uint8_t>& keys)
                     conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, uint16_t(sets.size()), 1,
                     XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
                     &grabMask, sets.data());
-                expect({Check::Kind::grab, cookie.sequence, {xKey, 0}});
+                m_looks.grabSent(cookie.sequence, xKey);
             }
         }
     }
-    m_countsStale = true;
-}
-
-bool KeyGrabThread::tapHolds(const Combo& combo) const
-{
-    const auto holds = [this](const Combo& c) { return m_grabCount.count(c) && !m_refused.count(c); };
-    return holds(combo) || holds({combo.first, anyModifier});
-}
-
-// Only once the server has answered every grab they count (its replies come
-// back in order, after it acted on the grab): a key typed by another client
-// after reading them finds the grabs in place, which a flush alone does not
-// promise, since the server may take that client's key between our requests.
-void KeyGrabThread::countGrabs()
-{
-    const bool grabsDue = std::any_of(m_checks.begin(), m_checks.end(),
-                                      [](const Check& check) { return check.kind == Check::Kind::grab; });
-    if (!m_countsStale || grabsDue)
-        return;
-    m_countsStale = false;
-    m_grabs = m_ledger.count();
-    m_leaderGrabs = int(std::count_if(m_leaderCombos.begin(), m_leaderCombos.end(),
-                                      [this](const Combo& combo) { return m_chordHeld.count(combo) > 0; }));
 }
 
 void KeyGrabThread::loadModifiers()
 {
     if (auto map = ModifierMap::load(conn()))
         m_modifiers = std::move(*map);
-    m_everySets.clear();
+    std::set<uint16_t> every;
     for (const EventFlags combination : KeyGrab::everyModifier())
-        m_everySets.merge(KeyCombos::xModifierSets(m_modifiers, combination));
-    m_refusalsChanged = true;
+        every.merge(KeyCombos::xModifierSets(m_modifiers, combination));
+    m_plan.setEverySets(std::move(every));
 }
 
 void KeyGrabThread::updateListening(bool listeners)
@@ -320,11 +93,9 @@ void KeyGrabThread::updateListening(bool listeners)
     // A swallowed key still down is heard until it comes up: its release
     // gives back the grabs that keep its repeats from the window, and a
     // press of it then is the window's again.
-    const bool swallowed = std::any_of(m_boards.begin(), m_boards.end(),
-                                       [](const auto& entry) { return entry.second.swallowed.any(); });
-    const bool needed =
-        listeners || !m_taps.empty() || !m_chords.sets.empty() || swallowed || m_repeatKeys.any() ||
-                        m_typingHold.wantsRaw();
+    const bool swallowed = m_boards.swallowed().any();
+    const bool needed = listeners || !m_tapGrabs.armed().taps.empty() || !m_chordGrabs.empty() || swallowed ||
+                        m_plan.anyRepeats() || m_typingHold.wantsRaw();
     if (needed == m_listening)
         return;
     m_listening = needed;
@@ -347,9 +118,9 @@ void KeyGrabThread::seed()
     // table is first published) is told as a change: its letters are armed
     // and the leader's handler hears it.
     if (const auto change = m_stream.seed(keymap->keys))
-        hear(Heard{0, true, m_stream.flags(), change});
-    else if (m_ahead.empty())
-        m_deliveredFlags = m_stream.flags();
+        deliver(m_order.heard({0, true, m_stream.flags(), change}, keyboardWaits()));
+    else
+        m_order.settle(m_stream.flags());
 }
 
 } // namespace quillon::platform::linux_

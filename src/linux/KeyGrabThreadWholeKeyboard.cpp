@@ -36,14 +36,7 @@ void KeyGrabThread::afterServer(std::function<void()> done)
 
 void KeyGrabThread::queue(WholeOrder order)
 {
-    bool lost = false;
-    {
-        std::lock_guard lock(m_lock);
-        lost = m_lost;
-        if (!lost)
-            m_wholeOrders.push_back(order);
-    }
-    if (!lost) {
+    if (m_orders.queue(order)) {
         wake();
         return;
     }
@@ -113,8 +106,7 @@ bool KeyGrabThread::takeWholeKeyboard()
         // Our active grab replaces those swallowed presses activated: no
         // keyboard is frozen for us, and those keys' releases, heard under
         // the active grab or after it, end nothing of ours.
-        for (auto& [device, board] : m_boards)
-            board.grabKey.reset();
+        m_boards.endGrabs();
         updateHolding();
     }
     xcb_flush(conn());

@@ -1,5 +1,6 @@
 #include "linux/TypingHoldGrab.h"
 
+#include "linux/KeyCodeMap.h"
 #include "linux/X11Connection.h"
 
 #include <algorithm>
@@ -8,15 +9,6 @@
 #include <xcb/xtest.h>
 
 namespace quillon::platform::linux_ {
-
-namespace {
-
-bool isDown(const uint8_t keys[32], int xKey)
-{
-    return (keys[xKey / 8] >> (xKey % 8)) & 1;
-}
-
-} // namespace
 
 TypingHoldGrab::TypingHoldGrab(xcb_connection_t* c, xcb_window_t root)
     : m_c(c)
@@ -184,7 +176,7 @@ void TypingHoldGrab::finish(const std::optional<SynthStroke>& stroke)
             stroke->restore.empty() ? nullptr : xcb_query_keymap_reply(m_c, xcb_query_keymap(m_c), nullptr));
         stroke->send(m_c);
         for (const uint8_t key : stroke->restore) {
-            if (keymap && isDown(keymap->keys, key)) {
+            if (keymap && isKeyDown(keymap->keys, key)) {
                 fake(true, key);
                 m_heldForPerson.set(key);
             }

@@ -50,21 +50,9 @@ public:
     bool holdsKeyboard() const { return m_thread && m_thread->holdsKeyboard(); }
     /// Whether a tap holds the whole keyboard now.
     bool holdsWholeKeyboard() const { return m_thread && m_thread->holdsWholeKeyboard(); }
-    /// Whether the key thread has sent every arm, disarm and chord table so
-    /// far: until then a key typed may find the grabs as they were.
-    bool settled() const { return !m_thread || m_thread->settled(); }
-    /// The key-and-modifier combinations the server grabs for us, the taps'
-    /// and the chords', as the key thread last left them.
-    int grabCount() const { return m_thread ? m_thread->grabCount() : 0; }
-    /// The leader keys' combinations the key thread has taken from the chords
-    /// published last: a leader pressed before then is ordinary typing.
-    int leaderGrabCount() const { return m_thread ? m_thread->leaderGrabCount() : 0; }
     /// What this process's hot keys hold by grabs of their own connection,
     /// which the key thread never takes for another program's.
     void setOwnGrabs(std::set<KeyGrabThread::Combo> combos);
-    /// Requests made on the key thread's connection from another thread.
-    int foreignRequests() const { return m_thread ? m_thread->foreignRequests() : 0; }
-
     /// What the key listeners of this process want from the key thread's
     /// stream.
     KeyListenerTable& listenerTable() { return m_listenerTable; }

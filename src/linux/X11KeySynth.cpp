@@ -39,10 +39,6 @@ constexpr FlagKey flagKeys[] = {
     {KeyFlags::command, KeyFlags::rightCommand, 55, 54},
 };
 
-bool isDown(const uint8_t keys[32], int xKey)
-{
-    return (keys[xKey / 8] >> (xKey % 8)) & 1;
-}
 
 } // namespace
 
@@ -177,10 +173,10 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
     // release is heard the stroke goes, though the core keyboard may still
     // count the key down: a grab holding the keyboard frozen holds the
     // release back, and our press then queues behind it.
-    if (known && !keyCameUp && isDown(keys, stroke.xKey)) {
+    if (known && !keyCameUp && isKeyDown(keys, stroke.xKey)) {
         watchReleases(true);
         known = m_xi->keysDown(keys);
-        if (known && isDown(keys, stroke.xKey))
+        if (known && isKeyDown(keys, stroke.xKey))
             return false;
     }
     // A media key asked for by a chord whose key is still down (Right Ctrl
@@ -194,7 +190,7 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
         known = m_xi->keysDown(keys);
         m_awaitedKeys.reset();
         for (int key = 8; known && key < 256; ++key) {
-            if (isDown(keys, key) && !modifiers->bitsOf(uint8_t(key)))
+            if (isKeyDown(keys, key) && !modifiers->bitsOf(uint8_t(key)))
                 m_awaitedKeys.set(size_t(key));
         }
         if (m_awaitedKeys.any())
@@ -206,7 +202,7 @@ bool X11KeySynth::send(const Stroke& stroke, bool keyCameUp)
     std::vector<uint8_t> held;
     if (modifiers && known) {
         for (int key = 8; key < 256; ++key) {
-            if (!isDown(keys, key) || !(modifiers->bitsOf(uint8_t(key)) & ~modifiers->lockBits()))
+            if (!isKeyDown(keys, key) || !(modifiers->bitsOf(uint8_t(key)) & ~modifiers->lockBits()))
                 continue;
             // A key the stroke needs and that is held already stays down as
             // it is: Ctrl held for a paste is still held after it, whoever
@@ -309,7 +305,7 @@ std::bitset<256> X11KeySynth::physicallyDown()
                 continue;
             const auto* keyState = reinterpret_cast<const xcb_input_key_state_t*>(it.data);
             for (int key = 0; key < 256; ++key) {
-                if (isDown(keyState->keys, key))
+                if (isKeyDown(keyState->keys, key))
                     down.set(size_t(key));
             }
         }

@@ -5,6 +5,8 @@
 #include "common/Desktop.h"
 #include "common/KeyWindow.h"
 #include "common/KeysListening.h"
+#include "common/PassiveGrabs.h"
+#include "common/RequestThreads.h"
 #include "common/Typist.h"
 #include "common/XKeys.h"
 #include "fakes/ForwardingPlatform.h"
@@ -82,11 +84,28 @@ struct Keys : ::testing::Test {
     KeysPlatform platform;
     Typist typist;
     KeyWindow window;
-    /// Waits until the key thread has sent every arm and disarm so far: a
-    /// tap is in effect only then.
+    /// What another client finds grabbed. Asked only once the key thread
+    /// has sent what the test waits for (`settled`, or a key the window got
+    /// after the thread answered it): a grab of ours sent while the question
+    /// stands would find the other's sets taken, and leave them out.
+    quillon::testing::PassiveGrabs grabs;
+    /// Waits until the key thread has carried out every arm and disarm so
+    /// far and the server has acted on all it sent: a tap is in effect only
+    /// then. The interceptor's own wait for a release does it: it ends with
+    /// the reply to a request the key thread sends after all that.
     [[nodiscard]] bool settled()
     {
-        return quillon::testing::waitFor([&] { return platform.interceptor.settled(); });
+        auto done = std::make_shared<bool>(false);
+        platform.interceptor.afterRelease([done] { *done = true; });
+        return quillon::testing::waitFor([&] { return *done; });
+    }
+    /// How many modifier sets of these keys another client holds.
+    int heldSets(std::initializer_list<uint8_t> keys)
+    {
+        int held = 0;
+        for (const uint8_t key : keys)
+            held += grabs.heldSets(key);
+        return held;
     }
     /// Holds the modifier keys, taps the key and lets go in reverse order.
     void chord(const std::vector<uint8_t>& held, uint8_t key)
@@ -162,7 +181,8 @@ struct LeaderRig {
         watcher.add(this, [this](platform::EventFlags flags) { tap.handleFlags(flags); });
     }
     ~LeaderRig() { watcher.remove(this); }
-    static bool ready(const Keys& t) { return t.platform.interceptor.leaderGrabCount() > 0; }
+    /// The key thread holds the leader keys: right Ctrl is grabbed.
+    static bool ready(Keys& t) { return t.settled() && t.grabs.holds(xRightCtrl); }
     ModifierWatcher watcher;
     KeyTap tap;
     std::vector<std::pair<Leader, QChar>> taken;
@@ -172,20 +192,21 @@ struct LeaderRig {
 // (declined by the consumer), and lets go.
 void typeUnderLeader(Keys& t, LeaderRig& rig, uint8_t leaderKey)
 {
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return LeaderRig::ready(t); }));
+    ASSERT_TRUE(LeaderRig::ready(t));
     t.typist.key(leaderKey, true);
-    ASSERT_TRUE(quillon::testing::waitFor(
-        [&] { return t.platform.interceptor.grabCount() > t.platform.interceptor.leaderGrabCount(); }));
+    // Its letters are grabbed before its press goes on to the window.
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return t.window.count("press", leaderKey) == 1; }));
+    ASSERT_GT(t.grabs.heldSets(xJ), 0);
     t.typist.tap(xJ);
     t.typist.tap(xK);
     t.typist.key(leaderKey, false);
-    // The letters' grabs go with the leader; the leader keys stay grabbed.
+    // The letters' grabs go a moment after the leader (they linger for the
+    // next chord of a burst); the leader keys stay grabbed.
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !rig.tap.isEnabled(); }));
-    auto& interceptor = t.platform.interceptor;
-    EXPECT_TRUE(quillon::testing::waitFor([&] {
-        return interceptor.grabCount() == interceptor.leaderGrabCount();
-    })) << interceptor.grabCount()
-        << " grabbed, " << interceptor.leaderGrabCount() << " of them leaders";
+    ASSERT_TRUE(t.settled());
+    EXPECT_TRUE(quillon::testing::waitFor([&] { return t.heldSets({xJ, xK}) == 0; }))
+        << "sets of J and K still grabbed: " << t.heldSets({xJ, xK});
+    EXPECT_TRUE(LeaderRig::ready(t));
 }
 
 TEST_F(Keys, LeaderSwallowsTheLetterItsConsumerTakesAndPassesTheRest)
@@ -226,10 +247,10 @@ TEST_F(Keys, RightAltLeadsAlsoAsALevelThreeShift)
 TEST_F(Keys, SwallowedLetterHeldPastTheLeaderKeepsTheTapUntilItComesUp)
 {
     LeaderRig rig;
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return LeaderRig::ready(*this); }));
+    ASSERT_TRUE(LeaderRig::ready(*this));
     typist.key(xRightCtrl, true);
-    ASSERT_TRUE(quillon::testing::waitFor(
-        [&] { return platform.interceptor.grabCount() > platform.interceptor.leaderGrabCount(); }));
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return window.count("press", xRightCtrl) == 1; }));
+    ASSERT_GT(grabs.heldSets(xJ), 0);
     typist.key(xJ, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !rig.taken.empty(); }));
     typist.key(xRightCtrl, false);
@@ -271,7 +292,8 @@ TEST_F(Keys, EveryModifierTapTakesAnyChordButThoseAnotherProgramHolds)
     any.arm();
     ASSERT_TRUE(any.isArmed());
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(platform.interceptor.isRefused(vA, F::command | F::option));
+    EXPECT_TRUE(quillon::testing::waitFor(
+        [&] { return platform.interceptor.isRefused(vA, F::command | F::option); }));
     EXPECT_FALSE(platform.interceptor.isRefused(vA, F::command | F::shift));
     EXPECT_FALSE(platform.interceptor.isRefused(vS, F::command | F::option));
 
@@ -299,7 +321,7 @@ TEST_F(Keys, EveryModifierTapTakesAnyChordButThoseAnotherProgramHolds)
     EXPECT_EQ(window.count("press", xS), 0);
     older.disarm();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(platform.interceptor.grabCount(), 0);
+    EXPECT_EQ(heldSets({xA, xS}), 0);
     xcb_ungrab_key(other.x().get(), xA, other.x().root(), ctrlAlt);
     xcb_flush(other.x().get());
 }
@@ -334,10 +356,14 @@ TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
     tap.arm();
     ASSERT_TRUE(tap.isArmed());
     ASSERT_TRUE(settled());
-    EXPECT_GT(platform.interceptor.grabCount(), 3 * 40) << "the keys grabbed set by set, but for the other's sets";
-    EXPECT_TRUE(platform.interceptor.isRefused(vEscape, F::shift));
-    EXPECT_TRUE(platform.interceptor.isRefused(v1, F::control));
-    EXPECT_TRUE(platform.interceptor.isRefused(vDown, F::control));
+    // The replies that name the other program's sets are read as they come.
+    EXPECT_TRUE(quillon::testing::waitFor([&] {
+        return platform.interceptor.isRefused(vEscape, F::shift) &&
+               platform.interceptor.isRefused(v1, F::control) &&
+               platform.interceptor.isRefused(vDown, F::control);
+    }));
+    EXPECT_GT(heldSets({xEscape, x1, xDown}), 3 * 40)
+        << "the keys grabbed set by set, beside the other's sets";
     EXPECT_FALSE(platform.interceptor.isRefused(vEscape, 0));
     EXPECT_FALSE(platform.interceptor.isRefused(vEscape, F::command));
     EXPECT_FALSE(platform.interceptor.isRefused(vDown, F::option));
@@ -366,7 +392,7 @@ TEST_F(Keys, EveryModifierTapTakesItsKeysBesideAnotherProgramsXInputGrabs)
 
     tap.disarm();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(platform.interceptor.grabCount(), 0);
+    EXPECT_EQ(heldSets({xEscape, x1, xDown}), 3 * 4) << "only the other program's sets, with their locks";
     other.closeWriteChannel();
     other.waitForFinished();
 }
@@ -429,7 +455,7 @@ TEST_F(Keys, TransientTapsSwallowOrPassAndTheNewestDecidesFirst)
     ASSERT_TRUE(settled());
     typist.tap(xA);
     ASSERT_TRUE(window.waitReleased(xA));
-    EXPECT_EQ(platform.interceptor.grabCount(), 0);
+    EXPECT_EQ(heldSets({xA, xEscape}), 0);
 }
 
 // A tap that arms checks, with a core grab of its own given up at once,
@@ -450,6 +476,10 @@ TEST_F(Keys, TheMainThreadMakesNoRequestOnTheKeyConnection)
     };
     platform::Chords chords{{{F::rightCommand, KeyTap::grabFor(Leader::command)}},
                             KeyTap::leaderKeyGrabs(Leader::command)};
+    // Once the key thread runs: the main thread opened its connection.
+    ASSERT_TRUE(platform.interceptor.isAvailable());
+    ASSERT_TRUE(settled());
+    quillon::testing::requestThreads::reset();
     constexpr int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
         const auto some = platform.interceptor.arm({{vA, vS}}, take);
@@ -466,10 +496,12 @@ TEST_F(Keys, TheMainThreadMakesNoRequestOnTheKeyConnection)
         platform.interceptor.setChords({}, nullptr);
         platform.interceptor.afterRelease([&] { ++released; });
     }
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return released == rounds && platform.interceptor.settled(); }));
-    EXPECT_EQ(platform.interceptor.grabCount(), 0);
+    ASSERT_TRUE(quillon::testing::waitFor([&] { return released == rounds; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(heldSets({xA, xS, xX, xRightCtrl, xJ}), 0);
     EXPECT_EQ(window.count("press", xA), 0);
-    EXPECT_EQ(platform.interceptor.foreignRequests(), 0);
+    EXPECT_EQ(quillon::testing::requestThreads::sharedConnections(), 0)
+        << "a connection took requests from two threads";
 }
 
 TEST_F(Keys, AKeyTypedWhileATapArmsReachesTheTapOrTheWindow)
@@ -726,8 +758,8 @@ struct LeaderKeys : Keys {
         // The key thread takes the leaders over on its own time: a leader
         // pressed before it holds them is ordinary typing.
         if (!declared.empty()) {
-            EXPECT_TRUE(
-                quillon::testing::waitFor([&] { return platform.interceptor.leaderGrabCount() > 0; }));
+            EXPECT_TRUE(settled());
+            EXPECT_GT(heldSets({xRightCtrl, xRightAlt}), 0);
         }
     }
     /// What the window received and the log said, for a failure message.
@@ -762,13 +794,15 @@ TEST_F(LeaderKeys, KeysNobodyServesReachTheWindowWithoutAGrabOrFocusChange)
     EXPECT_EQ(window.count("press", xC), 1);
     EXPECT_FALSE(window.lostFocus());
     EXPECT_TRUE(taken.empty());
-    EXPECT_EQ(platform.interceptor.grabCount(), 0);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(heldSets({xRightCtrl, xRightAlt, xE, xC}), 0);
 
     // Now it takes J under right Ctrl: J is grabbed, C still is not. Right
     // Ctrl's own grab and J's each cost the window one focus change; C none.
     declared = {KeyCodes::keyCode('j').value()};
     watcher.refreshKeys();
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(grabs.holds(xRightCtrl));
     typist.key(xRightCtrl, true);
     typist.tap(xJ);
     typist.tap(xC);
@@ -787,8 +821,8 @@ TEST_F(LeaderKeys, KeysNobodyServesReachTheWindowWithoutAGrabOrFocusChange)
 TEST_F(LeaderKeys, AChordTypedRightBehindTheLeaderIsTaken)
 {
     serve({KeyCodes::keyCode('b').value()});
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }))
-        << "right Ctrl is grabbed as soon as it leads to keys";
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(grabs.holds(xRightCtrl)) << "right Ctrl is grabbed as soon as it leads to keys";
     // No wait at all between the leader and the letter.
     typist.key(xRightCtrl, true);
     typist.tap(xB);
@@ -805,7 +839,8 @@ TEST_F(LeaderKeys, ALetterHeldPastTheLeaderNeverRepeatsIntoTheWindow)
 {
     serve({KeyCodes::keyCode('b').value()});
     // The key thread takes right Ctrl over once it has the published keys.
-    ASSERT_TRUE(quillon::testing::waitFor([&] { return platform.interceptor.grabCount() > 0; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(grabs.holds(xRightCtrl));
     typist.key(xRightCtrl, true);
     typist.key(xB, true);
     ASSERT_TRUE(quillon::testing::waitFor([&] { return !taken.empty(); }));

@@ -74,13 +74,8 @@ void FakeKeyInterceptor::setChords(platform::Chords table, Handler handler)
 
 bool FakeKeyInterceptor::chordTakes(uint16_t keyCode, platform::EventFlags flags) const
 {
-    if (!m_arming.armed().count({keyCode, 0}))
-        return false;
-    if (m_chordDown.count(keyCode))
-        return true;
-    const auto live = m_arming.live();
-    return live && m_arming.sets()[*live].combos.count({keyCode, 0}) &&
-           chords.sets[*live].keys.admits(withoutOwnFlags(keyCode, flags));
+    return platform::PressPolicy::chordTakes(m_arming, chords, {keyCode, 0}, withoutOwnFlags(keyCode, flags),
+                                             m_chordDown.count(keyCode) > 0);
 }
 
 bool FakeKeyInterceptor::isLeaderKey(uint16_t keyCode, platform::EventFlags flags) const
@@ -101,29 +96,20 @@ bool FakeKeyInterceptor::holds(uint16_t keyCode, platform::EventFlags flags) con
     return false;
 }
 
-FakeKeyInterceptor::Answer FakeKeyInterceptor::fixedAnswer(uint16_t keyCode, platform::EventFlags flags)
+platform::PressPolicy::Press FakeKeyInterceptor::pressOf(uint16_t keyCode, platform::EventFlags flags) const
 {
-    bool closedHolds = false;
+    platform::PressPolicy::Press press;
     for (auto it = taps.rbegin(); it != taps.rend(); ++it) {
-        const Tap& tap = it->second;
-        if (!tapHolds(tap, keyCode, flags))
+        const platform::KeyGrab& keys = it->second.keys;
+        if (!tapHolds(it->second, keyCode, flags))
             continue;
-        // What is typed after a closing key, before the flow disarms its
-        // tap, is not the tap's.
-        if (m_closed.count(it->first)) {
-            closedHolds = true;
-            continue;
-        }
-        if (!tap.keys.takesEveryPress)
-            return Answer::none;
-        const auto& closing = tap.keys.closingKeys;
-        if (std::find(closing.begin(), closing.end(), keyCode) != closing.end()) {
-            m_closed.insert(it->first);
-            typingHeld = typingHeld || tap.keys.holdsTypingAfter(keyCode);
-        }
-        return Answer::take;
+        const bool closing =
+            std::find(keys.closingKeys.begin(), keys.closingKeys.end(), keyCode) != keys.closingKeys.end();
+        press.taps.push_back({it->first, keys.takesEveryPress, closing, closing && keys.holdsTypingAfter(keyCode)});
     }
-    return closedHolds ? Answer::pass : Answer::none;
+    press.chordKey = m_chordHandler && chordTakes(keyCode, flags);
+    press.leaderKey = m_chordHandler && isLeaderKey(keyCode, flags);
+    return press;
 }
 
 bool FakeKeyInterceptor::ask(const platform::KeyEvent& event)
@@ -144,18 +130,11 @@ bool FakeKeyInterceptor::ask(const platform::KeyEvent& event)
 
 bool FakeKeyInterceptor::press(const platform::KeyEvent& event)
 {
+    using Answer = platform::PressPolicy::Answer;
     const auto keyCode = uint16_t(event.keyCode);
-    // The newest open tap holding the key answers for it at once when its
-    // answer is fixed: a flow opened over a held leader (the paste menu
-    // opened by its chord) comes before the chords.
-    const Answer fixed = fixedAnswer(keyCode, event.flags);
-    if (fixed == Answer::take) {
-        m_swallowed.insert(keyCode);
-        // The handlers hear it afterwards; their answer is only a report.
-        ask(event);
-        return true;
-    }
-    if (m_chordHandler && chordTakes(keyCode, event.flags)) {
+    const platform::PressPolicy::Press facts = pressOf(keyCode, event.flags);
+    const platform::PressPolicy::Decision decision = m_policy.decide(facts);
+    if (decision.answer == Answer::take && decision.chord) {
         m_arming.swallowed(keyCode);
         m_chordDown.insert(keyCode);
         m_swallowed.insert(keyCode);
@@ -163,15 +142,20 @@ bool FakeKeyInterceptor::press(const platform::KeyEvent& event)
         handler(event);
         return true;
     }
-    // The leader key's press: its modifiers are heard, and its set taken,
-    // before it goes on.
-    if (m_chordHandler && isLeaderKey(keyCode, event.flags)) {
-        flagsChanged({platform::KeyEvent::Type::flagsChanged, event.keyCode, event.flags, false});
+    if (decision.answer == Answer::take) {
+        m_swallowed.insert(keyCode);
+        typingHeld = typingHeld || decision.holdsTyping;
+        // The handlers hear it afterwards; their answer is only a report.
+        ask(event);
+        return true;
+    }
+    if (decision.answer == Answer::pass) {
+        // The leader key's press: its modifiers are heard, and its set
+        // taken, before it goes on.
+        if (facts.leaderKey)
+            flagsChanged({platform::KeyEvent::Type::flagsChanged, event.keyCode, event.flags, false});
         return false;
     }
-    // Only taps a closing key has closed hold it: the window's, unasked.
-    if (fixed == Answer::pass)
-        return false;
     if (!ask(event))
         return false;
     m_swallowed.insert(keyCode);

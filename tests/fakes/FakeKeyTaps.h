@@ -5,6 +5,7 @@
 #include "platform/KeyCharacters.h"
 #include "platform/KeyInterceptor.h"
 #include "platform/KeySynth.h"
+#include "platform/PressPolicy.h"
 
 #include <QString>
 #include <algorithm>
@@ -31,7 +32,7 @@ public:
     void disarm(int token) override
     {
         taps.erase(token);
-        m_closed.erase(token);
+        m_policy.forget(token);
     }
     void setClosingKeys(int token, std::vector<uint16_t> keys) override
     {
@@ -57,12 +58,9 @@ public:
     /// modifiers told by `flagsChanged` and by a leader key's press.
     void setChords(platform::Chords chords, Handler handler) override;
 
-    /// A press as the desktop's key thread decides it: the newest open tap
-    /// holding the key takes it at once when it takes every press (a closing
-    /// key of it closes it: from then on a key only closed taps hold passes
-    /// unasked); then the chords take a key of the set the held lead leads
-    /// (a leader key's own press passes); then the taps holding the key are
-    /// asked, newest first, until one swallows it. True = swallowed.
+    /// A press decided in the desktop key thread's order (`PressPolicy`); the
+    /// taps asked hear it newest first, until one swallows it. True =
+    /// swallowed.
     bool press(const platform::KeyEvent& event);
     bool press(uint16_t keyCode, platform::EventFlags flags = 0, bool isRepeat = false);
     /// A release: every tap holding the key hears it. True = swallowed, which
@@ -99,10 +97,8 @@ public:
     }
 
 private:
-    enum class Answer { none, take, pass };
-    /// What the taps with a fixed answer make of a press: taken, passed (only
-    /// closed taps hold it) or nothing of theirs.
-    Answer fixedAnswer(uint16_t keyCode, platform::EventFlags flags);
+    /// What the policy is told of a press.
+    platform::PressPolicy::Press pressOf(uint16_t keyCode, platform::EventFlags flags) const;
     /// The handlers of the taps holding the key, newest first, until one
     /// swallows it.
     bool ask(const platform::KeyEvent& event);
@@ -115,8 +111,7 @@ private:
     void tell(const std::function<bool(const Tap&)>& hears, const platform::KeyEvent& event);
 
     std::set<uint16_t> m_swallowed;
-    /// Taps a swallowed closing key has closed, until they are disarmed.
-    std::set<int> m_closed;
+    platform::PressPolicy m_policy;
     int m_lastToken = 0;
     Handler m_chordHandler;
     platform::ChordArming m_arming;

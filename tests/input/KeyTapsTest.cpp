@@ -277,10 +277,11 @@ TEST_F(Transient, WithoutKeyTapsArmingDoesNothing)
 
 // --- The interceptor's order
 
-// A press is decided as the desktop's key thread decides it: the newest open
-// tap with a fixed answer first, then the chords, then the taps that are
-// asked. A fixed tap closed by one of its closing keys takes no more, and a
-// key only it holds passes to the window unasked.
+// The fake decides a press by the policy the desktop's key thread follows:
+// the newest open tap with a fixed answer first, then the chords, then the
+// taps that are asked. A fixed tap closed by one of its closing keys takes no
+// more, and a key only it holds passes to the window unasked. Here with the
+// handlers and the chord arming around it.
 struct PressOrder : KeyTaps {
     PressOrder()
     {
