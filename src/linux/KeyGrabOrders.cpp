@@ -6,40 +6,60 @@ namespace quillon::platform::linux_ {
 
 void KeyGrabOrders::setTaps(std::vector<TapOrder> taps)
 {
-    std::lock_guard lock(m_lock);
-    m_next.taps = std::move(taps);
+    {
+        std::lock_guard lock(m_lock);
+        m_next.taps = std::move(taps);
+    }
+    m_wake();
 }
 
 void KeyGrabOrders::reopenTap(int token)
 {
-    std::lock_guard lock(m_lock);
-    m_next.reopened.push_back(token);
+    {
+        std::lock_guard lock(m_lock);
+        m_next.reopened.push_back(token);
+    }
+    m_wake();
 }
 
 void KeyGrabOrders::setChords(Chords chords)
 {
-    std::lock_guard lock(m_lock);
-    m_next.chords = std::move(chords);
+    {
+        std::lock_guard lock(m_lock);
+        m_next.chords = std::move(chords);
+    }
+    m_wake();
 }
 
 void KeyGrabOrders::setOwnGrabs(std::set<KeyCombos::Combo> combos)
 {
-    std::lock_guard lock(m_lock);
-    m_next.ownGrabs = std::move(combos);
+    {
+        std::lock_guard lock(m_lock);
+        m_next.ownGrabs = std::move(combos);
+    }
+    m_wake();
 }
 
-bool KeyGrabOrders::setListenersWanted(bool wanted)
+void KeyGrabOrders::setListenersWanted(bool wanted)
 {
-    std::lock_guard lock(m_lock);
-    return std::exchange(m_next.listeners, wanted) != wanted;
+    bool changed = false;
+    {
+        std::lock_guard lock(m_lock);
+        changed = std::exchange(m_next.listeners, wanted) != wanted;
+    }
+    if (changed)
+        m_wake();
 }
 
 bool KeyGrabOrders::queue(WholeOrder order)
 {
-    std::lock_guard lock(m_lock);
-    if (m_lost)
-        return false;
-    m_next.whole.push_back(std::move(order));
+    {
+        std::lock_guard lock(m_lock);
+        if (m_lost)
+            return false;
+        m_next.whole.push_back(std::move(order));
+    }
+    m_wake();
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "linux/KeyGrabThread.h"
 
 #include "linux/X11Connection.h"
-#include "linux/XcbPriority.h"
 #include "linux/XcbIdle.h"
+#include "linux/XcbPriority.h"
 
 #include <QString>
 #include <algorithm>
@@ -71,18 +71,35 @@ KeyGrabThread::KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opc
     , m_opcode(opcode)
     , m_callbacks(std::move(callbacks))
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-    , m_looks(c, root)
-    , m_tapGrabs(m_plan, {[this](const std::set<Combo>& combos) { m_looks.ask(combos); },
-                          [this](const std::set<uint8_t>& keys) { probeAnyModifier(keys); },
+    , m_others(c, root, m_plan,
+               {[this](const Combo& combo, bool othersHold) { return m_chordGrabs.heard(combo, othersHold); },
+                [this](const std::set<uint8_t>& keys) { sync(keys); },
+                [this](std::vector<Combo> refused) {
+                    if (m_callbacks.onRefused)
+                        post([this, refused = std::move(refused)] { m_callbacks.onRefused(refused); });
+                },
+                [this] {
+                    if (m_callbacks.onRefusalsChanged)
+                        post([this] { m_callbacks.onRefusalsChanged(); });
+                }})
+    , m_tapGrabs(m_plan, {[this](const std::set<Combo>& combos) { m_others.looks().ask(combos); },
+                          [this](const std::set<uint8_t>& keys) { m_others.probeAnyModifier(keys); },
                           [this](const std::set<uint8_t>& keys) { sync(keys); },
                           [this]() -> const ModifierMap& {
-                              loadModifiers();
-                              return m_modifiers;
+                              m_plan.setEverySets(m_maps.loadModifiers(conn()));
+                              return m_maps.modifiers();
                           }})
-    , m_chordGrabs(m_plan, {[this](const std::set<Combo>& combos) { m_looks.ask(combos); },
-                            [this](const std::set<Combo>& combos) { return probe(combos); },
+    , m_chordGrabs(m_plan, {[this](const std::set<Combo>& combos) { m_others.looks().ask(combos); },
+                            [this](const std::set<Combo>& combos) { return m_others.probe(combos); },
                             [this](const std::set<uint8_t>& keys) { sync(keys); }})
     , m_typingHold(c, root)
+    , m_wholeKeyboard(c, root, m_keyboards,
+                      {[this](KeyGrabOrders::WholeOrder order) { return m_orders.queue(std::move(order)); },
+                       [this](std::function<void()> fn) { post(std::move(fn)); },
+                       [this] {
+                           m_boards.endGrabs();
+                           updateHolding();
+                       }})
 {
 }
 
@@ -123,46 +140,14 @@ bool KeyGrabThread::answer(uint64_t id, bool swallow)
     return true;
 }
 
-// What the main thread publishes is only stored (`KeyGrabOrders`): the
-// thread makes the requests.
-void KeyGrabThread::setTaps(std::vector<TapOrder> taps)
-{
-    m_orders.setTaps(std::move(taps));
-    wake();
-}
-
-void KeyGrabThread::reopenTap(int token)
-{
-    m_orders.reopenTap(token);
-    wake();
-}
-
-void KeyGrabThread::setChords(Chords chords)
-{
-    m_orders.setChords(std::move(chords));
-    wake();
-}
-
-void KeyGrabThread::setOwnGrabs(std::set<Combo> combos)
-{
-    m_orders.setOwnGrabs(std::move(combos));
-    wake();
-}
-
-void KeyGrabThread::setListenersWanted(bool wanted)
-{
-    if (m_orders.setListenersWanted(wanted))
-        wake();
-}
-
 void KeyGrabThread::begin()
 {
     preferInServer(conn());
     m_keyboards = masterKeyboardsOf(conn());
     // Before the maps are read: a change from here on is heard.
-    m_keymapWatch = KeymapWatch::start(conn());
+    m_maps.watch(conn());
     KeyCodeMap::loadOnce(conn());
-    loadModifiers();
+    m_plan.setEverySets(m_maps.loadModifiers(conn()));
 }
 
 void KeyGrabThread::run()
@@ -184,7 +169,7 @@ void KeyGrabThread::run()
         // Once the fence is back, what was held back is delivered; then round
         // again, for events read with its reply.
         const bool fenced = fenceReturned();
-        if (readChecks() || fenced)
+        if (m_others.read(m_maps.modifiers()) || fenced)
             continue;
         if (xcb_connection_has_error(m_c)) {
             if (!lost)
@@ -193,7 +178,7 @@ void KeyGrabThread::run()
                                                      "connection; key taps stop"));
                 });
             lost = true;
-            m_looks.clear();
+            m_others.looks().clear();
             m_orders.lose();
             // What was asked before is answered: nothing taken, nothing to
             // wait for.
@@ -215,7 +200,7 @@ void KeyGrabThread::run()
             [this] {
                 // Called right after the flush.
                 const bool fenced = fenceReturned();
-                return readChecks() || fenced;
+                return m_others.read(m_maps.modifiers()) || fenced;
             },
             &replied);
         for (const auto& event : queued)
@@ -231,11 +216,12 @@ int KeyGrabThread::sleepTimeout()
     constexpr auto recheck = std::chrono::milliseconds(50);
     if (const auto due = m_pending.untilDue(std::chrono::steady_clock::now(), recheck))
         return int(due->count());
-    if (m_boards.grabActive() || m_fence)
+    if (m_boards.grabActive() || m_fence.out())
         return int(recheck.count());
     if (const auto until = m_chordGrabs.lingerUntil())
         return int(std::max<int64_t>(
-            std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now()).count(), 0));
+            std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now()).count(),
+            0));
     return -1;
 }
 
@@ -265,16 +251,13 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
         // every answer: one at the event's time is ignored once a master
         // keyboard's grab of ours began after it (see `allow`).
         xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
-        fence();
+        m_fence.send(conn());
         xcb_flush(conn());
         return;
     }
-    if (m_keymapWatch.changed(event)) {
-        // One change comes as several notices (one per keyboard device, the
-        // key symbols and the modifier map apart): followed once for all.
-        m_mapsChanged = true;
+    // Followed once the events in hand are read (`followMaps`).
+    if (m_maps.heard(event))
         return;
-    }
     if (type != XCB_GE_GENERIC)
         return;
     const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
@@ -298,6 +281,16 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
     default:
         return;
     }
+}
+
+} // namespace quillon::platform::linux_
+
+namespace quillon::platform::linux_ {
+
+bool KeyGrabThread::isRefused(uint16_t keyCode, EventFlags flags) const
+{
+    const auto xKey = KeyCodeMap::xKeyCode(keyCode);
+    return xKey && m_others.isRefused(*xKey, flags);
 }
 
 } // namespace quillon::platform::linux_

@@ -2,31 +2,26 @@
 
 #include "linux/ChordGrabs.h"
 #include "linux/HandoffQueue.h"
-#include "linux/HeardRefusals.h"
 #include "linux/KeyBoards.h"
 #include "linux/KeyCodeMap.h"
 #include "linux/KeyCombos.h"
 #include "linux/KeyGrabCallbacks.h"
-#include "linux/KeyGrabLooks.h"
 #include "linux/KeyGrabOrders.h"
 #include "linux/KeyGrabPlan.h"
-#include "linux/KeyListenerTable.h"
+#include "linux/KeyMaps.h"
 #include "linux/KeyStreamOrder.h"
-#include "linux/KeymapWatch.h"
-#include "linux/ModifierMap.h"
+#include "linux/OthersGrabs.h"
 #include "linux/PendingPresses.h"
+#include "linux/ServerFence.h"
+#include "linux/SyntheticDevices.h"
 #include "linux/TapGrabs.h"
 #include "linux/TypingHoldGrab.h"
-#include "platform/KeyEvents.h"
-#include "platform/KeyInterceptor.h"
+#include "linux/WholeKeyboardGrab.h"
 #include "platform/PressPolicy.h"
 
-#include <QString>
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -48,15 +43,14 @@ namespace quillon::platform::linux_ {
 ///
 /// The thread alone makes requests on its connection (grabs, ungrabs,
 /// probes, answers, event selection, the key-code and modifier maps): the
-/// main thread publishes what it wants as tables (`setTaps`, `setChords`, the
-/// whole-keyboard orders) under a lock never held across a request, and the
-/// thread turns them into X combinations and grabs. What the thread hears
-/// that concerns a tap, a chord's key or the modifiers held it hands to the
-/// main thread through the callbacks, in the order the server delivers the
-/// keys (`KeyStreamOrder`); a key nothing of ours holds never reaches the
-/// main thread. The plain parts beside it decide: `PressPolicy` a press,
-/// `KeyGrabPlan` the grabs, `ChordGrabs` the chords; the thread keeps the
-/// connection, the replies and the answers.
+/// main thread publishes what it wants (`KeyGrabOrders`: the taps, the
+/// chords, the whole keyboard) under a lock never held across a request.
+/// What the thread hears that concerns a tap, a chord's key or the modifiers
+/// held it hands to the main thread through the callbacks, in the order the
+/// server delivers the keys (`KeyStreamOrder`); a key nothing of ours holds
+/// never reaches the main thread. The plain parts beside it decide:
+/// `PressPolicy` a press, `KeyGrabPlan` the grabs, `ChordGrabs` the chords;
+/// the thread keeps the connection, the replies and the answers.
 class KeyGrabThread {
 public:
     static constexpr auto answerTimeout = std::chrono::milliseconds(100);
@@ -82,27 +76,9 @@ public:
     /// Stands for every modifier set of a tap that ignores modifiers.
     static constexpr uint16_t anyModifier = KeyCombos::anyModifier;
     using Combo = KeyCombos::Combo;
-    using TapOrder = KeyGrabOrders::TapOrder;
-    /// Main thread: the armed taps, newest first. The thread turns them into
-    /// X combinations and grabs them; a press whose newest tap takes every
-    /// press is swallowed at once, until a closing key of the tap was: the
-    /// tap is then over, and a later press only it holds passes at once.
-    void setTaps(std::vector<TapOrder> taps);
-    /// Main thread: the tap's flow goes on after all, though the thread took
-    /// a closing key as its end (no handler took that key): the tap takes
-    /// its keys again.
-    void reopenTap(int token);
-    /// Main thread: the chord sets the thread takes over itself while their
-    /// lead is held, in virtual keys. Combinations another client holds are
-    /// left out (`onRefused`).
-    void setChords(Chords chords);
-    /// Main thread: whether key listeners want the raw key stream; the
-    /// thread hears it while they, a tap or the chords do.
-    void setListenersWanted(bool wanted);
-    /// Main thread: the combinations this process holds by core grabs of
-    /// another connection (its hot keys): a look that finds them held takes
-    /// them for free, never for another program's.
-    void setOwnGrabs(std::set<Combo> combos);
+    /// Main thread: what it wants of the thread (taps, chords, listening,
+    /// its own grabs); each order wakes the thread.
+    KeyGrabOrders& orders() { return m_orders; }
     /// Whether another client holds the key with these modifier flags, as
     /// the thread last heard (any thread; no request).
     bool isRefused(uint16_t keyCode, EventFlags flags) const;
@@ -116,21 +92,10 @@ public:
     /// still down (the keyboard may be held).
     bool holdsKeyboard() const { return m_holding.load(); }
 
-    /// Main thread: takes the whole keyboard with an active grab of every
-    /// master keyboard. The thread sends the grabs and waits for their
-    /// replies; `taken` comes back on the main thread, false when another
-    /// client holds a keyboard (nothing is then taken), and only while no
-    /// later grab or ungrab has been asked for. Ctrl+Alt+Esc gives the
-    /// keyboard back at once, from the thread.
-    void grabKeyboard(std::function<void(bool taken)> done);
-    /// Main thread: gives the whole keyboard back, after any grab asked for
-    /// before.
-    void ungrabKeyboard();
-    bool holdsWholeKeyboard() const { return m_whole.load(); }
-    /// Main thread: `done` runs on the main thread, later, once the server
-    /// has answered a request the thread sent after everything asked of this
-    /// connection so far (grabs, ungrabs, the keyboard given back).
-    void afterServer(std::function<void()> done);
+    /// The whole keyboard, taken by an active grab; Ctrl+Alt+Esc gives it
+    /// back at once, from the thread.
+    WholeKeyboardGrab& wholeKeyboard() { return m_wholeKeyboard; }
+    const WholeKeyboardGrab& wholeKeyboard() const { return m_wholeKeyboard; }
 
 private:
     KeyGrabThread(xcb_connection_t* c, xcb_window_t root, uint8_t opcode, Callbacks callbacks);
@@ -154,12 +119,7 @@ private:
     /// Answers a press that picks by holding typing until the flow's stroke
     /// (`m_typingHold`).
     void holdTyping(const Press& press, uint16_t deviceId);
-    /// What the press policy is told of a press: the taps whose grab it
-    /// matched, the chords and the leaders. `ours`: its keyboard swallowed
-    /// the key's press, so this is its repeat.
-    PressPolicy::Press policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held, bool ours) const;
 
-    // The taps' grabs (KeyGrabThreadTaps.cpp).
     /// Carries out what was published: the taps, the chords, the listening,
     /// then the whole-keyboard orders, in the order they were asked for.
     void takeOrders();
@@ -169,27 +129,6 @@ private:
     /// Sends what the plan makes of the keys' wants.
     void sync(const std::set<uint8_t>& keys);
 
-    // Others' grabs (KeyGrabThreadOthers.cpp).
-    /// Reads the answers to the looks and grabs that are in; true when any
-    /// was.
-    bool readChecks();
-    /// Another client holds a combination, or no longer does: it is left
-    /// out of our grabs, or taken again.
-    void heard(const Combo& combo, bool othersHold);
-    /// Looks waited for: the combinations another client holds.
-    std::set<Combo> probe(const std::set<Combo>& combos);
-    /// Before a key is grabbed with every set: the modifier sets another
-    /// client holds it with by a core grab, left out of ours.
-    void probeAnyModifier(const std::set<uint8_t>& keys);
-    /// Tells the main thread what changed of others' grabs.
-    void tellRefusals();
-    /// Takes what this process's other connections hold for free again,
-    /// wherever a look took it for another program's.
-    void applyOwnGrabs(std::set<Combo> combos);
-    /// Reads the modifier map afresh: a layout change (right Alt becoming a
-    /// level three shift) may be only just under way, its notice not yet
-    /// here.
-    void loadModifiers();
     /// Hears raw key events (every key's release) while key listeners
     /// (`listeners`), a tap or the chords need them, or a swallowed key is
     /// still down.
@@ -200,7 +139,6 @@ private:
 
     void grabHeldKeys();
     void releaseHeldKey(uint8_t xKey);
-    bool isSyntheticDevice(uint16_t deviceId);
     void post(std::function<void()> fn);
     void updateHolding();
     /// Whether the server may still hold key events back from delivery: a
@@ -210,20 +148,10 @@ private:
     /// Hands on what the stream's order lets through, in order.
     void deliver(const std::vector<KeyStreamOrder::Delivered>& delivered);
     void deliver(const KeyStreamOrder::Heard& heard, bool modifiersChanged);
-    /// Asks for a reply that comes back once the server has acted on our
-    /// answer and played the keys it held back.
-    void fence();
     /// True when the fence is back; what was heard before it is then
     /// delivered unless the keyboard waits for us again.
     bool fenceReturned();
     void heldPress(const xcb_generic_event_t* generic);
-    void releaseWholeKeyboard();
-    using WholeOrder = KeyGrabOrders::WholeOrder;
-    void queue(WholeOrder order);
-    /// Thread: carries out these orders, in order.
-    void runWholeOrders(std::deque<WholeOrder> orders);
-    bool takeWholeKeyboard();
-    void dropWholeKeyboard();
 
     xcb_connection_t* m_c;
     xcb_window_t m_root;
@@ -235,29 +163,14 @@ private:
     int m_wakeFd = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_holding{false};
-    std::atomic<bool> m_whole{false};
 
     // Shared with the main thread.
-    KeyGrabOrders m_orders;
+    KeyGrabOrders m_orders{[this] { wake(); }};
     PendingPresses m_pending{answerTimeout, claimedTimeout};
-
-    HeardRefusals m_refusals;
-
-    // The main thread's own.
-    /// The last grab or ungrab asked for; a grab's answer counts only while
-    /// it is the last.
-    uint64_t m_lastWholeOrder = 0;
-    std::map<uint64_t, std::function<void(bool)>> m_grabAnswers;
-    /// A grab was asked for since the last ungrab.
-    bool m_wholeAsked = false;
 
     // The thread's own.
     std::vector<uint16_t> m_keyboards;
-    KeymapWatch m_keymapWatch;
-    /// The server said a keyboard map changed; followed once the events in
-    /// hand are read.
-    bool m_mapsChanged = false;
-    ModifierMap m_modifiers;
+    KeyMaps m_maps;
     /// The order of a press, and the armed taps a closing key has closed.
     PressPolicy m_policy;
     /// What the grabs should cover, and what was heard of others'.
@@ -266,18 +179,19 @@ private:
     /// Whether key listeners want the raw stream, as last taken from the
     /// orders.
     bool m_listenersHeard = false;
-    KeyGrabLooks m_looks;
+    OthersGrabs m_others;
     TapGrabs m_tapGrabs;
     ChordGrabs m_chordGrabs;
     KeyStream m_stream;
     /// What the raw stream said, held back until the keys before it came
     /// through.
     KeyStreamOrder m_order;
-    std::optional<unsigned int> m_fence;
-    std::map<uint16_t, bool> m_synthetic;
+    ServerFence m_fence;
+    SyntheticDevices m_synthetic;
     std::set<int> m_reportedErrors;
     KeyBoards m_boards;
     TypingHoldGrab m_typingHold;
+    WholeKeyboardGrab m_wholeKeyboard;
     std::thread m_thread;
 };
 

@@ -9,12 +9,31 @@
 
 namespace quillon::platform::linux_ {
 
+namespace {
+
+/// What the press policy is told of a press: the taps whose grab it matched,
+/// the chords and the leaders. `ours`: its keyboard swallowed the key's
+/// press, so this is its repeat.
+PressPolicy::Press policyPress(const ArmedTaps& taps, const ChordGrabs& chords, uint8_t xKey,
+                               uint16_t modifiers, EventFlags held, bool ours)
+{
+    PressPolicy::Press press;
+    press.taps = taps.matching(xKey, modifiers, held);
+    // A key of the set held now, or the repeat of one swallowed earlier.
+    press.chordKey = chords.takes({xKey, modifiers}, held, ours);
+    press.leaderKey = chords.isLeader({xKey, modifiers});
+    press.lingering = chords.lingers({xKey, modifiers}) && taps.holding(xKey).empty();
+    return press;
+}
+
+} // namespace
+
 void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
 {
     const auto* event = reinterpret_cast<const xcb_input_key_press_event_t*>(generic);
     if (m_typingHold.takes(generic))
         return;
-    if (m_whole) {
+    if (m_wholeKeyboard.held()) {
         heldPress(generic);
         return;
     }
@@ -40,12 +59,12 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     press.modifiers = uint16_t(event->mods.effective & 0xff);
     press.event = KeyEvent{KeyEvent::Type::keyDown, *virtualKey, m_order.deliveredFlags(), isRepeat};
     press.event.time = event->time;
-    press.event.fromSyntheticDevice = isSyntheticDevice(event->sourceid);
+    press.event.fromSyntheticDevice = m_synthetic.isSynthetic(conn(), event->sourceid);
     m_stream.stamp(press.event);
     // The answer is known here already: the keyboard goes on at once, and the
     // handlers hear of the press whenever the main thread comes to it.
-    const PressPolicy::Decision decision =
-        m_policy.decide(policyPress(xKey, press.modifiers, press.event.flags, ours));
+    const PressPolicy::Decision decision = m_policy.decide(
+        policyPress(m_tapGrabs.armed(), m_chordGrabs, xKey, press.modifiers, press.event.flags, ours));
     press.closes = decision.closes;
     press.tokens = m_tapGrabs.armed().pressedFor(xKey, press.modifiers);
     if (decision.answer == PressPolicy::Answer::take) {
@@ -74,18 +93,6 @@ void KeyGrabThread::pressed(const xcb_generic_event_t* generic)
     post([this, press] { m_callbacks.onPress(press); });
 }
 
-PressPolicy::Press KeyGrabThread::policyPress(uint8_t xKey, uint16_t modifiers, EventFlags held,
-                                              bool ours) const
-{
-    PressPolicy::Press press;
-    press.taps = m_tapGrabs.armed().matching(xKey, modifiers, held);
-    // A key of the set held now, or the repeat of one swallowed earlier.
-    press.chordKey = m_chordGrabs.takes({xKey, modifiers}, held, ours);
-    press.leaderKey = m_chordGrabs.isLeader({xKey, modifiers});
-    press.lingering = m_chordGrabs.lingers({xKey, modifiers}) && m_tapGrabs.armed().holding(xKey).empty();
-    return press;
-}
-
 void KeyGrabThread::checkPending()
 {
     const PendingPresses::Due due = m_pending.due(std::chrono::steady_clock::now());
@@ -110,7 +117,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
     if (m_typingHold.takes(generic))
         return;
     KeyBoards::Board& board = m_boards[event->deviceid];
-    if (m_whole) {
+    if (m_wholeKeyboard.held()) {
         // Under our active grab no raw event comes: a swallowed key let go
         // now is let go of here.
         if (event->detail <= 255 && board.swallowed.test(event->detail)) {
@@ -134,7 +141,7 @@ void KeyGrabThread::released(const xcb_generic_event_t* generic)
         updateHolding();
         grabHeldKeys();
         updateListening(m_listenersHeard);
-        fence();
+        m_fence.send(conn());
         xcb_flush(conn());
         return;
     }
@@ -169,7 +176,7 @@ void KeyGrabThread::allow(uint16_t deviceId, bool swallow, std::optional<uint8_t
     xcb_input_xi_allow_events(conn(), XCB_CURRENT_TIME, deviceId,
                               swallow ? XCB_INPUT_EVENT_MODE_SYNC_DEVICE : XCB_INPUT_EVENT_MODE_REPLAY_DEVICE,
                               0, XCB_NONE);
-    fence();
+    m_fence.send(conn());
     xcb_flush(conn());
 }
 
@@ -208,7 +215,7 @@ void KeyGrabThread::holdTyping(const Press& press, uint16_t deviceId)
     m_typingHold.begin(keyboards, deviceId);
     updateHolding();
     updateListening(m_listenersHeard);
-    fence();
+    m_fence.send(conn());
     xcb_flush(conn());
 }
 
@@ -219,28 +226,6 @@ void KeyGrabThread::releaseHeldKey(uint8_t xKey)
     m_plan.setRepeats(xKey, false);
     sync({xKey});
     xcb_flush(conn());
-}
-
-bool KeyGrabThread::isSyntheticDevice(uint16_t deviceId)
-{
-    const auto known = m_synthetic.find(deviceId);
-    if (known != m_synthetic.end())
-        return known->second;
-    // The server marks its XTest devices with a property nobody can remove.
-    static const char name[] = "XTEST Device";
-    XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(conn(), xcb_intern_atom(conn(), 1, uint16_t(sizeof name - 1), name), nullptr));
-    const xcb_atom_t marker = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    XcbReply<xcb_input_xi_get_property_reply_t> property(
-        marker == XCB_ATOM_NONE
-            ? nullptr
-            : xcb_input_xi_get_property_reply(
-                  conn(),
-                  xcb_input_xi_get_property(conn(), deviceId, 0, marker, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
-                  nullptr));
-    const bool synthetic = property && property->type != XCB_ATOM_NONE;
-    m_synthetic[deviceId] = synthetic;
-    return synthetic;
 }
 
 } // namespace quillon::platform::linux_

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
-#include <xcb/xcbext.h>
 
 namespace quillon::platform::linux_ {
 
@@ -14,7 +13,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
     auto keyEvent = m_stream.handle(xKey, isPress);
     if (keyEvent) {
         keyEvent->time = time;
-        keyEvent->fromSyntheticDevice = isSyntheticDevice(sourceId);
+        keyEvent->fromSyntheticDevice = m_synthetic.isSynthetic(conn(), sourceId);
     }
     if (!isPress) {
         // A swallowed key let go while no grab of ours is active on its
@@ -27,7 +26,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
             updateHolding();
         }
         releaseHeldKey(xKey);
-        m_typingHold.rawRelease(xKey, isSyntheticDevice(sourceId));
+        m_typingHold.rawRelease(xKey, m_synthetic.isSynthetic(conn(), sourceId));
     }
     deliver(m_order.heard({xKey, isPress, m_stream.flags(), keyEvent}, keyboardWaits()));
     // Listening kept on for the last swallowed key may stop now.
@@ -37,7 +36,7 @@ void KeyGrabThread::rawKey(uint8_t xKey, bool isPress, uint32_t time, uint16_t d
 
 bool KeyGrabThread::keyboardWaits()
 {
-    return !m_pending.empty() || m_boards.grabActive() || m_fence;
+    return !m_pending.empty() || m_boards.grabActive() || m_fence.out();
 }
 
 void KeyGrabThread::deliver(const std::vector<KeyStreamOrder::Delivered>& delivered)
@@ -69,28 +68,10 @@ void KeyGrabThread::deliver(const KeyStreamOrder::Heard& heard, bool modifiersCh
     }
 }
 
-// The server acts on our requests in order, and plays the keys an answer
-// thaws before it reads the next request: once this reply is back, every key
-// held back until the answer has been delivered, to a grab of ours (and so
-// heard before the reply) or to a window.
-void KeyGrabThread::fence()
-{
-    if (m_fence)
-        xcb_discard_reply(conn(), *m_fence);
-    m_fence = xcb_get_input_focus(conn()).sequence;
-}
-
 bool KeyGrabThread::fenceReturned()
 {
-    if (!m_fence)
+    if (!m_fence.returned(conn()))
         return false;
-    void* reply = nullptr;
-    xcb_generic_error_t* error = nullptr;
-    if (!xcb_poll_for_reply(conn(), *m_fence, &reply, &error))
-        return false;
-    std::free(reply);
-    std::free(error);
-    m_fence.reset();
     // The events before the reply on the wire, which xcb queued with it.
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(conn())) {
         handle(event);

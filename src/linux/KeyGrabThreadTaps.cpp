@@ -13,9 +13,9 @@ void KeyGrabThread::takeOrders()
 {
     auto [taps, reopened, chords, own, listeners, orders] = m_orders.take();
     if (own)
-        applyOwnGrabs(std::move(*own));
+        m_others.setOwnGrabs(std::move(*own));
     if (taps) {
-        m_tapGrabs.apply(std::move(*taps), m_modifiers);
+        m_tapGrabs.apply(std::move(*taps), m_maps.modifiers());
         m_policy.keepOnly(m_tapGrabs.armed().tokens());
     }
     for (const int token : reopened)
@@ -23,30 +23,29 @@ void KeyGrabThread::takeOrders()
     if (chords) {
         m_chordGrabs.setTable(std::move(*chords));
         // Read afresh, once for the whole table.
-        loadModifiers();
+        m_plan.setEverySets(m_maps.loadModifiers(conn()));
     }
     // Raw events first: the thread follows the modifiers from then on.
     updateListening(listeners);
     if (chords)
-        m_chordGrabs.install(m_modifiers);
+        m_chordGrabs.install(m_maps.modifiers());
     if (taps || chords)
         xcb_flush(conn());
-    tellRefusals();
-    runWholeOrders(std::move(orders));
+    m_others.tell(m_maps.modifiers());
+    m_wholeKeyboard.run(std::move(orders));
 }
 
 void KeyGrabThread::followMaps()
 {
-    if (!m_mapsChanged)
+    if (!m_maps.takeChange())
         return;
-    m_mapsChanged = false;
     KeyCodeMap::load(conn());
-    loadModifiers();
+    m_plan.setEverySets(m_maps.loadModifiers(conn()));
     // The taps first: the chords ask others only about what no tap holds.
-    m_tapGrabs.remake(m_modifiers);
-    m_chordGrabs.install(m_modifiers);
+    m_tapGrabs.remake(m_maps.modifiers());
+    m_chordGrabs.install(m_maps.modifiers());
     xcb_flush(conn());
-    tellRefusals();
+    m_others.tell(m_maps.modifiers());
     if (m_callbacks.onKeymapFollowed)
         post([this] { m_callbacks.onKeymapFollowed(); });
 }
@@ -71,20 +70,10 @@ void KeyGrabThread::sync(const std::set<uint8_t>& keys)
                     conn(), XCB_CURRENT_TIME, m_root, XCB_NONE, xKey, keyboard, uint16_t(sets.size()), 1,
                     XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_SYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0,
                     &grabMask, sets.data());
-                m_looks.grabSent(cookie.sequence, xKey);
+                m_others.looks().grabSent(cookie.sequence, xKey);
             }
         }
     }
-}
-
-void KeyGrabThread::loadModifiers()
-{
-    if (auto map = ModifierMap::load(conn()))
-        m_modifiers = std::move(*map);
-    std::set<uint16_t> every;
-    for (const EventFlags combination : KeyGrab::everyModifier())
-        every.merge(KeyCombos::xModifierSets(m_modifiers, combination));
-    m_plan.setEverySets(std::move(every));
 }
 
 void KeyGrabThread::updateListening(bool listeners)
@@ -111,7 +100,8 @@ void KeyGrabThread::updateListening(bool listeners)
 // Asked after the selection: a key let go from here on is heard.
 void KeyGrabThread::seed()
 {
-    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(conn(), xcb_query_keymap(conn()), nullptr));
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(conn(), xcb_query_keymap(conn()), nullptr));
     if (!keymap)
         return;
     // A modifier pressed before listening began (a leader held as the chord

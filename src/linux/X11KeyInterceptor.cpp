@@ -12,7 +12,7 @@ namespace quillon::platform::linux_ {
 X11KeyInterceptor::~X11KeyInterceptor()
 {
     if (m_thread)
-        m_thread->ungrabKeyboard();
+        m_thread->wholeKeyboard().ungrab();
 }
 
 bool X11KeyInterceptor::connect()
@@ -44,7 +44,7 @@ bool X11KeyInterceptor::connect()
         // A closing key no handler took closed nothing: the flow goes on, and
         // its tap takes its keys again.
         if (press.closes && m_taps.count(*press.closes))
-            m_thread->reopenTap(*press.closes);
+            m_thread->orders().reopenTap(*press.closes);
     };
     callbacks.onRelease = [this](const KeyGrabThread::Release& release) { released(release); };
     callbacks.onFlags = [this](const KeyEvent& event) { flagsChanged(event); };
@@ -81,7 +81,7 @@ bool X11KeyInterceptor::connect()
     };
     m_thread = KeyGrabThread::start(std::move(callbacks));
     if (m_thread && !m_ownGrabs.empty())
-        m_thread->setOwnGrabs(m_ownGrabs);
+        m_thread->orders().setOwnGrabs(m_ownGrabs);
     return m_thread != nullptr;
 }
 
@@ -89,7 +89,7 @@ void X11KeyInterceptor::setOwnGrabs(std::set<KeyGrabThread::Combo> combos)
 {
     m_ownGrabs = std::move(combos);
     if (m_thread)
-        m_thread->setOwnGrabs(m_ownGrabs);
+        m_thread->orders().setOwnGrabs(m_ownGrabs);
 }
 
 void X11KeyInterceptor::report(const KeyGrabThread::Combo& combo)
@@ -128,9 +128,9 @@ bool X11KeyInterceptor::wantsWholeKeyboard() const
 // grabs of every key stand meanwhile, and the grab is asked for again.
 void X11KeyInterceptor::takeWholeKeyboard()
 {
-    if (!m_thread || m_wholeFreed || !wantsWholeKeyboard() || m_thread->holdsWholeKeyboard())
+    if (!m_thread || m_wholeFreed || !wantsWholeKeyboard() || m_thread->wholeKeyboard().held())
         return;
-    m_thread->grabKeyboard([this](bool taken) { wholeKeyboardAnswered(taken); });
+    m_thread->wholeKeyboard().grab([this](bool taken) { wholeKeyboardAnswered(taken); });
 }
 
 void X11KeyInterceptor::wholeKeyboardAnswered(bool taken)
@@ -175,7 +175,7 @@ void X11KeyInterceptor::heldPress(const KeyEvent& event)
 void X11KeyInterceptor::afterRelease(std::function<void()> done)
 {
     if (m_thread)
-        m_thread->afterServer(std::move(done));
+        m_thread->wholeKeyboard().afterServer(std::move(done));
     else
         KeyInterceptor::afterRelease(std::move(done));
 }
@@ -185,7 +185,7 @@ void X11KeyInterceptor::disarm(int token)
     if (!m_taps.erase(token))
         return;
     if (!wantsWholeKeyboard()) {
-        m_thread->ungrabKeyboard();
+        m_thread->wholeKeyboard().ungrab();
         m_wholeFreed = false;
         if (m_wholeRetry)
             m_wholeRetry->stop();
@@ -225,16 +225,16 @@ bool X11KeyInterceptor::setKeyListener(std::function<void(const KeyEvent&)> hear
         return false;
     m_keyListener = std::move(heard);
     if (m_thread)
-        m_thread->setListenersWanted(m_keyListener != nullptr);
+        m_thread->orders().setListenersWanted(m_keyListener != nullptr);
     return m_thread != nullptr;
 }
 
 void X11KeyInterceptor::shareTaps()
 {
-    std::vector<KeyGrabThread::TapOrder> order;
+    std::vector<KeyGrabOrders::TapOrder> order;
     for (auto it = m_taps.rbegin(); it != m_taps.rend(); ++it)
         order.push_back({it->first, it->second.grab});
-    m_thread->setTaps(std::move(order));
+    m_thread->orders().setTaps(std::move(order));
 }
 
 void X11KeyInterceptor::setChords(Chords chords, Handler handler)
@@ -246,7 +246,7 @@ void X11KeyInterceptor::setChords(Chords chords, Handler handler)
     m_chordHandler = chords.sets.empty() ? nullptr : std::move(handler);
     if (!m_chordHandler)
         m_chordDown.clear();
-    m_thread->setChords(std::move(chords));
+    m_thread->orders().setChords(std::move(chords));
 }
 
 void X11KeyInterceptor::chordPressed(const KeyEvent& event)

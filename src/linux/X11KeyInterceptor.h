@@ -49,7 +49,7 @@ public:
     /// Whether a press we swallowed may still hold the keyboard's grab.
     bool holdsKeyboard() const { return m_thread && m_thread->holdsKeyboard(); }
     /// Whether a tap holds the whole keyboard now.
-    bool holdsWholeKeyboard() const { return m_thread && m_thread->holdsWholeKeyboard(); }
+    bool holdsWholeKeyboard() const { return m_thread && m_thread->wholeKeyboard().held(); }
     /// What this process's hot keys hold by grabs of their own connection,
     /// which the key thread never takes for another program's.
     void setOwnGrabs(std::set<KeyGrabThread::Combo> combos);

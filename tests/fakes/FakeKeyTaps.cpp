@@ -105,7 +105,8 @@ platform::PressPolicy::Press FakeKeyInterceptor::pressOf(uint16_t keyCode, platf
             continue;
         const bool closing =
             std::find(keys.closingKeys.begin(), keys.closingKeys.end(), keyCode) != keys.closingKeys.end();
-        press.taps.push_back({it->first, keys.takesEveryPress, closing, closing && keys.holdsTypingAfter(keyCode)});
+        press.taps.push_back(
+            {it->first, keys.takesEveryPress, closing, closing && keys.holdsTypingAfter(keyCode)});
     }
     press.chordKey = m_chordHandler && chordTakes(keyCode, flags);
     press.leaderKey = m_chordHandler && isLeaderKey(keyCode, flags);
