@@ -283,10 +283,6 @@ void KeyGrabThread::handle(const xcb_generic_event_t* event)
     }
 }
 
-} // namespace quillon::platform::linux_
-
-namespace quillon::platform::linux_ {
-
 bool KeyGrabThread::isRefused(uint16_t keyCode, EventFlags flags) const
 {
     const auto xKey = KeyCodeMap::xKeyCode(keyCode);
